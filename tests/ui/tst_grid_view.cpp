@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTableView>
 #include <QUndoStack>
@@ -57,6 +59,8 @@ private slots:
     void collapseFollowsTheOffset();
     void rowAtOnlyOverTheNameColumn();
     void marksRecheckOnceAfterKeystrokes();
+    void dragMakesABlockAndScrollsAtTheEdge();
+    void theMenuKeyOpensTheCellMenu();
 };
 
 void TestGridView::enterSkipsHeadersLocksAndDashes()
@@ -207,8 +211,15 @@ void TestGridView::deleteTwice()
     QCOMPARE(s.model()->entry(2, 6), QStringLiteral("3")); // outside the block
     QCOMPARE(s.history()->undoCount(), 1);
     QCOMPARE(s.history()->stack()->undoText(), QStringLiteral("پاک‌کردن محدوده"));
-    QTest::keyClick(s.body(), Qt::Key_Delete); // nothing left to clear: no step
-    QCOMPARE(s.history()->undoCount(), 1);
+    // Nothing entered is left: the second Delete asks to empty the stored values.
+    QTest::keyClick(s.body(), Qt::Key_Delete);
+    QCOMPARE(s.history()->undoCount(), 2);
+    QCOMPARE(s.history()->stack()->undoText(), QStringLiteral("خالی کردن محدوده"));
+    QCOMPARE(s.model()->entry(1, 0), QStringLiteral("\\"));
+    QCOMPARE(s.model()->entry(2, 2), QStringLiteral("\\"));
+    QCOMPARE(s.host->lastNotice(),
+             QStringLiteral("مقادیر محدوده انتخاب‌شده خالی می‌شوند"));
+    s.history()->undoOnce();
     s.history()->undoOnce();
     QCOMPARE(s.model()->entry(1, 2), QStringLiteral("125000"));
 }
@@ -307,6 +318,60 @@ void TestGridView::marksRecheckOnceAfterKeystrokes()
     QTRY_COMPARE_WITH_TIMEOUT(s.host->rechecks(), before + 1, 10000);
     QTest::qWait(50);
     QCOMPARE(s.host->rechecks(), before + 1);
+}
+
+void TestGridView::dragMakesABlockAndScrollsAtTheEdge()
+{
+    Shown s(GridKitHost::Options{.rows = 400});
+    QWidget *vp = s.body()->viewport();
+    const QRect first = s.body()->visualRect(s.model()->index(1, 0));
+    QTest::mousePress(vp, Qt::LeftButton, {}, first.center());
+    const QRect third = s.body()->visualRect(s.model()->index(3, 2));
+    QMouseEvent move(QEvent::MouseMove, third.center(), vp->mapToGlobal(third.center()), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(vp, &move);
+    QCOMPARE(s.view()->selectedBlock(), QRect(QPoint(0, 1), QPoint(2, 3)));
+    QVERIFY(!s.view()->autoScrolling());
+    // 20 px inside the bottom edge: the rows scroll on by themselves and the block grows.
+    const QPoint nearBottom(third.center().x(), vp->height() - 20);
+    QMouseEvent down(QEvent::MouseMove, nearBottom, vp->mapToGlobal(nearBottom), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(vp, &down);
+    QVERIFY(s.view()->autoScrolling());
+    QTRY_VERIFY(s.body()->verticalScrollBar()->value() >= 40);
+    QVERIFY(s.view()->selectedBlock().bottom() > 15);
+    // Above the top edge it scrolls back up and stops at the first row.
+    const QPoint above(third.center().x(), -10);
+    QMouseEvent up(QEvent::MouseMove, above, vp->mapToGlobal(above), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(vp, &up);
+    QTRY_VERIFY_WITH_TIMEOUT(!s.view()->autoScrolling(), 20000);
+    QCOMPARE(s.body()->verticalScrollBar()->value(), 0);
+    QCOMPARE(s.view()->selectedBlock().top(), 0);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, above);
+    QVERIFY(!s.view()->autoScrolling());
+}
+
+void TestGridView::theMenuKeyOpensTheCellMenu()
+{
+    Shown s;
+    s.view()->setCurrentCell(2, 1);
+    QContextMenuEvent e(QContextMenuEvent::Keyboard, QPoint(0, 0), s.body()->mapToGlobal(QPoint(0, 0)));
+    QApplication::sendEvent(s.body(), &e);
+    QMenu *menu = s.view()->findChild<QMenu *>();
+    QVERIFY(menu);
+    QStringList texts;
+    for (QAction *a : menu->actions())
+        if (!a->isSeparator())
+            texts.append(a->text());
+    QCOMPARE(texts,
+             (QStringList{"کالای 2  •  کد کالا", "کپی",
+                          "چسباندن از این سلول به ردیف‌های پایین‌تر",
+                          "انتخاب همه این ستون", "خالی کردن مقدار", "پاک‌کردن ورودی", "لغو انتخاب"}));
+    for (QAction *a : menu->actions())
+        if (a->text() == QStringLiteral("انتخاب همه این ستون"))
+            a->trigger();
+    QCOMPARE(s.view()->selectedBlock(), QRect(QPoint(1, 0), QPoint(1, s.model()->rowCount() - 1)));
+    menu->close();
 }
 
 QTEST_MAIN(TestGridView)

@@ -3,6 +3,7 @@
 #include "core/MyColors.h"
 #include "core/grid/GridHistory.h"
 #include "core/grid/GridModel.h"
+#include "core/grid/BPText.h"
 #include "core/grid/GridTsv.h"
 #include "ui/grid/GridCellDelegate.h"
 
@@ -11,7 +12,11 @@
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -181,7 +186,12 @@ GridView::GridView(GridModel *model, GridHistory *history, QWidget *parent)
     action({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}, &GridView::redo);
     action({QKeySequence::Copy}, &GridView::copySelection);
     action({QKeySequence::Paste}, &GridView::pasteAtSelection);
-    action({QKeySequence(Qt::Key_Delete), QKeySequence(Qt::Key_Backspace)}, &GridView::clearSelectionInputs);
+    action({QKeySequence(Qt::Key_Delete), QKeySequence(Qt::Key_Backspace)}, &GridView::deleteInBlock);
+    m_body->setAutoScroll(false); // the grid's own edge scroll runs while a block is dragged
+    m_autoScroll = new QTimer(this);
+    m_autoScroll->setInterval(GridSelection::kAutoScrollTickMs);
+    connect(m_autoScroll, &QTimer::timeout, this, &GridView::autoScrollTick);
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { m_sel.clear(); });
 
     applyColumnWidths();
     updateCollapse();
@@ -212,6 +222,7 @@ void GridView::applyColumnWidths()
 
 void GridView::setBlockSelection(bool on)
 {
+    m_blockSelection = on;
     m_body->setSelectionMode(on ? QAbstractItemView::ContiguousSelection : QAbstractItemView::SingleSelection);
 }
 
@@ -418,16 +429,39 @@ void GridView::pasteAtSelection()
         emit notice(QString::number(n.filled) + QStringLiteral(" سلول تکمیل شد."));
 }
 
+bool GridView::blockHasInput() const
+{
+    const QRect b = selectedBlock();
+    for (int r = b.top(); r <= b.bottom(); ++r)
+        for (int c = b.left(); c <= b.right(); ++c) {
+            const QModelIndex i = m_model->index(r, c);
+            if (i.data(GridModel::HasEntryRole).toBool()
+                && (!m_model->column(c).isTyped() || !m_model->entry(r, c).trimmed().isEmpty()))
+                return true;
+        }
+    return false;
+}
+
+void GridView::deleteInBlock()
+{
+    if (editing() || !selectedBlock().isValid())
+        return;
+    if (blockHasInput())
+        clearSelectionInputs();
+    else
+        emptySelection();
+}
+
 void GridView::clearSelectionInputs()
 {
     const QRect b = selectedBlock();
     if (!b.isValid() || editing())
         return;
+    // Removes what was entered, whatever the cell's lock: the stored values show again.
     const auto apply = [&] {
         for (int r = b.top(); r <= b.bottom(); ++r)
             for (int c = b.left(); c <= b.right(); ++c)
-                if (m_model->cellState(r, c).enterable())
-                    m_model->setEntry(r, c, std::nullopt);
+                m_model->setEntry(r, c, std::nullopt);
     };
     if (m_history && m_history->mode() == GridHistory::Mode::Diff) {
         m_history->history(QStringLiteral("پاک‌کردن محدوده"), apply);
@@ -437,6 +471,169 @@ void GridView::clearSelectionInputs()
         apply();
     }
 }
+
+void GridView::emptySelection()
+{
+    const QRect b = selectedBlock();
+    if (!b.isValid() || editing())
+        return;
+    // Asks the save to empty the stored values of the block's text and number cells.
+    const auto apply = [&] {
+        for (int r = b.top(); r <= b.bottom(); ++r)
+            for (int c = b.left(); c <= b.right(); ++c) {
+                const GridKind k = m_model->column(c).kind;
+                if (m_model->cellState(r, c).enterable()
+                    && (k == GridKind::Text || k == GridKind::Number || k == GridKind::Price))
+                    m_model->setEntry(r, c, QStringLiteral("\\"));
+            }
+    };
+    if (m_history && m_history->mode() == GridHistory::Mode::Diff) {
+        m_history->history(QStringLiteral("خالی کردن محدوده"), apply);
+    } else {
+        if (m_history)
+            m_history->pushUndo();
+        apply();
+    }
+    emit notice(QStringLiteral("مقادیر محدوده انتخاب‌شده خالی می‌شوند"));
+}
+
+void GridView::selectWholeColumn(int col)
+{
+    if (m_model->rowCount() == 0)
+        return;
+    m_sel.selectColumn(col, m_model->rowCount());
+    applyBlock();
+}
+
+void GridView::clearBlock()
+{
+    m_sel.clear();
+    m_body->selectionModel()->clearSelection();
+}
+
+QMenu *GridView::cellMenu(int row, int col, const QPoint &globalPos)
+{
+    if (!m_model->index(row, col).isValid())
+        return nullptr;
+    if (!selectedBlock().contains(col, row) || !m_body->selectionModel()->hasSelection()) {
+        m_sel.select(row, col);
+        applyBlock();
+    }
+    const QRect b = selectedBlock();
+    const bool multi = b.width() > 1 || b.height() > 1;
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setLayoutDirection(Qt::RightToLeft);
+    QAction *title = menu->addAction(multi ? BPText::importRowsCols(b.height(), b.width())
+                                           : m_model->headerData(row, Qt::Vertical).toString() + QStringLiteral("  •  ")
+                                                 + m_model->column(col).title);
+    title->setEnabled(false);
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("کپی"), QKeySequence::Copy, this, &GridView::copySelection);
+    menu->addAction(QStringLiteral("چسباندن از این سلول به ردیف‌های پایین‌تر"),
+                    QKeySequence::Paste, this, [this, row, col] {
+                        m_sel.select(row, col);
+                        applyBlock();
+                        pasteAtSelection();
+                    });
+    menu->addAction(QStringLiteral("انتخاب همه این ستون"), this, [this, col] { selectWholeColumn(col); });
+    menu->addAction(QStringLiteral("خالی کردن مقدار"), this, &GridView::emptySelection);
+    menu->addAction(QStringLiteral("پاک‌کردن ورودی"), QKeySequence(Qt::Key_Delete), this,
+                    &GridView::clearSelectionInputs);
+    menu->addAction(QStringLiteral("لغو انتخاب"), QKeySequence(Qt::Key_Escape), this, &GridView::clearBlock);
+    menu->popup(globalPos);
+    return menu;
+}
+
+void GridView::applyBlock()
+{
+    const QRect b = m_sel.block();
+    if (b.isNull()) {
+        m_body->selectionModel()->clearSelection();
+        return;
+    }
+    const QItemSelection sel(m_model->index(b.top(), b.left()), m_model->index(b.bottom(), b.right()));
+    m_body->selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
+    m_body->selectionModel()->setCurrentIndex(m_model->index(m_sel.endRow(), m_sel.endCol()),
+                                              QItemSelectionModel::NoUpdate);
+}
+
+std::optional<GridSelection::Cell> GridView::cellAt(const QPoint &p) const
+{
+    if (m_model->rowCount() == 0 || m_model->columnCount() == 0)
+        return std::nullopt;
+    // Rows by the row height from the top, past the edges too (the auto-scroll brings them in);
+    // columns by the header, which knows the right-to-left order and the sideways scroll.
+    QList<int> widths;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        widths.append(m_body->columnWidth(c));
+    auto cell = GridSelection::cellAt(p.x(), p.y(), m_body->viewport()->width(), m_body->verticalScrollBar()->value(),
+                                      m_body->horizontalScrollBar()->value(),
+                                      m_body->verticalHeader()->defaultSectionSize(), m_model->rowCount(), widths);
+    const int x = std::clamp(p.x(), 0, m_body->viewport()->width() - 1);
+    const int col = m_body->columnAt(x);
+    if (cell && col >= 0)
+        cell->col = col;
+    return cell;
+}
+
+void GridView::dragTo(const QPoint &p)
+{
+    m_dragPos = p;
+    const auto cell = cellAt(p);
+    if (cell && (cell->row != m_sel.endRow() || cell->col != m_sel.endCol())) {
+        m_sel.extendTo(cell->row, cell->col);
+        applyBlock();
+    }
+    autoScrollCheck(p);
+}
+
+void GridView::autoScrollCheck(const QPoint &p)
+{
+    if (!m_sel.selecting) {
+        stopAutoScroll();
+        return;
+    }
+    const double speed = GridSelection::autoScrollSpeed(p.y(), m_body->viewport()->height());
+    if (speed == 0) {
+        stopAutoScroll();
+        return;
+    }
+    m_autoScrollSpeed = speed;
+    if (!m_autoScroll->isActive()) {
+        m_autoScrollPos = m_body->verticalScrollBar()->value();
+        m_autoScroll->start();
+    }
+}
+
+void GridView::autoScrollTick()
+{
+    if (!m_sel.selecting) {
+        stopAutoScroll();
+        return;
+    }
+    QScrollBar *v = m_body->verticalScrollBar();
+    const int old = v->value();
+    m_autoScrollPos = std::clamp(m_autoScrollPos + m_autoScrollSpeed, 0.0, double(v->maximum()));
+    v->setValue(int(std::lround(m_autoScrollPos)));
+    if (v->value() == old && (m_autoScrollPos <= 0 || m_autoScrollPos >= v->maximum())) {
+        stopAutoScroll(); // an end of the rows is reached
+        return;
+    }
+    const auto cell = cellAt(m_dragPos);
+    if (cell && (cell->row != m_sel.endRow() || cell->col != m_sel.endCol())) {
+        m_sel.extendTo(cell->row, cell->col);
+        applyBlock();
+    }
+}
+
+void GridView::stopAutoScroll()
+{
+    m_autoScroll->stop();
+    m_autoScrollSpeed = 0;
+}
+
+bool GridView::autoScrolling() const { return m_autoScroll->isActive(); }
 
 void GridView::toggleCurrent()
 {
@@ -471,7 +668,7 @@ bool GridView::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         if (key->key() == Qt::Key_Escape) {
-            m_body->selectionModel()->clearSelection();
+            clearBlock();
             return true;
         }
         const QString t = key->text();
@@ -487,6 +684,42 @@ bool GridView::eventFilter(QObject *watched, QEvent *event)
             }
             return true;
         }
+    }
+    if (watched == m_body->viewport() && m_blockSelection) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto *m = static_cast<QMouseEvent *>(event);
+            const QModelIndex i = m_body->indexAt(m->position().toPoint());
+            if (m->button() == Qt::LeftButton && i.isValid() && !editing()) {
+                // Press and drag makes a block; the grid scrolls by itself near its edges.
+                m_body->setFocus();
+                m_sel.select(i.row(), i.column());
+                m_sel.selecting = true;
+                m_dragPos = m->position().toPoint();
+                applyBlock();
+                return true;
+            }
+        } else if (event->type() == QEvent::MouseMove && m_sel.selecting) {
+            dragTo(static_cast<QMouseEvent *>(event)->position().toPoint());
+            return true;
+        } else if (event->type() == QEvent::MouseButtonRelease && m_sel.selecting) {
+            m_sel.selecting = false;
+            stopAutoScroll();
+            return true;
+        }
+    }
+    if ((watched == m_body || watched == m_body->viewport()) && event->type() == QEvent::ContextMenu) {
+        auto *e = static_cast<QContextMenuEvent *>(event);
+        QModelIndex i = m_body->currentIndex();
+        QPoint global = e->globalPos();
+        if (e->reason() == QContextMenuEvent::Mouse) {
+            i = m_body->indexAt(m_body->viewport()->mapFromGlobal(e->globalPos()));
+        } else if (i.isValid()) {
+            const QRect r = m_body->visualRect(i);
+            global = m_body->viewport()->mapToGlobal(r.center());
+        }
+        if (i.isValid() && !editing())
+            cellMenu(i.row(), i.column(), global);
+        return true;
     }
     if (watched == m_names->viewport() && event->type() == QEvent::Wheel) {
         QApplication::sendEvent(m_body->viewport(), event);

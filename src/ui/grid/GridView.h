@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/grid/GridSelection.h"
+
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QWidget>
@@ -60,7 +62,16 @@ public:
 
     void copySelection();
     void pasteAtSelection();
+    // Delete and Backspace: the block's inputs removed when it has any, else its values emptied.
+    void deleteInBlock();
+    bool blockHasInput() const;
     void clearSelectionInputs();
+    void emptySelection();
+    void selectWholeColumn(int col);
+    void clearBlock();
+    // The cell menu at a cell (right click, the Menu key); returns the menu shown.
+    class QMenu *cellMenu(int row, int col, const QPoint &globalPos);
+    bool autoScrolling() const;
     void toggleCurrent();
     void undo();
     void redo();
@@ -83,6 +94,12 @@ private:
     void updateCollapse();
     void applyColumnWidths();
     void syncV(int value, bool fromBody);
+    void applyBlock();
+    void dragTo(const QPoint &posInViewport);
+    void autoScrollCheck(const QPoint &posInViewport);
+    void autoScrollTick();
+    void stopAutoScroll();
+    std::optional<GridSelection::Cell> cellAt(const QPoint &posInViewport) const;
     QAction *action(const QList<QKeySequence> &keys, void (GridView::*slot)());
 
     GridModel *m_model;
@@ -98,6 +115,12 @@ private:
     int m_dropRow = -1;
     QString m_typedStart;
     QString m_cornerTitle;
+    GridSelection m_sel;
+    QPoint m_dragPos;
+    class QTimer *m_autoScroll = nullptr;
+    double m_autoScrollSpeed = 0;
+    double m_autoScrollPos = 0;
+    bool m_blockSelection = false;
     QPersistentModelIndex m_editing;
     QString m_editingKey;
 };
