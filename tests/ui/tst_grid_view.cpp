@@ -4,11 +4,14 @@
 #include "core/grid/GridTsv.h"
 #include "core/grid/GridValidationMarks.h"
 #include "ui/grid/GridCellEditor.h"
+#include "ui/grid/GridColumnChooser.h"
 #include "ui/grid/GridView.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -61,6 +64,7 @@ private slots:
     void marksRecheckOnceAfterKeystrokes();
     void dragMakesABlockAndScrollsAtTheEdge();
     void theMenuKeyOpensTheCellMenu();
+    void theChooserDrivesItsChoice();
 };
 
 void TestGridView::enterSkipsHeadersLocksAndDashes()
@@ -372,6 +376,22 @@ void TestGridView::theMenuKeyOpensTheCellMenu()
             a->trigger();
     QCOMPARE(s.view()->selectedBlock(), QRect(QPoint(1, 0), QPoint(1, s.model()->rowCount() - 1)));
     menu->close();
+}
+
+void TestGridView::theChooserDrivesItsChoice()
+{
+    GridColumnChooser chooser(GridKitHost::demoCatalogue(), {"qty", "name", "unknown"}, {});
+    chooser.show();
+    QCOMPARE(chooser.findChild<QLabel *>(QStringLiteral("chooserBadge"))->text(), QStringLiteral("3 ستون انتخاب شده"));
+    chooser.searchField()->setText(QStringLiteral("قیمت"));
+    // Only the price group is left, with its two columns.
+    QTRY_COMPARE(chooser.findChildren<QWidget *>(QStringLiteral("chooserGroup")).size(), 1);
+    chooser.findChild<QPushButton *>(QStringLiteral("chooserGroupToggle"))->click();
+    QCOMPARE(chooser.result(), (QStringList{"name", "sell_price", "buy_price", "qty"}));
+    chooser.allButton()->click();
+    QCOMPARE(chooser.result().size(), 20);
+    chooser.allButton()->click();
+    QVERIFY(!chooser.confirmButton()->isEnabled());
 }
 
 QTEST_MAIN(TestGridView)

@@ -5,15 +5,15 @@
 #include "core/grid/BulkNumPadTools.h"
 #include "core/grid/GridHistory.h"
 #include "core/grid/GridModel.h"
+#include "core/grid/GridNoticeQueue.h"
 #include "core/grid/GridValidationMarks.h"
 #include "ui/grid/GridView.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 
-GridConfig GridKitHost::makeConfig(const Options &options)
+QList<GridColumn> GridKitHost::demoCatalogue()
 {
-    GridConfig c;
     QList<GridColumn> all = {
         GridColumn::of("name", "نام کالا", GridKind::Text, 160),
         GridColumn::of("product_code", "کد کالا", GridKind::Text, 110),
@@ -28,10 +28,24 @@ GridConfig GridKitHost::makeConfig(const Options &options)
     };
     all[0].maxLen = 120;
     all[7].leftToRight = true;
-    for (int i = int(all.size()); i < 20; ++i)
+    const QStringList groups{"عمومی",   "عمومی",          "قیمت‌ها", "قیمت‌ها",
+                             "انبار",   "فروشگاه آنلاین", "عمومی",           "سایر",
+                             "توضیحات", "انبار"};
+    for (int i = 0; i < all.size(); ++i)
+        all[i].group = groups[i];
+    for (int i = int(all.size()); i < 20; ++i) {
         all.append(GridColumn::of(QStringLiteral("extra") + QString::number(i),
                                   QStringLiteral("ستون ") + QString::number(i + 1),
                                   i % 2 ? GridKind::Number : GridKind::Text, 100));
+        all.last().group = QStringLiteral("سایر");
+    }
+    return all;
+}
+
+GridConfig GridKitHost::makeConfig(const Options &options)
+{
+    GridConfig c;
+    QList<GridColumn> all = demoCatalogue();
     all.resize(qBound(1, options.columns, 20));
     c.catalogue = all;
     c.rowCount = [this] { return m_rows; };
@@ -113,10 +127,13 @@ GridKitHost::GridKitHost(const Options &options, QWidget *parent) : QWidget(pare
     np.setColor(QPalette::WindowText, MyColors::text_black());
     m_notice->setPalette(np);
     v->addWidget(m_notice);
-    connect(m_view, &GridView::notice, this, [this](const QString &t) {
+    auto *notices = new GridNoticeQueue(this);
+    connect(m_view, &GridView::notice, this, [this, notices](const QString &t) {
         m_lastNotice = t;
-        m_notice->setText(t);
+        notices->post(t);
     });
+    connect(notices, &GridNoticeQueue::shown, m_notice, &QLabel::setText);
+    connect(notices, &GridNoticeQueue::hidden, m_notice, &QLabel::clear);
 
     // A few entries and marks, so that a first look shows every state of a cell.
     if (m_rows > 12) {

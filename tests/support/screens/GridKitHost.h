@@ -42,6 +42,8 @@ public:
     // Row r: a header every 8th row (r % 8 == 0), a variant row when r % 8 is 5 to 7.
     static bool isHeader(int r) { return r % 8 == 0; }
     static bool isVariant(int r) { return r % 8 >= 5; }
+    // The demo's 20 columns with their groups.
+    static QList<GridColumn> demoCatalogue();
 
 private:
     GridConfig makeConfig(const Options &options);
