@@ -103,4 +103,8 @@ struct GridConfig
     int nameWidthCollapsed = 74;
     int collapseAbove = 28; // horizontal offset that collapses the name column
     double syncThreshold = 0.01;
+    // How a row is brought into view when its editor opens: one row below the top unless it
+    // is in the top 35 % (the bulk editor), or at a third of the height (the entry grids).
+    enum class RowIntoView { Top, Third };
+    RowIntoView rowIntoView = RowIntoView::Top;
 };

@@ -31,3 +31,25 @@ std::optional<GridSelection::Cell> GridSelection::cellAt(double x, double y, dou
     }
     return Cell{row, col};
 }
+
+std::optional<int> GridSelection::rowIntoViewTop(int index, int rowHeight, int offset, int viewportHeight,
+                                                 int maxOffset)
+{
+    if (index < 0)
+        return std::nullopt;
+    const int top = index * rowHeight;
+    if (offset <= top && top <= offset + 0.35 * viewportHeight)
+        return std::nullopt;
+    return std::clamp(top - rowHeight, 0, std::max(maxOffset, 0));
+}
+
+std::optional<int> GridSelection::rowIntoViewThird(int index, int rowHeight, int offset, int viewportHeight,
+                                                   int maxOffset)
+{
+    if (index < 0)
+        return std::nullopt;
+    const int target = std::clamp(index * rowHeight - viewportHeight / 3, 0, std::max(maxOffset, 0));
+    if (std::abs(target - offset) < 4)
+        return std::nullopt;
+    return target;
+}

@@ -62,6 +62,13 @@ public:
     static std::optional<Cell> cellAt(double x, double y, double areaWidth, double vOffset, double hOffset,
                                       int rowHeight, int rowCount, const QList<int> &widths);
 
+    // Bringing row index into view, the vertical offset to scroll to, or none to stay. The
+    // bulk editor's rule leaves a row alone within the top 35 % of the view and otherwise puts
+    // it one row below the top; the entry grids' rule puts it at a third of the height, unless
+    // it is within 4 pixels of that place.
+    static std::optional<int> rowIntoViewTop(int index, int rowHeight, int offset, int viewportHeight, int maxOffset);
+    static std::optional<int> rowIntoViewThird(int index, int rowHeight, int offset, int viewportHeight, int maxOffset);
+
 private:
     int m_anchorRow = -1;
     int m_anchorCol = -1;

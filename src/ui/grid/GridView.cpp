@@ -334,8 +334,22 @@ void GridView::startEdit(int row, int col)
     const GridKind kind = m_model->column(col).kind;
     if (kind == GridKind::Boolean || kind == GridKind::Picker)
         return; // ticked with Space; pickers are the grid's own
-    setCurrentCell(row, col);
+    m_body->setCurrentIndex(i);
+    ensureRowVisible(row);
+    m_body->scrollTo(i, QAbstractItemView::EnsureVisible); // sideways only: the row is in view
     m_body->edit(i);
+}
+
+void GridView::ensureRowVisible(int row)
+{
+    QScrollBar *v = m_body->verticalScrollBar();
+    const int h = m_body->verticalHeader()->defaultSectionSize();
+    const int vh = m_body->viewport()->height();
+    const auto to = m_model->config().rowIntoView == GridConfig::RowIntoView::Top
+                        ? GridSelection::rowIntoViewTop(row, h, v->value(), vh, v->maximum())
+                        : GridSelection::rowIntoViewThird(row, h, v->value(), vh, v->maximum());
+    if (to)
+        v->setValue(*to);
 }
 
 void GridView::editorOpened(const QModelIndex &index)

@@ -59,6 +59,8 @@ public:
     QRect selectedBlock() const;
     bool editing() const;
     void startEdit(int row, int col);
+    // Scrolls the row into view by the grid's rule.
+    void ensureRowVisible(int row);
 
     void copySelection();
     void pasteAtSelection();

@@ -11,6 +11,8 @@ private slots:
     void cellAt_data();
     void cellAt();
     void blocks();
+    void rowIntoView_data();
+    void rowIntoView();
 };
 
 void TestGridSelection::autoScrollSpeed_data()
@@ -88,6 +90,35 @@ void TestGridSelection::blocks()
     QCOMPARE(s.block(), QRect(QPoint(2, 0), QPoint(2, 29)));
     s.clear();
     QVERIFY(s.block().isNull());
+}
+
+void TestGridSelection::rowIntoView_data()
+{
+    QTest::addColumn<bool>("third");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("to"); // -1: stays
+    // Rows of 48 in a view 600 high; at most 10,000 of offset.
+    QTest::newRow("top rule: in the top 35 %") << false << 5 << 100 << -1;
+    QTest::newRow("top rule: at the top edge") << false << 5 << 240 << -1;
+    QTest::newRow("top rule: lower in the view") << false << 10 << 0 << 432;
+    QTest::newRow("top rule: above the view") << false << 2 << 500 << 48;
+    QTest::newRow("top rule: the first row") << false << 0 << 300 << 0;
+    QTest::newRow("third rule: to a third") << true << 20 << 0 << 760;
+    QTest::newRow("third rule: within 4 pixels") << true << 20 << 757 << -1;
+    QTest::newRow("third rule: near the top") << true << 2 << 300 << 0;
+    QTest::newRow("third rule: no row") << true << -1 << 300 << -1;
+}
+
+void TestGridSelection::rowIntoView()
+{
+    QFETCH(bool, third);
+    QFETCH(int, index);
+    QFETCH(int, offset);
+    QFETCH(int, to);
+    const auto r = third ? GridSelection::rowIntoViewThird(index, 48, offset, 600, 10000)
+                         : GridSelection::rowIntoViewTop(index, 48, offset, 600, 10000);
+    QCOMPARE(r.value_or(-1), to);
 }
 
 QTEST_GUILESS_MAIN(TestGridSelection)
