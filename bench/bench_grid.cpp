@@ -116,11 +116,21 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
     const int repeats = 7;
+    // --only <name> runs one figure (the fill is always made), for profiling.
+    QString only;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (qstrcmp(argv[i], "--only") == 0)
+            only = QString::fromLocal8Bit(argv[i + 1]);
+    const auto figure = [&](const char *name, int n, const std::function<void()> &prepare,
+                            const std::function<void()> &ours, const std::function<void()> &bare) {
+        if (only.isEmpty() || only == QLatin1String(name))
+            measure::compare(name, n, prepare, ours, bare);
+    };
 
     {
         std::unique_ptr<GridKitHost> host;
         std::unique_ptr<Bare> bare;
-        measure::compare(
+        figure(
             "grid_fill", repeats,
             [&] {
                 host.reset();
@@ -146,7 +156,7 @@ int main(int argc, char **argv)
     bare.view->show();
     QApplication::processEvents();
 
-    measure::compare(
+    figure(
         "grid_paint", repeats * 3, [] {},
         [&] {
             QScrollBar *v = host.view()->body()->verticalScrollBar();
@@ -178,8 +188,8 @@ int main(int argc, char **argv)
         QKeyEvent press(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));
         QApplication::sendEvent(e, &press);
     };
-    measure::compare(
-        "grid_keystroke", repeats * 3, [] {},
+    figure(
+        "grid_keystroke", only.isEmpty() ? repeats * 3 : 3000, [] {},
         [&] {
             typeDigit(ours);
             // The store takes the typed digits as the model's entry; the marks re-check later.
@@ -198,7 +208,7 @@ int main(int argc, char **argv)
 
     const QString clip = BATsv::build(block());
     std::vector<QString> saved;
-    measure::compare(
+    figure(
         "grid_paste_1000x10", repeats,
         [&] {
             while (host.history()->canUndo())
@@ -216,7 +226,7 @@ int main(int argc, char **argv)
             bare.repaint();
         });
 
-    measure::compare(
+    figure(
         "grid_undo_paste", repeats,
         [&] {
             if (!host.history()->canUndo()) {

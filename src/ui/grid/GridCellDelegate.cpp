@@ -1,5 +1,6 @@
 #include "ui/grid/GridCellDelegate.h"
 
+#include "core/G.h"
 #include "core/MyColors.h"
 #include "core/MyIcons.h"
 #include "core/grid/BEStyle.h"
@@ -18,16 +19,15 @@ GridCellDelegate::GridCellDelegate(GridView *view, GridModel *model)
 void GridCellDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const GridModel::CellView cell = m_model->cellView(index.row(), index.column(), showOld);
+    const Colors &c = colors();
     const QRect r = option.rect;
-    const QColor bg = MyColors::bg_white();
     if (cell.header) {
         // A header row is one strip over the whole width; its text stands in the name column.
-        p->fillRect(r, MyColors::bg_light());
+        p->fillRect(r, c.light);
         return;
     }
     p->save();
-    p->fillRect(r, bg);
-    p->setRenderHint(QPainter::Antialiasing);
+    // The view's own background (the theme's white) is under the cell already.
     QFont f = option.font;
     f.setPixelSize(13);
     p->setFont(f);
@@ -36,44 +36,43 @@ void GridCellDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
     const bool locked = !cell.state.lockReason.isEmpty();
     const bool dash = cell.state.dash;
 
-    QColor fill = MyColors::bg_light();
+    QColor fill = c.light;
     if (locked || dash)
-        fill = MyColors::bg_gray();
+        fill = c.gray;
     if (cell.hasEntry)
-        fill = BEStyle::fieldChanged();
+        fill = c.changed;
     if (!cell.error.isEmpty())
-        fill = BEStyle::bgCellError();
+        fill = c.error;
     if (cell.fill.isValid())
         fill = cell.fill;
     const int border = !cell.error.isEmpty() ? 1 : !cell.warning.isEmpty() ? 2 : 0;
     p->drawPixmap(box.topLeft(), this->box(fill, border, box.size().toSize(), p->device()->devicePixelRatioF()));
+    p->setRenderHint(QPainter::Antialiasing); // the box itself comes pre-painted
     if (selected || (option.state & QStyle::State_HasFocus)) {
-        p->setBrush(selected ? MyColors::withAlpha(MyColors::color_primary(), 0.16) : Qt::transparent);
-        p->setPen((option.state & QStyle::State_HasFocus) ? QPen(MyColors::legibleOn(MyColors::color_primary(), bg), 2)
-                                                          : QPen(Qt::NoPen));
+        p->setBrush(selected ? c.selected : Qt::transparent);
+        p->setPen((option.state & QStyle::State_HasFocus) ? QPen(c.accent, 2) : QPen(Qt::NoPen));
         p->drawRoundedRect(box, 9, 9);
     }
     p->setBrush(Qt::NoBrush);
 
-    QColor text = cell.textColor.isValid() ? cell.textColor : MyColors::text_black();
+    QColor text = cell.textColor.isValid() ? cell.textColor : c.text;
     const QRectF inner = box.adjusted(8, 0, -8, 0);
     if (locked) {
-        MyIcons::paint(MyIcons::Kind::Lock, *p, QRectF(box.center().x() - 8, box.center().y() - 8, 16, 16),
-                       MyColors::text_gray());
+        MyIcons::paint(MyIcons::Kind::Lock, *p, QRectF(box.center().x() - 8, box.center().y() - 8, 16, 16), c.textGray);
     } else if (dash) {
-        p->setPen(MyColors::text_gray());
+        p->setPen(c.textGray);
         p->drawText(box, Qt::AlignCenter, QStringLiteral("—"));
     } else if (cell.kind == GridKind::Boolean) {
         const bool on = cell.entry == QLatin1String("1");
         const QRectF tick(box.center().x() - 10, box.center().y() - 10, 20, 20);
-        const QColor accent = MyColors::legibleOn(MyColors::color_primary(), bg);
+        const QColor accent = c.accent;
         if (on) {
             p->setPen(Qt::NoPen);
             p->setBrush(accent);
             p->drawRoundedRect(tick, 4, 4);
-            MyIcons::paint(MyIcons::Kind::Check, *p, tick.adjusted(2, 2, -2, -2), MyColors::textOn(accent));
+            MyIcons::paint(MyIcons::Kind::Check, *p, tick.adjusted(2, 2, -2, -2), c.onAccent);
         } else {
-            p->setPen(QPen(MyColors::text_gray(), 1.6));
+            p->setPen(QPen(c.textGray, 1.6));
             p->drawRoundedRect(tick, 4, 4);
         }
     } else {
@@ -82,16 +81,16 @@ void GridCellDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
         const bool rtl = option.direction == Qt::RightToLeft;
         if (cell.kind == GridKind::Picker) {
             const QRectF arrow(rtl ? inner.left() : inner.right() - 18, inner.center().y() - 9, 18, 18);
-            MyIcons::paint(MyIcons::Kind::ExpandMore, *p, arrow, MyColors::text_gray());
+            MyIcons::paint(MyIcons::Kind::ExpandMore, *p, arrow, c.textGray);
             area.adjust(rtl ? 20 : 0, 0, rtl ? 0 : -20, 0);
             if (s.isEmpty()) {
                 s = QStringLiteral("انتخاب");
-                text = MyColors::hint();
+                text = c.hint;
             }
         }
         if (s.isEmpty()) {
             s = cell.hint;
-            text = MyColors::hint();
+            text = c.hint;
         }
         if (!s.isEmpty()) {
             p->setPen(text);
@@ -102,19 +101,44 @@ void GridCellDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
             opt.setWrapMode(QTextOption::NoWrap);
             if (cell.kind == GridKind::Number || cell.kind == GridKind::Price || cell.kind == GridKind::Phone)
                 opt.setTextDirection(Qt::LeftToRight);
-            p->drawText(area, QFontMetrics(f).elidedText(s, Qt::ElideRight, int(area.width())), opt);
+            const QFontMetrics fm(f);
+            if (fm.horizontalAdvance(s) > area.width())
+                s = fm.elidedText(s, Qt::ElideRight, int(area.width()));
+            p->drawText(area, s, opt);
         }
     }
     if (showOld && !cell.oldValue.isEmpty()) {
         QFont small = f;
         small.setPixelSize(11);
         p->setFont(small);
-        p->setPen(MyColors::text_gray());
+        p->setPen(c.textGray);
         const QRectF line(r.left() + 6, box.bottom() + 2, r.width() - 12, 16);
         p->drawText(line, Qt::AlignCenter,
                     QFontMetrics(small).elidedText(cell.oldValue, Qt::ElideRight, int(line.width())));
     }
     p->restore();
+}
+
+const GridCellDelegate::Colors &GridCellDelegate::colors() const
+{
+    // Several of the theme's colours are worked out for contrast at each call: read once per
+    // theme, not once per cell.
+    if (m_colorsTheme != G::selected_theme_id) {
+        m_colorsTheme = G::selected_theme_id;
+        m_colors.bg = MyColors::bg_white();
+        m_colors.light = MyColors::bg_light();
+        m_colors.gray = MyColors::bg_gray();
+        m_colors.changed = BEStyle::fieldChanged();
+        m_colors.error = BEStyle::bgCellError();
+        m_colors.selected = MyColors::withAlpha(MyColors::color_primary(), 0.16);
+        m_colors.accent = MyColors::legibleOn(MyColors::color_primary(), m_colors.bg);
+        m_colors.onAccent = MyColors::textOn(m_colors.accent);
+        m_colors.text = MyColors::text_black();
+        m_colors.textGray = MyColors::text_gray();
+        m_colors.hint = MyColors::hint();
+        m_boxes.clear();
+    }
+    return m_colors;
 }
 
 const QPixmap &GridCellDelegate::box(const QColor &fill, int border, QSize size, qreal dpr) const

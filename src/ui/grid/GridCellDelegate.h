@@ -33,6 +33,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    struct Colors
+    {
+        QColor bg, light, gray, changed, error, selected, accent, onAccent, text, textGray, hint;
+    };
+    const Colors &colors() const;
+    mutable Colors m_colors;
+    mutable int m_colorsTheme = -1;
+
     // The rounded box of a cell, painted once per fill, border and size.
     const QPixmap &box(const QColor &fill, int border, QSize size, qreal dpr) const;
 

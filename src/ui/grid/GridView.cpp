@@ -265,6 +265,20 @@ void GridView::updateCollapse()
     m_names->setFixedWidth(nameColumnWidth());
 }
 
+void GridView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // A change of theme restyles the application: the tables take the theme's colours again.
+    if ((event->type() == QEvent::StyleChange || event->type() == QEvent::ApplicationPaletteChange) && !m_restyling) {
+        m_restyling = true;
+        const GridConfig &cfg = m_model->config();
+        const int h = m_delegate->showOld ? cfg.rowHeightWithOld : cfg.rowHeight;
+        styleTable(m_body, h, cfg.headerHeight);
+        styleTable(m_names, h, cfg.headerHeight);
+        m_restyling = false;
+    }
+}
+
 void GridView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);

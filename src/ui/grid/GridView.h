@@ -91,6 +91,7 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void updateCollapse();
@@ -114,6 +115,7 @@ private:
     bool m_collapseByUser = false;
     bool m_userSetCollapse = false;
     bool m_syncing = false;
+    bool m_restyling = false;
     int m_dropRow = -1;
     QString m_typedStart;
     QString m_cornerTitle;

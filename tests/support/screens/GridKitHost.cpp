@@ -80,13 +80,10 @@ GridConfig GridKitHost::makeConfig(const Options &options)
             return entry.isEmpty() ? QString() : QStringLiteral("گروه ") + entry;
         return entry;
     };
-    c.hint = [](int r, const GridColumn &col) -> QString {
-        if (col.isNumeric())
-            return BEThousandFormatter::pretty(QString::number((r + 1) * 1250));
-        return QString();
-    };
-    c.oldValue = [](int r, const GridColumn &col) -> QString {
-        return col.isNumeric() ? BEThousandFormatter::pretty(QString::number((r + 1) * 1250)) : QString();
+    // The stored values a real grid reads from its rows, made once per row here.
+    c.hint = [this](int r, const GridColumn &col) -> QString { return col.isNumeric() ? storedPrice(r) : QString(); };
+    c.oldValue = [this](int r, const GridColumn &col) -> QString {
+        return col.isNumeric() ? storedPrice(r) : QString();
     };
     c.touched = [this](int, const GridColumn &) {
         if (m_marks)
@@ -148,6 +145,16 @@ GridKitHost::GridKitHost(const Options &options, QWidget *parent) : QWidget(pare
             m_model->setEntry(2, 6, QStringLiteral("3"));
         recheck();
     }
+}
+
+QString GridKitHost::storedPrice(int row) const
+{
+    if (row >= m_storedPrices.size())
+        m_storedPrices.resize(m_rows);
+    QString &s = m_storedPrices[row];
+    if (s.isNull())
+        s = BEThousandFormatter::pretty(QString::number((row + 1) * 1250));
+    return s;
 }
 
 GridKitHost::~GridKitHost()

@@ -48,6 +48,7 @@ public:
 private:
     GridConfig makeConfig(const Options &options);
     void recheck();
+    QString storedPrice(int row) const;
 
     GridCellStore m_store;
     int m_rows = 0;
@@ -58,4 +59,5 @@ private:
     QLabel *m_notice = nullptr;
     QString m_lastNotice;
     int m_rechecks = 0;
+    mutable QStringList m_storedPrices;
 };
