@@ -9,6 +9,7 @@
 //   grid_undo_paste     that step undone.
 #include "common/Measure.h"
 
+#include "core/grid/GridCellStore.h"
 #include "core/grid/GridHistory.h"
 #include "core/grid/GridModel.h"
 #include "core/grid/GridTsv.h"
@@ -247,5 +248,23 @@ int main(int argc, char **argv)
             emit bare.model->dataChanged(bare.model->index(1, 0), bare.model->index(1000, 9));
             bare.repaint();
         });
+    // The cell store alone: 50,000 typed entries written into 2,500 rows × 20 columns.
+    if (only.isEmpty() || only == QLatin1String("store_writes_50000")) {
+        std::vector<double> samples;
+        const QString value = QStringLiteral("125,000");
+        for (int k = 0; k < 9; ++k) {
+            GridCellStore store;
+            for (int r = 0; r < 2500; ++r)
+                store.internRow(QStringLiteral("sku") + QString::number(r));
+            for (int c = 0; c < 20; ++c)
+                store.internColumn(QStringLiteral("col") + QString::number(c));
+            samples.push_back(measure::timeMs([&] {
+                for (int r = 0; r < 2500; ++r)
+                    for (int c = 0; c < 20; ++c)
+                        store.setTyped(r, c, value);
+            }));
+        }
+        std::printf("store_writes_50000 %.3f ms\n", measure::median(samples));
+    }
     return 0;
 }

@@ -382,7 +382,8 @@ void TestGridView::theChooserDrivesItsChoice()
 {
     GridColumnChooser chooser(GridKitHost::demoCatalogue(), {"qty", "name", "unknown"}, {});
     chooser.show();
-    QCOMPARE(chooser.findChild<QLabel *>(QStringLiteral("chooserBadge"))->text(), QStringLiteral("3 ستون انتخاب شده"));
+    QCOMPARE(chooser.findChild<QLabel *>(QStringLiteral("chooserBadge"))->text(),
+             QStringLiteral("3 ستون انتخاب\u200Cشده"));
     chooser.searchField()->setText(QStringLiteral("قیمت"));
     // Only the price group is left, with its two columns.
     QTRY_COMPARE(chooser.findChildren<QWidget *>(QStringLiteral("chooserGroup")).size(), 1);

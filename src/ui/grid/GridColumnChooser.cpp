@@ -131,7 +131,7 @@ GridColumnChooser::GridColumnChooser(const QList<GridColumn> &catalogue, const Q
 
 void GridColumnChooser::refresh()
 {
-    m_badge->setText(QString::number(m_choice.selectedCount()) + QStringLiteral(" ستون انتخاب شده"));
+    m_badge->setText(QString::number(m_choice.selectedCount()) + QStringLiteral(" ستون انتخاب\u200Cشده"));
     m_all->setText(m_choice.allSelected() ? QStringLiteral("لغو انتخاب همه") : QStringLiteral("انتخاب همه"));
     m_confirm->setEnabled(m_choice.canConfirm());
     while (QLayoutItem *item = m_groupsLayout->takeAt(0)) {
