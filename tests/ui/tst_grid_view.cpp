@@ -65,6 +65,7 @@ private slots:
     void dragMakesABlockAndScrollsAtTheEdge();
     void theMenuKeyOpensTheCellMenu();
     void theChooserDrivesItsChoice();
+    void aGridRebindsItsKeys();
 };
 
 void TestGridView::enterSkipsHeadersLocksAndDashes()
@@ -393,6 +394,27 @@ void TestGridView::theChooserDrivesItsChoice()
     QCOMPARE(chooser.result().size(), 20);
     chooser.allButton()->click();
     QVERIFY(!chooser.confirmButton()->isEnabled());
+}
+
+void TestGridView::aGridRebindsItsKeys()
+{
+    // The entry grids' table: Ctrl+V opens their import, Ctrl+S saves; the block paste is off.
+    Shown s(GridKitHost::Options{.blockSelection = false});
+    int wizard = 0, saves = 0;
+    s.view()->keyAction(QStringLiteral("paste"))->setEnabled(false);
+    s.view()->addKey({QKeySequence::Paste}, [&] { ++wizard; });
+    s.view()->addKey({QKeySequence(Qt::CTRL | Qt::Key_S)}, [&] { ++saves; });
+    QApplication::clipboard()->setText(QStringLiteral("x\ty"));
+    s.view()->setCurrentCell(2, 0);
+    QTest::keyClick(s.body(), Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(s.body(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(wizard, 1);
+    QCOMPARE(saves, 1);
+    QCOMPARE(s.model()->entry(2, 0), QString());
+    // Not while an editor is open: there the keys are the editor's.
+    QTest::keyClick(s.body(), Qt::Key_F2);
+    QTest::keyClick(s.editor(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(saves, 1);
 }
 
 QTEST_MAIN(TestGridView)

@@ -182,11 +182,13 @@ GridView::GridView(GridModel *model, GridHistory *history, QWidget *parent)
     if (m_history)
         connect(m_history, &GridHistory::notice, this, &GridView::notice);
 
-    action({QKeySequence::Undo}, &GridView::undo);
-    action({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}, &GridView::redo);
-    action({QKeySequence::Copy}, &GridView::copySelection);
-    action({QKeySequence::Paste}, &GridView::pasteAtSelection);
-    action({QKeySequence(Qt::Key_Delete), QKeySequence(Qt::Key_Backspace)}, &GridView::deleteInBlock);
+    action(QStringLiteral("undo"), {QKeySequence(Qt::CTRL | Qt::Key_Z)}, &GridView::undo);
+    action(QStringLiteral("redo"), {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
+           &GridView::redo);
+    action(QStringLiteral("copy"), {QKeySequence::Copy}, &GridView::copySelection);
+    action(QStringLiteral("paste"), {QKeySequence::Paste}, &GridView::pasteAtSelection);
+    action(QStringLiteral("delete"), {QKeySequence(Qt::Key_Delete), QKeySequence(Qt::Key_Backspace)},
+           &GridView::deleteInBlock);
     m_body->setAutoScroll(false); // the grid's own edge scroll runs while a block is dragged
     m_autoScroll = new QTimer(this);
     m_autoScroll->setInterval(GridSelection::kAutoScrollTickMs);
@@ -199,9 +201,23 @@ GridView::GridView(GridModel *model, GridHistory *history, QWidget *parent)
 
 GridView::~GridView() = default;
 
-QAction *GridView::action(const QList<QKeySequence> &keys, void (GridView::*slot)())
+QAction *GridView::addKey(const QList<QKeySequence> &keys, std::function<void()> fn)
 {
     auto *a = new QAction(this);
+    a->setShortcuts(keys);
+    a->setShortcutContext(Qt::WidgetShortcut);
+    connect(a, &QAction::triggered, this, [this, fn = std::move(fn)] {
+        if (!editing())
+            fn();
+    });
+    m_body->addAction(a);
+    return a;
+}
+
+QAction *GridView::action(const QString &name, const QList<QKeySequence> &keys, void (GridView::*slot)())
+{
+    auto *a = new QAction(this);
+    m_actions.insert(name, a);
     a->setShortcuts(keys);
     // Only while the grid has the focus; an open editor takes its own keys first.
     a->setShortcutContext(Qt::WidgetShortcut);

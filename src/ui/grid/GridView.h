@@ -2,9 +2,12 @@
 
 #include "core/grid/GridSelection.h"
 
+#include <QHash>
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QWidget>
+
+#include <functional>
 
 class GridModel;
 class GridHistory;
@@ -78,6 +81,13 @@ public:
     void undo();
     void redo();
 
+    // The grid's key table, outside an editor: the kit's actions by name ("undo", "redo",
+    // "copy", "paste", "delete"), which a grid may rebind or disable, and keys of its own (Ctrl+S,
+    // the entry grids' Ctrl+V wizard). They go through the shortcut map, so a Persian layout
+    // still gives Ctrl+Z.
+    QAction *keyAction(const QString &name) const { return m_actions.value(name); }
+    QAction *addKey(const QList<QKeySequence> &keys, std::function<void()> fn);
+
     // Used by the delegate.
     void editorOpened(const QModelIndex &index);
     void focusNext(bool up);
@@ -103,7 +113,8 @@ private:
     void autoScrollTick();
     void stopAutoScroll();
     std::optional<GridSelection::Cell> cellAt(const QPoint &posInViewport) const;
-    QAction *action(const QList<QKeySequence> &keys, void (GridView::*slot)());
+    QAction *action(const QString &name, const QList<QKeySequence> &keys, void (GridView::*slot)());
+    QHash<QString, QAction *> m_actions;
 
     GridModel *m_model;
     QPointer<GridHistory> m_history;
