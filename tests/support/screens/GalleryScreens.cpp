@@ -1,6 +1,7 @@
 // The screens of the gallery that the screen registry does not open on its own: one line each.
 // Pages go in with addPage; dialogs and sheets with add, opened over the page they belong to.
 #include "Gallery.h"
+#include "GridKitHost.h"
 #include "LineItemsHost.h"
 #include "ScriptedGeolocation.h"
 
@@ -84,6 +85,7 @@
 #include "ui/PageNavigator.h"
 #include "ui/DocInformation.h"
 #include "ui/KitDemoPage.h"
+#include "ui/grid/GridColumnChooser.h"
 #include "ui/ColorPickerDialog.h"
 #include "ui/MyBottomSheet.h"
 #include "ui/MyCrop.h"
@@ -525,6 +527,19 @@ void addProgramScreens()
     add(QStringLiteral("AppDrawer"), [] { openMain(ActivityMain::Counter)->openDrawer(); });
     addPage(QStringLiteral("VersionChangesPage"), [] { return new VersionChangesPage; });
     addPage(QStringLiteral("KitDemoPage"), [] { return new KitDemoPage; });
+    addPage(QStringLiteral("GridKitHost"), [] { return new GridKitHost; });
+    // The column chooser of the grids, on a page of its own so that the window's picture holds it.
+    addPage(QStringLiteral("GridColumnChooser"), [] {
+        auto *page = new QWidget;
+        auto *v = new QVBoxLayout(page);
+        GridColumnChooser::Options o;
+        o.presets = {{QStringLiteral("قیمت‌ها"), {"name", "buy_price", "sell_price"}}};
+        o.note = QStringLiteral("ستون «نام کالا» همیشه نمایش داده می‌شود.");
+        auto *chooser = new GridColumnChooser(GridKitHost::demoCatalogue(), {"name", "sell_price", "qty"}, o, page);
+        chooser->setWindowFlags(Qt::Widget);
+        v->addWidget(chooser);
+        return page;
+    });
     for (const int mode : {1, 2, 4, 5}) {
         for (const bool wide : {true, false}) {
             addPage(QStringLiteral("LineItemsHost_mode%1_%2")
