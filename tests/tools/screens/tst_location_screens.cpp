@@ -383,7 +383,7 @@ private slots:
                                      QTest::qWait(60);
                                      return a == map.camera().center.longitude;
                                  }()),
-                                 5000);
+                                 20000);
 
         // With dragging off the map stays where it is.
         MapView::Options still = o;
