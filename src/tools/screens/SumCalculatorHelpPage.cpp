@@ -65,9 +65,9 @@ public:
         auto *result = sumHelpText(example.result, green, 14, true);
         result->setObjectName(QStringLiteral("exampleResult"));
         result->setWordWrap(false);
-        l->addWidget(result);
-        l->addWidget(arrow);
         l->addWidget(input, 1);
+        l->addWidget(arrow);
+        l->addWidget(result);
     }
 
 protected:
@@ -283,7 +283,7 @@ SumCalculatorHelpView::SumCalculatorHelpView(QWidget *parent) : QWidget(parent)
         bl->addLayout(head);
         QLabel *body = sumHelpText(s.body, MyColors::text_gray(), 13);
         body->setTextFormat(Qt::RichText);
-        body->setText(QStringLiteral("<div style=\"line-height:160%\">") + s.body.toHtmlEscaped()
+        body->setText(QStringLiteral("<div style=\"line-height:125%\">") + s.body.toHtmlEscaped()
                       + QStringLiteral("</div>"));
         bl->addWidget(body);
         for (const _Ex &ex : s.examples)

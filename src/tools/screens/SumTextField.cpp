@@ -95,7 +95,9 @@ QToolButton *sumFieldIconButton(MyIcons::Kind kind, const QString &tip, const QS
 class SumTextField::_Chip : public QWidget
 {
 public:
-    _Chip(const QString &name, QWidget *parent = nullptr) : QWidget(parent)
+    // `ground`: the colour the chip stands on.
+    _Chip(const QString &name, std::function<QColor()> ground, QWidget *parent = nullptr)
+        : QWidget(parent), m_ground(std::move(ground))
     {
         setObjectName(name);
         auto *l = new QHBoxLayout(this);
@@ -116,7 +118,13 @@ public:
     void set(const QString &text, std::optional<MyIcons::Kind> icon, std::optional<QColor> color)
     {
         m_color = color.value_or(MyColors::text_gray());
-        const QColor ink = MyColors::legibleOn(m_color, MyColors::bg_white());
+        // The label reads on the tinted ground it is painted on.
+        const QColor under = m_ground();
+        const double a = 0.10;
+        const QColor tinted = QColor::fromRgbF(under.redF() * (1 - a) + m_color.redF() * a,
+                                               under.greenF() * (1 - a) + m_color.greenF() * a,
+                                               under.blueF() * (1 - a) + m_color.blueF() * a);
+        const QColor ink = MyColors::legibleOn(m_color, tinted);
         m_icon->setVisible(icon.has_value());
         if (icon)
             m_icon->setPixmap(MyIcons::icon(*icon, ink).pixmap(14, 14));
@@ -142,6 +150,7 @@ private:
     QLabel *m_icon = nullptr;
     QLabel *m_text = nullptr;
     QColor m_color;
+    std::function<QColor()> m_ground;
 };
 
 // The tape's rows, made as the list asks for them.
@@ -318,8 +327,8 @@ SumTextField::SumTextField(Config config, QWidget *parent) : QWidget(parent), m_
         ++m_spinFrame;
         m_calc->setIcon(sumFieldSpinner(m_spinFrame, MyColors::text_always_white()));
     });
-    m_modeChip = new _Chip(QStringLiteral("sumModeChip"));
-    m_lengthChip = new _Chip(QStringLiteral("sumLengthChip"));
+    m_modeChip = new _Chip(QStringLiteral("sumModeChip"), [] { return MyColors::bg_light(); });
+    m_lengthChip = new _Chip(QStringLiteral("sumLengthChip"), [] { return MyColors::bg_light(); });
     m_sortBtn = sumFieldIconButton(MyIcons::Kind::SortArrows, t.sort, QStringLiteral("sumSort"));
     m_pasteBtn = sumFieldIconButton(MyIcons::Kind::Download, t.paste, QStringLiteral("sumPaste"));
     m_clearBtn = sumFieldIconButton(MyIcons::Kind::Delete, t.clear, QStringLiteral("sumClear"));
@@ -391,7 +400,7 @@ SumTextField::SumTextField(Config config, QWidget *parent) : QWidget(parent), m_
     for (const QString &name :
          {QStringLiteral("sumChipCount"), QStringLiteral("sumChipAverage"), QStringLiteral("sumChipMin"),
           QStringLiteral("sumChipMax"), QStringLiteral("sumChipInvalid")}) {
-        auto *chip = new _Chip(name);
+        auto *chip = new _Chip(name, [] { return MyColors::bg_white(); });
         m_chips->addWidget(chip);
         m_resultChips << chip;
     }
@@ -702,7 +711,8 @@ void SumTextField::redrawStatus()
         m_modeChip->set(t.longText, MyIcons::Kind::Pause, MyColors::color_attention());
     else
         m_modeChip->set(t.autoCalc, MyIcons::Kind::Sparkle, MyColors::green());
-    m_lengthChip->set(_num(m_length) + QLatin1Char(' ') + t.chars, std::nullopt, std::nullopt);
+    m_lengthChip->set(QChar(0x2066) + _num(m_length) + QChar(0x2069) + QLatin1Char(' ') + t.chars, std::nullopt,
+                      std::nullopt);
 }
 
 void SumTextField::redrawCard()
@@ -711,20 +721,22 @@ void SumTextField::redrawCard()
     const SumResult &r = m_result;
     m_sumLabel->setText(_fmt(r.sum));
     const QString sep = QStringLiteral(": ");
-    m_resultChips[0]->set(t.count + sep + _num(r.count), MyIcons::Kind::ListNumbered, std::nullopt);
+    // Each figure kept left to right inside the right-to-left chip.
+    const auto ltr = [](const QString &figure) -> QString { return QChar(0x2066) + figure + QChar(0x2069); };
+    m_resultChips[0]->set(t.count + sep + ltr(_num(r.count)), MyIcons::Kind::ListNumbered, std::nullopt);
     const std::optional<Decimal> avg = r.count > 0 ? r.average() : std::nullopt;
     m_resultChips[1]->setVisible(avg.has_value());
     if (avg)
-        m_resultChips[1]->set(t.average + sep + _fmt(*avg), MyIcons::Kind::BalanceScale, std::nullopt);
+        m_resultChips[1]->set(t.average + sep + ltr(_fmt(*avg)), MyIcons::Kind::BalanceScale, std::nullopt);
     m_resultChips[2]->setVisible(r.min.has_value());
     if (r.min)
-        m_resultChips[2]->set(t.min + sep + _fmt(*r.min), MyIcons::Kind::ArrowDown, std::nullopt);
+        m_resultChips[2]->set(t.min + sep + ltr(_fmt(*r.min)), MyIcons::Kind::ArrowDown, std::nullopt);
     m_resultChips[3]->setVisible(r.max.has_value());
     if (r.max)
-        m_resultChips[3]->set(t.max + sep + _fmt(*r.max), MyIcons::Kind::ArrowUp, std::nullopt);
+        m_resultChips[3]->set(t.max + sep + ltr(_fmt(*r.max)), MyIcons::Kind::ArrowUp, std::nullopt);
     m_resultChips[4]->setVisible(r.invalidCount > 0);
     if (r.invalidCount > 0) {
-        m_resultChips[4]->set(t.invalid + sep + _num(r.invalidCount), MyIcons::Kind::Warning, MyColors::red());
+        m_resultChips[4]->set(t.invalid + sep + ltr(_num(r.invalidCount)), MyIcons::Kind::Warning, MyColors::red());
         m_resultChips[4]->setToolTip(r.invalid.join(QStringLiteral("  |  ")));
     }
     const bool hasTape = !r.entries.isEmpty();

@@ -1152,7 +1152,7 @@ void addProgramScreens()
     add(QStringLiteral("ActivitySumCalculator_tape"), [] {
         auto *page = new ActivitySumCalculator(QStringLiteral("جمع هوشمند اعداد"));
         Common::openActivity(page);
-        page->controller()->setText(QStringLiteral("قبض برق: 250000\n3*15000\n1,250,000\n-25000\n1,2\n۹٪"));
+        page->controller()->setText(QStringLiteral("قبض برق: 250000\n3*15000\n1,250,000\n-25000\n۱٬۲\n۹٪"));
         page->field()->_calculate();
         page->field()->setTapeOpen(true);
     });

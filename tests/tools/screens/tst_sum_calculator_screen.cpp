@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QtTest>
 
@@ -44,6 +45,11 @@ class TestSumCalculatorScreen : public QObject
             {{QStringLiteral("title"), QStringLiteral("جمع هوشمند اعداد")}, {QStringLiteral("flag"), false}});
         drive::settle(3);
         return window->findChild<ActivitySumCalculator *>();
+    }
+    // A chip's text: its label, ": " and its figure isolated left to right.
+    static QString chip(QStringView label, QStringView figure)
+    {
+        return label.toString() + QStringLiteral(": ") + QChar(0x2066) + figure.toString() + QChar(0x2069);
     }
     static QString lines(int count, const QString &line)
     {
@@ -79,6 +85,8 @@ private slots:
     void cleanup()
     {
         while (MyPopup::closeTopmost()) { }
+        // No worker may still be summing when its routine is put back.
+        QThreadPool::globalInstance()->waitForDone(60000);
         SumTask::setParseForTests({});
         Hooks::resetAll();
         Common::setHost(nullptr, nullptr);
@@ -122,14 +130,14 @@ private slots:
         QCOMPARE(f->sumLabel()->text(), QStringLiteral("17,500"));
         QCOMPARE(page->state().latest.count, 2);
         QVERIFY(!f->needsCalculation());
-        QCOMPARE(f->chipText(f->resultChip(QStringLiteral("میانگین"))), QStringLiteral("میانگین: 8,750"));
+        QCOMPARE(f->chipText(f->resultChip(QStringLiteral("میانگین"))), chip(u"میانگین", u"8,750"));
         // A word held a digit: the red invalid chip lists it.
         // Two badly grouped amounts: the red invalid chip lists them.
         page->controller()->setText(page->controller()->text() + QStringLiteral(" ۱٬۲ ۳٬۴"));
         clock->advance(220);
         QWidget *invalid = f->resultChip(QStringLiteral("نامعتبر"));
         QVERIFY(invalid->isVisibleTo(page));
-        QCOMPARE(f->chipText(invalid), QStringLiteral("نامعتبر: 2"));
+        QCOMPARE(f->chipText(invalid), chip(u"نامعتبر", u"2"));
         QCOMPARE(f->result().invalid.size(), 2);
         QCOMPARE(invalid->toolTip(), f->result().invalid.join(QStringLiteral("  |  ")));
         QCOMPARE(f->sumLabel()->text(), QStringLiteral("17,500"));
@@ -149,7 +157,8 @@ private slots:
         QVERIFY(f->calculateButton()->isEnabled());
         QCOMPARE(f->calculateButton()->text(), QStringLiteral("محاسبه"));
         QCOMPARE(f->chipText(f->modeChip()), QStringLiteral("متن طولانی است، محاسبه دستی"));
-        QCOMPARE(f->chipText(f->lengthChip()), QStringLiteral("3001 کاراکتر"));
+        QCOMPARE(f->chipText(f->lengthChip()),
+                 QString(QChar(0x2066) + QStringLiteral("3001") + QChar(0x2069) + QStringLiteral(" کاراکتر")));
         clock->advance(10000);
         QCOMPARE(f->result().count, 0);
         QTest::keyClick(f->input(), Qt::Key_Return, Qt::ControlModifier);
@@ -192,7 +201,7 @@ private slots:
         QSemaphore release;
         SumTask::setParseForTests([&release](const QString &text, const SumOptions &o) {
             if (text.size() > 20000)
-                release.acquire();
+                release.tryAcquire(1, 30000);
             return SumEngine::parse(text, o);
         });
         QString text = lines(5000, QStringLiteral("7")) + QLatin1Char('\n');
@@ -291,8 +300,8 @@ private slots:
         QCOMPARE(page->field(), before);
         SumTextField *f = page->field();
         QCOMPARE(f->sumLabel()->text(), QStringLiteral("۱,۲۵۰,۰۰۰.۵"));
-        QCOMPARE(f->chipText(f->resultChip(QStringLiteral("بیشترین"))), QStringLiteral("بیشترین: ۱,۲۵۰,۰۰۰.۵"));
-        QCOMPARE(f->chipText(f->resultChip(QStringLiteral("تعداد"))), QStringLiteral("تعداد: ۱"));
+        QCOMPARE(f->chipText(f->resultChip(QStringLiteral("بیشترین"))), chip(u"بیشترین", u"۱,۲۵۰,۰۰۰.۵"));
+        QCOMPARE(f->chipText(f->resultChip(QStringLiteral("تعداد"))), chip(u"تعداد", u"۱"));
         f->setTapeOpen(true);
         QAbstractItemModel *tape = f->tape()->model();
         QCOMPARE(tape->index(0, 0).data().toString(), QStringLiteral("۱"));
