@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QImage>
 #include <QPlainTextEdit>
 #include <QString>
 
@@ -122,14 +123,22 @@ double perRun(int samples, int inner, const std::function<void()> &f)
 
 } // namespace
 
-// One key typed at the end of the field's text, then the pause's end, then the field painted.
-void typeIntoField(SumTextField *field, SumManualClock &clock, bool insert)
+// One key typed at the end of the field's text, then the pause's end, then the card (with the
+// open tape) painted, unless `paint` is off.
+void typeIntoField(SumTextField *field, SumManualClock &clock, bool insert, bool paint = true)
 {
     QKeyEvent press(QEvent::KeyPress, insert ? Qt::Key_7 : Qt::Key_Backspace, Qt::NoModifier,
                     insert ? QStringLiteral("7") : QString());
     QApplication::sendEvent(field->input(), &press);
     clock.advance(220);
-    field->repaint();
+    if (!paint)
+        return;
+    // Painted into an image of the card's size: the drawing itself, without the offscreen
+    // platform's copy of the whole window on every flush.
+    static QImage canvas;
+    if (canvas.size() != field->card()->size())
+        canvas = QImage(field->card()->size(), QImage::Format_ARGB32_Premultiplied);
+    field->card()->render(&canvas);
 }
 
 void screenKeystroke()
@@ -150,16 +159,21 @@ void screenKeystroke()
     bool insert = true;
     for (int i = 0; i < 10; ++i, insert = !insert)
         typeIntoField(field, clock, insert);
-    std::vector<double> key, alone;
+    std::vector<double> key, unpainted, alone;
     for (int s = 0; s < 9; ++s) {
         key.push_back(perRun(1, 20, [&] {
             typeIntoField(field, clock, insert);
+            insert = !insert;
+        }));
+        unpainted.push_back(perRun(1, 20, [&] {
+            typeIntoField(field, clock, insert, false);
             insert = !insert;
         }));
         const QString now = text.text();
         alone.push_back(perRun(1, 20, [&] { g_sink = SumEngine::parse(now, c.options).count; }));
     }
     std::printf("sum_screen_key %.3f ms\n", measure::median(key));
+    std::printf("sum_screen_key_unpainted %.3f ms\n", measure::median(unpainted));
     std::printf("sum_screen_parse %.3f ms\n", measure::median(alone));
     std::printf("ratio sum_screen_key %.2f\n", measure::median(key) / measure::median(alone));
     delete field;

@@ -91,6 +91,24 @@ QToolButton *sumFieldIconButton(MyIcons::Kind kind, const QString &tip, const QS
 
 } // namespace
 
+// The result card's ground: a rounded white panel with a thin frame, painted by hand so that
+// the card's children keep the plain style.
+class SumCardFrame : public QFrame
+{
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(MyColors::bg_gray(), 1));
+        p.setBrush(MyColors::bg_white());
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    }
+};
+
 // A chip: an icon and a small label in the chip's colour on a rounded, lightly tinted ground.
 class SumTextField::_Chip : public QWidget
 {
@@ -125,14 +143,22 @@ public:
                                                under.greenF() * (1 - a) + m_color.greenF() * a,
                                                under.blueF() * (1 - a) + m_color.blueF() * a);
         const QColor ink = MyColors::legibleOn(m_color, tinted);
-        m_icon->setVisible(icon.has_value());
-        if (icon)
-            m_icon->setPixmap(MyIcons::icon(*icon, ink).pixmap(14, 14));
-        m_text->setText(text);
-        QPalette pal = m_text->palette();
-        pal.setColor(QPalette::WindowText, ink);
-        m_text->setPalette(pal);
-        update();
+        // Only what changed is drawn again: while typing, mostly the figure.
+        if (icon != m_iconKind || ink != m_ink) {
+            m_iconKind = icon;
+            m_icon->setVisible(icon.has_value());
+            if (icon)
+                m_icon->setPixmap(MyIcons::icon(*icon, ink).pixmap(14, 14));
+        }
+        if (ink != m_ink) {
+            m_ink = ink;
+            QPalette pal = m_text->palette();
+            pal.setColor(QPalette::WindowText, ink);
+            m_text->setPalette(pal);
+            update();
+        }
+        if (m_text->text() != text)
+            m_text->setText(text);
     }
     QString text() const { return m_text->text(); }
 
@@ -150,6 +176,8 @@ private:
     QLabel *m_icon = nullptr;
     QLabel *m_text = nullptr;
     QColor m_color;
+    QColor m_ink;
+    std::optional<MyIcons::Kind> m_iconKind;
     std::function<QColor()> m_ground;
 };
 
@@ -221,7 +249,10 @@ public:
         view->setLayoutDirection(Qt::LeftToRight);
         view->verticalHeader()->hide();
         view->verticalHeader()->setDefaultSectionSize(26);
-        view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+        // The index column is as wide as the largest index the tape keeps, so that no row is
+        // read to size it: the list makes only the rows it shows.
+        view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
+        view->horizontalHeader()->setResizeContentsPrecision(0);
         view->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
         view->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
         view->setSelectionMode(QAbstractItemView::NoSelection);
@@ -230,23 +261,33 @@ public:
         view->setWordWrap(false);
         view->setMaximumHeight(kSumTapeHeight);
         view->setFont(sumFieldMonospace(13));
+        view->horizontalHeader()->resizeSection(0, QFontMetrics(view->font()).horizontalAdvance(QStringLiteral("0000"))
+                                                       + 16);
         note = new QLabel;
         note->setObjectName(QStringLiteral("sumTapeTruncated"));
         note->setWordWrap(true);
         l->addWidget(view);
         l->addWidget(note);
     }
+    // Colours through the palette: a style sheet would send every cell through the slower
+    // style-sheet painter on each keystroke.
     void restyle()
     {
-        view->setStyleSheet(QStringLiteral("QTableView{background:%1;color:%2;gridline-color:%3;border:1px solid %3;"
-                                           "border-radius:6px;}QHeaderView::section{background:%4;color:%5;"
-                                           "border:none;border-bottom:1px solid %3;padding:4px;}")
-                                .arg(MyColors::css(MyColors::bg_white()), MyColors::css(MyColors::text_black()),
-                                     MyColors::css(MyColors::bg_gray()), MyColors::css(MyColors::bg_light()),
-                                     MyColors::css(MyColors::text_gray())));
-        QPalette pal = note->palette();
-        pal.setColor(QPalette::WindowText, MyColors::legibleOn(MyColors::color_attention(), MyColors::bg_white()));
-        note->setPalette(pal);
+        QPalette pal = view->palette();
+        pal.setColor(QPalette::Base, MyColors::bg_white());
+        pal.setColor(QPalette::Window, MyColors::bg_white());
+        pal.setColor(QPalette::Text, MyColors::text_black());
+        pal.setColor(QPalette::WindowText, MyColors::text_black());
+        pal.setColor(QPalette::Button, MyColors::bg_light());
+        pal.setColor(QPalette::ButtonText, MyColors::text_gray());
+        pal.setColor(QPalette::Mid, MyColors::bg_gray());
+        pal.setColor(QPalette::Dark, MyColors::bg_gray());
+        view->setPalette(pal);
+        view->horizontalHeader()->setPalette(pal);
+        view->setFrameShape(QFrame::Box);
+        QPalette np = note->palette();
+        np.setColor(QPalette::WindowText, MyColors::legibleOn(MyColors::color_attention(), MyColors::bg_white()));
+        note->setPalette(np);
     }
 
     QTableView *view = nullptr;
@@ -357,10 +398,8 @@ SumTextField::SumTextField(Config config, QWidget *parent) : QWidget(parent), m_
     il->addStretch(1);
 
     // The result card.
-    m_card = new QFrame;
+    m_card = new SumCardFrame;
     m_card->setObjectName(QStringLiteral("sumCard"));
-    m_card->setStyleSheet(QStringLiteral("#sumCard{background:%1;border:1px solid %2;border-radius:12px;}")
-                              .arg(MyColors::css(MyColors::bg_white()), MyColors::css(MyColors::bg_gray())));
     auto *cl = new QVBoxLayout(m_card);
     cl->setContentsMargins(14, 10, 14, 12);
     cl->setSpacing(8);
@@ -741,8 +780,11 @@ void SumTextField::redrawCard()
     }
     const bool hasTape = !r.entries.isEmpty();
     m_tapeBtn->setVisible(hasTape);
-    m_tapeBtn->setIcon(MyIcons::icon(m_tapeOpen ? MyIcons::Kind::ExpandLess : MyIcons::Kind::ExpandMore,
-                                     MyColors::legibleOn(MyColors::color_attention(), MyColors::bg_white())));
+    if (m_tapeBtn->property("open").toInt() != int(m_tapeOpen) + 1) {
+        m_tapeBtn->setProperty("open", int(m_tapeOpen) + 1);
+        m_tapeBtn->setIcon(MyIcons::icon(m_tapeOpen ? MyIcons::Kind::ExpandLess : MyIcons::Kind::ExpandMore,
+                                         MyColors::legibleOn(MyColors::color_attention(), MyColors::bg_white())));
+    }
     m_copyTableBtn->setVisible(hasTape && m_tapeOpen);
 }
 

@@ -128,6 +128,8 @@ public:
     QToolButton *copyTableButton() const { return m_copyTableBtn; }
     QPushButton *tapeButton() const { return m_tapeBtn; }
     QLabel *sumLabel() const { return m_sumLabel; }
+    // The result card, with the tape inside it.
+    QFrame *card() const { return m_card; }
     QTableView *tape() const { return m_tapeView; }
     QLabel *truncatedNote() const { return m_truncNote; }
     // The chips of the card by their label (count, average, min, max, invalid).
