@@ -284,7 +284,7 @@ public:
         pal.setColor(QPalette::Dark, MyColors::bg_gray());
         view->setPalette(pal);
         view->horizontalHeader()->setPalette(pal);
-        view->setFrameShape(QFrame::Box);
+        view->setFrameShape(QFrame::NoFrame);
         QPalette np = note->palette();
         np.setColor(QPalette::WindowText, MyColors::legibleOn(MyColors::color_attention(), MyColors::bg_white()));
         note->setPalette(np);
