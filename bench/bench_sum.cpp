@@ -1,9 +1,18 @@
 // The smart sum on long texts: a 20,000-character list of amounts against a bare split-and-strtod
 // loop over the same text, the same for 2,000,000 characters (what the worker sums), and texts
-// of hostile tokens against ordinary ones of the same length, which must cost about the same.
+// of hostile tokens against ordinary ones of the same length, which must cost about the same;
+// and one keystroke in the calculator screen's field (a 3,000-character text, the pause skipped
+// on a hand-moved clock) until its card and open tape are painted, against the sum alone.
 #include "common/Measure.h"
+#include "core/TextController.h"
 #include "tools/SumEngine.h"
+#include "tools/screens/ActivitySumCalculator.h"
+#include "tools/screens/SumTextField.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QImage>
+#include <QPlainTextEdit>
 #include <QString>
 
 #include <cstdio>
@@ -114,8 +123,69 @@ double perRun(int samples, int inner, const std::function<void()> &f)
 
 } // namespace
 
-int main()
+// One key typed at the end of the field's text, then the pause's end, then the card (with the
+// open tape) painted, unless `paint` is off.
+void typeIntoField(SumTextField *field, SumManualClock &clock, bool insert, bool paint = true)
 {
+    QKeyEvent press(QEvent::KeyPress, insert ? Qt::Key_7 : Qt::Key_Backspace, Qt::NoModifier,
+                    insert ? QStringLiteral("7") : QString());
+    QApplication::sendEvent(field->input(), &press);
+    clock.advance(220);
+    if (!paint)
+        return;
+    // Painted into an image of the card's size: the drawing itself, without the offscreen
+    // platform's copy of the whole window on every flush.
+    static QImage canvas;
+    if (canvas.size() != field->card()->size())
+        canvas = QImage(field->card()->size(), QImage::Format_ARGB32_Premultiplied);
+    field->card()->render(&canvas);
+}
+
+void screenKeystroke()
+{
+    SumManualClock clock;
+    SumTextField::setClock(&clock);
+    TextController text(ordinaryText(2999, 4));
+    SumTextField::Config c;
+    c.controller = &text;
+    c.options = _ActivitySumCalculatorState{}._options();
+    c.texts = ActivitySumCalculator::texts();
+    auto *field = new SumTextField(c);
+    field->resize(1000, 900);
+    field->show();
+    QApplication::processEvents();
+    field->_calculate();
+    field->setTapeOpen(true);
+    bool insert = true;
+    for (int i = 0; i < 10; ++i, insert = !insert)
+        typeIntoField(field, clock, insert);
+    std::vector<double> key, unpainted, alone;
+    for (int s = 0; s < 9; ++s) {
+        key.push_back(perRun(1, 20, [&] {
+            typeIntoField(field, clock, insert);
+            insert = !insert;
+        }));
+        unpainted.push_back(perRun(1, 20, [&] {
+            typeIntoField(field, clock, insert, false);
+            insert = !insert;
+        }));
+        const QString now = text.text();
+        alone.push_back(perRun(1, 20, [&] { g_sink = SumEngine::parse(now, c.options).count; }));
+    }
+    std::printf("sum_screen_key %.3f ms\n", measure::median(key));
+    std::printf("sum_screen_key_unpainted %.3f ms\n", measure::median(unpainted));
+    std::printf("sum_screen_parse %.3f ms\n", measure::median(alone));
+    std::printf("ratio sum_screen_key %.2f\n", measure::median(key) / measure::median(alone));
+    delete field;
+    SumTextField::setClock(nullptr);
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
     const SumOptions options; // the screen's
     const QString text20k = ordinaryText(20000, 1);
     const QString text2m = ordinaryText(2000000, 2);
@@ -144,6 +214,8 @@ int main()
     std::printf("sum_hostile_200k %.3f ms\n", measure::median(bad));
     std::printf("sum_ordinary_200k %.3f ms\n", measure::median(good));
     std::printf("ratio sum_linear %.2f\n", measure::median(bad) / measure::median(good));
+
+    screenKeystroke();
     std::fflush(stdout);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "core/GeoPoint.h"
 #include "core/ScreenHooks.h"
 #include "tools/screens/ActivityDigitToWord.h"
+#include "tools/screens/ActivitySumCalculator.h"
 #include "tools/screens/Calculator.h"
 #include "tools/screens/LocationDisplay.h"
 #include "tools/screens/LocationPickerWidget.h"
@@ -21,6 +22,12 @@ void install()
     ScreenHooks::set(QStringLiteral("ActivityDigitToWord"),
                      [](const ScreenHooks::Args &, std::function<void()> onClose) {
                          Common::openActivity(new ActivityDigitToWord, std::move(onClose));
+                     });
+    // Arguments: "title", shown in the bar.
+    ScreenHooks::set(QStringLiteral("ActivitySumCalculator"),
+                     [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+                         Common::openActivity(new ActivitySumCalculator(args.value(QStringLiteral("title")).toString()),
+                                              std::move(onClose));
                      });
     // Arguments: "latitude" and "longitude" of the point already stored (both or none) and
     // "confirm_text"; the answer is the picked point as a QPointF (latitude, longitude).

@@ -76,6 +76,10 @@
 #include "shop/screens/ActivityOnlineSliders.h"
 #include "shop/screens/SendTextPopup.h"
 #include "tools/screens/ActivityDigitToWord.h"
+#include "tools/screens/ActivitySumCalculator.h"
+#include "tools/screens/SumCalculatorHelpPage.h"
+#include "tools/screens/SumTextField.h"
+#include "core/TextController.h"
 #include "tools/screens/Calculator.h"
 #include "ui/CommonUi.h"
 #include "core/Common.h"
@@ -1212,6 +1216,24 @@ void addProgramScreens()
         Common::openActivity(page);
         QTest::keyClicks(page->field()->editor(), QStringLiteral("987654321.05"));
     });
+    // The smart sum with a list summed, an invalid token and the tape open; then with the
+    // settings panel open in Persian digits; and its help page.
+    add(QStringLiteral("ActivitySumCalculator_tape"), [] {
+        auto *page = new ActivitySumCalculator(QStringLiteral("جمع هوشمند اعداد"));
+        Common::openActivity(page);
+        page->controller()->setText(QStringLiteral("قبض برق: 250000\n3*15000\n1,250,000\n-25000\n۱٬۲\n۹٪"));
+        page->field()->_calculate();
+        page->field()->setTapeOpen(true);
+    });
+    add(QStringLiteral("ActivitySumCalculator_settings"), [] {
+        auto *page = new ActivitySumCalculator(QStringLiteral("جمع هوشمند اعداد"));
+        Common::openActivity(page);
+        page->controller()->setText(QStringLiteral("1250000.5\n2500"));
+        page->setPersianDigits(true);
+        page->field()->_calculate();
+        page->_openSettings();
+    });
+    addPage(QStringLiteral("SumCalculatorHelpPage"), [] { return new SumCalculatorHelpPage; });
     add(QStringLiteral("Calculator"), [] {
         static TextController holder;
         MyPopup::panel(QString(), new Calculator(&holder, [] {}), 320, true);

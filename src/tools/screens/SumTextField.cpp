@@ -1,0 +1,969 @@
+#include "tools/screens/SumTextField.h"
+
+#include "core/MyColors.h"
+#include "core/MyIcons.h"
+#include "core/TextController.h"
+#include "tools/SumEngine.h"
+#include "tools/SumFormat.h"
+#include "tools/SumTask.h"
+#include "ui/CommonUi.h"
+#include "ui/FlowLayout.h"
+#include "ui/MyBtn.h"
+#include "ui/MyPopup.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QFutureWatcher>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTableView>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
+
+namespace {
+
+SumPauseClock *&sumFieldClock()
+{
+    static SumPauseClock *clock = nullptr;
+    return clock;
+}
+
+// Wide enough for the input and the card side by side.
+constexpr int kSumFieldTwoColumnWidth = 860;
+// The tape's list at most this high; it scrolls beyond.
+constexpr int kSumTapeHeight = 220;
+
+// What the worker hands back: the encoded result, or why it failed.
+struct SumWorkerReply
+{
+    SumMap encoded;
+    QString error;
+    bool ok = false;
+};
+
+QFont sumFieldMonospace(int pixels, bool bold = false)
+{
+    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    return f;
+}
+
+QIcon sumFieldSpinner(int frame, const QColor &color)
+{
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(color, 3.5);
+    pen.setCapStyle(Qt::RoundCap);
+    p.setPen(pen);
+    p.drawArc(QRectF(5, 5, 22, 22), -frame * 30 * 16, 270 * 16);
+    return QIcon(pm);
+}
+
+QToolButton *sumFieldIconButton(MyIcons::Kind kind, const QString &tip, const QString &name)
+{
+    auto *b = new QToolButton;
+    b->setObjectName(name);
+    b->setToolTip(tip);
+    b->setAccessibleName(tip);
+    b->setAutoRaise(true);
+    b->setIcon(MyIcons::icon(kind, MyColors::text_gray()));
+    b->setIconSize(QSize(20, 20));
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+} // namespace
+
+// The result card's ground: a rounded white panel with a thin frame, painted by hand so that
+// the card's children keep the plain style.
+class SumCardFrame : public QFrame
+{
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(MyColors::bg_gray(), 1));
+        p.setBrush(MyColors::bg_white());
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    }
+};
+
+// A chip: an icon and a small label in the chip's colour on a rounded, lightly tinted ground.
+class SumTextField::_Chip : public QWidget
+{
+public:
+    // `ground`: the colour the chip stands on.
+    _Chip(const QString &name, std::function<QColor()> ground, QWidget *parent = nullptr)
+        : QWidget(parent), m_ground(std::move(ground))
+    {
+        setObjectName(name);
+        auto *l = new QHBoxLayout(this);
+        l->setContentsMargins(8, 3, 8, 3);
+        l->setSpacing(4);
+        m_icon = new QLabel;
+        m_icon->setFixedSize(14, 14);
+        m_text = new QLabel;
+        m_text->setObjectName(name + QStringLiteral("Text"));
+        QFont f = m_text->font();
+        f.setPixelSize(12);
+        m_text->setFont(f);
+        l->addWidget(m_icon);
+        l->addWidget(m_text);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+    void set(const QString &text, std::optional<MyIcons::Kind> icon, std::optional<QColor> color)
+    {
+        m_color = color.value_or(MyColors::text_gray());
+        // The label reads on the tinted ground it is painted on.
+        const QColor under = m_ground();
+        const double a = 0.10;
+        const QColor tinted = QColor::fromRgbF(under.redF() * (1 - a) + m_color.redF() * a,
+                                               under.greenF() * (1 - a) + m_color.greenF() * a,
+                                               under.blueF() * (1 - a) + m_color.blueF() * a);
+        const QColor ink = MyColors::legibleOn(m_color, tinted);
+        // Only what changed is drawn again: while typing, mostly the figure.
+        if (icon != m_iconKind || ink != m_ink) {
+            m_iconKind = icon;
+            m_icon->setVisible(icon.has_value());
+            if (icon)
+                m_icon->setPixmap(MyIcons::icon(*icon, ink).pixmap(14, 14));
+        }
+        if (ink != m_ink) {
+            m_ink = ink;
+            QPalette pal = m_text->palette();
+            pal.setColor(QPalette::WindowText, ink);
+            m_text->setPalette(pal);
+            update();
+        }
+        if (m_text->text() != text)
+            m_text->setText(text);
+    }
+    QString text() const { return m_text->text(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(MyColors::withAlpha(m_color, 0.35), 1));
+        p.setBrush(MyColors::withAlpha(m_color, 0.10));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    }
+
+private:
+    QLabel *m_icon = nullptr;
+    QLabel *m_text = nullptr;
+    QColor m_color;
+    QColor m_ink;
+    std::optional<MyIcons::Kind> m_iconKind;
+    std::function<QColor()> m_ground;
+};
+
+// The tape's rows, made as the list asks for them.
+class SumTapeModel : public QAbstractTableModel
+{
+public:
+    SumTapeModel(SumTextField *field, QObject *parent) : QAbstractTableModel(parent), m_field(field) { }
+
+    void reset(const QList<SumEntry> &entries, const QStringList &headers)
+    {
+        beginResetModel();
+        m_entries = entries;
+        m_headers = headers;
+        endResetModel();
+    }
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_entries.size()); }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 3; }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (o == Qt::Horizontal && role == Qt::DisplayRole)
+            return m_headers.value(section);
+        return {};
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= m_entries.size())
+            return {};
+        const SumEntry &e = m_entries.at(index.row());
+        if (role == Qt::DisplayRole) {
+            switch (index.column()) {
+            case 0:
+                return m_field->_num(e.index);
+            case 1: {
+                const QString shown = m_field->_fmt(e.value);
+                if (e.raw != shown && e.raw != SumFormat::plain(e.value))
+                    return QString(shown + QStringLiteral("  ( ") + e.raw + QStringLiteral(" )"));
+                return shown;
+            }
+            case 2:
+                return m_field->_fmt(e.running);
+            }
+        }
+        if (role == Qt::TextAlignmentRole)
+            return index.column() == 0 ? int(Qt::AlignCenter) : int(Qt::AlignVCenter | Qt::AlignLeft);
+        return {};
+    }
+
+private:
+    SumTextField *m_field;
+    QList<SumEntry> m_entries;
+    QStringList m_headers;
+};
+
+// The tape: the list of every number with its running total, and the note when it was cut.
+class SumTextField::_Tape : public QWidget
+{
+public:
+    _Tape(SumTextField *field) : QWidget(field)
+    {
+        setObjectName(QStringLiteral("sumTape"));
+        auto *l = new QVBoxLayout(this);
+        l->setContentsMargins(0, 6, 0, 0);
+        l->setSpacing(4);
+        view = new QTableView;
+        view->setObjectName(QStringLiteral("sumTapeList"));
+        model = new SumTapeModel(field, view);
+        view->setModel(model);
+        view->setLayoutDirection(Qt::LeftToRight);
+        view->verticalHeader()->hide();
+        view->verticalHeader()->setDefaultSectionSize(26);
+        // The index column is as wide as the largest index the tape keeps, so that no row is
+        // read to size it: the list makes only the rows it shows.
+        view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
+        view->horizontalHeader()->setResizeContentsPrecision(0);
+        view->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+        view->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+        view->setSelectionMode(QAbstractItemView::NoSelection);
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        view->setTextElideMode(Qt::ElideRight);
+        view->setWordWrap(false);
+        view->setMaximumHeight(kSumTapeHeight);
+        view->setFont(sumFieldMonospace(13));
+        view->horizontalHeader()->resizeSection(0, QFontMetrics(view->font()).horizontalAdvance(QStringLiteral("0000"))
+                                                       + 16);
+        note = new QLabel;
+        note->setObjectName(QStringLiteral("sumTapeTruncated"));
+        note->setWordWrap(true);
+        l->addWidget(view);
+        l->addWidget(note);
+    }
+    // Colours through the palette: a style sheet would send every cell through the slower
+    // style-sheet painter on each keystroke.
+    void restyle()
+    {
+        QPalette pal = view->palette();
+        pal.setColor(QPalette::Base, MyColors::bg_white());
+        pal.setColor(QPalette::Window, MyColors::bg_white());
+        pal.setColor(QPalette::Text, MyColors::text_black());
+        pal.setColor(QPalette::WindowText, MyColors::text_black());
+        pal.setColor(QPalette::Button, MyColors::bg_light());
+        pal.setColor(QPalette::ButtonText, MyColors::text_gray());
+        pal.setColor(QPalette::Mid, MyColors::bg_gray());
+        pal.setColor(QPalette::Dark, MyColors::bg_gray());
+        view->setPalette(pal);
+        view->horizontalHeader()->setPalette(pal);
+        view->setFrameShape(QFrame::NoFrame);
+        QPalette np = note->palette();
+        np.setColor(QPalette::WindowText, MyColors::legibleOn(MyColors::color_attention(), MyColors::bg_white()));
+        note->setPalette(np);
+    }
+
+    QTableView *view = nullptr;
+    SumTapeModel *model = nullptr;
+    QLabel *note = nullptr;
+};
+
+int SumManualClock::start(int ms, std::function<void()> fire)
+{
+    const int handle = m_next++;
+    m_due.insert(handle, {m_now + ms, std::move(fire)});
+    return handle;
+}
+
+void SumManualClock::cancel(int handle) { m_due.remove(handle); }
+
+void SumManualClock::advance(int ms)
+{
+    const qint64 until = m_now + ms;
+    for (;;) {
+        int first = 0;
+        qint64 at = until + 1;
+        for (auto it = m_due.cbegin(); it != m_due.cend(); ++it)
+            if (it->at < at) {
+                at = it->at;
+                first = it.key();
+            }
+        if (!first)
+            break;
+        m_now = at;
+        std::function<void()> fire = m_due.take(first).fire;
+        fire();
+    }
+    m_now = until;
+}
+
+void SumTextField::setClock(SumPauseClock *clock) { sumFieldClock() = clock; }
+
+SumTextField::SumTextField(Config config, QWidget *parent) : QWidget(parent), m_cfg(std::move(config))
+{
+    setObjectName(QStringLiteral("SumTextField"));
+    const SumTextFieldStrings &t = m_cfg.texts;
+    m_ctrl = m_cfg.controller;
+
+    // The input.
+    m_input = new QPlainTextEdit;
+    m_input->setObjectName(QStringLiteral("sumInput"));
+    m_input->setLayoutDirection(Qt::LeftToRight);
+    m_input->setFont(sumFieldMonospace(15));
+    m_input->setTabChangesFocus(true);
+    m_input->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_input->installEventFilter(this);
+    m_input->setStyleSheet(QStringLiteral("QPlainTextEdit{background:%1;color:%2;border:1px solid %3;border-radius:8px;"
+                                          "padding:6px;}QPlainTextEdit:focus{border:2px solid %4;}")
+                               .arg(MyColors::css(MyColors::bg_white()), MyColors::css(MyColors::text_black()),
+                                    MyColors::css(MyColors::bg_gray()), MyColors::css(MyColors::color_attention())));
+    m_hint = new QLabel(t.hint, m_input->viewport());
+    m_hint->setObjectName(QStringLiteral("sumInputHint"));
+    m_hint->setLayoutDirection(Qt::RightToLeft);
+    m_hint->setWordWrap(true);
+    m_hint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_hint->setFont(QFont(QStringLiteral("IRANYekanX"), 9));
+    {
+        QPalette pal = m_hint->palette();
+        pal.setColor(QPalette::WindowText, MyColors::hint());
+        m_hint->setPalette(pal);
+    }
+    m_input->viewport()->installEventFilter(this);
+
+    // The status row.
+    m_calc = new QPushButton;
+    m_calc->setObjectName(QStringLiteral("sumCalculate"));
+    m_calc->setCursor(Qt::PointingHandCursor);
+    connect(m_calc, &QPushButton::clicked, this, [this] { _calculate(); });
+    m_spin = new QTimer(this);
+    m_spin->setInterval(80);
+    connect(m_spin, &QTimer::timeout, this, [this] {
+        ++m_spinFrame;
+        m_calc->setIcon(sumFieldSpinner(m_spinFrame, MyColors::text_always_white()));
+    });
+    m_modeChip = new _Chip(QStringLiteral("sumModeChip"), [] { return MyColors::bg_light(); });
+    m_lengthChip = new _Chip(QStringLiteral("sumLengthChip"), [] { return MyColors::bg_light(); });
+    m_sortBtn = sumFieldIconButton(MyIcons::Kind::SortArrows, t.sort, QStringLiteral("sumSort"));
+    m_pasteBtn = sumFieldIconButton(MyIcons::Kind::Download, t.paste, QStringLiteral("sumPaste"));
+    m_clearBtn = sumFieldIconButton(MyIcons::Kind::Delete, t.clear, QStringLiteral("sumClear"));
+    connect(m_sortBtn, &QToolButton::clicked, this, [this] { _askSort(); });
+    connect(m_pasteBtn, &QToolButton::clicked, this, [this] { _paste(); });
+    connect(m_clearBtn, &QToolButton::clicked, this, [this] { _clear(); });
+    auto *status = new QWidget;
+    status->setObjectName(QStringLiteral("sumStatusRow"));
+    auto *sl = new QHBoxLayout(status);
+    sl->setContentsMargins(0, 6, 0, 6);
+    sl->setSpacing(6);
+    sl->addWidget(m_calc);
+    sl->addWidget(m_modeChip);
+    sl->addWidget(m_lengthChip);
+    sl->addStretch(1);
+    sl->addWidget(m_sortBtn);
+    sl->addWidget(m_pasteBtn);
+    sl->addWidget(m_clearBtn);
+
+    auto *inputColumn = new QWidget;
+    auto *il = new QVBoxLayout(inputColumn);
+    il->setContentsMargins(0, 0, 0, 0);
+    il->setSpacing(0);
+    il->addWidget(m_input);
+    il->addWidget(status);
+    il->addStretch(1);
+
+    // The result card.
+    m_card = new SumCardFrame;
+    m_card->setObjectName(QStringLiteral("sumCard"));
+    auto *cl = new QVBoxLayout(m_card);
+    cl->setContentsMargins(14, 10, 14, 12);
+    cl->setSpacing(8);
+    auto *head = new QHBoxLayout;
+    m_sumTitle = new QLabel(t.sum);
+    m_sumTitle->setObjectName(QStringLiteral("sumTitle"));
+    {
+        QPalette pal = m_sumTitle->palette();
+        pal.setColor(QPalette::WindowText, MyColors::text_gray());
+        m_sumTitle->setPalette(pal);
+    }
+    m_copyBtn = sumFieldIconButton(MyIcons::Kind::Copy, t.copyResult, QStringLiteral("sumCopyResult"));
+    connect(m_copyBtn, &QToolButton::clicked, this, [this] { copySum(); });
+    head->addWidget(m_sumTitle);
+    head->addStretch(1);
+    head->addWidget(m_copyBtn);
+    cl->addLayout(head);
+    m_sumLabel = new QLabel;
+    m_sumLabel->setObjectName(QStringLiteral("sumValue"));
+    m_sumLabel->setLayoutDirection(Qt::LeftToRight);
+    m_sumLabel->setAlignment(Qt::AlignCenter);
+    m_sumLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_sumLabel->setWordWrap(true);
+    {
+        QFont f = sumFieldMonospace(30, true);
+        m_sumLabel->setFont(f);
+        QPalette pal = m_sumLabel->palette();
+        pal.setColor(QPalette::WindowText, MyColors::text_black());
+        m_sumLabel->setPalette(pal);
+    }
+    cl->addWidget(m_sumLabel);
+    m_chipsBox = new QWidget;
+    m_chipsBox->setObjectName(QStringLiteral("sumChips"));
+    m_chips = new FlowLayout(m_chipsBox, 6, 6);
+    m_chips->setContentsMargins(0, 0, 0, 0);
+    cl->addWidget(m_chipsBox);
+    for (const QString &name :
+         {QStringLiteral("sumChipCount"), QStringLiteral("sumChipAverage"), QStringLiteral("sumChipMin"),
+          QStringLiteral("sumChipMax"), QStringLiteral("sumChipInvalid")}) {
+        auto *chip = new _Chip(name, [] { return MyColors::bg_white(); });
+        m_chips->addWidget(chip);
+        m_resultChips << chip;
+    }
+    auto *tapeRow = new QHBoxLayout;
+    m_tapeBtn = new QPushButton(t.tape);
+    m_tapeBtn->setObjectName(QStringLiteral("sumTapeToggle"));
+    m_tapeBtn->setFlat(true);
+    m_tapeBtn->setCursor(Qt::PointingHandCursor);
+    m_tapeBtn->setStyleSheet(
+        QStringLiteral("QPushButton{color:%1;border:none;padding:4px 8px;}")
+            .arg(MyColors::css(MyColors::legibleOn(MyColors::color_attention(), MyColors::bg_white()))));
+    connect(m_tapeBtn, &QPushButton::clicked, this, [this] { setTapeOpen(!m_tapeOpen); });
+    m_copyTableBtn = sumFieldIconButton(MyIcons::Kind::Copy, t.copyTable, QStringLiteral("sumCopyTable"));
+    connect(m_copyTableBtn, &QToolButton::clicked, this, [this] { copyTable(); });
+    tapeRow->addWidget(m_tapeBtn);
+    tapeRow->addWidget(m_copyTableBtn);
+    tapeRow->addStretch(1);
+    cl->addLayout(tapeRow);
+    m_tapeBox = new _Tape(this);
+    m_tapeView = m_tapeBox->view;
+    m_truncNote = m_tapeBox->note;
+    m_truncNote->setText(t.truncated);
+    m_tapeBox->restyle();
+    cl->addWidget(m_tapeBox);
+
+    auto *cardColumn = new QWidget;
+    auto *kl = new QVBoxLayout(cardColumn);
+    kl->setContentsMargins(0, 0, 0, 0);
+    kl->addWidget(m_card);
+    kl->addStretch(1);
+
+    m_columns = new QBoxLayout(QBoxLayout::TopToBottom, this);
+    m_columns->setContentsMargins(0, 0, 0, 0);
+    m_columns->setSpacing(12);
+    m_columns->addWidget(inputColumn, 1);
+    m_columns->addWidget(cardColumn, 1);
+
+    // Ctrl+Enter and Meta+Enter calculate at once (handled in the filter); Ctrl+Shift+C copies
+    // the sum and Ctrl+Shift+V pastes as the paste button does.
+    auto *copyKeys = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), this);
+    copyKeys->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(copyKeys, &QShortcut::activated, this, [this] { copySum(); });
+    auto *pasteKeys = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), this);
+    pasteKeys->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(pasteKeys, &QShortcut::activated, this, [this] { _paste(); });
+
+    // Start: the controller's text as it stands.
+    const QString text = m_ctrl ? m_ctrl->text() : QString();
+    m_lastText = text;
+    showTextInInput(text);
+    m_length = int(text.size());
+    connect(m_input, &QPlainTextEdit::textChanged, this, [this] {
+        if (m_syncing || !m_ctrl)
+            return;
+        m_ctrl->setText(m_input->toPlainText());
+    });
+    connect(m_input, &QPlainTextEdit::blockCountChanged, this, [this] { fitInputHeight(); });
+    if (m_ctrl)
+        connect(m_ctrl, &TextController::textChanged, this, [this](const QString &now) {
+            if (now != m_input->toPlainText())
+                showTextInInput(now);
+            _onTextChanged();
+        });
+    if (!text.isEmpty() && text.size() <= m_cfg.autoLimit) {
+        QPointer<SumTextField> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self)
+                self->_calculate();
+        });
+    } else if (!text.isEmpty()) {
+        m_needsCalc = true;
+    }
+    fitInputHeight();
+    redrawStatus();
+    redrawCard();
+    redrawTape();
+    placeColumns();
+    // The input takes the focus once the field is shown.
+    QPointer<QPlainTextEdit> input(m_input);
+    QTimer::singleShot(0, this, [input] {
+        if (input && input->isVisible())
+            input->setFocus();
+    });
+}
+
+SumTextField::~SumTextField()
+{
+    cancelPause();
+    // Results still coming belong to no one now.
+    ++m_generation;
+}
+
+void SumTextField::setPersianDigits(bool on)
+{
+    if (m_cfg.persianDigits == on)
+        return;
+    m_cfg.persianDigits = on;
+    redrawStatus();
+    redrawCard();
+    redrawTape();
+}
+
+QString SumTextField::_num(qint64 n) const
+{
+    const QString digits = QString::number(n);
+    return m_cfg.persianDigits ? SumFormat::toPersianDigits(digits) : digits;
+}
+
+QString SumTextField::_fmt(const Decimal &value) const { return SumFormat::grouped(value, m_cfg.persianDigits); }
+
+void SumTextField::showTextInInput(const QString &text)
+{
+    m_syncing = true;
+    m_input->setPlainText(text);
+    // Line height 1.5 on every line; lines added later take their neighbour's.
+    QTextCursor all(m_input->document());
+    all.select(QTextCursor::Document);
+    QTextBlockFormat bf;
+    bf.setLineHeight(150, QTextBlockFormat::ProportionalHeight);
+    all.mergeBlockFormat(bf);
+    QTextCursor end(m_input->document());
+    end.movePosition(QTextCursor::End);
+    m_input->setTextCursor(end);
+    m_syncing = false;
+    m_hint->setVisible(text.isEmpty());
+    fitInputHeight();
+}
+
+void SumTextField::fitInputHeight()
+{
+    const int line = qRound(QFontMetrics(m_input->font()).lineSpacing() * 1.5);
+    const int lines = qBound(m_cfg.minLines, m_input->document()->blockCount(), m_cfg.maxLines);
+    m_input->setFixedHeight(lines * line + 24);
+}
+
+void SumTextField::_onTextChanged()
+{
+    const QString text = m_ctrl ? m_ctrl->text() : QString();
+    if (text == m_lastText)
+        return;
+    m_lastText = text;
+    m_hint->setVisible(text.isEmpty());
+    setLength(int(text.size()));
+    setNeedsCalculation(true);
+    cancelPause();
+    if (text.size() > m_cfg.autoLimit)
+        return;
+    QPointer<SumTextField> self(this);
+    auto fire = [self] {
+        if (!self)
+            return;
+        self->m_pauseHandle = 0;
+        self->_calculate();
+    };
+    if (SumPauseClock *clock = sumFieldClock()) {
+        m_pauseHandle = clock->start(m_cfg.pauseMs, fire);
+    } else {
+        if (!m_pauseTimer) {
+            m_pauseTimer = new QTimer(this);
+            m_pauseTimer->setSingleShot(true);
+            connect(m_pauseTimer, &QTimer::timeout, this, [this] {
+                m_pauseHandle = 0;
+                _calculate();
+            });
+        }
+        m_pauseTimer->start(m_cfg.pauseMs);
+        m_pauseHandle = -1;
+    }
+}
+
+void SumTextField::cancelPause()
+{
+    if (m_pauseHandle > 0 && sumFieldClock())
+        sumFieldClock()->cancel(m_pauseHandle);
+    if (m_pauseTimer)
+        m_pauseTimer->stop();
+    m_pauseHandle = 0;
+}
+
+void SumTextField::_calculate()
+{
+    const QString text = m_ctrl ? m_ctrl->text() : QString();
+    const int generation = ++m_generation;
+    setBusy(true);
+    if (text.size() <= m_cfg.inlineLimit) {
+        try {
+            finishCalculation(generation, SumTask::parse(text, m_cfg.options), QString());
+        } catch (const std::exception &e) {
+            finishCalculation(generation, std::nullopt, QString::fromUtf8(e.what()));
+        } catch (...) {
+            finishCalculation(generation, std::nullopt, QStringLiteral("unknown error"));
+        }
+        return;
+    }
+    const SumMap args{{QStringLiteral("text"), text},
+                      {QStringLiteral("opt"), QVariant::fromValue(m_cfg.options.encode())}};
+    auto *watcher = new QFutureWatcher<SumWorkerReply>(this);
+    connect(watcher, &QFutureWatcher<SumWorkerReply>::finished, this, [this, watcher, generation] {
+        const SumWorkerReply reply = watcher->result();
+        watcher->deleteLater();
+        if (!reply.ok) {
+            finishCalculation(generation, std::nullopt, reply.error);
+            return;
+        }
+        const std::optional<SumResult> decoded = SumResult::decode(reply.encoded);
+        finishCalculation(generation, decoded,
+                          decoded ? QString() : QStringLiteral("the worker's result did not read back"));
+    });
+    watcher->setFuture(QtConcurrent::run([args] {
+        SumWorkerReply reply;
+        try {
+            reply.encoded = SumTask::_sumTaskEncoded(args);
+            reply.ok = true;
+        } catch (const std::exception &e) {
+            reply.error = QString::fromUtf8(e.what());
+        } catch (...) {
+            reply.error = QStringLiteral("unknown error");
+        }
+        return reply;
+    }));
+}
+
+void SumTextField::finishCalculation(int generation, const std::optional<SumResult> &result, const QString &error)
+{
+    if (generation != m_generation)
+        return;
+    if (result) {
+        setResult(*result);
+        setNeedsCalculation(false);
+        if (m_cfg.onResult)
+            m_cfg.onResult(*result);
+    } else {
+        // The previous result stays; the text still waits for a sum.
+        qWarning("Smart sum failed: %s", qPrintable(error));
+    }
+    setBusy(false);
+}
+
+void SumTextField::setResult(const SumResult &result)
+{
+    m_result = result;
+    if (m_result.entries.isEmpty())
+        m_tapeOpen = false;
+    redrawCard();
+    redrawTape();
+}
+
+void SumTextField::setNeedsCalculation(bool on)
+{
+    if (m_needsCalc == on)
+        return;
+    m_needsCalc = on;
+    redrawStatus();
+}
+
+void SumTextField::setBusy(bool on)
+{
+    if (m_busy == on)
+        return;
+    m_busy = on;
+    redrawStatus();
+}
+
+void SumTextField::setLength(int length)
+{
+    if (m_length == length)
+        return;
+    m_length = length;
+    redrawStatus();
+}
+
+void SumTextField::setTapeOpen(bool open)
+{
+    open = open && !m_result.entries.isEmpty();
+    if (m_tapeOpen == open)
+        return;
+    m_tapeOpen = open;
+    redrawCard();
+    redrawTape();
+}
+
+void SumTextField::redrawStatus()
+{
+    const SumTextFieldStrings &t = m_cfg.texts;
+    const bool longText = m_length > m_cfg.autoLimit;
+    m_calc->setVisible(longText);
+    if (longText) {
+        m_calc->setText(m_needsCalc ? t.calculate : t.upToDate);
+        m_calc->setEnabled(m_needsCalc && !m_busy);
+        const QColor accent = MyColors::color_attention();
+        const QColor ground = m_calc->isEnabled() ? accent : MyColors::bg_gray();
+        const QColor ink = MyColors::textOn(ground);
+        m_calc->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:8px;"
+                                             "padding:5px 12px;}")
+                                  .arg(MyColors::css(ground), MyColors::css(ink)));
+        if (m_busy) {
+            if (!m_spin->isActive())
+                m_spin->start();
+            m_calc->setIcon(sumFieldSpinner(m_spinFrame, ink));
+        } else {
+            m_spin->stop();
+            m_calc->setIcon(MyIcons::icon(m_needsCalc ? MyIcons::Kind::Calculator : MyIcons::Kind::Check, ink));
+        }
+    } else {
+        m_spin->stop();
+    }
+    if (longText)
+        m_modeChip->set(t.longText, MyIcons::Kind::Pause, MyColors::color_attention());
+    else
+        m_modeChip->set(t.autoCalc, MyIcons::Kind::Sparkle, MyColors::green());
+    m_lengthChip->set(QChar(0x2066) + _num(m_length) + QChar(0x2069) + QLatin1Char(' ') + t.chars, std::nullopt,
+                      std::nullopt);
+}
+
+void SumTextField::redrawCard()
+{
+    const SumTextFieldStrings &t = m_cfg.texts;
+    const SumResult &r = m_result;
+    m_sumLabel->setText(_fmt(r.sum));
+    const QString sep = QStringLiteral(": ");
+    // Each figure kept left to right inside the right-to-left chip.
+    const auto ltr = [](const QString &figure) -> QString { return QChar(0x2066) + figure + QChar(0x2069); };
+    m_resultChips[0]->set(t.count + sep + ltr(_num(r.count)), MyIcons::Kind::ListNumbered, std::nullopt);
+    const std::optional<Decimal> avg = r.count > 0 ? r.average() : std::nullopt;
+    m_resultChips[1]->setVisible(avg.has_value());
+    if (avg)
+        m_resultChips[1]->set(t.average + sep + ltr(_fmt(*avg)), MyIcons::Kind::BalanceScale, std::nullopt);
+    m_resultChips[2]->setVisible(r.min.has_value());
+    if (r.min)
+        m_resultChips[2]->set(t.min + sep + ltr(_fmt(*r.min)), MyIcons::Kind::ArrowDown, std::nullopt);
+    m_resultChips[3]->setVisible(r.max.has_value());
+    if (r.max)
+        m_resultChips[3]->set(t.max + sep + ltr(_fmt(*r.max)), MyIcons::Kind::ArrowUp, std::nullopt);
+    m_resultChips[4]->setVisible(r.invalidCount > 0);
+    if (r.invalidCount > 0) {
+        m_resultChips[4]->set(t.invalid + sep + ltr(_num(r.invalidCount)), MyIcons::Kind::Warning, MyColors::red());
+        m_resultChips[4]->setToolTip(r.invalid.join(QStringLiteral("  |  ")));
+    }
+    const bool hasTape = !r.entries.isEmpty();
+    m_tapeBtn->setVisible(hasTape);
+    if (m_tapeBtn->property("open").toInt() != int(m_tapeOpen) + 1) {
+        m_tapeBtn->setProperty("open", int(m_tapeOpen) + 1);
+        m_tapeBtn->setIcon(MyIcons::icon(m_tapeOpen ? MyIcons::Kind::ExpandLess : MyIcons::Kind::ExpandMore,
+                                         MyColors::legibleOn(MyColors::color_attention(), MyColors::bg_white())));
+    }
+    m_copyTableBtn->setVisible(hasTape && m_tapeOpen);
+}
+
+void SumTextField::redrawTape()
+{
+    m_tapeBox->setVisible(m_tapeOpen);
+    if (!m_tapeOpen) {
+        m_tapeBox->model->reset({}, {});
+        return;
+    }
+    const SumTextFieldStrings &t = m_cfg.texts;
+    m_tapeBox->model->reset(m_result.entries, {QString(), t.amount, t.running});
+    m_truncNote->setVisible(m_result.truncated);
+}
+
+QWidget *SumTextField::modeChip() const { return m_modeChip; }
+
+QWidget *SumTextField::lengthChip() const { return m_lengthChip; }
+
+QWidget *SumTextField::resultChip(const QString &label) const
+{
+    const SumTextFieldStrings &t = m_cfg.texts;
+    const QStringList labels{t.count, t.average, t.min, t.max, t.invalid};
+    const int i = int(labels.indexOf(label));
+    return i < 0 ? nullptr : m_resultChips.value(i);
+}
+
+QString SumTextField::chipText(QWidget *chip) const
+{
+    auto *c = static_cast<_Chip *>(chip);
+    return c ? c->text() : QString();
+}
+
+void SumTextField::_copy(const QString &text)
+{
+    QGuiApplication::clipboard()->setText(text);
+    if (isVisible())
+        Common::showSnackBar(m_cfg.texts.copied, MyIcons::Kind::Copy);
+}
+
+void SumTextField::copySum() { _copy(SumFormat::plain(m_result.sum)); }
+
+void SumTextField::copyTable() { _copy(_tapeAsTsv()); }
+
+QString SumTextField::_tapeAsTsv() const
+{
+    const SumTextFieldStrings &t = m_cfg.texts;
+    bool expressions = false;
+    for (const SumEntry &e : m_result.entries)
+        if (e.raw != SumFormat::plain(e.value)) {
+            expressions = true;
+            break;
+        }
+    const QChar tab(u'\t');
+    QString out;
+    out += expressions ? QStringList{QStringLiteral("#"), t.expression, t.amount, t.running}.join(tab)
+                       : QStringList{QStringLiteral("#"), t.amount, t.running}.join(tab);
+    out += QLatin1Char('\n');
+    for (const SumEntry &e : m_result.entries) {
+        const QString value = SumFormat::stripZeros(e.value.toString());
+        const QString running = SumFormat::stripZeros(e.running.toString());
+        QStringList line{QString::number(e.index)};
+        if (expressions)
+            line << (e.raw == SumFormat::plain(e.value) ? QString() : e.raw);
+        line << value << running;
+        out += line.join(tab) + QLatin1Char('\n');
+    }
+    return out;
+}
+
+void SumTextField::_paste()
+{
+    const QString clip = QGuiApplication::clipboard()->text();
+    if (clip.isEmpty() || !m_ctrl)
+        return;
+    const QString now = m_ctrl->text();
+    m_ctrl->setText(now.isEmpty() ? clip : now + QLatin1Char('\n') + clip);
+    QTextCursor end(m_input->document());
+    end.movePosition(QTextCursor::End);
+    m_input->setTextCursor(end);
+}
+
+void SumTextField::_clear()
+{
+    if (m_ctrl)
+        m_ctrl->clear();
+    cancelPause();
+    ++m_generation;
+    setBusy(false);
+    setResult(SumResult::empty);
+    setNeedsCalculation(false);
+}
+
+void SumTextField::_askSort()
+{
+    if (!m_ctrl || m_ctrl->text().trimmed().isEmpty())
+        return;
+    const SumTextFieldStrings &t = m_cfg.texts;
+    QPointer<SumTextField> self(this);
+    MyPopup::AlertOptions o;
+    o.desc = t.sortMessage;
+    o.yes = t.sortDescending;
+    o.no = t.sortAscending;
+    o.title_icon = MyPopup::TitleIcon(MyIcons::Kind::SortArrows);
+    o.yes_work = [self] {
+        if (self)
+            self->sortNow(true);
+    };
+    o.no_work = [self] {
+        if (self)
+            self->sortNow(false);
+    };
+    MyBtn::Options bo;
+    bo.type = 3;
+    auto *cancel = new MyBtn([] { MyPopup::closeTopmost(); }, t.cancel, bo);
+    cancel->setObjectName(QStringLiteral("sumSortCancel"));
+    o.extraBtns = cancel;
+    MyPopupDialog *dialog = MyPopup::dialogAlert(t.sortTitle, o);
+    if (dialog)
+        dialog->setLayoutDirection(Qt::RightToLeft);
+}
+
+void SumTextField::sortNow(bool descending)
+{
+    if (!m_ctrl)
+        return;
+    const QString sorted = SumEngine::sortedText(m_ctrl->text(), descending, m_cfg.options);
+    if (sorted.isEmpty())
+        return;
+    m_ctrl->setText(sorted);
+    QTextCursor end(m_input->document());
+    end.movePosition(QTextCursor::End);
+    m_input->setTextCursor(end);
+    cancelPause();
+    _calculate();
+}
+
+bool SumTextField::eventFilter(QObject *watched, QEvent *event)
+{
+    // The field's own copy and paste keys come before the box's.
+    if (watched == m_input && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const auto mods = key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+        if (mods == (Qt::ControlModifier | Qt::ShiftModifier) && (key->key() == Qt::Key_C || key->key() == Qt::Key_V)) {
+            event->accept();
+            if (event->type() == QEvent::KeyPress)
+                key->key() == Qt::Key_C ? copySum() : _paste();
+            return true;
+        }
+    }
+    if (watched == m_input && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
+            cancelPause();
+            _calculate();
+            return true;
+        }
+    }
+    if (watched == m_input->viewport() && event->type() == QEvent::Resize)
+        m_hint->setGeometry(m_input->viewport()
+                                ->rect()
+                                .adjusted(4, 4, -4, -4)
+                                .intersected(QRect(4, 4, m_input->viewport()->width() - 8, 60)));
+    return QWidget::eventFilter(watched, event);
+}
+
+void SumTextField::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeColumns();
+}
+
+void SumTextField::placeColumns()
+{
+    const bool wide = width() >= kSumFieldTwoColumnWidth;
+    if (wide == m_sideBySide && m_columns->direction() == (wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom))
+        return;
+    m_sideBySide = wide;
+    // In the right-to-left page the first column, the input, stands on the right.
+    m_columns->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+}
