@@ -41,9 +41,9 @@ bool Document::write(QPagedPaintDevice &device, QString *error)
         double total = 0;
         for (const Slice &s : all)
             total += s.height;
-        pageHeight = total + 2 * margin + footerHeight;
+        pageHeight = total + 2 * margin + headerHeight + footerHeight;
     }
-    const double top = margin, bottom = pageHeight - margin - footerHeight;
+    const double top = margin + headerHeight, bottom = pageHeight - margin - footerHeight;
     const double room = bottom - top;
 
     QList<QList<Placed>> pages(1);
@@ -101,6 +101,8 @@ bool Document::write(QPagedPaintDevice &device, QString *error)
         }
         for (const auto &f : std::as_const(frames))
             f.second(p, f.first);
+        if (header)
+            header(p, content, page + 1, m_pageCount);
         if (footer)
             footer(p, content, page + 1, m_pageCount);
         if (overlay)
