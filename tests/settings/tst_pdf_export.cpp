@@ -171,6 +171,31 @@ QList<int> rowNumbers(const Written &w, double pageWidth)
     return out;
 }
 
+// Takes the document's bytes until it has seen the given number of pages, then fails every
+// write, as a disk that fills on the next page.
+class FailingDevice : public QIODevice
+{
+public:
+    explicit FailingDevice(int pages) : m_pages(pages) { open(QIODevice::WriteOnly); }
+    qint64 taken() const { return m_bytes.size(); }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 length) override
+    {
+        if (m_bytes.count("/Type /Page\n") >= m_pages) {
+            setErrorString(QStringLiteral("No space left on device"));
+            return -1;
+        }
+        m_bytes.append(data, length);
+        return length;
+    }
+
+private:
+    int m_pages;
+    QByteArray m_bytes;
+};
+
 } // namespace
 
 class TestPdfExport : public QObject
@@ -495,6 +520,14 @@ private slots:
             QVERIFY(ExportHelper::writePdf(job(numbered(200)), buffer, nullptr));
         }
         QVERIFY(whole.startsWith("%PDF"));
+        QVERIFY(whole.count("/Type /Page\n") > 5);
+
+        // The device fails on the third page: the writer says so and stops there.
+        FailingDevice device(2);
+        QString reason;
+        QVERIFY(!ExportHelper::writePdf(job(numbered(200)), device, &reason));
+        QCOMPARE(reason, QStringLiteral("No space left on device"));
+        QVERIFY(device.taken() < whole.size() / 2);
 
         const QString target = dir.filePath(QStringLiteral("old.pdf"));
         QFile old(target);
