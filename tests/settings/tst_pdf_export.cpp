@@ -437,18 +437,31 @@ private slots:
     }
 
     // A row with more item lines than a page holds goes on over the next page, none left out.
+    // In portrait the item table of 34 lines would fit the page but not its 590 points: it
+    // goes on over the next page too.
+    void tallItemTableBreaks_data()
+    {
+        QTest::addColumn<bool>("portrait");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("landscape, 40 lines") << false << 40;
+        QTest::newRow("portrait, 34 lines") << true << 34;
+    }
     void tallItemTableBreaks()
     {
+        QFETCH(bool, portrait);
+        QFETCH(int, lines);
         QList<ExcelRow> rows{row({QStringLiteral("شماره"), QStringLiteral("اقلام")})};
         ExcelRow r;
         r.add(QStringLiteral("12"));
-        r.add(QString(), productLines(40));
+        r.add(QString(), productLines(lines));
         rows << r << row({QStringLiteral("13"), QStringLiteral("پایان")});
-        const Written w = write(job(rows));
+        ExportHelper::PdfJob j = job(rows);
+        j.portrait = portrait;
+        const Written w = write(j);
         QVERIFY(!w.path.isEmpty());
         QVERIFY(w.pages() >= 2);
         const QStringList all = w.texts();
-        for (int k = 1; k <= 40; ++k)
+        for (int k = 1; k <= lines; ++k)
             QCOMPARE(all.count(QStringLiteral("جنس") + QString::number(k)), 1);
         for (int p = 1; p <= w.pages(); ++p)
             QVERIFY(w.has(QStringLiteral("ردیف"), p));
