@@ -23,6 +23,8 @@
 namespace ExportHelper {
 
 namespace {
+// The writer's own names, apart from those of the files built with it in one unit.
+namespace pdfexport {
 
 const QColor kTitleBlue(0x1F, 0x4E, 0x78);
 const QColor kBandBlue(0xF4, 0xF8, 0xFC);
@@ -655,6 +657,7 @@ bool Writer::run(QString *error, const std::function<void(qsizetype)> &progress)
 
 QString assetPath(const QString &asset) { return QStringLiteral(":/") + asset; }
 
+} // namespace pdfexport
 } // namespace
 
 double flexForColumn(const QString &title)
@@ -693,7 +696,7 @@ std::optional<PdfFonts> pdfFonts(QString *error)
         {QString(), QStringLiteral("assets/fonts/NotoSans-Bold.ttf")}};
     QStringList families;
     for (const auto &[name, asset] : fonts) {
-        QFile file(assetPath(asset));
+        QFile file(pdfexport::assetPath(asset));
         const int id = file.open(QIODevice::ReadOnly) ? QFontDatabase::addApplicationFontFromData(file.readAll()) : -1;
         const QStringList found = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
         if (found.isEmpty()) {
@@ -716,7 +719,7 @@ std::optional<PdfFonts> pdfFonts(QString *error)
 
 bool writePdf(const PdfJob &job, QIODevice &out, QString *error, const std::function<void(qsizetype)> &progress)
 {
-    Writer writer(job, out);
+    pdfexport::Writer writer(job, out);
     return writer.run(error, progress);
 }
 
