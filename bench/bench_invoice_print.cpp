@@ -47,7 +47,7 @@ int main(int argc, char **argv)
         while (!done)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         s.paper.paperType = QStringLiteral("A4");
-        s.paper.orientation = 0;
+        s.paper.paperOriation = 0;
         s.selectedTheme = 1;
         s.loadColors();
         QString error;

@@ -29,12 +29,14 @@
 #include "schema/screens/SchemaScreens.h"
 #include "settings/screens/ActivityLastChanges.h"
 #include "settings/screens/ExportFlow.h"
-#include "settings/screens/InterimBackup.h"
+#include "settings/screens/ActivitySettings.h"
 #include "shell/screens/ActivityMain.h"
 #include "shell/screens/AppDrawer.h"
 #include "shell/screens/ShellScreens.h"
 #include "shop/screens/SendTextPopup.h"
+#include "shop/screens/ShopScreens.h"
 #include "stock/screens/StockScreens.h"
+#include "sync/screens/SyncScreens.h"
 #include "tools/screens/ToolsScreens.h"
 #include "treasury/screens/ActivityFinancial.h"
 #include "treasury/screens/TreasuryScreens.h"
@@ -72,13 +74,15 @@ void install(MainWindow *window)
     CatalogScreens::install();
     OrderCatalogScreens::install();
     StockScreens::install();
+    SyncScreens::install();
     ReportsScreens::install();
     FiscalScreens::install();
     SchemaScreens::install();
-    InterimBackup::install();
+    ActivitySettings::install();
     ActivityLastChanges::install();
     ExportHelper::installDialog();
     SendTextPopup::install();
+    ShopScreens::install();
     ActivityInvoiceA4::install();
     ActivityMain::setTabFactory(ActivityMain::Counter,
                                 [](const MainTabContext &ctx) -> QWidget * { return new ActivityCounter(ctx); });

@@ -86,12 +86,18 @@ void deliverLater(QObject *context, CustomHttpClient::Callback done, HttpReply r
 {
     QPointer<QObject> guard(context);
     const bool hadContext = context != nullptr;
-    QTimer::singleShot(0, QCoreApplication::instance(), [=] {
+    // On the caller's thread (the context's, else the calling one), as a reply would come: a
+    // worker's client must not call back on the UI thread.
+    auto fire = [=] {
         if (hadContext && !guard)
             return;
         if (done)
             done(reply);
-    });
+    };
+    if (context)
+        QTimer::singleShot(0, context, fire);
+    else
+        QTimer::singleShot(0, fire);
 }
 } // namespace
 

@@ -639,6 +639,88 @@ QString Decimal::toFixed(int decimals) const
     return formatDigits(r.sign() < 0, std::move(digits), scale, decimals);
 }
 
+bool Decimal::isTerminating() const { return !m_big || terminatingScale(m_big->q.get_den()) >= 0; }
+
+Decimal Decimal::truncated(int decimals) const
+{
+    if (!m_big) {
+        if (decimals >= m_scale)
+            return *this;
+        const int diff = m_scale - decimals;
+        if (decimals >= 0 && diff <= kMaxSmallScale)
+            return A::small(m_units / kPow10[size_t(diff)], decimals);
+    }
+    const mpq_class x = A::toMpq(*this);
+    mpz_class q;
+    if (decimals >= 0) {
+        const mpz_class n = x.get_num() * pow10z((unsigned long)decimals);
+        mpz_tdiv_q(q.get_mpz_t(), n.get_mpz_t(), x.get_den_mpz_t());
+        mpq_class r(q, pow10z((unsigned long)decimals));
+        r.canonicalize();
+        return A::big(std::move(r));
+    }
+    const mpz_class d = x.get_den() * pow10z((unsigned long)-decimals);
+    mpz_tdiv_q(q.get_mpz_t(), x.get_num_mpz_t(), d.get_mpz_t());
+    return A::big(mpq_class(q * pow10z((unsigned long)-decimals)));
+}
+
+Decimal Decimal::movePoint(int places) const
+{
+    if (places == 0 || isZero())
+        return *this;
+    if (!m_big) {
+        if (places < 0 && m_scale - places <= kMaxSmallScale)
+            return A::small(m_units, m_scale - places);
+        if (places > 0 && places <= m_scale)
+            return A::small(m_units, m_scale - places);
+    }
+    mpq_class x = A::toMpq(*this);
+    if (places > 0)
+        x *= mpq_class(pow10z((unsigned long)places));
+    else
+        x /= mpq_class(pow10z((unsigned long)-places));
+    return A::big(std::move(x));
+}
+
+int Decimal::digitCount() const
+{
+    if (!m_big) {
+        // Magnitude of the most negative value still fits the unsigned type.
+        unsigned __int128 m = m_units < 0 ? (unsigned __int128)(-(m_units + 1)) + 1 : (unsigned __int128)m_units;
+        int scale = m_scale;
+        if (m == 0)
+            return 0;
+        while (scale > 0 && m % 10 == 0) {
+            m /= 10;
+            --scale;
+        }
+        int digits = 0;
+        for (; m != 0; m /= 10)
+            ++digits;
+        return std::max(0, digits - scale) + scale;
+    }
+    if (!isTerminating())
+        return std::numeric_limits<int>::max();
+    std::string digits;
+    long scale;
+    terminatingDigits(*this, digits, scale);
+    while (scale > 0 && digits.size() > 1 && digits.back() == '0') {
+        digits.pop_back();
+        --scale;
+    }
+    if (digits == "0")
+        return 0;
+    return int(std::max(0L, long(digits.size()) - scale) + scale);
+}
+
+bool Decimal::hasAtMostDigits(int limit) const
+{
+    // The small form holds at most 39 digits and 38 decimals.
+    if (!m_big && limit >= 39 + kMaxSmallScale)
+        return true;
+    return digitCount() <= limit;
+}
+
 bool Decimal::isZero() const { return m_big ? sgn(m_big->q) == 0 : m_units == 0; }
 
 int Decimal::sign() const

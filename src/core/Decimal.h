@@ -84,6 +84,25 @@ public:
     // a negative count is written as for 0.
     QString toFixed(int decimals) const;
 
+    // Whether the value has a finite decimal form: every value but a quotient such as 1 / 3.
+    bool isTerminating() const;
+
+    // The value cut toward zero after the given number of decimals (0.66… at 2 → 0.66,
+    // -0.66… at 2 → -0.66); a value with no more decimals than that is unchanged.
+    Decimal truncated(int decimals) const;
+
+    // The value times 10^places, exactly: the decimal point moved right (left for a negative
+    // count). 12.5 moved by -2 is 0.125.
+    Decimal movePoint(int places) const;
+
+    // Digits of the integer part (none for a value below 1) plus decimals, in the plain text
+    // of a value with a finite decimal form: 1250 has 4, 0.05 has 2, 12.345 has 5. The size by
+    // which outside input is bounded before exact work grows with it; INT_MAX for a value
+    // with no finite decimal form.
+    int digitCount() const;
+    // digitCount() <= limit, without counting when the value is small enough to tell at once.
+    bool hasAtMostDigits(int limit) const;
+
     bool isZero() const;
     // -1, 0 or 1.
     int sign() const;

@@ -55,6 +55,23 @@ QImage make(const QString &text, int size)
     return img;
 }
 
+Modules modules(const QString &text)
+{
+    Modules out;
+    if (text.isEmpty())
+        return out;
+    const ZXing::BitMatrix matrix = qrModules(text, -1);
+    const int side = matrix.width();
+    if (side <= 0)
+        return out;
+    out.side = side;
+    out.dark.reserve(qsizetype(side) * side);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            out.dark << matrix.get(x, y);
+    return out;
+}
+
 QImage makeRounded(const QString &text, int size, const QImage &logo, int logoSize)
 {
     if (text.isEmpty() || size <= 0)

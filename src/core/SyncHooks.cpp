@@ -11,6 +11,7 @@ std::atomic_bool g_running{false};
 Hook<void()> g_start;
 Hook<void(std::function<void()>)> g_startWithFinish;
 Hook<void(std::function<void(bool)>)> g_startReporting;
+Hook<void(QObject *, std::function<void(bool)>)> g_startWithContext;
 Hook<void()> g_clearRows;
 Hook<void()> g_resetDates;
 } // namespace
@@ -65,6 +66,22 @@ void start(std::function<void(bool newData)> finish)
 void setStartReportingHandler(std::function<void(std::function<void(bool newData)> finish)> handler)
 {
     g_startReporting = std::move(handler);
+}
+
+void start(QObject *context, std::function<void(bool newData)> finish)
+{
+    if (g_startWithContext) {
+        g_startWithContext(context, std::move(finish));
+        return;
+    }
+    if (finish)
+        start(std::move(finish));
+    else
+        start();
+}
+void setStartWithContextHandler(std::function<void(QObject *context, std::function<void(bool newData)> finish)> handler)
+{
+    g_startWithContext = std::move(handler);
 }
 
 QString getLastSync()

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QObject;
+
 #include <functional>
 #include <memory>
 
@@ -42,6 +44,12 @@ void setStartWithFinishHandler(std::function<void(std::function<void()> finish)>
 // installs this form, the run of start(finish) is used and reports none.
 void start(std::function<void(bool newData)> finish);
 void setStartReportingHandler(std::function<void(std::function<void(bool newData)> finish)> handler);
+// The same, with the screen that asked (start-up, a refresh): a first synchronisation shows its
+// progress overlay and its failure dialog there. Until the synchronisation installs this form,
+// start(finish) is used (start() without a finish).
+void start(QObject *context, std::function<void(bool newData)> finish);
+void setStartWithContextHandler(
+    std::function<void(QObject *context, std::function<void(bool newData)> finish)> handler);
 
 // The account's last synchronisation time (plain preference "<user>LastSync");
 // neverSynchronised() when the account has none.

@@ -9,7 +9,7 @@
 #include "core/TimeAgo.h"
 #include "db/DB.h"
 #include "db/Settings.h"
-#include "labels/MyPaper.h"
+#include "pdf/MyPaper.h"
 #include "records/Buy_Sell.h"
 #include "records/Catalog.h"
 #include "records/Cheque.h"
@@ -133,14 +133,14 @@ SelectKinds::Loaded loadLabelTemplates(const SelectKinds::Request &request)
                            "WHERE remove = 0 AND instr(setting_key, ?) > 0");
     q.binds << QStringLiteral("paper_preset_");
     q.fill = [](SelectKinds::Row &row, const SqlStatement &st) {
-        const QList<MyPaper> papers = MyPaper::decode(st.text(4));
+        const std::optional<MyPaper> paper = MyPaper::decodeFirst(st.text(4));
         row.hasEdit = true;
         // A value that does not decode has no profile to choose the designer by: the profile
         // editor opens, which can write a sound one.
-        if (!papers.isEmpty()) {
-            row.name = papers.first().name;
-            row.editScreen = MyPaper::hasCustomLayout(papers.first()) ? QStringLiteral("ActivityLabelDesigner")
-                                                                      : QStringLiteral("ActivityLableSetting");
+        if (paper) {
+            row.name = paper->name;
+            row.editScreen = paper->hasCustomLayout() ? QStringLiteral("ActivityLabelDesigner")
+                                                      : QStringLiteral("ActivityLableSetting");
         } else {
             row.editScreen = QStringLiteral("ActivityLableSetting");
         }

@@ -5,6 +5,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <exception>
 
 namespace pdf {
@@ -48,6 +49,15 @@ double Code128::layout(const Context &c, double width)
     return m_height;
 }
 
+double Code128::layoutToHeight(const Context &c, double width, double height)
+{
+    m_width = std::min(width, m_w);
+    const double digits = m_digits ? m_digits->layout(c, m_width) : 0;
+    m_h = std::max(0.0, height - digits);
+    m_height = m_h + digits;
+    return m_height;
+}
+
 void Code128::paint(QPainter &p, const QPointF &topLeft) const
 {
     const double barsHeight = m_h;
@@ -72,6 +82,47 @@ void Code128::paint(QPainter &p, const QPointF &topLeft) const
     }
     if (m_digits)
         m_digits->paint(p, topLeft + QPointF(0, barsHeight));
+}
+
+QrCode::QrCode(const QString &text, double width, double height)
+    : m_w(width), m_h(height), m_modules(QrImage::modules(text))
+{ }
+
+double QrCode::layout(const Context &, double width)
+{
+    m_width = std::min(width, m_w);
+    m_height = m_h;
+    return m_height;
+}
+
+void QrCode::paint(QPainter &p, const QPointF &topLeft) const
+{
+    if (m_modules.isEmpty())
+        return;
+    const double side = std::min(m_width, m_height);
+    if (side <= 0)
+        return;
+    const double module = side / m_modules.side;
+    const QPointF origin = topLeft + QPointF((m_width - side) / 2, (m_height - side) / 2);
+    p.save();
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    // Each row's run of dark modules as one rectangle: no hairline seams inside a run.
+    for (int y = 0; y < m_modules.side; ++y) {
+        const qsizetype row = qsizetype(y) * m_modules.side;
+        for (int x = 0; x < m_modules.side;) {
+            if (!m_modules.dark[row + x]) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end < m_modules.side && m_modules.dark[row + end])
+                ++end;
+            p.drawRect(QRectF(origin.x() + x * module, origin.y() + y * module, (end - x) * module, module));
+            x = end;
+        }
+    }
+    p.restore();
 }
 
 } // namespace pdf

@@ -3,6 +3,8 @@
 #include "core/Formater.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QLinearGradient>
 #include <QPaintDevice>
 #include <QPainter>
@@ -100,10 +102,61 @@ double Text::naturalWidth(const Context &c) const
 double Text::layout(const Context &c, double width)
 {
     m_width = width;
+    m_shownLines = -1;
     m_layout = c.laidOut(m_text, m_font, m_points, width, m_align, m_wordsOnly);
     m_height = 0;
     for (int i = 0; i < m_layout->lineCount(); ++i)
         m_height += m_layout->lineAt(i).height();
+    m_inkTop = 0;
+    if (m_tight) {
+        const QRectF ink = inkOfLines(m_layout->lineCount());
+        m_inkTop = ink.isNull() ? 0 : ink.top();
+        m_height = ink.isNull() ? 0 : ink.height();
+    }
+    return m_height;
+}
+
+QRectF Text::inkOfLines(int count) const
+{
+    QRectF ink;
+    for (int i = 0; i < count && i < m_layout->lineCount(); ++i)
+        for (const QGlyphRun &run : m_layout->lineAt(i).glyphRuns()) {
+            // The run's own rectangle is the line's; the ink is each glyph's outline box.
+            const QRawFont font = run.rawFont();
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> at = run.positions();
+            for (qsizetype g = 0; g < glyphs.size() && g < at.size(); ++g) {
+                const QRectF r = font.boundingRect(glyphs[g]).translated(at[g]);
+                if (!r.isEmpty())
+                    ink = ink.isNull() ? r : ink.united(r);
+            }
+        }
+    return ink;
+}
+
+double Text::layoutToHeight(const Context &c, double width, double height)
+{
+    layout(c, width);
+    if (m_height <= height + 0.01)
+        return m_height;
+    int shown = 0;
+    double h = 0;
+    if (!m_tight) {
+        while (shown < m_layout->lineCount() && h + m_layout->lineAt(shown).height() <= height + 0.01)
+            h += m_layout->lineAt(shown++).height();
+    }
+    if (shown == 0 && m_layout->lineCount() > 0) {
+        // Not even one whole line: its glyphs still show when they fit, the line's spacing cut
+        // and the ink in the middle of the place.
+        const QRectF ink = inkOfLines(1);
+        if (!ink.isNull() && ink.height() <= height + 0.01) {
+            shown = 1;
+            h = height;
+            m_inkTop = ink.top() - (height - ink.height()) / 2;
+        }
+    }
+    m_shownLines = shown;
+    m_height = h;
     return m_height;
 }
 
@@ -112,7 +165,12 @@ void Text::paint(QPainter &p, const QPointF &topLeft) const
     if (!m_layout)
         return;
     p.setPen(m_color);
-    m_layout->draw(&p, topLeft);
+    if (m_shownLines < 0) {
+        m_layout->draw(&p, topLeft - QPointF(0, m_inkTop));
+        return;
+    }
+    for (int i = 0; i < m_shownLines; ++i)
+        m_layout->lineAt(i).draw(&p, topLeft - QPointF(0, m_inkTop));
 }
 
 QList<QPair<double, double>> Text::lines() const
@@ -325,6 +383,123 @@ void Column::paint(QPainter &p, const QPointF &topLeft) const
 {
     for (qsizetype i = 0; i < m_children.size(); ++i)
         m_children[i]->paint(p, topLeft + QPointF(0, m_tops[i]));
+}
+
+// --- FlexColumn ---
+
+FlexColumn::FlexColumn(QList<Child> children, double height, Place place)
+    : m_children(std::move(children)), m_fixedHeight(height), m_place(place)
+{ }
+
+double FlexColumn::naturalWidth(const Context &c) const
+{
+    double w = 0;
+    for (const Child &ch : m_children)
+        w = std::max(w, ch.block->naturalWidth(c));
+    return w;
+}
+
+double FlexColumn::layout(const Context &c, double width)
+{
+    m_width = width;
+    m_height = m_fixedHeight;
+    QList<double> widths, heights;
+    double fixed = 0;
+    int flexible = 0;
+    for (const Child &ch : m_children) {
+        const double w = std::min(width, ch.block->naturalWidth(c));
+        widths << w;
+        if (ch.flexible) {
+            ++flexible;
+            heights << 0;
+        } else {
+            heights << ch.block->layout(c, w);
+            fixed += heights.last();
+        }
+    }
+    const double share = flexible > 0 ? std::max(0.0, m_height - fixed) / flexible : 0;
+    double total = fixed;
+    for (qsizetype i = 0; i < m_children.size(); ++i) {
+        if (!m_children[i].flexible)
+            continue;
+        heights[i] = std::min(share, m_children[i].block->layoutToHeight(c, widths[i], share));
+        total += heights[i];
+    }
+    double y = 0;
+    if (m_place == Place::Center)
+        y = (m_height - total) / 2;
+    else if (m_place == Place::Bottom)
+        y = m_height - total;
+    m_places.clear();
+    for (qsizetype i = 0; i < m_children.size(); ++i) {
+        m_places << QRectF((width - widths[i]) / 2, y, widths[i], heights[i]);
+        y += heights[i];
+    }
+    return m_height;
+}
+
+void FlexColumn::paint(QPainter &p, const QPointF &topLeft) const
+{
+    for (qsizetype i = 0; i < m_children.size(); ++i) {
+        const QRectF place = m_places[i].translated(topLeft);
+        if (m_children[i].flexible) {
+            p.save();
+            p.setClipRect(place, Qt::IntersectClip);
+            m_children[i].block->paint(p, place.topLeft());
+            p.restore();
+        } else {
+            m_children[i].block->paint(p, place.topLeft());
+        }
+    }
+}
+
+// --- Canvas ---
+
+Canvas::Canvas(double width, double height, QList<Item> items, std::optional<QRectF> clip)
+    : m_w(width), m_h(height), m_items(std::move(items)), m_clip(clip)
+{ }
+
+double Canvas::layout(const Context &c, double width)
+{
+    Q_UNUSED(width);
+    m_width = m_w;
+    m_height = m_h;
+    m_content.clear();
+    for (const Item &item : m_items) {
+        const double w = item.stretch ? item.box.width() : std::min(item.box.width(), item.block->naturalWidth(c));
+        const double h = item.block->layoutToHeight(c, w, item.box.height());
+        double x = item.box.left() + (item.box.width() - w) / 2;
+        if (item.align & Qt::AlignLeft)
+            x = item.box.left();
+        else if (item.align & Qt::AlignRight)
+            x = item.box.right() - w;
+        double y = item.box.top() + (item.box.height() - h) / 2;
+        if (item.align & Qt::AlignTop)
+            y = item.box.top();
+        else if (item.align & Qt::AlignBottom)
+            y = item.box.bottom() - h;
+        m_content << QRectF(x, y, w, h);
+    }
+    return m_height;
+}
+
+void Canvas::paint(QPainter &p, const QPointF &topLeft) const
+{
+    p.save();
+    p.setClipRect(m_clip.value_or(QRectF(0, 0, m_w, m_h)).translated(topLeft), Qt::IntersectClip);
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        const Item &item = m_items[i];
+        const QPointF centre = item.box.center() + topLeft;
+        p.save();
+        // The page's y grows downward: a positive turn is clockwise on paper.
+        p.translate(centre);
+        p.rotate(item.rotation);
+        p.scale(item.scale, item.scale);
+        p.translate(-centre);
+        item.block->paint(p, m_content[i].topLeft() + topLeft);
+        p.restore();
+    }
+    p.restore();
 }
 
 // --- Wrap ---

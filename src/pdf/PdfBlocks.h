@@ -90,6 +90,14 @@ public:
     virtual double naturalWidth(const Context &c) const = 0;
     // Lays out at `width`; the height.
     virtual double layout(const Context &c, double width) = 0;
+    // Lays out at `width` for a place `height` high (a flexible child's share): the natural
+    // layout by default, which the holder cuts to that height; a block that fills the height
+    // it is given (a barcode's bars) takes it whole.
+    virtual double layoutToHeight(const Context &c, double width, double height)
+    {
+        Q_UNUSED(height);
+        return layout(c, width);
+    }
     virtual void paint(QPainter &p, const QPointF &topLeft) const = 0;
     // What the flow places, after layout: the whole block by default.
     virtual QList<Slice> slices();
@@ -114,6 +122,12 @@ public:
     // grouped number, of more digits than a double holds, wider than the cell: that breaks
     // after a group separator); otherwise a word longer than the width breaks too.
     void setWordsOnly(bool on) { m_wordsOnly = on; }
+    // Tight bounds: the block is as high as the ink of its glyphs, without the font's line
+    // spacing above and below (a label's line of a few millimetres).
+    void setTight(bool on) { m_tight = on; }
+    // In a place too low for all its lines, only the whole lines that fit are drawn; when not
+    // one fits, the first line's glyphs still are if they fit, else nothing.
+    double layoutToHeight(const Context &c, double width, double height) override;
     // The laid-out lines: their top and height.
     QList<QPair<double, double>> lines() const;
     // The characters of a laid-out line, as given.
@@ -127,6 +141,11 @@ private:
     QColor m_color;
     Qt::Alignment m_align;
     bool m_wordsOnly = false;
+    bool m_tight = false;
+    double m_inkTop = 0;
+    int m_shownLines = -1; // all
+    // The glyphs' outline boxes of the first lines, in the layout's coordinates.
+    QRectF inkOfLines(int count) const;
     std::shared_ptr<QTextLayout> m_layout;
 };
 
@@ -232,6 +251,65 @@ public:
 private:
     QList<BlockPtr> m_children;
     QList<double> m_tops;
+};
+
+// Children one under the other in a column of a fixed height, each centred across it at its
+// natural width (at most the column's). The height the fixed children leave is shared equally
+// among the flexible ones: each gets at most its share (what it would draw beyond is cut), a
+// block that fills its place (a barcode) all of it. The children sit together at the top, in
+// the middle or at the bottom of the column.
+class FlexColumn : public Block
+{
+public:
+    struct Child
+    {
+        BlockPtr block;
+        bool flexible = false;
+    };
+    enum class Place { Top, Center, Bottom };
+    FlexColumn(QList<Child> children, double height, Place place = Place::Center);
+    double naturalWidth(const Context &c) const override;
+    double layout(const Context &c, double width) override;
+    void paint(QPainter &p, const QPointF &topLeft) const override;
+    // Each child's place after layout, relative to the column's top left.
+    const QList<QRectF> &places() const { return m_places; }
+
+private:
+    QList<Child> m_children;
+    double m_fixedHeight;
+    Place m_place;
+    QList<QRectF> m_places;
+};
+
+// Blocks at their own places in an area of a fixed size (a label's content area), each put in
+// its box by an alignment (left and right as on the page, whatever the text direction), then
+// scaled and turned about the box's centre, a positive angle clockwise on the page. Nothing is
+// drawn outside the clip rectangle: the whole area unless another is given.
+class Canvas : public Block
+{
+public:
+    struct Item
+    {
+        BlockPtr block;
+        QRectF box;
+        Qt::Alignment align = Qt::AlignCenter;
+        double scale = 1;
+        double rotation = 0; // degrees
+        // Laid out at the box's width, not at its own natural width.
+        bool stretch = false;
+    };
+    Canvas(double width, double height, QList<Item> items, std::optional<QRectF> clip = std::nullopt);
+    double naturalWidth(const Context &) const override { return m_w; }
+    double layout(const Context &c, double width) override;
+    void paint(QPainter &p, const QPointF &topLeft) const override;
+    // Where each item's content sits in its box before the scale and the turn.
+    const QList<QRectF> &contentPlaces() const { return m_content; }
+
+private:
+    double m_w, m_h;
+    QList<Item> m_items;
+    std::optional<QRectF> m_clip;
+    QList<QRectF> m_content;
 };
 
 // Children at their natural widths in runs from the right, a run breaking when the next

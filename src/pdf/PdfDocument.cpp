@@ -23,7 +23,8 @@ struct Placed
 
 bool Document::write(QPagedPaintDevice &device, QString *error)
 {
-    const double contentWidth = pageSize.width() - 2 * margin;
+    const QMarginsF m = pageMargins();
+    const double contentWidth = pageSize.width() - m.left() - m.right();
     if (contentWidth <= 1) {
         if (error)
             *error = QStringLiteral("The page is narrower than its margins.");
@@ -41,9 +42,9 @@ bool Document::write(QPagedPaintDevice &device, QString *error)
         double total = 0;
         for (const Slice &s : all)
             total += s.height;
-        pageHeight = total + 2 * margin + headerHeight + footerHeight;
+        pageHeight = total + m.top() + m.bottom() + headerHeight + footerHeight;
     }
-    const double top = margin + headerHeight, bottom = pageHeight - margin - footerHeight;
+    const double top = m.top() + headerHeight, bottom = pageHeight - m.bottom() - footerHeight;
     const double room = bottom - top;
 
     QList<QList<Placed>> pages(1);
@@ -80,7 +81,7 @@ bool Document::write(QPagedPaintDevice &device, QString *error)
     }
     const double scale = device.logicalDpiX() / 72.0;
     const QRectF sheet(0, 0, pageSize.width(), pageHeight);
-    const QRectF content(margin, margin, contentWidth, pageHeight - 2 * margin);
+    const QRectF content(m.left(), m.top(), contentWidth, pageHeight - m.top() - m.bottom());
     p.setLayoutDirection(Qt::RightToLeft);
     for (int page = 0; page < m_pageCount; ++page) {
         if (page > 0)
@@ -91,9 +92,9 @@ bool Document::write(QPagedPaintDevice &device, QString *error)
         p.fillRect(sheet, Qt::white);
         QHash<const void *, QPair<QRectF, std::function<void(QPainter &, const QRectF &)>>> frames;
         for (const Placed &placed : pages[page]) {
-            placed.slice.paint(p, QPointF(margin, placed.y), contentWidth);
+            placed.slice.paint(p, QPointF(m.left(), placed.y), contentWidth);
             if (placed.slice.frame) {
-                const QRectF r(margin, placed.y, contentWidth, placed.slice.height);
+                const QRectF r(m.left(), placed.y, contentWidth, placed.slice.height);
                 auto &f = frames[placed.slice.group];
                 f.first = f.first.isNull() ? r : f.first.united(r);
                 f.second = placed.slice.frame;

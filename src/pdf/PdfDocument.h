@@ -20,7 +20,9 @@ public:
 
     // Height 0: one page as tall as the content.
     QSizeF pageSize;
+    // The same margin on all four sides, unless `margins` gives each its own.
     double margin = 0;
+    std::optional<QMarginsF> margins;
     QList<BlockPtr> blocks;
     PagePainter header;
     PagePainter footer;
@@ -36,6 +38,7 @@ public:
     std::optional<QByteArray> toPdf(const QString &title, QString *error = nullptr);
 
     int pageCount() const { return m_pageCount; }
+    QMarginsF pageMargins() const { return margins.value_or(QMarginsF(margin, margin, margin, margin)); }
 
 private:
     int m_pageCount = 0;

@@ -155,7 +155,7 @@ void MState::initState(std::function<void()> loaded)
     decimalCount = G::minDecimal();
     PrefStore &prefs = MyPreferences::getPrefrences();
     paper.paperType = prefs.getString(InvoicePrefKeys::selectedPaperSize()).value_or(QStringLiteral("A4"));
-    paper.orientation = prefs.getInt(InvoicePrefKeys::selectedPaperOriation()).value_or(1);
+    paper.paperOriation = prefs.getInt(InvoicePrefKeys::selectedPaperOriation()).value_or(1);
     selectedTheme = prefs.getInt(InvoicePrefKeys::selectedTheme()).value_or(0);
     margin = prefs.getDouble(InvoicePrefKeys::margin()).value_or(8);
     loadColors();

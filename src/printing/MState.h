@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Decimal.h"
-#include "labels/MyPaper.h"
+#include "pdf/MyPaper.h"
 #include "core/platform/EscPos.h"
 #include "printing/RowStruct.h"
 

@@ -21,6 +21,7 @@
 #include "shell/SearchSources.h"
 #include "shell/ShutdownHooks.h"
 #include "shell/StartupSequence.h"
+#include "sync/Sync.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -36,7 +37,11 @@ void installLogic(std::function<void()> showWelcome, std::function<void()> showM
     AppVersion::setCurrent(newest.buildCode, newest.versionName);
 
     // The exit confirmation closes the database before the window goes.
-    Shutdown::setDisposeHandler([] { DB::dispose(); });
+    Shutdown::setDisposeHandler([] {
+        Sync::stopWorker();
+        DB::dispose();
+    });
+    Sync::install();
 
     AccountHooks::install();
     ShellSearch::install();

@@ -162,7 +162,7 @@ QList<Step> defaultSteps()
                       if (Sync::getLastSync() != Sync::neverSynchronised())
                           return Outcome::Continue;
                       // The next screen waits for the run's end, also when the run fails.
-                      Sync::start([] { openNextScreenAndCheckBehind(); });
+                      Sync::start(QCoreApplication::instance(), [](bool) { openNextScreenAndCheckBehind(); });
                       return Outcome::End;
                   }))});
     steps.append({QStringLiteral("next screen"), OnFailure::LogAndContinue, sync(std::function<Outcome()>([] {

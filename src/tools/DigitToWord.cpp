@@ -113,9 +113,18 @@ QString numberWords(const QString &text)
     }
     if (negative)
         words = QStringLiteral("− ") + words;
-    if (!fraction.isEmpty())
+    if (fraction.isEmpty())
+        return words;
+    // Each leading zero of a fraction is read, so that 12.05 is not read as 12.5; a fraction of
+    // zeros alone reads as one zero.
+    const QString fractionDigits = DigitToWord::safeParseInt(fraction);
+    qsizetype zeros = 0;
+    while (zeros < fractionDigits.size() && fractionDigits.at(zeros) == u'0')
+        ++zeros;
+    if (zeros == 0 || zeros == fractionDigits.size())
         return words + QStringLiteral(" ممیز ") + numberWords(fraction);
-    return words;
+    return words + QStringLiteral(" ممیز ") + QStringLiteral("صفر ").repeated(zeros)
+           + numberWords(fractionDigits.mid(zeros));
 }
 
 } // namespace

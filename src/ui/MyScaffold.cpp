@@ -155,7 +155,7 @@ void ScaffoldFrame::pullToRefresh()
     if (!m_canRefresh || m_refreshing)
         return;
     m_refreshing = true;
-    Sync::start();
+    Sync::start(this, nullptr);
     // The run reports no end of its own here: its running flag going down is the end.
     auto *poll = new QTimer(this);
     poll->setInterval(100);

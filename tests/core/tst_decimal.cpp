@@ -70,6 +70,10 @@ private slots:
     void roundHalfUp_data();
     void roundHalfUp();
     void sumOfDoublesEqualsTheGeneralSum();
+    void quotientCutAtAScale_data();
+    void quotientCutAtAScale();
+    void movePointAndDigitCount_data();
+    void movePointAndDigitCount();
 };
 
 void TestDecimal::textRoundTrip_data()
@@ -428,6 +432,67 @@ void TestDecimal::sumOfDoublesEqualsTheGeneralSum()
         if (std::isfinite(v))
             expected = expected + *Decimal::fromDouble(v);
     QCOMPARE(Decimal::sumOfDoubles(values), expected);
+}
+
+void TestDecimal::quotientCutAtAScale_data()
+{
+    QTest::addColumn<QString>("numerator");
+    QTest::addColumn<QString>("denominator");
+    QTest::addColumn<bool>("ends");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("cut");
+    QTest::newRow("a third") << "1"
+                             << "3" << false << 20 << "0.33333333333333333333";
+    QTest::newRow("toward zero when negative") << "-2"
+                                               << "3" << false << 20 << "-0.66666666666666666666";
+    QTest::newRow("an ending quotient") << "1"
+                                        << "1024" << true << 20 << "0.0009765625";
+    QTest::newRow("cut of an ending quotient") << "1"
+                                               << "1024" << true << 4 << "0.0009";
+    QTest::newRow("beyond 128 bits") << "1e60"
+                                     << "7" << false << 2
+                                     << "142857142857142857142857142857142857142857142857142857142857.14";
+    QTest::newRow("to a whole number") << "-7"
+                                       << "2" << true << 0 << "-3";
+    QTest::newRow("to tens") << "1234"
+                             << "1" << true << -1 << "1230";
+}
+
+void TestDecimal::quotientCutAtAScale()
+{
+    QFETCH(QString, numerator);
+    QFETCH(QString, denominator);
+    QFETCH(int, decimals);
+    const Decimal q = *Decimal::fromText(QStringView(numerator)) / *Decimal::fromText(QStringView(denominator));
+    QTEST(q.isTerminating(), "ends");
+    QTEST(q.truncated(decimals).toString(), "cut");
+    QVERIFY(q.truncated(decimals).isTerminating());
+}
+
+void TestDecimal::movePointAndDigitCount_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("places");
+    QTest::addColumn<QString>("moved");
+    QTest::addColumn<int>("digits");
+    QTest::newRow("left") << "12.5" << -2 << "0.125" << 3;
+    QTest::newRow("right") << "0.05" << 2 << "5" << 2;
+    QTest::newRow("zero") << "0" << -5 << "0" << 0;
+    QTest::newRow("whole with zeros") << "1250" << 1 << "12500" << 4;
+    QTest::newRow("trailing zeros do not count") << "12.3450" << 0 << "12.345" << 5;
+    QTest::newRow("past the small form") << "1" << -60 << "0." + QString(59, u'0') + "1" << 1;
+    QTest::newRow("large") << "-1e60" << 3 << "-1" + QString(63, u'0') << 61;
+}
+
+void TestDecimal::movePointAndDigitCount()
+{
+    QFETCH(QString, text);
+    QFETCH(int, places);
+    const Decimal d = *Decimal::fromText(QStringView(text));
+    QTEST(d.movePoint(places).toString(), "moved");
+    QTEST(d.digitCount(), "digits");
+    QCOMPARE(d.movePoint(places).movePoint(-places), d);
+    QCOMPARE((Decimal::fromInt(1) / Decimal::fromInt(3)).digitCount(), std::numeric_limits<int>::max());
 }
 
 QTEST_GUILESS_MAIN(TestDecimal)

@@ -18,6 +18,7 @@
 #include "db/DbNumbers.h"
 #include "db/JsonDetails.h"
 #include "db/KeyValue.h"
+#include "pdf/MyPaper.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -260,13 +261,61 @@ void signInReply(const QByteArray &input)
     SignInRequests::textForm(doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object()));
 }
 
+// A pasted template or a received profile row: whatever it holds, what is read stays within
+// what a label can print, and writing it out reads back to the same profiles.
+void labels(const QByteArray &input)
+{
+    const QString in = text(bounded(input));
+    const std::optional<QList<MyPaper>> papers = MyPaper::decode(in);
+    JsonValue v;
+    if (parseJson(in, v)) {
+        LabelTemplateLayout::fromJson(v);
+        MyPaper::fromJson(v);
+    }
+    if (!papers)
+        return;
+    const auto inMm = [](double d) { return std::isfinite(d) && d >= 0 && d <= MyPaper::maxMm; };
+    for (const MyPaper &p : *papers) {
+        for (const double d : {p.paperWidth, p.paperHeight, p.paperTop, p.paperRight, p.paperBottom, p.paperLeft,
+                               p.lableWidth, p.lableHeight, p.lableTop, p.lableRight, p.lableBottom, p.lableLeft})
+            check(inMm(d), "labels", "a size outside 0 … 10,000 mm");
+        check(p.repeat >= 0 && p.repeat <= MyPaper::maxRepeat, "labels", "copies outside 0 … 1,000");
+        if (!p.customLayout)
+            continue;
+        check(p.customLayout->elements.size() <= LabelTemplateLayout::maxElements, "labels", "too many items");
+        for (const LabelTemplateElement &e : p.customLayout->elements) {
+            for (const double d : {e.x, e.y, e.width, e.height})
+                check(inMm(d), "labels", "an item outside 0 … 10,000 mm");
+            check(e.fontSize >= LabelTemplateElement::minFontSize && e.fontSize <= LabelTemplateElement::maxFontSize,
+                  "labels", "a font size outside 1 … 200");
+            check(std::isfinite(e.rotation) && std::isfinite(e.scale), "labels", "a turn or scale not finite");
+        }
+    }
+    const QString written = MyPaper::encode(*papers);
+    const std::optional<QList<MyPaper>> again = MyPaper::decode(written);
+    check(again.has_value(), "labels", "written profiles do not read back");
+    if (!again)
+        return;
+    // Ids are not stored, and an empty layout is not written.
+    QList<MyPaper> want = *papers;
+    for (MyPaper &p : want)
+        if (!p.hasCustomLayout())
+            p.customLayout.reset();
+    QList<MyPaper> got = *again;
+    for (MyPaper &p : got)
+        if (!p.hasCustomLayout())
+            p.customLayout.reset();
+    check(got == want, "labels", "written profiles read back different");
+    check(MyPaper::encode(*again) == written, "labels", "profiles written twice differ");
+}
+
 } // namespace
 
 const std::vector<Target> &targets()
 {
     static const std::vector<Target> all = {
         {"json", json},   {"markup", markup}, {"numbers", numbers},    {"dates", dates},
-        {"hosts", hosts}, {"cipher", cipher}, {"signin", signInReply},
+        {"hosts", hosts}, {"cipher", cipher}, {"signin", signInReply}, {"labels", labels},
     };
     return all;
 }

@@ -193,9 +193,9 @@ void TestInvoicePage::papers()
     s.buySellId = f.sale;
     QVERIFY(load(s));
     s.paper.paperType = paper;
-    s.paper.orientation = orientation;
-    s.paper.width = 80;
-    s.paper.height = 200;
+    s.paper.paperOriation = orientation;
+    s.paper.paperWidth = 80;
+    s.paper.paperHeight = 200;
     const Printed p = print(s, QStringLiteral("paper_%1_%2").arg(paper).arg(orientation));
     QVERIFY(p.pages >= 1);
     // The PDF writer keeps page sizes in whole points.
@@ -253,7 +253,7 @@ void TestInvoicePage::columns()
         s.preInvoiceId = f.walkInPreInvoice;
     s.havale = doc == QLatin1String("havale");
     QVERIFY(load(s));
-    s.paper.orientation = 1;
+    s.paper.paperOriation = 1;
     const Printed p = print(s, QStringLiteral("columns_") + QString::fromLatin1(QTest::currentDataTag()));
     QTEST(headerCells(p.text()), "headers");
     if (doc == QLatin1String("sale")) {
@@ -330,7 +330,7 @@ void TestInvoicePage::flowOverPages()
     s.buySellId = InvoiceFixture::writeLargeSale(60, false);
     QVERIFY(load(s));
     s.paper.paperType = QStringLiteral("A5");
-    s.paper.orientation = 0;
+    s.paper.paperOriation = 0;
     const Printed p = print(s, QStringLiteral("flow_a5_60_lines"));
     // Noto Naskh's tall lines give more pages than the two of a tighter font.
     QVERIFY(p.pages >= 2 && p.pages <= 9);
@@ -373,7 +373,7 @@ void TestInvoicePage::longFooterOnSmallPage()
     s.buySellId = f.sale;
     QVERIFY(load(s));
     s.paper.paperType = QStringLiteral("A6");
-    s.paper.orientation = 0;
+    s.paper.paperOriation = 0;
     const Printed p = print(s, QStringLiteral("long_footer_a6"));
     QVERIFY(p.pages >= 2);
     QVERIFY(p.text(p.pages).contains(QStringLiteral("پایان")));

@@ -83,6 +83,12 @@ void tst_Startup::init()
     InstallSettings::reload();
     MyPreferences::loadPref(true);
     AppWiring::installLogic();
+    // The start-up's own steps are tested here: its runs are stand-ins, not the real ones, and a
+    // new database file keeps the synchronisation date the test gave the account.
+    Sync::setResetSyncDatesHandler(nullptr);
+    Sync::setStartHandler(nullptr);
+    Sync::setStartReportingHandler(nullptr);
+    Sync::setStartWithContextHandler(nullptr);
     StartupSequence::resetStepRoutines();
     StartupState::setLastDbCheckOk(true);
     m_welcome = m_next = 0;

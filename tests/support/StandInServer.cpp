@@ -40,6 +40,8 @@ const QString kTransactionsScript = QStringLiteral("/app/zolvani/extra/transacti
 const QString kProductOnlineScript = QStringLiteral("/app/zolvani/extra/product_online/action.php");
 const QString kCatalogScript = QStringLiteral("/app/zolvani/extra/catalog.php");
 const QString kInvoiceScript = QStringLiteral("/app/zolvani/invoice.php");
+const QString kSyncToServer = QStringLiteral("/app/zolvani/sync/add_to_server.php");
+const QString kSyncToDevice = QStringLiteral("/app/zolvani/sync/add_to_device.php");
 
 QString scriptKey(StandInServer::Role role, const QString &action, int nth)
 {
@@ -117,6 +119,13 @@ StandInServer::Reply StandInServer::Reply::endless(qint64 bytes, bool announceLe
     return r;
 }
 
+StandInServer::Reply StandInServer::Reply::cutShort(const QByteArray &body, qint64 keepBytes)
+{
+    Reply r = json(body);
+    r.cutAfter = keepBytes;
+    return r;
+}
+
 StandInServer::StandInServer(QObject *parent) : QObject(parent) { }
 StandInServer::~StandInServer() = default;
 
@@ -191,6 +200,43 @@ void StandInServer::script(Role role, const QString &action, int nth, const Repl
 
 void StandInServer::clearScripts() { m_scripts.clear(); }
 
+void StandInServer::syncFault(const QString &action, int nth, SyncFault fault)
+{
+    m_syncFaults.insert(action + u'|' + QString::number(nth), std::move(fault));
+}
+
+std::optional<StandInServer::Reply> StandInServer::syncAction(const HttpRequestData &req)
+{
+    const QString action = req.field(QStringLiteral("action"));
+    const bool toServer = req.path == kSyncToServer && action == QLatin1String("add_date_to_server");
+    const bool toDevice = req.path == kSyncToDevice && action == QLatin1String("add_date_to_device");
+    if (!toServer && !toDevice)
+        return std::nullopt;
+    // The shop's user name, password and one of its sessions' tokens.
+    AccountState *a = checkUser(req.field(QStringLiteral("username")), req.field(QStringLiteral("password")));
+    const QString token = req.field(QStringLiteral("token"));
+    const auto mine = a ? sessions(a->userName) : QList<Session>();
+    const bool known = std::any_of(mine.begin(), mine.end(), [&](const Session &s) { return s.token == token; });
+    if (!a || token.isEmpty() || !known)
+        return Reply::json(R"({"result":"user_pass_error"})");
+    const AccountState *shop = a->marketer ? account(a->owner) : a;
+    const QString code = (shop ? shop : a)->shopCode;
+    if (toServer) {
+        const QJsonDocument data = QJsonDocument::fromJson(req.field(QStringLiteral("data")).toUtf8());
+        if (!data.isArray())
+            return Reply::json(R"({"result":"data_error"})");
+        const QJsonArray answer =
+            m_syncStore.applyBatch(code, data.array(), [&](const QString &name, const QByteArray &bytes) {
+                addRecordPicture(code, name, bytes);
+            });
+        return Reply::json(compact(answer));
+    }
+    const QJsonObject cursors = QJsonDocument::fromJson(req.field(QStringLiteral("cursors")).toUtf8()).object();
+    return Reply::json(compact(m_syncStore.page(code, a->userName, req.field(QStringLiteral("lastSyncDate")),
+                                                req.field(QStringLiteral("part")).toInt(), cursors,
+                                                req.field(QStringLiteral("sync_start")))));
+}
+
 QList<StandInServer::Request> StandInServer::requests(Role role, const QString &action) const
 {
     QList<Request> out;
@@ -244,13 +290,21 @@ void StandInServer::process(Connection *c)
     m_log.append(Request{c->role, req, action, n});
     emit requestReceived(int(c->role), action);
 
+    const auto fault = c->role == Role::Account ? m_syncFaults.value(action + u'|' + QString::number(n)) : SyncFault{};
     Reply reply;
-    if (auto it = m_scripts.constFind(scriptKey(c->role, action, n)); it != m_scripts.constEnd())
+    if (auto it = m_scripts.constFind(scriptKey(c->role, action, n)); it != m_scripts.constEnd()) {
         reply = *it;
-    else if (auto every = m_scripts.constFind(scriptKey(c->role, action, 0)); every != m_scripts.constEnd())
+    } else if (auto every = m_scripts.constFind(scriptKey(c->role, action, 0)); every != m_scripts.constEnd()) {
         reply = *every;
-    else
+    } else {
+        if (fault.before)
+            fault.before(m_syncStore);
         reply = answer(c->role, req);
+        if (fault.stallMs > 0)
+            reply.delayMs = fault.stallMs;
+        if (fault.cutAfter >= 0)
+            reply.cutAfter = fault.cutAfter;
+    }
 
     c->busy = true;
     const bool keepAlive = req.keepAlive;
@@ -303,6 +357,11 @@ void StandInServer::process(Connection *c)
             pump();
             return;
         }
+        if (reply.cutAfter >= 0) {
+            c->socket->write(head + reply.body.left(reply.cutAfter));
+            c->socket->disconnectFromHost();
+            return;
+        }
         c->socket->write(head + reply.body);
         c->busy = false;
         if (!keepAlive) {
@@ -322,6 +381,8 @@ StandInServer::Reply StandInServer::answer(Role role, const HttpRequestData &req
 {
     if (req.path == QLatin1String("/"))
         return Reply::text("ok");
+    if (auto shop = shopAction(role, req))
+        return *shop;
     if (req.path == kActionsScript)
         if (auto staff = staffAction(role, req))
             return *staff;
@@ -329,6 +390,9 @@ StandInServer::Reply StandInServer::answer(Role role, const HttpRequestData &req
         return loginAction(role, req);
     if (role == Role::Account && req.path == kActionsScript)
         return accountAction(req);
+    if (role == Role::Account)
+        if (auto sync = syncAction(req))
+            return *sync;
     if (role == Role::Account && req.path == kTransactionsScript
         && req.field(QStringLiteral("action")) == QLatin1String("get_transaction_link")) {
         // A person's statement page: a plain-text link on this host, "error" for anyone else.
@@ -660,5 +724,5 @@ bool StandInServer::seed(const QJsonObject &seed, QString *error)
     }
     m_minVersion = seed.value(QStringLiteral("minimumVersion")).toInt(m_minVersion);
     seedAccountLife(seed);
-    return seedStaff(seed, error);
+    return seedStaff(seed, error) && seedShop(seed, error);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "StandInHttp.h"
+#include "StandInSync.h"
 #include "TestCertificates.h"
 
 #include <QHash>
@@ -15,11 +16,13 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
 class QSslServer;
 class QSslSocket;
+struct StandInShopState;
 
 // A stand-in for the sign-in service (primary and secondary host) and an account's server:
 // HTTPS on 127.0.0.1, one port per role, with a certificate from a test CA made at start.
@@ -49,6 +52,7 @@ public:
         int trickleMs = 0; // send the body one byte at a time, this often
         qint64 streamBytes = 0; // a body of this many bytes, written as fast as the peer reads
         bool announceLength = true; // with Content-Length; else the body ends when the connection does
+        qint64 cutAfter = -1; // announce the whole body, send only this many of its bytes and close
 
         static Reply json(const QByteArray &body, int status = 200);
         static Reply text(const QByteArray &body, int status = 200);
@@ -56,6 +60,7 @@ public:
         static Reply dropped();
         static Reply trickle(int everyMs, int bytes);
         static Reply endless(qint64 bytes, bool announceLength);
+        static Reply cutShort(const QByteArray &body, qint64 keepBytes);
     };
 
     struct AccountState
@@ -104,6 +109,22 @@ public:
     // nth: 1 for the first call of the action on the role; 0 for every call without its own.
     void script(Role role, const QString &action, int nth, const Reply &reply);
     void clearScripts();
+
+    // The account server's synchronisation store ("add_date_to_server", "add_date_to_device").
+    StandInSyncStore &syncStore() { return m_syncStore; }
+    // A fault of the n-th call of a synchronisation action (1 for the first), beside the answer
+    // of the store: `before` runs on the store before the request is handled (a write of the
+    // server's own between two pages), and the store's answer is then sent `stallMs` late (the
+    // request applied, the answer past the client's limit) or cut after `cutAfter` bytes of
+    // the announced body.
+    struct SyncFault
+    {
+        int stallMs = 0;
+        qint64 cutAfter = -1;
+        std::function<void(StandInSyncStore &)> before;
+    };
+    void syncFault(const QString &action, int nth, SyncFault fault);
+    void clearSyncFaults() { m_syncFaults.clear(); }
 
     QList<Request> requests() const { return m_log; }
     QList<Request> requests(Role role, const QString &action) const;
@@ -170,6 +191,9 @@ public:
     // Forgets when codes were texted, so the next request texts one at once.
     void forgetTextedCodes() { m_codeSentAt.clear(); }
 
+    // The online shops by shop code (StandInShop.cpp, StandInShop.h).
+    StandInShopState &shopState();
+
 signals:
     void requestReceived(int role, const QString &action);
 
@@ -180,6 +204,7 @@ private:
     Reply answer(Role role, const HttpRequestData &req);
     Reply loginAction(Role role, const HttpRequestData &req);
     Reply accountAction(const HttpRequestData &req);
+    std::optional<Reply> syncAction(const HttpRequestData &req);
     // Sign-in by mobile code, sign-up, reading and editing the account, mobile verification.
     std::optional<Reply> accountLifeAction(Role role, const HttpRequestData &req);
     void seedAccountLife(const QJsonObject &seed);
@@ -189,6 +214,8 @@ private:
     QJsonObject sessionRecord(const Session &s, bool forList) const;
     std::optional<Reply> staffAction(Role role, const HttpRequestData &req);
     bool seedStaff(const QJsonObject &seed, QString *error);
+    std::optional<Reply> shopAction(Role role, const HttpRequestData &req);
+    bool seedShop(const QJsonObject &seed, QString *error);
 
     TestCertificates m_certs;
     std::array<QSslServer *, 3> m_servers{};
@@ -201,6 +228,8 @@ private:
     int m_minVersion = 0;
     qint64 m_streamed = 0;
     QHash<QString, QByteArray> m_recordPictures;
+    StandInSyncStore m_syncStore;
+    QHash<QString, SyncFault> m_syncFaults; // action "|" nth
     QSet<qint64> m_missingProducts;
     QSet<qint64> m_missingCatalogs;
     QHash<QString, StaffDetails> m_staff;
@@ -210,4 +239,5 @@ private:
     QString m_smsCode = QStringLiteral("123456");
     int m_codeWaitSeconds = 120;
     QHash<QString, qint64> m_codeSentAt; // mobile -> ms since epoch
+    std::shared_ptr<StandInShopState> m_shop;
 };

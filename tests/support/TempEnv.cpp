@@ -8,11 +8,20 @@ const char *const kVariables[] = {"APPDATA",           "LOCALAPPDATA", "USERPROF
                                   "XDG_CACHE_HOME"};
 }
 
-TempEnv::TempEnv()
+TempEnv::TempEnv() { pointAt(m_dir.path()); }
+
+TempEnv::TempEnv(const QString &root) : m_dir(QString())
 {
+    m_dir.remove();
+    QDir().mkpath(root);
+    pointAt(QDir(root).absolutePath());
+}
+
+void TempEnv::pointAt(const QString &r)
+{
+    m_root = r;
     for (const char *name : kVariables)
         m_saved.append({name, qgetenv(name)});
-    const QString r = m_dir.path();
     QDir(r).mkpath(QStringLiteral("appdata"));
     QDir(r).mkpath(QStringLiteral("localappdata"));
     QDir(r).mkpath(QStringLiteral("profile/Documents"));
@@ -37,4 +46,4 @@ TempEnv::~TempEnv()
     }
 }
 
-QString TempEnv::path(const QString &relative) const { return QDir(m_dir.path()).filePath(relative); }
+QString TempEnv::path(const QString &relative) const { return QDir(m_root).filePath(relative); }

@@ -9,12 +9,18 @@ class TempEnv
 {
 public:
     TempEnv();
+    // The same folders under `root`, which stays when the environment ends (a child process that
+    // is killed and started again on its folders).
+    explicit TempEnv(const QString &root);
     ~TempEnv();
 
-    QString root() const { return m_dir.path(); }
+    QString root() const { return m_root; }
     QString path(const QString &relative) const;
 
 private:
+    void pointAt(const QString &root);
+
     QTemporaryDir m_dir;
+    QString m_root;
     QList<QPair<QByteArray, QByteArray>> m_saved;
 };

@@ -1,7 +1,8 @@
 // Writes every fixture document on each paper, orientation and template as PDF, with its
 // pages as PNG (pdftoppm), for a person to look at:
 //   kestrova-print-fixture <folder>
-// Files are named <document>-<paper>-<portrait|landscape>-t<template>.pdf / -<page>.png.
+// Files are named <document>-<paper>-<portrait|landscape>-t<template>.pdf / -<page>.png; the
+// product labels of a few fixture products are labels-<sheet|roll|thermal>-<fixed|template>.pdf.
 // Or opens one fixture document on the program's print screen, in a window:
 //   kestrova-print-fixture --show <document>
 // or the invoice settings, the signature pad or the shipping labels of every fixture invoice:
@@ -11,6 +12,8 @@
 
 #include "app/AppScreens.h"
 #include "core/ScreenHooks.h"
+#include "db/DB.h"
+#include "labels/ActivityChapLableState.h"
 #include "printing/MState.h"
 #include "shell/screens/MainWindow.h"
 #include "shell/screens/Splash.h"
@@ -129,9 +132,9 @@ int main(int argc, char *argv[])
                     if (roll && (orientation != 0 || theme != 0))
                         continue;
                     s.paper.paperType = QString::fromLatin1(paper);
-                    s.paper.orientation = orientation;
-                    s.paper.width = 80;
-                    s.paper.height = 200;
+                    s.paper.paperOriation = orientation;
+                    s.paper.paperWidth = 80;
+                    s.paper.paperHeight = 200;
                     s.selectedTheme = theme;
                     s.loadColors();
                     const QString base =
@@ -162,6 +165,54 @@ int main(int argc, char *argv[])
                     ++written;
                 }
             }
+        }
+    }
+    // Product labels: a product with a link, one without, and a variant, in both layouts on a
+    // sheet, a roll and thermal pages.
+    const auto labelProduct = [](const QString &name, const QString &barcode, const QString &price,
+                                 const QString &link) {
+        return DB::insert(QStringLiteral("product"),
+                          {{"name", name}, {"bar_code", barcode}, {"sell_price", price}, {"_link", link}}, false,
+                          false);
+    };
+    const qint64 tea = labelProduct(QStringLiteral("چای سبز ممتاز"), QStringLiteral("6260001234567"),
+                                    QStringLiteral("125000"), QStringLiteral("https://shop.example/p/tea"));
+    const qint64 sugar =
+        labelProduct(QStringLiteral("قند حبه"), QStringLiteral("987654"), QStringLiteral("48000"), QString());
+    const QStringList keys{QStringLiteral("product%1").arg(tea), QStringLiteral("product%1").arg(sugar),
+                           QStringLiteral("sku%1").arg(f.variant)};
+    for (const bool designed : {false, true}) {
+        for (const char *kind : {"sheet", "roll", "thermal"}) {
+            MyPaper paper;
+            paper.fixTitle = QStringLiteral("فروشگاه نمونه");
+            paper.repeat = 2;
+            // The template is made for the default 100 × 60 mm label.
+            paper.lableWidth = designed ? 100 : 60;
+            paper.lableHeight = designed ? 60 : 40;
+            paper.paperType = QByteArray(kind) == "roll" ? QStringLiteral("8cm") : QStringLiteral("A4");
+            if (designed)
+                paper.customLayout = LabelTemplateLayout::initial();
+            ActivityChapLableState labels(paper, keys);
+            QString error;
+            if (!labels.loadFonts(&error)) {
+                err << "labels: " << error << "\n";
+                ++failures;
+                break;
+            }
+            const auto pdf = QByteArray(kind) == "thermal" ? labels.getThermalPdf(&error) : labels.getPdf(&error);
+            const QString base = QStringLiteral("%1/labels-%2-%3")
+                                     .arg(out, QString::fromLatin1(kind),
+                                          designed ? QStringLiteral("template") : QStringLiteral("fixed"));
+            QFile file(base + QStringLiteral(".pdf"));
+            if (!pdf || !file.open(QIODevice::WriteOnly) || file.write(*pdf) != pdf->size()) {
+                err << base << ": " << error << "\n";
+                ++failures;
+                continue;
+            }
+            file.close();
+            QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"),
+                                                           QStringLiteral("72"), file.fileName(), base});
+            ++written;
         }
     }
     QTextStream(stdout) << written << " documents in " << out << "\n";

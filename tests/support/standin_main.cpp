@@ -4,6 +4,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QJsonDocument>
 #include <QTextStream>
@@ -35,7 +36,18 @@ int main(int argc, char **argv)
     const QCommandLineOption certOpt(
         QStringLiteral("cert-dir"),
         QStringLiteral("Folder for the test CA and server certificate (default: temporary)."), QStringLiteral("dir"));
-    cli.addOptions({seedOpt, iniOpt, portsOpt, certOpt});
+    const QCommandLineOption syncSeedOpt(
+        QStringLiteral("sync-seed"),
+        QStringLiteral("Fill a shop's synchronisation store from an account database file."),
+        QStringLiteral("shop=file"));
+    const QCommandLineOption syncDumpOpt(
+        QStringLiteral("sync-dump"),
+        QStringLiteral("At the stop, write a shop's synchronisation store into an account database file."),
+        QStringLiteral("shop=file"));
+    const QCommandLineOption pageOpt(QStringLiteral("sync-page-size"),
+                                     QStringLiteral("Most rows of one received page (default 1000)."),
+                                     QStringLiteral("rows"));
+    cli.addOptions({seedOpt, iniOpt, portsOpt, certOpt, syncSeedOpt, syncDumpOpt, pageOpt});
     cli.process(app);
 
     QTextStream out(stdout);
@@ -63,7 +75,39 @@ int main(int argc, char **argv)
             return 2;
         }
     }
+    auto shopAndFile = [&](const QCommandLineOption &o, QString *shop, QString *file) {
+        const QString v = cli.value(o);
+        const qsizetype eq = v.indexOf(QLatin1Char('='));
+        if (eq <= 0 || eq == v.size() - 1)
+            return false;
+        *shop = v.left(eq);
+        *file = v.mid(eq + 1);
+        return true;
+    };
+    // By hand the store follows the real clock; tests set and advance their own.
+    auto tickClock = [&server] {
+        server.syncStore().setClock(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    };
+    tickClock();
+    QTimer clock;
+    QObject::connect(&clock, &QTimer::timeout, &app, tickClock);
+    clock.start(1000);
     QString why;
+    if (cli.isSet(pageOpt))
+        server.syncStore().setPageSize(cli.value(pageOpt).toInt());
+    if (cli.isSet(syncSeedOpt)) {
+        QString shop, file;
+        if (!shopAndFile(syncSeedOpt, &shop, &file) || !server.syncStore().seedFromDatabase(shop, file, &why)) {
+            err << "cannot seed the synchronisation store: " << (why.isEmpty() ? QStringLiteral("use shop=file") : why)
+                << "\n";
+            return 2;
+        }
+    }
+    QString dumpShop, dumpFile;
+    if (cli.isSet(syncDumpOpt) && !shopAndFile(syncDumpOpt, &dumpShop, &dumpFile)) {
+        err << "--sync-dump needs shop=file\n";
+        return 2;
+    }
     if (!server.start(&why, ports, cli.value(certOpt))) {
         err << "cannot start: " << why << "\n";
         return 1;
@@ -93,5 +137,10 @@ int main(int argc, char **argv)
             QCoreApplication::quit();
     });
     stopCheck.start(200);
-    return app.exec();
+    const int rc = app.exec();
+    if (!dumpFile.isEmpty() && !server.syncStore().dumpToDatabase(dumpShop, dumpFile, &why)) {
+        err << "cannot dump the synchronisation store: " << why << "\n";
+        return 1;
+    }
+    return rc;
 }

@@ -23,8 +23,18 @@ void TestDigitToWord::words_data()
                          << "صفر ممیز پنج";
     QTest::newRow("5.0") << "5.0"
                          << "پنج ممیز صفر";
-    QTest::newRow("12.05 reads as 12.5") << "12.05"
-                                         << "دوازده ممیز پنج";
+    QTest::newRow("12.05 reads its zero") << "12.05"
+                                          << "دوازده ممیز صفر پنج";
+    QTest::newRow("1.005 reads both zeros") << "1.005"
+                                            << "یک ممیز صفر صفر پنج";
+    QTest::newRow("0.05") << "0.05"
+                          << "صفر ممیز صفر پنج";
+    QTest::newRow("5.00") << "5.00"
+                          << "پنج ممیز صفر";
+    QTest::newRow("12.5") << "12.5"
+                          << "دوازده ممیز پنج";
+    QTest::newRow("12.50 reads its fraction whole") << "12.50"
+                                                    << "دوازده ممیز پنجاه";
     QTest::newRow("12.") << "12."
                          << "دوازده";
     QTest::newRow("1250") << "1250"

@@ -500,7 +500,7 @@ QWidget *ActivityInvoiceA4::paperRow()
         row->addWidget(bottomControl(margin, MyIcons::Kind::AspectRatio, QStringLiteral("حاشیه")));
 
         auto *orientation = paperCombo(QStringLiteral("orientation"), {QStringLiteral("افقی"), QStringLiteral("عمودی")},
-                                       m_state->paper.orientation == 2 ? 1 : 0);
+                                       m_state->paper.paperOriation == 2 ? 1 : 0);
         connect(orientation, &QComboBox::activated, this, [this](int i) { setOrientation(i + 1); });
         row->addWidget(bottomControl(orientation, MyIcons::Kind::Rotate, QStringLiteral("جهت")));
 
@@ -604,7 +604,7 @@ void ActivityInvoiceA4::setMargin(int margin)
 
 void ActivityInvoiceA4::setOrientation(int orientation)
 {
-    m_state->paper.orientation = orientation;
+    m_state->paper.paperOriation = orientation;
     MyPreferences::getPrefrences().setInt(InvoicePrefKeys::selectedPaperOriation(), orientation);
     build();
 }

@@ -2,6 +2,7 @@
 
 #include "core/GeoPoint.h"
 #include "core/ScreenHooks.h"
+#include "tools/screens/ActivityDigitToWord.h"
 #include "tools/screens/Calculator.h"
 #include "tools/screens/LocationDisplay.h"
 #include "tools/screens/LocationPickerWidget.h"
@@ -17,6 +18,10 @@ void install()
     MyEditText::setCalculatorFactory([](TextController *holder, std::function<void()> submit) -> QWidget * {
         return new Calculator(holder, std::move(submit));
     });
+    ScreenHooks::set(QStringLiteral("ActivityDigitToWord"),
+                     [](const ScreenHooks::Args &, std::function<void()> onClose) {
+                         Common::openActivity(new ActivityDigitToWord, std::move(onClose));
+                     });
     // Arguments: "latitude" and "longitude" of the point already stored (both or none) and
     // "confirm_text"; the answer is the picked point as a QPointF (latitude, longitude).
     ScreenHooks::set(

@@ -17,6 +17,7 @@
 #include "shell/screens/Splash.h"
 #include "ui/AppFonts.h"
 #include "ui/CommonUi.h"
+#include "ui/Waiting.h"
 #include "ui/MyBottomSheet.h"
 #include "ui/MyPopup.h"
 
@@ -329,6 +330,7 @@ void GalleryHost::clear()
     }
     MyBottomSheet::closeShown();
     while (MyPopup::closeTopmost()) { }
+    Waiting::_shared().hide();
     Common::replaceStack(blankPage());
     settle(0);
 }

@@ -61,14 +61,22 @@
 #include "treasury/screens/ActivityFinancial.h"
 #include "reports/screens/ReportsScreens.h"
 #include "returns/ReturnSave.h"
+#include "settings/screens/ActivitySettings.h"
 #include "shell/screens/ActivityMain.h"
 #include "shell/screens/ActivityPassword.h"
 #include "shell/screens/Splash.h"
 #include "shell/screens/VersionChangesPage.h"
 #include "settings/screens/ExportFlow.h"
+#include "shop/screens/ActivityOnlineOffCodes.h"
+#include "shop/screens/ActivityOnlineSliders.h"
 #include "shop/screens/SendTextPopup.h"
+#include "tools/screens/ActivityDigitToWord.h"
 #include "tools/screens/Calculator.h"
 #include "ui/CommonUi.h"
+#include "core/Common.h"
+#include "core/Test.h"
+#include "core/Formater.h"
+#include "ui/Waiting.h"
 #include "ui/PageNavigator.h"
 #include "ui/DocInformation.h"
 #include "ui/KitDemoPage.h"
@@ -351,6 +359,15 @@ void addProgramScreens()
                                                               {QStringLiteral("zoom"), 15}});
     });
     addPage(QStringLiteral("Splash"), [] { return new Splash; });
+    // A first synchronisation's progress over the start-up, as the run shows it.
+    add(QStringLiteral("SyncFirstProgress"), [] {
+        auto *splash = new Splash;
+        Common::openActivity(splash);
+        auto n = [](qint64 v) { return Test::bold(Common::enToFa(Formater::formater_int(v))); };
+        Waiting::_shared().show(
+            splash, false,
+            QStringLiteral("درحال ارسال اطلاعات...\n(% از @)").replace(u'%', n(1234)).replace(u'@', n(56789)));
+    });
     addPage(QStringLiteral("ActivityMustLogin"), [] { return new ActivityMustLogin; });
     addPage(QStringLiteral("ActivityLogin"), [] { return new ActivityLogin; });
     add(QStringLiteral("TooManyDevices"), [] {
@@ -1106,6 +1123,16 @@ void addProgramScreens()
         SendTextPopup::sendTextBySMS_Share(Common::hostWindow(), QStringLiteral("با تشکر از خرید شما"),
                                            QStringLiteral("09121234567"));
     });
+    // The online shop's forms as the demo shop fills them; nothing is asked of a server.
+    addPage(QStringLiteral("ActivityOnlineSliders"), [] {
+        return new ActivityOnlineSliders(QList<Slider>{
+            {QStringLiteral("https://shop.example/img/slide-1.jpg"), QStringLiteral("https://shop.example/p/12")},
+            {QStringLiteral("https://shop.example/img/slide-2.jpg"), QStringLiteral("https://shop.example/c/3")}});
+    });
+    addPage(QStringLiteral("ActivityOnlineOffCodes"), [] {
+        return new ActivityOnlineOffCodes(QList<OffCode>{{QStringLiteral("YALDA"), QStringLiteral("15")},
+                                                         {QStringLiteral("WELCOME"), QStringLiteral("5.5")}});
+    });
     addPage(QStringLiteral("ActivityLists_sells"), [] { return new ActivityLists(QStringLiteral("sells")); });
     addPage(QStringLiteral("ActivityLists_recives"), [] { return new ActivityLists(QStringLiteral("recives")); });
     addPage(QStringLiteral("ActivitySelect_person"), [] {
@@ -1123,6 +1150,12 @@ void addProgramScreens()
             [] { return new ActivitySelectProduct({}, std::make_shared<QStringList>(), true); });
     add(QStringLiteral("ActivityListProduct.startCreateNewPoroduct"),
         [] { ActivityListProduct::startCreateNewPoroduct({}); });
+    // Number to words with an amount typed, so that the words and the copy button show.
+    add(QStringLiteral("ActivityDigitToWord_words"), [] {
+        auto *page = new ActivityDigitToWord;
+        Common::openActivity(page);
+        QTest::keyClicks(page->field()->editor(), QStringLiteral("987654321.05"));
+    });
     add(QStringLiteral("Calculator"), [] {
         static TextController holder;
         MyPopup::panel(QString(), new Calculator(&holder, [] {}), 320, true);
@@ -1345,6 +1378,12 @@ void addProgramScreens()
         MyPopup::message(S::app_already_running(), o);
     });
     add(QStringLiteral("message"), [] { MyPopup::message(QStringLiteral("خطا"), {.desc = QStringLiteral("کد ۵۰۰")}); });
+    add(QStringLiteral("backupSaved"), [] {
+        ActivitySettings::showSavedDialog(nullptr,
+                                          QStringLiteral("C:/Users/reza/Documents/Kestrova/reza_14030512_143007.kvx"));
+    });
+    add(QStringLiteral("backupFailed"),
+        [] { ActivitySettings::showFailedDialog(QStringLiteral("فایل پشتیبان در این محل ساخته نشد.")); });
     add(QStringLiteral("ChangePopup_sale"), [] {
         TablesUi::showChangePopup(QStringLiteral("buy_sell"),
                                   firstId(QStringLiteral("buy_sell"), QStringLiteral("seller_id = -1")));

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The account server's store of synchronised rows, per shop code: the rows of each synchronised
+// table keyed by business id (`setting` rows by `setting_key`), each write raising a sequence
+// number and stamped with the server's clock, a text "YYYY-MM-DD HH:MM:SS" that tests set and
+// advance. It answers the two synchronisation actions: a batch of sent rows, and a page of the
+// rows written since a date.
+class StandInSyncStore
+{
+public:
+    struct Row
+    {
+        QJsonObject values; // column -> value as text, as the client sent it
+        qint64 seq = 0;
+        QString time;
+    };
+
+    // The synchronised tables and their business key columns.
+    static QStringList tables();
+    static QString idColumn(const QString &table) { return table + QStringLiteral("_id"); }
+    static QString keyColumn(const QString &table);
+
+    void setClock(const QString &text) { m_clock = text; }
+    QString clock() const { return m_clock; }
+    void advance(int seconds);
+    void setPageSize(int rows) { m_pageSize = qMax(1, rows); }
+    int pageSize() const { return m_pageSize; }
+
+    // A write of the server's own (another device's): stored whole, as a full-form row is.
+    void write(const QString &shop, const QString &table, const QJsonObject &row);
+    const Row *find(const QString &shop, const QString &table, const QString &businessId) const;
+    QList<Row> rows(const QString &shop, const QString &table) const;
+    qint64 lastSequence() const { return m_seq; }
+
+    // "add_date_to_server": the answer to the batch `data`; pictures of the stored rows are
+    // handed to `picture` as (name "<table>_<id>", bytes).
+    QJsonArray applyBatch(const QString &shop, const QJsonArray &data,
+                          const std::function<void(const QString &, const QByteArray &)> &picture);
+    // "add_date_to_device": one page.
+    QJsonObject page(const QString &shop, const QString &userName, const QString &lastSyncDate, int part,
+                     const QJsonObject &cursors, const QString &syncStart);
+
+    // Every synchronised table of an account database file, stamped now; and back into one
+    // (its tables emptied first, the rows marked in step).
+    bool seedFromDatabase(const QString &shop, const QString &path, QString *error = nullptr);
+    bool dumpToDatabase(const QString &shop, const QString &path, QString *error = nullptr) const;
+
+private:
+    QString keyOf(const QString &table, const QJsonObject &row) const;
+
+    QHash<QString, QHash<QString, QMap<QString, Row>>> m_shops;
+    qint64 m_seq = 0;
+    QHash<QString, qint64> m_runSeq; // shop "|" sync_start -> the last sequence number of part 0
+    QString m_clock = QStringLiteral("2024-01-01 00:00:00");
+    int m_pageSize = 1000;
+};

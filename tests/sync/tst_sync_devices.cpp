@@ -1,0 +1,154 @@
+// Two devices of one account, each a kestrova-sync-device process with folders of its own,
+// driven line by line; a device killed with SIGKILL and started again on its folders.
+#include "NetTestEnv.h"
+
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QtTest>
+
+using Role = StandInServer::Role;
+
+namespace {
+
+class Device
+{
+public:
+    bool start(const QStringList &args)
+    {
+        m_p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/support/kestrova-sync-device"), args);
+        if (!m_p.waitForStarted(20000))
+            return false;
+        return readLine().startsWith(QLatin1String("ready"));
+    }
+    QString readLine(int timeoutMs = 30000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!m_p.canReadLine()) {
+            if (clock.elapsed() > timeoutMs || m_p.state() == QProcess::NotRunning)
+                return {};
+            m_p.waitForReadyRead(200);
+        }
+        return QString::fromUtf8(m_p.readLine()).trimmed();
+    }
+    void send(const QString &line)
+    {
+        m_p.write(line.toUtf8() + '\n');
+        m_p.waitForBytesWritten(5000);
+    }
+    QString command(const QString &line)
+    {
+        send(line);
+        return readLine();
+    }
+    QStringList dump()
+    {
+        send(QStringLiteral("dump"));
+        QStringList rows;
+        for (QString l = readLine(); !l.isEmpty() && l != QLatin1String("end"); l = readLine())
+            rows << l;
+        return rows;
+    }
+    QStringList rowsOf(const QString &table) { return dump().filter(QRegularExpression("^row " + table + " ")); }
+    void kill()
+    {
+        m_p.kill();
+        m_p.waitForFinished(20000);
+    }
+    bool quit()
+    {
+        const bool bye = command(QStringLiteral("quit")) == QLatin1String("bye");
+        return m_p.waitForFinished(20000) && bye && m_p.exitCode() == 0;
+    }
+
+private:
+    QProcess m_p;
+};
+
+} // namespace
+
+class TestSyncDevices : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<NetTestEnv> net;
+    QString ini;
+
+    QStringList args(const QString &root) const
+    {
+        return {"--root",        net->env().path(root),
+                "--ini",         ini,
+                "--user",        "twodev",
+                "--password",    "pw",
+                "--token",       "tok",
+                "--shop",        "3003",
+                "--server",      net->server().host(Role::Account),
+                "--no-auto-sync"};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        net = std::make_unique<NetTestEnv>(0.1);
+        QVERIFY2(net->ok(), qPrintable(net->error()));
+        ini = net->env().path("standin.ini");
+        net->server().writeInstallSettings(ini);
+        StandInServer::AccountState a;
+        a.userName = "twodev";
+        a.password = "pw";
+        a.shopCode = "3003";
+        net->server().addAccount(a);
+        net->server().addSession({"twodev", "tok", {}, {}, {}, {}});
+    }
+
+    void twoDevicesOfOneAccount()
+    {
+        Device a, b;
+        QVERIFY(a.start(args("deviceA")));
+        QVERIFY(b.start(args("deviceB")));
+        const QString applied = a.command(R"(apply insert person {"name":"الف"})");
+        QVERIFY2(applied.startsWith("applied "), qPrintable(applied));
+        const QString id = applied.mid(8);
+        QCOMPARE(a.rowsOf("person").filter("person_id=" + id + "|").size(), 1);
+        QCOMPARE(b.rowsOf("person").filter("person_id=" + id + "|").size(), 0);
+        QCOMPARE(a.command("apply update person " + id + R"( {"name":"ب"})"), "applied");
+        QVERIFY(a.rowsOf("person").filter("person_id=" + id + "|").constFirst().contains("|name=ب|"));
+        QCOMPARE(a.command("apply delete person " + id), "applied");
+        QVERIFY(a.rowsOf("person").filter("person_id=" + id + "|").constFirst().endsWith("|remove=1"));
+        // A run on each device's own worker ends and is reported.
+        QCOMPARE(a.command("sync"), "synced ok 0");
+        QCOMPARE(b.command("sync"), "synced ok 0");
+        QCOMPARE(a.command("nonsense"), "error unknown command");
+        QVERIFY(a.quit());
+        QVERIFY(b.quit());
+    }
+
+    void killedDeviceKeepsWhatItCommitted()
+    {
+        const int total = 20;
+        const int answered = 1 + QRandomGenerator::global()->bounded(total - 1);
+        Device a;
+        QVERIFY(a.start(args("deviceK")));
+        const int before = a.rowsOf("person").size();
+        for (int i = 1; i <= total; ++i)
+            a.send(QStringLiteral(R"(apply insert person {"name":"n%1"})").arg(i));
+        for (int i = 0; i < answered; ++i)
+            QVERIFY(a.readLine().startsWith("applied "));
+        a.kill(); // SIGKILL, mid-work most of the time
+
+        Device again;
+        QVERIFY(again.start(args("deviceK")));
+        const QStringList rows = again.rowsOf("person");
+        const int kept = rows.size() - before;
+        QVERIFY2(kept >= answered && kept <= total, qPrintable(QString::number(kept)));
+        // Whole rows, in the order they were written: n1 … n<kept>.
+        for (int i = 1; i <= kept; ++i)
+            QCOMPARE(rows.filter(QStringLiteral("|name=n%1|").arg(i)).size(), 1);
+        QVERIFY(again.quit());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSyncDevices)
+#include "tst_sync_devices.moc"
