@@ -1,7 +1,10 @@
 // The export of a long report: the dialog's alphabetical sort of 100,000 rows beside a plain
 // std::sort of the same texts, and the Excel workbook of those rows beside a bare libxlsxwriter
-// loop that writes the same strings in the same constant-memory mode with one format.
-//   bench_export [--only sort|xlsx]
+// loop that writes the same strings in the same constant-memory mode with one format, and the
+// PDF document of those rows beside a bare loop that draws the same texts on a PDF writer, rows
+// of one height, a new page when one is full. Each PDF run is a child process of its own, which
+// reports its time and its peak resident size.
+//   bench_export [--only sort|xlsx|pdf]
 
 #include "common/Measure.h"
 
@@ -9,17 +12,26 @@
 #include "core/Formater.h"
 #include "settings/ExcelExport.h"
 #include "settings/ExportTable.h"
+#include "settings/PdfExport.h"
 
 #include <xlsxwriter.h>
 
-#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -133,18 +145,127 @@ void benchXlsx(const QList<ExcelRow> &rows)
         std::printf("export_xlsx_100k_failed 1 count\n");
 }
 
+double peakMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+// Draws the texts of every row in cells of one width and height, a new page when one is full.
+bool barePdf(const QList<ExcelRow> &rows, const QString &path, const ExportHelper::PdfFonts &fonts)
+{
+    QPdfWriter writer(path);
+    writer.setResolution(72);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF()));
+    QPainter p;
+    if (!p.begin(&writer))
+        return false;
+    p.setLayoutDirection(Qt::RightToLeft);
+    QFont font = fonts.light;
+    font.setPointSizeF(9);
+    p.setFont(font);
+    const double width = 841.89 - 24, top = 40, bottom = 595.28 - 12, height = 22;
+    double y = top;
+    for (const ExcelRow &row : rows) {
+        if (y + height > bottom) {
+            writer.newPage();
+            y = top;
+        }
+        const double cell = width / std::max<qsizetype>(1, row.cells.size());
+        double right = 12 + width;
+        for (const ExcelCell &c : row.cells) {
+            p.drawText(QRectF(right - cell, y, cell, height), Qt::AlignCenter, c.text);
+            right -= cell;
+        }
+        y += height;
+    }
+    return p.end();
+}
+
+// One timed write in this process: "<ms> <peak MB>" on the output.
+int pdfChild(const QString &which, const QString &path)
+{
+    const QList<ExcelRow> rows = makeRows();
+    const std::optional<ExportHelper::PdfFonts> fonts = ExportHelper::pdfFonts();
+    if (!fonts)
+        return 2;
+    bool ok = false;
+    QElapsedTimer t;
+    t.start();
+    if (which == u"ours") {
+        ExportHelper::PdfJob job{
+            rows,  {0, 1, 2, 3, 4, 5, 6, 7}, {{"بازه گزارش", "کل"}}, "گزارش", false, "1405/09/27 - 10:20:30", QString(),
+            *fonts};
+        QString error;
+        ok = ExportHelper::writePdfFile(job, path, &error);
+    } else {
+        ok = barePdf(rows, path, *fonts);
+    }
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    std::printf("%.3f %.1f %lld\n", ms, peakMb(), qlonglong(QFileInfo(path).size()));
+    return ok ? 0 : 1;
+}
+
+void benchPdf(const QString &self)
+{
+    QTemporaryDir dir;
+    std::vector<double> ours, bare;
+    double oursPeak = 0, barePeak = 0;
+    qint64 size = 0;
+    bool ok = true;
+    const auto child = [&](const char *which, std::vector<double> &times, double &peak) {
+        QProcess p;
+        p.start(self, {QStringLiteral("--pdf-child"), QString::fromLatin1(which),
+                       dir.filePath(QString::fromLatin1(which) + QStringLiteral(".pdf"))});
+        ok = p.waitForFinished(-1) && p.exitCode() == 0 && ok;
+        const QStringList parts = QString::fromUtf8(p.readAllStandardOutput()).split(u' ', Qt::SkipEmptyParts);
+        if (parts.size() < 3) {
+            ok = false;
+            return;
+        }
+        times.push_back(parts[0].toDouble());
+        peak = std::max(peak, parts[1].toDouble());
+        if (which == std::string_view("ours"))
+            size = parts[2].toLongLong();
+    };
+    for (int i = 0; i < 3; ++i) {
+        child("ours", ours, oursPeak);
+        child("bare", bare, barePeak);
+    }
+    if (ours.empty() || bare.empty()) {
+        std::printf("export_pdf_100k_failed 1 count\n");
+        return;
+    }
+    const double a = measure::median(ours), b = measure::median(bare);
+    std::printf("export_pdf_100k %.3f ms\n", a);
+    std::printf("export_pdf_100k_bare %.3f ms\n", b);
+    std::printf("ratio export_pdf_100k %.2f\n", a / b);
+    std::printf("pdf_100k_peak_mb %.1f\n", oursPeak);
+    std::printf("pdf_100k_bare_peak_mb %.1f\n", barePeak);
+    std::printf("export_pdf_100k_size %.1f MB\n", double(size) / 1e6);
+    if (!ok)
+        std::printf("export_pdf_100k_failed 1 count\n");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (const qsizetype c = args.indexOf(QStringLiteral("--pdf-child")); c >= 0)
+        return pdfChild(args.value(c + 1), args.value(c + 2));
     const qsizetype at = args.indexOf(QStringLiteral("--only"));
     const QString only = at >= 0 ? args.value(at + 1) : QString();
-    const QList<ExcelRow> rows = makeRows();
+    const QList<ExcelRow> rows = only == u"pdf" ? QList<ExcelRow>{} : makeRows();
     if (only.isEmpty() || only == u"sort")
         benchSort(rows);
     if (only.isEmpty() || only == u"xlsx")
         benchXlsx(rows);
+    if (only.isEmpty() || only == u"pdf")
+        benchPdf(app.applicationFilePath());
     return 0;
 }

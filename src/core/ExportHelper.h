@@ -10,7 +10,7 @@
 
 // The way every report and list hands its table to the export dialog. The dialog (columns,
 // order, Excel or PDF) belongs to the screens and is installed with setDialog; until it is,
-// showUserSelectColumePopup answers false and the caller says that export is not available.
+// showUserSelectColumePopup answers false and nothing opens (the program always installs it).
 namespace ExportHelper {
 
 // [label, value] pairs printed under the table ("بازه گزارش", the report's period …).

@@ -39,6 +39,8 @@ struct Context
     // as the layout made the first time, not shaped again.
     std::shared_ptr<QTextLayout> laidOut(const QString &text, const QFont &font, double points, double width,
                                          Qt::Alignment align, bool wordsOnly) const;
+    // Forgets the layouts made so far (a long document, page by page); blocks keep their own.
+    void clear() const { m_layouts.clear(); }
 
 private:
     struct SizedFont

@@ -42,9 +42,9 @@ bool Document::write(QPagedPaintDevice &device, QString *error)
         double total = 0;
         for (const Slice &s : all)
             total += s.height;
-        pageHeight = total + m.top() + m.bottom() + footerHeight;
+        pageHeight = total + m.top() + m.bottom() + headerHeight + footerHeight;
     }
-    const double top = m.top(), bottom = pageHeight - m.bottom() - footerHeight;
+    const double top = m.top() + headerHeight, bottom = pageHeight - m.bottom() - footerHeight;
     const double room = bottom - top;
 
     QList<QList<Placed>> pages(1);
@@ -102,6 +102,8 @@ bool Document::write(QPagedPaintDevice &device, QString *error)
         }
         for (const auto &f : std::as_const(frames))
             f.second(p, f.first);
+        if (header)
+            header(p, content, page + 1, m_pageCount);
         if (footer)
             footer(p, content, page + 1, m_pageCount);
         if (overlay)

@@ -12,7 +12,7 @@ namespace pdf {
 // Blocks flowed over pages of one size: laid out first, painted second, so every page's
 // footer knows the page count. A block moves whole to the next page when it does not fit the
 // rest of the current one; tables break between rows and note boxes between lines. Each page
-// is white, clipped to the sheet, and gets its footer and, over the content, its overlay.
+// is white, clipped to the sheet, and gets its header, its footer and, over the content, its overlay.
 class Document
 {
 public:
@@ -24,9 +24,11 @@ public:
     double margin = 0;
     std::optional<QMarginsF> margins;
     QList<BlockPtr> blocks;
+    PagePainter header;
     PagePainter footer;
     PagePainter overlay;
-    // Room kept free at the bottom of every page for the footer.
+    // Room kept free at the top of every page for the header, and at the bottom for the footer.
+    double headerHeight = 0;
     double footerHeight = 0;
 
     // Lays the blocks out and paints them on the device (its page size is set here). False,

@@ -81,6 +81,7 @@ class TestPdfBlocks : public QObject
 
 private slots:
     void tableOverPages();
+    void headerKeepsItsRoom();
     void equalTexts_data();
     void equalTexts();
     void groupedNumbers_data();
@@ -162,6 +163,45 @@ void TestPdfBlocks::tableOverPages()
             QCOMPARE(QColor(whole.pixel(x, y)), kGrid);
     QCOMPARE(QColor(whole.pixel(110, 64)), kRow);
     QCOMPARE(QColor(whole.pixel(110, 80)), QColor(Qt::white));
+}
+
+// A header painted on every page in room kept above the content: the rows start under it, and
+// fewer of them fit a page.
+void TestPdfBlocks::headerKeepsItsRoom()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QColor band(250, 200, 0);
+    QList<QList<pdf::BlockPtr>> rows;
+    QList<QColor> backgrounds;
+    for (int r = 0; r < 8; ++r) {
+        rows << QList<pdf::BlockPtr>{std::make_shared<pdf::Spacer>(10, 20)};
+        backgrounds << (r == 0 ? kHeader : kRow);
+    }
+    pdf::Document doc;
+    doc.pageSize = QSizeF(200, 150);
+    doc.margin = 10;
+    doc.headerHeight = 30;
+    QList<int> painted;
+    doc.header = [&](QPainter &p, const QRectF &content, int page, int) {
+        painted << page;
+        p.fillRect(QRectF(content.left(), content.top(), content.width(), 30), band);
+    };
+    doc.blocks << std::make_shared<pdf::Table>(QList<pdf::Table::ColumnWidth>{{-1, 1}}, rows, backgrounds, 2, kGrid,
+                                               true);
+    QString error;
+    const auto pdf = doc.toPdf(QStringLiteral("header"), &error);
+    QVERIFY2(pdf, qPrintable(error));
+    // Room 150 - 20 - 30 = 100: four rows of 22 a page, the title row again on the next ones.
+    QCOMPARE(doc.pageCount(), 3);
+    QCOMPARE(painted, (QList<int>{1, 2, 3}));
+    const QList<QImage> pages = rasterize(*pdf, dir.path());
+    QCOMPARE(pages.size(), 3);
+    for (const QImage &page : pages) {
+        QCOMPARE(QColor(page.pixel(100, 25)), band);
+        QCOMPARE(QColor(page.pixel(100, 51)), kHeader);
+    }
+    QCOMPARE(QColor(pages[0].pixel(100, 73)), kRow);
 }
 
 void TestPdfBlocks::equalTexts_data()

@@ -769,11 +769,8 @@ void ActivityPersonLedgerReport::_exportReport()
     refresh();
     QList<ExcelRow> rows = m_ledger.exportRows(m_from ? m_from->text() : QString(), G::currency());
     const QString name = Person::getName(personId);
-    if (!ExportHelper::showUserSelectColumePopup(rows, PersonLedger::exportFileName(name),
-                                                 PersonLedger::exportTitle(name), false,
-                                                 m_ledger.summaryRows(_periodTitle())))
-        MyPopup::message(S::attention(),
-                         MyPopup::MessageOptions{QStringLiteral("دریافت گزارش هنوز در این نسخه در دسترس نیست.")});
+    ExportHelper::showUserSelectColumePopup(rows, PersonLedger::exportFileName(name), PersonLedger::exportTitle(name),
+                                            false, m_ledger.summaryRows(_periodTitle()));
 }
 
 // --- drawing -------------------------------------------------------------------------------

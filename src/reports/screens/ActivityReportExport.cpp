@@ -43,9 +43,7 @@ void run(QWidget *context, const EntityReport::MState &state,
             qWarning() << "building the report's export failed:" << e.what();
             return;
         }
-        if (!ExportHelper::showUserSelectColumePopup(table.rows, table.fileName, table.title, true, table.summary))
-            MyPopup::message(S::attention(),
-                             MyPopup::MessageOptions{QStringLiteral("دریافت گزارش هنوز در این نسخه در دسترس نیست.")});
+        ExportHelper::showUserSelectColumePopup(table.rows, table.fileName, table.title, true, table.summary);
     });
     watcher->setFuture(
         DbWorker::run(Login::getLoginUserName(), [work, build = std::move(build)] { return build(work); }));

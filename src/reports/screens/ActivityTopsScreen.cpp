@@ -154,7 +154,5 @@ void ActivityTopsScreen::exportRows()
 {
     Report::excelArray = ActivityTops::generateArray(m_rows, m_key);
     const QString fileName = Report::title + u'_' + MyDate::currentDateTimeForExport();
-    if (!ExportHelper::showUserSelectColumePopup(Report::excelArray, fileName, Report::title, true))
-        MyPopup::message(S::attention(),
-                         MyPopup::MessageOptions{QStringLiteral("دریافت گزارش هنوز در این نسخه در دسترس نیست.")});
+    ExportHelper::showUserSelectColumePopup(Report::excelArray, fileName, Report::title, true);
 }

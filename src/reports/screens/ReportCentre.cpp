@@ -382,9 +382,7 @@ void ReportCentre::execute(const QString &key, bool isExcel)
                       return;
                   }
                   const QString fileName = Report::title + u'_' + MyDate::currentDateTimeForExport();
-                  if (!ExportHelper::showUserSelectColumePopup(Report::excelArray, fileName, Report::title, true))
-                      MyPopup::message(S::attention(), MyPopup::MessageOptions{QStringLiteral(
-                                                           "دریافت گزارش هنوز در این نسخه در دسترس نیست.")});
+                  ExportHelper::showUserSelectColumePopup(Report::excelArray, fileName, Report::title, true);
               });
 }
 

@@ -67,10 +67,7 @@ void tajmiSells(const QList<qint64> &saleIds)
         }
         QList<ExcelRow> excel = ActivityTops::tajmiArray(rows);
         const QString title = QStringLiteral("تجمیع");
-        if (!ExportHelper::showUserSelectColumePopup(excel, title + u'_' + MyDate::currentDateTimeForExport(), title,
-                                                     false))
-            MyPopup::message(S::attention(),
-                             MyPopup::MessageOptions{QStringLiteral("دریافت گزارش هنوز در این نسخه در دسترس نیست.")});
+        ExportHelper::showUserSelectColumePopup(excel, title + u'_' + MyDate::currentDateTimeForExport(), title, false);
     });
     watcher->setFuture(
         DbWorker::run(Login::getLoginUserName(), [saleIds, q] { return ActivityTops::tajmiSells(saleIds, q); }));

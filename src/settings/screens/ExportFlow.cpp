@@ -1,9 +1,11 @@
 #include "settings/screens/ExportFlow.h"
 
 #include "core/Formater.h"
+#include "core/G.h"
 #include "core/MyDate.h"
 #include "settings/ExcelExport.h"
 #include "settings/ExportSave.h"
+#include "settings/PdfExport.h"
 #include "settings/screens/ExportDialog.h"
 #include "ui/CommonUi.h"
 #include "ui/MyPopup.h"
@@ -82,12 +84,12 @@ struct WriteResult
 class WaitWhileWriting : public QObject
 {
 public:
-    WaitWhileWriting(std::shared_ptr<std::atomic<qint64>> done, qint64 total)
+    WaitWhileWriting(std::shared_ptr<std::atomic<qint64>> done, qint64 total, QString text)
         : QObject(qApp), m_done(std::move(done)), m_total(total)
     {
-        QTimer::singleShot(500, this, [this] {
+        QTimer::singleShot(500, this, [this, text] {
             m_shown = true;
-            Waiting::_shared().show(window(), false, QStringLiteral("در حال ساخت فایل اکسل..."));
+            Waiting::_shared().show(window(), false, text);
             update();
             auto *timer = new QTimer(this);
             connect(timer, &QTimer::timeout, this, [this] { update(); });
@@ -147,7 +149,7 @@ void export_excel(const QList<ExcelRow> &rows, const QList<int> &selected, const
     QDir().mkpath(tmp);
 
     auto done = std::make_shared<std::atomic<qint64>>(0);
-    auto *wait = new WaitWhileWriting(done, rows.size());
+    auto *wait = new WaitWhileWriting(done, rows.size(), QStringLiteral("در حال ساخت فایل اکسل..."));
     auto *watcher = new QFutureWatcher<WriteResult>(qApp);
     QObject::connect(watcher, &QFutureWatcherBase::finished, qApp, [watcher, wait, dir, path, baseName] {
         const WriteResult result = watcher->result();
@@ -166,11 +168,42 @@ void export_excel(const QList<ExcelRow> &rows, const QList<int> &selected, const
     }));
 }
 
-void export_pdf(const QList<ExcelRow> &, const QString &, bool, const QList<int> &, const SummaryRows &,
-                const QString &)
+void export_pdf(const QList<ExcelRow> &rows, const QString &fileName, bool portrait, const QList<int> &selected,
+                const SummaryRows &summaryRows, const QString &title)
 {
-    MyPopup::message(QStringLiteral("توجه"), {.desc = QStringLiteral("دریافت گزارش هنوز در این نسخه در دسترس نیست.")});
-    finished();
+    QString error;
+    const std::optional<PdfFonts> fonts = pdfFonts(&error);
+    if (!fonts) {
+        showFailure(error);
+        return finished();
+    }
+    PdfJob job{rows, selected, summaryRows, title, portrait, MyDate::currentDateTime(), G::imgDir(), *fonts};
+    const QString baseName = pdfBaseName(fileName);
+    auto dir = std::make_shared<QTemporaryDir>();
+    if (!dir->isValid()) {
+        showFailure(dir->errorString());
+        return finished();
+    }
+    const QString path = dir->filePath(QStringLiteral("export.pdf"));
+
+    auto done = std::make_shared<std::atomic<qint64>>(0);
+    auto *wait = new WaitWhileWriting(done, rows.size(), QStringLiteral("در حال ساخت فایل PDF..."));
+    auto *watcher = new QFutureWatcher<WriteResult>(qApp);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, qApp, [watcher, wait, dir, path, baseName] {
+        const WriteResult result = watcher->result();
+        watcher->deleteLater();
+        delete wait;
+        if (!result.ok) {
+            showFailure(result.error);
+            return finished();
+        }
+        saveWritten(path, baseName, QStringLiteral(".pdf"));
+    });
+    watcher->setFuture(QtConcurrent::run([job = std::move(job), path, done] {
+        WriteResult r;
+        r.ok = writePdfFile(job, path, &r.error, [done](qsizetype n) { done->store(n); });
+        return r;
+    }));
 }
 
 void showSaveFile(const QString &path)

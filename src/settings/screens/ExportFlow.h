@@ -18,7 +18,8 @@ namespace ExportHelper {
 // chooses; a wait overlay with the progress shows when it takes a while. Returns at once.
 void export_excel(const QList<ExcelRow> &rows, const QList<int> &selected, const QString &fileName,
                   const SummaryRows &summaryRows);
-// The PDF document of the rows; this version says that it is not available yet.
+// Writes the PDF document of the rows (landscape unless portrait) and saves it as the user
+// chooses, as export_excel does.
 void export_pdf(const QList<ExcelRow> &rows, const QString &fileName, bool portrait, const QList<int> &selected,
                 const SummaryRows &summaryRows, const QString &title);
 

@@ -707,9 +707,7 @@ void ActivityFinancial::exportFilteredCheques()
         Common::showSnackBar(QStringLiteral("چکی برای خروجی گرفتن وجود ندارد."), MyIcons::Kind::Info);
         return;
     }
-    if (!ExportHelper::showUserSelectColumePopup(e.rows, e.fileName, e.title, true, e.summary))
-        MyPopup::message(S::attention(),
-                         MyPopup::MessageOptions{QStringLiteral("دریافت گزارش هنوز در این نسخه در دسترس نیست.")});
+    ExportHelper::showUserSelectColumePopup(e.rows, e.fileName, e.title, true, e.summary);
 }
 
 void ActivityFinancial::pullToRefresh()

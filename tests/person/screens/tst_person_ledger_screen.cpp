@@ -332,12 +332,12 @@ private slots:
         ScreenHost::closeDialogs();
     }
 
-    void exportWithoutExporterSaysSo()
+    void exportWithoutExporterOpensNothing()
     {
         ActivityPersonLedgerReport *s = open(ali);
         s->exportButton()->click();
         settle();
-        QCOMPARE(dialogText(), QStringLiteral("دریافت گزارش هنوز در این نسخه در دسترس نیست."));
+        QVERIFY(dialogText().isEmpty());
     }
 
     void linesOpenTheirDocument_data()

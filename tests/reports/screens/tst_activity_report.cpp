@@ -395,7 +395,7 @@ private slots:
     }
 
     // "دریافت گزارش" hands the shown table and its summary rows to the export hook; without a
-    // dialog the message says it is not available; stopped, nothing opens.
+    // dialog, or stopped, nothing opens.
     void exportButton()
     {
         deposit(1, QStringLiteral("1403/01/02"), 100);
@@ -424,10 +424,13 @@ private slots:
         drive::settle();
         QCOMPARE(dialogs, 1);
 
+        // Without a dialog (never so in the program) nothing opens.
         ExportHelper::setDialog({});
         s->generateArray();
-        QTRY_VERIFY(!drive::dialogText().isEmpty());
-        QCOMPARE(drive::dialogText(), QStringLiteral("دریافت گزارش هنوز در این نسخه در دسترس نیست."));
+        QTRY_VERIFY(!Waiting::_shared().isShown());
+        QTest::qWait(300);
+        drive::settle();
+        QVERIFY(drive::dialogText().isEmpty());
         drive::closeDialogs();
 
         // With the program's dialog it opens over the report with the same table.

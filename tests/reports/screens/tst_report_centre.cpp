@@ -313,12 +313,11 @@ private slots:
         Common::closePage(host->top());
         settle();
 
-        // An export without the dialog says so; with one, the dialog gets the rows.
+        // An export without the dialog opens nothing; with one, the dialog gets the rows.
         lineOf(c, "مجموع فروش")->row->findChild<QToolButton *>(QStringLiteral("downloadButton"))->click();
         QVERIFY(waitIdle(c));
-        QCOMPARE(dialogText(), QStringLiteral("دریافت گزارش هنوز در این نسخه در دسترس نیست."));
-        MyPopup::closeTopmost();
         settle();
+        QVERIFY(dialogText().isEmpty());
         QList<ExcelRow> rows;
         QString fileName, title;
         ExportHelper::setDialog(

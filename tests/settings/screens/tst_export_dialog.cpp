@@ -12,6 +12,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -315,14 +317,82 @@ private slots:
         QVERIFY(!Waiting::_shared().isShown());
     }
 
-    void pdfIsNotThereYet()
+    void pdfIsSaved_data()
+    {
+        QTest::addColumn<bool>("portrait");
+        QTest::newRow("landscape") << false;
+        QTest::newRow("portrait") << true;
+    }
+    void pdfIsSaved()
+    {
+        QFETCH(bool, portrait);
+        ExportDialog *d = open();
+        QVERIFY(d);
+        if (portrait)
+            QTest::mouseClick(d->portraitChoice(), Qt::LeftButton);
+        chosen = out.filePath(QStringLiteral("pdf/report"));
+        d->pdfButton()->click();
+        QVERIFY(!ExportDialog::current());
+        QTRY_COMPARE_WITH_TIMEOUT(finished, 1, 20000);
+        // The file name as prepared, without a time stamp.
+        QCOMPARE(suggested, QStringList{QStringLiteral("گزارش_فروش")});
+        const QString saved = chosen + QStringLiteral(".pdf");
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.read(5) == "%PDF-");
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {saved});
+        QVERIFY(info.waitForFinished(30000));
+        const auto size = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)"))
+                              .match(QString::fromUtf8(info.readAllStandardOutput()));
+        QVERIFY(size.hasMatch());
+        QCOMPARE(size.captured(1).toDouble() < size.captured(2).toDouble(), portrait);
+        QCOMPARE(drive::dialogTitle(), QStringLiteral("ذخیره"));
+        QVERIFY(drive::dialogText().contains(saved));
+        QFile::remove(saved);
+    }
+
+    void pdfCancelledWritesNothing()
     {
         ExportDialog *d = open();
         QVERIFY(d);
+        chosen.clear();
         d->pdfButton()->click();
-        drive::settle();
-        QVERIFY(!ExportDialog::current());
-        QCOMPARE(drive::dialogText(), QStringLiteral("دریافت گزارش هنوز در این نسخه در دسترس نیست."));
+        QTRY_COMPARE_WITH_TIMEOUT(finished, 1, 20000);
+        QCOMPARE(suggested.size(), 1);
+        QVERIFY(!MyPopup::topmost());
+    }
+
+    // The disk fills while the document is written: "خطا" with the reason, no save dialog, no
+    // notice, and a file already where the user saves is left as it was.
+    void pdfFailedWriteSaysSo()
+    {
+        const QString target = out.filePath(QStringLiteral("old.pdf"));
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old bytes");
+        old.close();
+        QList<ExcelRow> rows = sampleRows();
+        const ExcelRow line = rows.at(1);
+        for (int i = 0; i < 300; ++i)
+            rows << line;
+        ExportDialog *d = open(rows);
+        QVERIFY(d);
+        chosen = target;
+        {
+            FileSizeLimit full(4096);
+            d->pdfButton()->click();
+            QTRY_COMPARE_WITH_TIMEOUT(finished, 1, 20000);
+        }
+        QVERIFY(suggested.isEmpty());
+        QCOMPARE(drive::dialogTitle(), QStringLiteral("خطا"));
+        QVERIFY(drive::dialogText().startsWith(QStringLiteral("فایل ذخیره نشد.")));
+        QCOMPARE(MyPopup::openDialogs().size(), 1);
+        QFile again(target);
+        QVERIFY(again.open(QIODevice::ReadOnly));
+        QCOMPARE(again.readAll(), QByteArray("old bytes"));
+        QCOMPARE(QDir(out.path()).entryList({QStringLiteral("old.pdf*")}, QDir::Files | QDir::Hidden),
+                 QStringList{"old.pdf"});
     }
 
     void closeAndCancelClose()
