@@ -24,6 +24,7 @@
 #include "core/TextController.h"
 #include "db/DB.h"
 #include "db/Settings.h"
+#include "labels/PaperPresets.h"
 #include "lineitems/ListMaker.h"
 #include "lineitems/ListMakerState.h"
 #include "lineitems/screens/LineQuickEdits.h"
@@ -615,6 +616,22 @@ void addProgramScreens()
             ids << id.toLongLong();
         ScreenHooks::open(QStringLiteral("ActivityShippingLable"),
                           {{QStringLiteral("ids"), ids}, {QStringLiteral("flag"), false}});
+    });
+    // A stored A4 profile of 24 labels with every item shown, beside its preview.
+    add(QStringLiteral("ActivityLableSetting_a4"), [] {
+        MyPaper p;
+        p.name = QStringLiteral("برچسب قفسه");
+        p.fixTitle = QStringLiteral("فروشگاه نمونه");
+        p.paperTop = p.paperRight = p.paperBottom = p.paperLeft = 8;
+        p.lableWidth = 48;
+        p.lableHeight = 32;
+        p.repeat = 24;
+        const QString key = PaperPresets::newKey();
+        PaperPresets::store(key, p);
+        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT setting_id FROM setting WHERE setting_key = ?"));
+        st.bind(1, key);
+        const qint64 id = st.step() ? st.int64(0) : 0;
+        ScreenHooks::open(QStringLiteral("ActivityLableSetting"), {{QStringLiteral("setting_id"), id}});
     });
     add(QStringLiteral("SendTextPopup.payReciveSendText"),
         [] { SendTextPopup::payReciveSendText(Common::hostWindow(), firstId(QStringLiteral("pay_recive")), 0); });
