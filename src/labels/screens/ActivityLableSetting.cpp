@@ -29,6 +29,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -416,9 +417,9 @@ QWidget *ActivityLableSetting::_paperTab()
     showPaperTypeParts();
 
     QWidget *margins = _grid({_numField(QStringLiteral("بالا"), MyIcons::Kind::ArrowUp, F::PaperTop),
-                              _numField(QStringLiteral("راست"), MyIcons::Kind::ArrowForward, F::PaperRight),
+                              _numField(QStringLiteral("راست"), MyIcons::Kind::ArrowBack, F::PaperRight),
                               _numField(QStringLiteral("پایین"), MyIcons::Kind::ArrowDown, F::PaperBottom),
-                              _numField(QStringLiteral("چپ"), MyIcons::Kind::ArrowBack, F::PaperLeft)});
+                              _numField(QStringLiteral("چپ"), MyIcons::Kind::ArrowForward, F::PaperLeft)});
     return _tabScroll({_sectionTitle(QStringLiteral("اندازهٔ کاغذ"), MyIcons::Kind::AspectRatio), _card(sizeCard),
                        _sectionTitle(QStringLiteral("حاشیهٔ کاغذ"), MyIcons::Kind::Crop), _card(margins)});
 }
@@ -428,9 +429,9 @@ QWidget *ActivityLableSetting::_lableTab()
     QWidget *size = _grid({_numField(QStringLiteral("عرض"), MyIcons::Kind::CompareArrows, F::LableWidth),
                            _numField(QStringLiteral("ارتفاع"), MyIcons::Kind::SortArrows, F::LableHeight)});
     QWidget *margins = _grid({_numField(QStringLiteral("بالا"), MyIcons::Kind::ArrowUp, F::LableTop),
-                              _numField(QStringLiteral("راست"), MyIcons::Kind::ArrowForward, F::LableRight),
+                              _numField(QStringLiteral("راست"), MyIcons::Kind::ArrowBack, F::LableRight),
                               _numField(QStringLiteral("پایین"), MyIcons::Kind::ArrowDown, F::LableBottom),
-                              _numField(QStringLiteral("چپ"), MyIcons::Kind::ArrowBack, F::LableLeft)});
+                              _numField(QStringLiteral("چپ"), MyIcons::Kind::ArrowForward, F::LableLeft)});
     QWidget *border = _toggle(
         QStringLiteral("نمایش کادر دور لیبل"), m_form.border, [this](bool v) { m_form.border = v; },
         QStringLiteral("toggle_border"), &F::border);
@@ -660,14 +661,16 @@ QWidget *ActivityLableSetting::_orientation()
                              [] { return MyColors::color_attention(); });
     m_orientationChoice->setObjectName(QStringLiteral("orientation"));
     m_orientationChoice->setChosen(m_form.paperOriation == 1 ? 0 : 1);
-    if (QAbstractButton *b = m_orientationChoice->button(0)) {
-        QTransform turn;
-        turn.rotate(90);
-        const QPixmap page = MyIcons::icon(MyIcons::Kind::LongReceipt, MyColors::text_black(), 18).pixmap(18, 18);
-        b->setIcon(QIcon(page.transformed(turn)));
-    }
-    if (QAbstractButton *b = m_orientationChoice->button(1))
-        b->setIcon(MyIcons::icon(MyIcons::Kind::LongReceipt, MyColors::text_black(), 18));
+    // Each segment shows the page upright or turned a quarter beside its name.
+    const QPixmap page = MyIcons::icon(MyIcons::Kind::LongReceipt, MyColors::text_black(), 18).pixmap(18, 18);
+    QTransform turn;
+    turn.rotate(90);
+    const QIcon icons[] = {QIcon(page.transformed(turn)), QIcon(page)};
+    for (int i = 0; i < 2; ++i)
+        if (auto *b = qobject_cast<QToolButton *>(m_orientationChoice->button(i))) {
+            b->setIcon(icons[i]);
+            b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        }
     connect(m_orientationChoice, &SegmentedControl::clicked, this, [this](int index) {
         m_form.paperOriation = index == 0 ? 1 : 2;
         m_orientationChoice->setChosen(index);

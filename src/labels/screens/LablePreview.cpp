@@ -7,6 +7,7 @@
 
 #include <QFontMetricsF>
 #include <QPaintEvent>
+#include <QResizeEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -131,13 +132,21 @@ public:
         setObjectName(QStringLiteral("lablePreviewCaption"));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
-    QSize sizeHint() const override
+    // One line of text, or two when it does not fit the width beside the glyph.
+    void fitHeight()
     {
         const QFontMetricsF fm(font());
-        return QSize(200, int(std::ceil(2 * fm.lineSpacing() + 12)));
+        const double room = width() - 8 - 16 - 6 - 8;
+        const int lines = fm.horizontalAdvance(m_owner->captionText()) <= room ? 1 : 2;
+        setFixedHeight(int(std::ceil(lines * fm.lineSpacing() + 16)));
     }
 
 protected:
+    void resizeEvent(QResizeEvent *e) override
+    {
+        QWidget::resizeEvent(e);
+        fitHeight();
+    }
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
@@ -404,8 +413,10 @@ void LablePreview::relayout()
                                   int(std::ceil(f.paperRect.bottom() + kShadowRoom)));
         m_paperView->update();
     }
-    if (m_caption)
+    if (m_caption) {
+        static_cast<LableCaptionView *>(m_caption)->fitHeight();
         m_caption->update();
+    }
 }
 
 QFont LablePreview::itemFont(const Item &item, const QPaintDevice *device) const

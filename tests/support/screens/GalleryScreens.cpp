@@ -25,6 +25,7 @@
 #include "db/DB.h"
 #include "db/Settings.h"
 #include "labels/PaperPresets.h"
+#include "labels/screens/ActivityLableSetting.h"
 #include "lineitems/ListMaker.h"
 #include "lineitems/ListMakerState.h"
 #include "lineitems/screens/LineQuickEdits.h"
@@ -617,8 +618,8 @@ void addProgramScreens()
         ScreenHooks::open(QStringLiteral("ActivityShippingLable"),
                           {{QStringLiteral("ids"), ids}, {QStringLiteral("flag"), false}});
     });
-    // A stored A4 profile of 24 labels with every item shown, beside its preview.
-    add(QStringLiteral("ActivityLableSetting_a4"), [] {
+    // A stored A4 profile of 24 labels with every item shown, beside its preview, on each tab.
+    const auto storedLabelProfile = [] {
         MyPaper p;
         p.name = QStringLiteral("برچسب قفسه");
         p.fixTitle = QStringLiteral("فروشگاه نمونه");
@@ -630,9 +631,14 @@ void addProgramScreens()
         PaperPresets::store(key, p);
         SqlStatement st = DB::db().prepare(QStringLiteral("SELECT setting_id FROM setting WHERE setting_key = ?"));
         st.bind(1, key);
-        const qint64 id = st.step() ? st.int64(0) : 0;
-        ScreenHooks::open(QStringLiteral("ActivityLableSetting"), {{QStringLiteral("setting_id"), id}});
-    });
+        return st.step() ? st.int64(0) : qint64(0);
+    };
+    for (int tab = 0; tab < 3; ++tab)
+        addPage(QStringLiteral("ActivityLableSetting_a4_tab%1").arg(tab), [storedLabelProfile, tab] {
+            auto *page = new ActivityLableSetting(storedLabelProfile());
+            page->tabBar()->setCurrentIndex(tab);
+            return page;
+        });
     add(QStringLiteral("SendTextPopup.payReciveSendText"),
         [] { SendTextPopup::payReciveSendText(Common::hostWindow(), firstId(QStringLiteral("pay_recive")), 0); });
     const auto payArgs = [](const QString &where) {
