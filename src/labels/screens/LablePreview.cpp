@@ -25,6 +25,7 @@ const QString kSampleLink = QStringLiteral("https://kestrova.example/p/123456789
 
 constexpr int kSheetLabels = 24, kRollLabels = 8;
 constexpr double kShadowRoom = 12; // below and beside the paper, for its shadow
+constexpr double kShadowPad = 10; // around the paper in the kept picture of the sheet
 
 // Replays a kept picture, or records what `draw` paints into it first.
 template <typename Draw>
@@ -557,6 +558,45 @@ void LablePreview::_buildLabel(QPainter &p, double lw, double lh, double c) cons
     p.restore();
 }
 
+const QPixmap &LablePreview::sheetPicture(const QRectF &paper) const
+{
+    const QString key = QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                            .arg(paper.width())
+                            .arg(paper.height())
+                            .arg(m_fig.printable.left())
+                            .arg(m_fig.printable.top())
+                            .arg(m_fig.printable.width())
+                            .arg(m_fig.printable.height())
+                            .arg(m_paperHatch.color.name(QColor::HexArgb));
+    if (key == m_sheetKey && !m_sheetPicture.isNull())
+        return m_sheetPicture;
+    const qreal dpr = devicePixelRatioF();
+    const QSize px(std::max(1, int(std::ceil((paper.width() + 2 * kShadowPad) * dpr))),
+                   std::max(1, int(std::ceil((paper.height() + 2 * kShadowPad) * dpr))));
+    m_sheetPicture = QPixmap(px);
+    m_sheetPicture.setDevicePixelRatio(dpr);
+    m_sheetPicture.fill(Qt::transparent);
+    QPainter p(&m_sheetPicture);
+    p.translate(kShadowPad, kShadowPad);
+    // A soft shadow, 3 pixels down: rings of faint black fading outwards.
+    const QRectF shadow = paper.translated(0, 3);
+    for (int i = 1; i <= 6; ++i) {
+        const QColor ring(0, 0, 0, int(255 * 0.12 * (7 - i) / 6.0));
+        const QRectF outer = shadow.adjusted(-i, -i, i, i), inner = shadow.adjusted(-i + 1, -i + 1, i - 1, i - 1);
+        p.fillRect(QRectF(outer.left(), outer.top(), outer.width(), 1), ring);
+        p.fillRect(QRectF(outer.left(), inner.bottom(), outer.width(), 1), ring);
+        p.fillRect(QRectF(outer.left(), inner.top(), 1, inner.height()), ring);
+        p.fillRect(QRectF(inner.right(), inner.top(), 1, inner.height()), ring);
+    }
+    p.fillRect(paper, Qt::white);
+    p.setClipRect(paper);
+    m_paperHatch.paint(p, paper.size());
+    p.fillRect(m_fig.printable, Qt::white);
+    p.end();
+    m_sheetKey = key;
+    return m_sheetPicture;
+}
+
 const QPixmap &LablePreview::labelPicture() const
 {
     if (!m_labelPainted) {
@@ -581,18 +621,9 @@ void LablePreview::_buildPaper(QPainter &p, std::optional<double> paperHeightPx,
                                double) const
 {
     const QRectF paper(0, 0, paperWidthPx, roll ? m_fig.paperRect.height() : paperHeightPx.value_or(0));
-    p.setRenderHint(QPainter::Antialiasing);
-    // A soft shadow, 3 pixels down: a few widening rounds of faint black.
-    p.setPen(Qt::NoPen);
-    for (int i = 5; i >= 1; --i) {
-        p.setBrush(QColor(0, 0, 0, int(255 * 0.12 / 5)));
-        p.drawRoundedRect(paper.translated(0, 3).adjusted(-i, -i + 2, i, i), i, i);
-    }
-    p.fillRect(paper, Qt::white);
+    p.drawPixmap(QPointF(-kShadowPad, -kShadowPad), sheetPicture(paper));
     p.save();
     p.setClipRect(paper);
-    m_paperHatch.paint(p, paper.size());
-    p.fillRect(m_fig.printable, Qt::white);
     if (!m_fig.labelRects.isEmpty()) {
         const QPixmap &label = labelPicture();
         for (const QRectF &r : m_fig.labelRects)

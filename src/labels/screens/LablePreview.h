@@ -127,7 +127,10 @@ private:
     void paintContent(QPainter &p) const;
     void _barcode(QPainter &p, _BarcodePainter::Symbology symbology, const QString &text, const QRectF &box) const;
     QFont itemFont(const Item &item, const QPaintDevice *device) const;
+    // One label as drawn, and the paper with its shadow, hatching and printable area: kept
+    // between paints, so a keystroke draws one label again and places the copies.
     const QPixmap &labelPicture() const;
+    const QPixmap &sheetPicture(const QRectF &paper) const;
 
     MyPaper m_paper;
     QString m_sampleName, m_sampleBarcode, m_sampleDate;
@@ -140,6 +143,8 @@ private:
     _BarcodePainter m_bars, m_qr;
     mutable QPixmap m_labelPicture;
     mutable bool m_labelPainted = false;
+    mutable QPixmap m_sheetPicture;
+    mutable QString m_sheetKey;
     mutable int m_paints = 0;
 
     QWidget *m_caption = nullptr;
