@@ -11,6 +11,9 @@
 #include "labels/PaperPresets.h"
 #include "labels/screens/ActivityLableSetting.h"
 #include "labels/screens/LablePreview.h"
+#include "lists/screens/ActivitySelect.h"
+#include "lists/screens/ListsScreens.h"
+#include "ui/MyBottomSheet.h"
 #include "ui/CommonUi.h"
 #include "ui/MyAppBar.h"
 #include "ui/MyCheckBox.h"
@@ -675,6 +678,60 @@ private slots:
         QCOMPARE(row(Settings::TABLE, QStringLiteral("setting_id = %1").arg(id)).value("setting_value").toString(),
                  before);
         DB::db().exec("DROP TRIGGER refuse");
+    }
+
+    // From the list of label templates: a new profile through "قالب معمولی", saved with Ctrl+S,
+    // shown in the list, and opened again from its row with what was saved.
+    void fromTheTemplateList()
+    {
+        ListsScreens::install();
+        ActivityLableSetting::install();
+        ActivitySelect::Options o;
+        o.kind = QStringLiteral("lable_settings");
+        ActivitySelect *list = ActivitySelect::select(o);
+        ScreenHost::settle();
+        QVERIFY(list);
+        const int before = int(list->shownRows().size());
+        list->addNew();
+        ScreenHost::settle();
+        QWidget *sheet = MyBottomSheet::shown();
+        QVERIFY(sheet);
+        const auto rows = sheet->findChildren<QWidget *>(QStringLiteral("sheetRow"));
+        QCOMPARE(rows.size(), 2);
+        QTest::mouseClick(rows.at(0), Qt::LeftButton);
+        ScreenHost::settle();
+        ActivityLableSetting *s = host->top<ActivityLableSetting>();
+        QVERIFY(s);
+        QCOMPARE(s->settingId(), qint64(0));
+        type(s, LableSettingForm::Name, QStringLiteral("Shelf"));
+        type(s, LableSettingForm::LableWidth, QStringLiteral("50"));
+        type(s, LableSettingForm::LableHeight, QStringLiteral("25"));
+        QCOMPARE(s->preview()->paper().lableHeight, 25.0);
+        // The sheet was a window of its own: the keys go to the screen's window again.
+        host->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(host->window()));
+        QTest::keyClick(s->field(LableSettingForm::LableHeight)->editor(), Qt::Key_S, Qt::ControlModifier);
+        ScreenHost::settle();
+        QVERIFY2(!host->top<ActivityLableSetting>(), qPrintable(drive::dialogText()));
+        QCOMPARE(host->top<ActivitySelect>(), list);
+        QCOMPARE(int(list->shownRows().size()), before + 1);
+        const qint64 id = PaperPresets::liveRows().first().settingId;
+        int at = -1;
+        for (int i = 0; i < list->shownRows().size(); ++i)
+            if (list->shownRows().at(i).id == id)
+                at = i;
+        QVERIFY(at >= 0);
+        list->editRow(at);
+        ScreenHost::settle();
+        s = host->top<ActivityLableSetting>();
+        QVERIFY(s);
+        QCOMPARE(s->settingId(), id);
+        QCOMPARE(s->controller(LableSettingForm::Name)->text(), QStringLiteral("Shelf"));
+        QCOMPARE(s->controller(LableSettingForm::LableHeight)->text(), QStringLiteral("25"));
+        Common::closePage(s);
+        ScreenHost::settle();
+        Common::closePage(list);
+        ScreenHost::settle();
     }
 
     // Opened from the list's "قالب معمولی": a new profile, and the list reads its rows again.
