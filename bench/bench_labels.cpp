@@ -6,21 +6,35 @@
 //        page size):
 //          labels_pdf_2000 <ms> ms, labels_pdf_2000_bare <ms> ms, ratio labels_pdf_2000 <x>,
 //          labels_template_2000 <ms> ms, ratio labels_template_2000 <x>
+//   preview: one keystroke in the label width field of the profile editor (shown offscreen at
+//        1280 x 800, an A4 profile of 24 labels with every content item on), from the key event
+//        to the repainted preview, against a bare QPainter loop that paints the same 24 labels
+//        (hatching, face, texts, bars, QR code) into a picture of the paper's size:
+//          label_preview_keystroke <ms> ms, ratio label_preview_keystroke <x>
 #include "common/BenchAccount.h"
 #include "common/FixtureData.h"
 #include "common/Measure.h"
 
 #include "core/Common.h"
+#include "core/G.h"
 #include "db/DB.h"
 #include "labels/ActivityChapLableState.h"
+#include "labels/LableSettingForm.h"
+#include "labels/PaperPresets.h"
+#include "labels/screens/ActivityLableSetting.h"
+#include "labels/screens/LablePreview.h"
+#include "ui/MyEditText.h"
 #include "pdf/PdfBarcode.h"
 
 #include <QBuffer>
-#include <QGuiApplication>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -119,13 +133,150 @@ void figurePdf()
         "labels_template_2000", 5, [] {}, ours, bare);
 }
 
+void figurePreview()
+{
+    MyPaper paper;
+    paper.name = QStringLiteral("A4 24");
+    paper.paperType = QStringLiteral("A4");
+    paper.paperTop = paper.paperRight = paper.paperBottom = paper.paperLeft = 5;
+    paper.lableWidth = 45;
+    paper.lableHeight = 30;
+    paper.repeat = 24;
+    paper.fixTitle = QStringLiteral("فروشگاه نمونه");
+    const QString key = PaperPresets::newKey();
+    PaperPresets::store(key, paper);
+    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT setting_id FROM setting WHERE setting_key = ?"));
+    st.bind(1, key);
+    st.step();
+    const qint64 id = st.int64(0);
+
+    ActivityLableSetting screen(id);
+    screen.resize(1280, 800);
+    screen.show();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    LablePreview *preview = screen.preview();
+    auto *line = qobject_cast<QLineEdit *>(screen.field(LableSettingForm::LableWidth)->editor());
+    if (!line || preview->paper().lableWidth != 45 || preview->figures().labels != 24) {
+        std::fprintf(stderr, "preview: the profile did not load\n");
+        std::exit(1);
+    }
+    line->setFocus();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    // Each keystroke types over the second digit: 45 and 48 in turn.
+    bool eight = true;
+    const auto prepare = [&] {
+        line->setSelection(1, 1);
+        QCoreApplication::processEvents();
+    };
+    const auto ours = [&] {
+        const int painted = preview->paints();
+        const Qt::Key k = eight ? Qt::Key_8 : Qt::Key_5;
+        const QString t = eight ? QStringLiteral("8") : QStringLiteral("5");
+        eight = !eight;
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, t);
+        QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, t);
+        QApplication::sendEvent(line, &press);
+        QApplication::sendEvent(line, &release);
+        while (preview->paints() == painted)
+            QCoreApplication::processEvents();
+    };
+
+    // The bare side: the same paper, labels and items, painted straight.
+    const LablePreview::Figures f = preview->figures();
+    const double c = f.c, pt = c * 25.4 / 72;
+    const QList<bool> bars = pdf::Code128(QStringLiteral("1234567890123"), 1, 1).modules();
+    const QrImage::Modules qr = QrImage::modules(QStringLiteral("https://kestrova.example/p/1234567890123"));
+    const QFont base = preview->font();
+    const auto fontOf = [&](double points, int weight) {
+        QFont font = base;
+        font.setPointSizeF(points * pt * 72.0 / preview->logicalDpiY());
+        font.setWeight(QFont::Weight(weight));
+        return font;
+    };
+    const QFont title = fontOf(12, 800), caption = fontOf(8, 800), price = fontOf(10, 800), digits = fontOf(9, 800),
+                dateFont = fontOf(9, 700);
+    const QString priceText = QStringLiteral("قیمت: 125,000 ") + G::currency();
+    const auto hatch = [](QPainter &p, const QRectF &box, const QColor &colour, double spacing) {
+        p.save();
+        p.setClipRect(box);
+        p.setPen(QPen(colour, 1));
+        for (double x = -box.height(); x < box.width(); x += spacing)
+            p.drawLine(QPointF(box.left() + x, box.top()), QPointF(box.left() + x + box.height(), box.bottom()));
+        p.restore();
+    };
+    const auto bare = [&] {
+        QImage img(preview->paperView()->size(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setLayoutDirection(Qt::RightToLeft);
+        const QRectF paperRect = f.paperRect;
+        p.fillRect(paperRect, Qt::white);
+        hatch(p, paperRect, QColor(250, 171, 26, 77), 6);
+        p.fillRect(f.printable.translated(paperRect.topLeft()), Qt::white);
+        for (const QRectF &r0 : f.labelRects) {
+            const QRectF r = r0.translated(paperRect.topLeft());
+            hatch(p, r, QColor(96, 125, 139, 71), 5);
+            const QRectF face = f.faceRect.translated(r.topLeft());
+            p.setPen(QPen(Qt::black, std::max(0.6 * pt, 0.7)));
+            p.setBrush(Qt::white);
+            p.drawRoundedRect(face, std::max(2 * pt, 1.5), std::max(2 * pt, 1.5));
+            p.save();
+            p.translate(face.topLeft() + QPointF(std::max(0.4 * c, 0.5), std::max(0.4 * c, 0.5)));
+            p.scale(f.contentScale, f.contentScale);
+            const double w = f.contentSize.width();
+            double y = 2 * pt;
+            p.setPen(Qt::black);
+            const auto text = [&](const QFont &font, double points, const QString &t) {
+                p.setFont(font);
+                p.drawText(QRectF(0, y, w, 1.05 * points * pt), Qt::AlignCenter, t);
+                y += 1.05 * points * pt;
+            };
+            text(title, 12, QStringLiteral("فروشگاه نمونه"));
+            y += 6 * pt;
+            text(title, 12, QStringLiteral("نام کالا"));
+            y += 2 * pt;
+            const double side = 30 * pt, module = side / qr.side;
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::black);
+            for (int i = 0; i < qr.side * qr.side; ++i)
+                if (qr.dark[i])
+                    p.drawRect(
+                        QRectF((w - side) / 2 + (i % qr.side) * module, y + (i / qr.side) * module, module, module));
+            y += side + 2 * pt;
+            p.setPen(Qt::black);
+            text(caption, 8, QStringLiteral("اسکن کن"));
+            y += pt;
+            text(price, 10, priceText);
+            y += pt;
+            const double bw = f.barsRect.width(), bm = bw / bars.size();
+            p.setPen(Qt::NoPen);
+            for (qsizetype i = 0; i < bars.size(); ++i)
+                if (bars[i])
+                    p.drawRect(QRectF((w - bw) / 2 + i * bm, y, bm, 9 * c));
+            y += 9 * c;
+            p.setPen(Qt::black);
+            text(digits, 9, QStringLiteral("1234567890123"));
+            y += pt;
+            p.fillRect(QRectF(w * 0.04, y, w * 0.92, std::max(0.6 * pt, 0.6)), Qt::black);
+            y += 2 * pt;
+            text(dateFont, 9, QStringLiteral("1404/04/26 - 12:30"));
+            p.restore();
+        }
+        p.end();
+    };
+    measure::compare("label_preview_keystroke", 50, prepare, ours, bare);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const qsizetype at = args.indexOf(QStringLiteral("--figure"));
     const QString figure = at >= 0 && at + 1 < args.size() ? args[at + 1] : QString();
@@ -138,5 +289,7 @@ int main(int argc, char **argv)
     fixture::write(o);
     if (figure.isEmpty() || figure == u"pdf")
         figurePdf();
+    if (figure.isEmpty() || figure == u"preview")
+        figurePreview();
     return 0;
 }

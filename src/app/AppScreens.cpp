@@ -6,6 +6,7 @@
 #include "account/screens/StaffScreens.h"
 #include "catalog/screens/CatalogScreens.h"
 #include "fiscal/screens/FiscalScreens.h"
+#include "labels/screens/ActivityLableSetting.h"
 #include "records/BackBuySell.h"
 #include "shell/screens/ActivityCounter.h"
 #include "lineitems/screens/LineItemScreens.h"
@@ -90,6 +91,7 @@ void install(MainWindow *window)
     SendTextPopup::install();
     ShopScreens::install();
     ActivityInvoiceA4::install();
+    ActivityLableSetting::install();
     ActivityMain::setTabFactory(ActivityMain::Counter,
                                 [](const MainTabContext &ctx) -> QWidget * { return new ActivityCounter(ctx); });
     ActivityMain::setTabFactory(ActivityMain::Products, [](const MainTabContext &ctx) -> QWidget * {

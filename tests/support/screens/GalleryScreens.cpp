@@ -29,6 +29,8 @@
 #include "core/TextController.h"
 #include "db/DB.h"
 #include "db/Settings.h"
+#include "labels/PaperPresets.h"
+#include "labels/screens/ActivityLableSetting.h"
 #include "lineitems/ListMaker.h"
 #include "lineitems/ListMakerState.h"
 #include "lineitems/screens/LineQuickEdits.h"
@@ -679,6 +681,27 @@ void addProgramScreens()
         ScreenHooks::open(QStringLiteral("ActivityShippingLable"),
                           {{QStringLiteral("ids"), ids}, {QStringLiteral("flag"), false}});
     });
+    // A stored A4 profile of 24 labels with every item shown, beside its preview, on each tab.
+    const auto storedLabelProfile = [] {
+        MyPaper p;
+        p.name = QStringLiteral("برچسب قفسه");
+        p.fixTitle = QStringLiteral("فروشگاه نمونه");
+        p.paperTop = p.paperRight = p.paperBottom = p.paperLeft = 8;
+        p.lableWidth = 48;
+        p.lableHeight = 32;
+        p.repeat = 24;
+        const QString key = PaperPresets::newKey();
+        PaperPresets::store(key, p);
+        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT setting_id FROM setting WHERE setting_key = ?"));
+        st.bind(1, key);
+        return st.step() ? st.int64(0) : qint64(0);
+    };
+    for (int tab = 0; tab < 3; ++tab)
+        addPage(QStringLiteral("ActivityLableSetting_a4_tab%1").arg(tab), [storedLabelProfile, tab] {
+            auto *page = new ActivityLableSetting(storedLabelProfile());
+            page->tabBar()->setCurrentIndex(tab);
+            return page;
+        });
     add(QStringLiteral("SendTextPopup.payReciveSendText"),
         [] { SendTextPopup::payReciveSendText(Common::hostWindow(), firstId(QStringLiteral("pay_recive")), 0); });
     const auto payArgs = [](const QString &where) {
