@@ -3,6 +3,7 @@
 #include "db/DB.h"
 #include "db/DbNumbers.h"
 #include "db/RowUpdate.h"
+#include "db/TableRegistry.h"
 #include "core/G.h"
 #include "core/JsonText.h"
 
@@ -100,5 +101,12 @@ bool Img::saveImage(TakenPicture &view, const QString &prefix, qint64 id)
             return false;
     }
     view.cropFilePath.clear();
+    // The picture goes out with its row: a row already sent is the user's change again, or a
+    // run that marked it in between would leave the new picture on this device alone.
+    if (prefix.endsWith(u'_')) {
+        const QString table = prefix.chopped(1);
+        if (TableRegistry::synchronisedTables().contains(table))
+            DB::update(table, {}, {KeyValue(table + QStringLiteral("_id"), id)}, true);
+    }
     return true;
 }

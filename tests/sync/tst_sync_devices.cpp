@@ -75,6 +75,7 @@ class TestSyncDevices : public QObject
 
     std::unique_ptr<NetTestEnv> net;
     QString ini;
+    QString host;
 
     QStringList args(const QString &root) const
     {
@@ -84,23 +85,28 @@ class TestSyncDevices : public QObject
                 "--password",    "pw",
                 "--token",       "tok",
                 "--shop",        "3003",
-                "--server",      net->server().host(Role::Account),
+                "--server",      host,
                 "--no-auto-sync"};
     }
 
 private slots:
     void initTestCase()
     {
-        net = std::make_unique<NetTestEnv>(0.1);
+        // The devices' runs post to the stand-in while the test waits on their answers: it
+        // serves from a thread of its own.
+        net = std::make_unique<NetTestEnv>(0.1, NetTestEnv::ServerThread::Own);
         QVERIFY2(net->ok(), qPrintable(net->error()));
         ini = net->env().path("standin.ini");
-        net->server().writeInstallSettings(ini);
-        StandInServer::AccountState a;
-        a.userName = "twodev";
-        a.password = "pw";
-        a.shopCode = "3003";
-        net->server().addAccount(a);
-        net->server().addSession({"twodev", "tok", {}, {}, {}, {}});
+        net->onServer([this](StandInServer &server) {
+            server.writeInstallSettings(ini);
+            host = server.host(Role::Account);
+            StandInServer::AccountState a;
+            a.userName = "twodev";
+            a.password = "pw";
+            a.shopCode = "3003";
+            server.addAccount(a);
+            server.addSession({"twodev", "tok", {}, {}, {}, {}});
+        });
     }
 
     void twoDevicesOfOneAccount()
