@@ -105,8 +105,15 @@ bool Img::saveImage(TakenPicture &view, const QString &prefix, qint64 id)
     // run that marked it in between would leave the new picture on this device alone.
     if (prefix.endsWith(u'_')) {
         const QString table = prefix.chopped(1);
-        if (TableRegistry::synchronisedTables().contains(table))
-            DB::update(table, {}, {KeyValue(table + QStringLiteral("_id"), id)}, true);
+        if (TableRegistry::synchronisedTables().contains(table)) {
+            SqlStatement st = DB::db().prepare(QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE ")
+                                               + table + QStringLiteral("_id = ? LIMIT 1"));
+            st.bind(1, id);
+            const bool saved = st.step();
+            st.reset();
+            if (saved)
+                DB::update(table, {}, {KeyValue(table + QStringLiteral("_id"), id)}, true);
+        }
     }
     return true;
 }

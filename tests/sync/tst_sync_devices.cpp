@@ -154,6 +154,40 @@ private slots:
             QCOMPARE(rows.filter(QStringLiteral("|name=n%1|").arg(i)).size(), 1);
         QVERIFY(again.quit());
     }
+
+    void killedDuringAResendSendsEveryRowOnce()
+    {
+        const int total = 5000;
+        QString root = "deviceR";
+        auto device = std::make_unique<Device>();
+        QVERIFY(device->start(args(root)));
+        QCOMPARE(device->command(QStringLiteral("fill person %1").arg(total)), QStringLiteral("filled %1").arg(total));
+        // Killed at random points of the resend, three times, each time started again on its folders.
+        for (int round = 0; round < 3; ++round) {
+            device->send("sync");
+            QTest::qWait(50 + QRandomGenerator::global()->bounded(1200));
+            device->kill();
+            device = std::make_unique<Device>();
+            QVERIFY(device->start(args(root)));
+        }
+        const QString synced = device->command("sync");
+        QVERIFY2(synced.startsWith("synced ok"), qPrintable(synced));
+        QCOMPARE(device->command("pending"), QString("pending 0"));
+        QVERIFY(device->quit());
+        int held = 0;
+        QSet<QString> names;
+        net->onServer([&](StandInServer &server) {
+            for (const auto &r : server.syncStore().rows("3003", "person")) {
+                const QString name = r.values.value("name").toString();
+                if (name.startsWith("fill")) {
+                    ++held;
+                    names.insert(name);
+                }
+            }
+        });
+        QCOMPARE(held, total);
+        QCOMPARE(names.size(), total);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSyncDevices)
