@@ -27,13 +27,17 @@
 #include "sales/screens/InvoiceViewScreens.h"
 #include "sales/screens/SalesScreens.h"
 #include "schema/screens/SchemaScreens.h"
+#include "settings/screens/ActivityContactUs.h"
+#include "settings/screens/ActivityHelpVideo.h"
 #include "settings/screens/ActivityLastChanges.h"
 #include "settings/screens/ExportFlow.h"
-#include "settings/screens/InterimBackup.h"
+#include "settings/screens/ActivitySettings.h"
+#include "settings/screens/HelpScreens.h"
 #include "shell/screens/ActivityMain.h"
 #include "shell/screens/AppDrawer.h"
 #include "shell/screens/ShellScreens.h"
 #include "shop/screens/SendTextPopup.h"
+#include "shop/screens/ShopScreens.h"
 #include "stock/screens/StockScreens.h"
 #include "sync/screens/SyncScreens.h"
 #include "tools/screens/ToolsScreens.h"
@@ -77,10 +81,14 @@ void install(MainWindow *window)
     ReportsScreens::install();
     FiscalScreens::install();
     SchemaScreens::install();
-    InterimBackup::install();
+    ActivitySettings::install();
     ActivityLastChanges::install();
     ExportHelper::installDialog();
+    HelpScreens::install();
+    AppDrawer::setPageFactory(QStringLiteral("help_video"), [] { return new ActivityHelpVideo; });
+    AppDrawer::setPageFactory(QStringLiteral("contact_us"), [] { return new ActivityContactUs; });
     SendTextPopup::install();
+    ShopScreens::install();
     ActivityInvoiceA4::install();
     ActivityMain::setTabFactory(ActivityMain::Counter,
                                 [](const MainTabContext &ctx) -> QWidget * { return new ActivityCounter(ctx); });

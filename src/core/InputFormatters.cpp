@@ -5,6 +5,7 @@
 #include "core/MyColors.h"
 #include "core/Test.h"
 
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -120,7 +121,7 @@ QString grouped(const Parts &p)
 }
 } // namespace
 
-Refusal judge(const QString &text, int maxLength, int decimals)
+static Refusal judgeWithDigits(const QString &text, int maxLength, int decimals, int maxDigits)
 {
     if (Common::faToEn(text).trimmed().isEmpty())
         return Refusal::None;
@@ -132,13 +133,34 @@ Refusal judge(const QString &text, int maxLength, int decimals)
     qsizetype lead = 0;
     while (lead < p->integer.size() && p->integer.at(lead) == QLatin1Char('0'))
         ++lead;
-    if (p->integer.size() - lead + p->decimals.size() > kMaxDigits)
+    if (maxDigits > 0 && p->integer.size() - lead + p->decimals.size() > maxDigits)
         return Refusal::TooManyDigits;
     if (decimals >= 0 && p->decimals.size() > decimals)
         return Refusal::TooManyDecimals;
     if (maxLength > 0 && grouped(*p).size() > maxLength)
         return Refusal::TooLong;
     return Refusal::None;
+}
+
+Refusal judge(const QString &text, int maxLength, int decimals)
+{
+    return judgeWithDigits(text, maxLength, decimals, kMaxDigits);
+}
+
+Refusal judgeTyped(const QString &text) { return judgeWithDigits(text, 0, -1, 0); }
+
+Refusal judgeField(const QString &text, int maxLength, int decimals)
+{
+    return judgeWithDigits(text, maxLength, decimals, 0);
+}
+
+QString typedRefusal(const QString &text, const QString &fieldName) { return message(judgeTyped(text), fieldName); }
+
+QString valueRefusal(double value, const QString &fieldName)
+{
+    if (!std::isfinite(value))
+        return message(Refusal::NotANumber, fieldName);
+    return value < 0 ? message(Refusal::Negative, fieldName) : QString();
 }
 
 QString shown(const QString &text)

@@ -56,6 +56,21 @@ constexpr int kMaxDigits = 15;
 enum class Refusal { None, NotANumber, Negative, TooManyDigits, TooLong, TooManyDecimals };
 // maxLength <= 0: no field length; decimals < 0: any number of decimals.
 Refusal judge(const QString &text, int maxLength = 0, int decimals = -1);
+// What an amount field takes as the user types it (the price filter's own rule): a plain
+// number, not negative; any number of digits, which the long amounts keep whole. A save fed
+// texts with no field in front (a grid, an import, the synchronisation) refuses with it what the
+// field would have refused: the field's message naming it, or an empty text when the text
+// passes. Decimals past the account's are not refused here: a stored amount opened again shows
+// every decimal it was stored with, and is saved as it is.
+Refusal judgeTyped(const QString &text);
+// What a field takes by a paste or from its calculator: what it takes as typed, any number of
+// digits within its length and its decimals, so a number pasted is kept as the same number
+// typed is.
+Refusal judgeField(const QString &text, int maxLength, int decimals);
+QString typedRefusal(const QString &text, const QString &fieldName);
+// The same for a number the logic holds as a double (a line's count, fee or discount): NaN,
+// an infinity or a negative number is refused as the field refuses such a text.
+QString valueRefusal(double value, const QString &fieldName);
 // The text as the field shows it ("1,234.5"), for a text that judge() passes.
 QString shown(const QString &text);
 // What the field tells the user, naming it ("قیمت خرید", "مقدار"...).

@@ -198,6 +198,12 @@ QString chatHost()
     return host.isEmpty() ? QStringLiteral("api.whatsapp.com") : host;
 }
 
+QString telegramHost()
+{
+    const QString host = value("links/telegram_host");
+    return host.isEmpty() ? QStringLiteral("t.me") : host;
+}
+
 QString mapTileAddress()
 {
     const QString address = value("map/tile_address");

@@ -16,6 +16,8 @@ QString signInSecondaryHost();
 QString defaultServer();
 // The host of the chat service's click-to-chat links; its public host when none is set.
 QString chatHost();
+// The host of the messenger's public links to a user or channel; its public host when none is set.
+QString telegramHost();
 QStringList extraCaCertificateFiles();
 
 // The maps: the raster tile service's address (tiles under "/{z}/{x}/{y}.png" below it) and the

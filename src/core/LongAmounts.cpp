@@ -4,6 +4,15 @@
 #include "core/Decimal.h"
 #include "core/Test.h"
 
+#include <cmath>
+
+namespace {
+
+constexpr long long kTwoTo53Int = 1LL << 53;
+constexpr double kTwoTo53 = 9007199254740992.0;
+
+} // namespace
+
 void LongAmounts::read(const QString &column, QByteArrayView utf8)
 {
     QString t = Test::longAmountTextUtf8(utf8);
@@ -118,4 +127,16 @@ Decimal AmountTotal::exact() const
 
 double AmountTotal::value() const { return m_anyLong ? exact().toDouble() : Common::sum(m_doubles); }
 
-QString AmountTotal::longText() const { return m_anyLong ? Test::longAmountText(exact().toAmountText()) : QString(); }
+QString AmountTotal::longText() const
+{
+    if (m_anyLong)
+        return Test::longAmountText(exact().toAmountText());
+    // Short amounts only: their double sum is exact to its last digit below 2^53, and the exact
+    // sum is worked out only past it.
+    if (!(std::fabs(Common::sum(m_doubles)) >= kTwoTo53))
+        return {};
+    const Decimal total = exact();
+    return LongAmounts::beyondDouble(total) ? total.toAmountText() : QString();
+}
+
+bool LongAmounts::beyondDouble(const Decimal &value) { return value.abs() >= Decimal::fromInt(kTwoTo53Int); }

@@ -38,6 +38,10 @@ public:
     // exact values do (two long prices can share one double).
     static bool less(double a, const QString &aText, double b, const QString &bText);
 
+    // Whether the exact value lies at or past 2^53, from where a double no longer holds every
+    // whole number: a product or sum of short amounts there is stored as its exact text.
+    static bool beyondDouble(const Decimal &value);
+
     // A stored amount cell (UTF-8) as the program reads it: its double (Test::tDoubleUtf8),
     // with its long text (Test::longAmountTextUtf8) into `longText`, else an empty one.
     static double readStored(QByteArrayView utf8, QString &longText);
@@ -90,8 +94,9 @@ public:
     Decimal exact() const;
     // The total as a double (the nearest to the exact total once a long amount is in it).
     double value() const;
-    // The total's stored text when a long amount is in it and the total's digits do not fit a
-    // double; else an empty one. Formater::amount(value(), longText()) shows the total.
+    // The total's stored text when a long amount is in it, or the total passes 2^53 (short
+    // amounts whose sum a double no longer holds whole), and its digits do not fit a double;
+    // else an empty one. Formater::amount(value(), longText()) shows the total.
     QString longText() const;
     bool hasLong() const { return m_anyLong; }
 

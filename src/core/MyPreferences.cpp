@@ -341,6 +341,7 @@ void PrefStore::put(const QString &key, const QJsonValue &value)
 
 void PrefStore::persist(const QString &key)
 {
+    m_lastWriteOk = true;
     if (m_path.isEmpty())
         return;
     FileGuard guard(m_path);
@@ -362,6 +363,7 @@ void PrefStore::persist(const QString &key)
         m_entries = std::move(onDisk);
     if (!mainOk || !backupOk) {
         m_writesOk = false;
+        m_lastWriteOk = false;
         qWarning().noquote() << "preferences: cannot write" << (mainOk ? m_backupPath : m_path);
     }
 }
@@ -498,23 +500,25 @@ QString MyPreferences::getString(const QString &name, const QString &def_value)
     return plain.isEmpty() ? def_value : plain;
 }
 
-void MyPreferences::setString(const QString &name, const QString &value)
+bool MyPreferences::setString(const QString &name, const QString &value)
 {
     const QByteArray key = InstallSettings::preferenceKey();
     const QString storedName = storedNameFor(name, key);
     if (storedName.isEmpty()) {
         qWarning("preferences: no usable preference key; an encrypted entry was not stored");
-        return;
+        return false;
     }
     QString stored;
     if (!value.isEmpty()) {
         stored = PrefCipher::seal(value, key, storedName);
         if (stored.isEmpty()) {
             qWarning("preferences: the value could not be sealed and was not stored");
-            return;
+            return false;
         }
     }
-    getPrefrences().setString(storedName, stored);
+    PrefStore &store = getPrefrences();
+    store.setString(storedName, stored);
+    return store.lastWriteSucceeded();
 }
 
 bool MyPreferences::_isValidJson(const QString &text)

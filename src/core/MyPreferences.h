@@ -49,6 +49,8 @@ public:
 
     // True while every write of this store so far reached the disk.
     bool writesSucceeded() const { return m_writesOk; }
+    // True when the last change reached both files (or the store keeps no file).
+    bool lastWriteSucceeded() const { return m_lastWriteOk; }
 
 private:
     void put(const QString &key, const QJsonValue &value);
@@ -59,6 +61,7 @@ private:
     QJsonObject m_entries;
     QString m_error;
     bool m_writesOk = true;
+    bool m_lastWriteOk = true;
 };
 
 class MyPreferences
@@ -81,7 +84,8 @@ public:
     static QString getString(const QString &name, const QString &def_value = QString());
     // Empty text is stored as the empty value, any other text sealed with a fresh nonce. Nothing is stored when the
     // installation's preference key is unusable: a text meant to be encrypted is never written in the clear.
-    static void setString(const QString &name, const QString &value);
+    // True when the value reached the files.
+    static bool setString(const QString &name, const QString &value);
 
     // Any JSON value, not only objects and arrays.
     static bool _isValidJson(const QString &text);

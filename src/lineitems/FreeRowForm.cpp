@@ -68,6 +68,9 @@ void FreeRowForm::editRemark(const QString &text)
 
 LinePopupForm::Outcome FreeRowForm::save()
 {
+    if (const auto refusal = refuseTyped(
+            {{&count, QStringLiteral("مقدار - تعداد")}, {&fee, feeLabel()}, {&off, QStringLiteral("تخفیف")}}))
+        return {.refusal = *refusal};
     if (const auto refusal = refuseNegative())
         return {.refusal = *refusal};
     calculateRowSum();

@@ -66,6 +66,9 @@ void InvoiceCostLineForm::editRemark(const QString &text)
 
 LinePopupForm::Outcome InvoiceCostLineForm::save()
 {
+    if (const auto refusal =
+            refuseTyped({{&count, countLabel()}, {&fee, QStringLiteral("قیمت")}, {&off, QStringLiteral("تخفیف")}}))
+        return {.refusal = *refusal};
     if (const auto refusal = refuseNegative())
         return {.refusal = *refusal};
     commit();

@@ -3,6 +3,7 @@
 #include "core/Decimal.h"
 #include "core/Formater.h"
 #include "core/G.h"
+#include "core/InputFormatters.h"
 #include "core/Test.h"
 #include "lineitems/ListMaker.h"
 #include "lineitems/ListMakerState.h"
@@ -40,6 +41,19 @@ std::optional<QString> LinePopupForm::refuseNegative() const
 {
     if (m_state.rowSumDecimal(*m_line).sign() < 0)
         return negativeText();
+    return std::nullopt;
+}
+
+std::optional<QString>
+LinePopupForm::refuseTyped(std::initializer_list<std::pair<const LinePopupField *, QString>> fields)
+{
+    for (const auto &[field, label] : fields) {
+        if (!field->edited)
+            continue;
+        const QString refusal = AmountField::typedRefusal(field->text, label.trimmed());
+        if (!refusal.isEmpty())
+            return refusal;
+    }
     return std::nullopt;
 }
 

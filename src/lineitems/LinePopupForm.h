@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <initializer_list>
+
 #include <memory>
 #include <optional>
 
@@ -70,6 +72,10 @@ protected:
     // Save's common part: appends a new line, renumbers, refills its text fields.
     void commit();
     std::optional<QString> refuseNegative() const;
+    // The first edited number field whose text its field would have refused (letters, a minus,
+    // more decimals than the field keeps), with the field's own message naming it by its label:
+    // the line's logic is fed texts with no field in front as well.
+    static std::optional<QString> refuseTyped(std::initializer_list<std::pair<const LinePopupField *, QString>> fields);
 
     ListMakerState &m_state;
     std::shared_ptr<ListStruct> m_line;

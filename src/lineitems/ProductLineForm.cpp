@@ -84,6 +84,14 @@ void ProductLineForm::loadInventory()
     if (right == 0)
         return;
     const ListStruct &l = *m_line;
+    // A product flagged stale (an invoice removed, a movement restored) is recomputed first, as
+    // the save's stock check does, so the popup never shows the figure from before. Should that
+    // fail (the database busy), the cached figure is shown.
+    if (l.product_id >= 1) {
+        try {
+            Inventory::updateIfFlagged(l.product_id);
+        } catch (const std::exception &) { }
+    }
     QString quantity;
     QString owner;
     if (l.sku_id >= 1) {
@@ -231,6 +239,11 @@ void ProductLineForm::setFormula(const QString &formulaText) { m_line->productio
 
 LinePopupForm::Outcome ProductLineForm::save()
 {
+    if (const auto refusal = refuseTyped({{&count, countLabel()},
+                                          {&fee, feeLabel()},
+                                          {&off, QStringLiteral("تخفیف")},
+                                          {&offPercent, QStringLiteral("درصد تخفیف")}}))
+        return {.refusal = *refusal};
     if (const auto refusal = refuseNegative())
         return {.refusal = *refusal};
     if (Test::tDouble(off.text) > 0 && Test::tDouble(offPercent.text) > 0)

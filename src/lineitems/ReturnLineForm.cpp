@@ -101,6 +101,8 @@ void ReturnLineForm::chooseStore(qint64 storeId)
 
 LinePopupForm::Outcome ReturnLineForm::save()
 {
+    if (const auto refusal = refuseTyped({{&count, countLabel()}, {&fee, QStringLiteral("قیمت برگشت")}}))
+        return {.refusal = *refusal};
     if (const auto refusal = refuseNegative())
         return {.refusal = *refusal};
     commit();

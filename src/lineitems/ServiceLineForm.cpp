@@ -108,6 +108,11 @@ void ServiceLineForm::updatePrice()
 
 LinePopupForm::Outcome ServiceLineForm::save()
 {
+    if (const auto refusal = refuseTyped({{&count, countLabel()},
+                                          {&cost, QStringLiteral("هزینه تمام شده")},
+                                          {&fee, QStringLiteral("قیمت")},
+                                          {&off, QStringLiteral("تخفیف")}}))
+        return {.refusal = *refusal};
     if (const auto refusal = refuseNegative())
         return {.refusal = *refusal};
     commit();

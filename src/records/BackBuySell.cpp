@@ -1,6 +1,7 @@
 #include "records/BackBuySell.h"
 
 #include "core/Common.h"
+#include "core/LongAmounts.h"
 #include "core/ScreenHooks.h"
 #include "core/Test.h"
 #include "db/DB.h"
@@ -146,7 +147,11 @@ double BackBuySell::update(qint64 id)
             exact += std::max(Test::tDecimal(input), Test::tDecimal(output)) * Test::tDecimal(fee);
         }
     }
-    const QString exactText = longLine ? Test::longAmountText(exact.toAmountText()) : QString();
+    // Past 2^53 a double no longer holds every whole number, short lines or long: the exact
+    // text is stored, whose digits a double's text would change.
+    const QString exactText = LongAmounts::beyondDouble(exact) ? exact.toAmountText()
+                              : longLine                       ? Test::longAmountText(exact.toAmountText())
+                                                               : QString();
     const double amount = exactText.isEmpty() ? Common::sum(lines) : exact.toDouble();
     SqlStatement st = c.prepare(writeSql);
     st.bind(1, exactText.isEmpty() ? KeyValue::doubleText(amount) : exactText);

@@ -15,8 +15,10 @@
 #include "records/Cheque.h"
 #include "records/InOut.h"
 #include "records/InvoiceAmount.h"
+#include "records/InvoiceSave.h"
 #include "records/Pay_Recive.h"
 #include "records/PersonLink.h"
+#include "records/ReturnedLines.h"
 
 #include <algorithm>
 
@@ -335,7 +337,11 @@ double Buy_Sell::update(qint64 id)
     }
     const Decimal exactAmount = InvoiceAmount::amount(lineSum, off, offPercent);
     const double amount = exactAmount.toDouble();
-    const QString amountText = longLine ? Test::longAmountText(exactAmount.toAmountText()) : QString();
+    // Past 2^53 a double no longer holds every whole number, short lines or long: the exact
+    // text is stored, whose digits a double's text would change.
+    const QString amountText = LongAmounts::beyondDouble(exactAmount) ? exactAmount.toAmountText()
+                               : longLine                             ? Test::longAmountText(exactAmount.toAmountText())
+                                                                      : QString();
 
     SqlStatement st = c.prepare(writeSql);
     st.bind(1, amountText.isEmpty() ? KeyValue::doubleText(amount) : amountText);
@@ -448,6 +454,9 @@ void Buy_Sell::remove(qint64 id)
         // Everything hanging on the invoice, in any fiscal year: an invoice of an earlier year
         // (or one edited after the year changed) has rows that carry another year.
         Transaction unit;
+        // A return of its goods would outlive it and credit what was never sold.
+        if (ReturnedLines::anyOnInvoice(id))
+            throw InvoiceSave::Refused(ReturnedLines::invoiceHasReturns());
         for (qint64 line : liveIdsOfInvoice(InOut::TABLE, InOut::ID, id))
             InOut::remove(line);
         for (qint64 payment : liveIdsOfInvoice(Pay_Recive::TABLE, Pay_Recive::ID, id))

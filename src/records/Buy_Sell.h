@@ -160,7 +160,8 @@ public:
     // Removes the invoice with its live lines, payments (and their deposits and withdrawals)
     // and cheques, whatever fiscal year they carry, in one unit of work: a failure leaves every
     // row as it was and is thrown. The person is flagged stale inside the unit and recomputed
-    // after it. Id 0 does nothing.
+    // after it. Id 0 does nothing. An invoice a live return takes goods back from is refused
+    // with InvoiceSave::Refused, nothing written.
     static void remove(qint64 id);
     // Opens the invoice's view.
     static void view(qint64 id);

@@ -3,6 +3,7 @@
 #include "records/InvoiceAmount.h"
 
 #include "core/Common.h"
+#include "core/InputFormatters.h"
 #include "core/Test.h"
 #include "db/DB.h"
 #include "db/DbNumbers.h"
@@ -14,6 +15,7 @@
 #include "records/Pay_Recive.h"
 #include "records/Pay_Recive_Draft.h"
 #include "records/PriceColumn.h"
+#include "records/ReturnedLines.h"
 
 #include <QSet>
 
@@ -338,6 +340,47 @@ qint64 liveInvoiceYear(qint64 id, bool *exists)
     return live ? year : -1;
 }
 
+// Refuses what the editor's fields would have refused (a minus, no number), for callers that
+// hand the save values with no field in front: a negative or unreadable count, price or
+// discount of a live line, a line percentage above 100, a negative document discount or one of
+// more than 100 percent. Nothing is written.
+void refuseValues(const Request &r)
+{
+    qint64 row = 0;
+    for (const ListStruct &line : r.lines) {
+        if (line.is_remove)
+            continue;
+        ++row;
+        const QString at = QStringLiteral(" ردیف ") + QString::number(row);
+        const struct
+        {
+            const QString &amount;
+            double value;
+            QString label;
+        } values[] = {{ListStruct::COUNT, line.count, QStringLiteral("تعداد")},
+                      {ListStruct::FEE, line.fee, QStringLiteral("قیمت")},
+                      {ListStruct::OFF, line.off, QStringLiteral("تخفیف")},
+                      {ListStruct::OFF_PERCENT, line.off_percent, QStringLiteral("درصد تخفیف")}};
+        for (const auto &v : values) {
+            // A long amount's sign is its text's.
+            const double value = line.longText(v.amount).isEmpty() ? v.value : line.exact(v.amount).toDouble();
+            const QString refusal = AmountField::valueRefusal(value, v.label + at);
+            if (!refusal.isEmpty())
+                throw Refused(refusal);
+        }
+        if (line.off_percent > 100)
+            throw Refused(
+                QStringLiteral("تخفیف درصدی نمی‌تواند بالای ۱۰۰ درصد باشد.") + at);
+    }
+    const double off = r.offIsPercent || r.offText.isEmpty() ? r.off : Test::tDecimal(r.offText).toDouble();
+    const QString refusal = AmountField::valueRefusal(off, r.offIsPercent ? QStringLiteral("درصد تخفیف کلی")
+                                                                          : QStringLiteral("مبلغ تخفیف کلی"));
+    if (!refusal.isEmpty())
+        throw Refused(refusal);
+    if (r.offIsPercent && r.off > 100)
+        throw Refused(QStringLiteral("درصد تخفیف نمی‌تواند از ۱۰۰ بیشتر باشد."));
+}
+
 Result writeNew(const Request &r)
 {
     bool exists = false;
@@ -365,6 +408,44 @@ Result writeNew(const Request &r)
     return result;
 }
 
+// Refuses an edit that would leave a return holding more of a line than the line keeps: a line
+// cut below what was returned of it, or a returned line removed. Reads the returns inside the
+// save's unit, so a return saved meanwhile by another window or copy of the program is seen.
+void refuseBelowReturned(const Request &r, const QList<StoredRow> &storedRows, const QSet<qint64> &kept)
+{
+    QSet<qint64> ids;
+    for (const StoredRow &row : storedRows)
+        ids.insert(row.id);
+    const QHash<qint64, Decimal> returned = ReturnedLines::ofLines(ids);
+    if (returned.isEmpty())
+        return;
+    for (const StoredRow &row : storedRows) {
+        if (kept.contains(row.id) || !returned.contains(row.id))
+            continue;
+        const InOut_i gone = InOut::getInstance(row.id);
+        throw Refused(ReturnedLines::removedReturned(
+            gone.NAME, Tables::getIntValue(InOut::TABLE, InOut::INVOICE_ROW_ID, row.id),
+            ReturnedLines::fromMainUnits(returned.value(row.id), gone.IS_SUB == 1, gone.PRODUCT_ID)));
+    }
+    qint64 liveNumber = 0;
+    for (const ListStruct &line : r.lines) {
+        if (!line.is_remove)
+            ++liveNumber;
+        if (line.inout_id <= 0 || !returned.contains(line.inout_id))
+            continue;
+        const Decimal back = returned.value(line.inout_id);
+        if (line.is_remove) {
+            throw Refused(ReturnedLines::removedReturned(
+                line.name, Tables::getIntValue(InOut::TABLE, InOut::INVOICE_ROW_ID, line.inout_id),
+                ReturnedLines::fromMainUnits(back, line.isSub, line.product_id)));
+        }
+        const Decimal count = ReturnedLines::toMainUnits(line.exact(ListStruct::COUNT), line.isSub, line.product_id);
+        if (count < back)
+            throw Refused(ReturnedLines::lessThanReturned(
+                line.name, liveNumber, ReturnedLines::fromMainUnits(back, line.isSub, line.product_id)));
+    }
+}
+
 Result writeEdit(const Request &r)
 {
     bool exists = false;
@@ -381,7 +462,9 @@ Result writeEdit(const Request &r)
     QList<StockItem> previous;
     QHash<qint64, StoredRow> stored;
     QList<StoredRow> gone;
-    for (const StoredRow &row : liveRows(InOut::BUY_SELL_ID, r.id)) {
+    const QList<StoredRow> storedRows = liveRows(InOut::BUY_SELL_ID, r.id);
+    refuseBelowReturned(r, storedRows, kept);
+    for (const StoredRow &row : storedRows) {
         stored.insert(row.id, row);
         previous.append({row.productId, row.skuId});
         if (!kept.contains(row.id))
@@ -485,6 +568,7 @@ QStringList deleteDrafts(qint64 invoiceId)
 
 Result write(const Request &request)
 {
+    refuseValues(request);
     Transaction unit;
     Result result = request.isEdit ? writeEdit(request) : writeNew(request);
     if (request.dropDrafts)

@@ -95,7 +95,8 @@ public:
 inline const QString numberTakenNow = QStringLiteral(
     "این شماره فاکتور هم‌اکنون استفاده شده است. لطفاً دوباره ذخیره کنید.");
 
-// Writes the invoice in one unit of work. Throws Refused (number taken meanwhile), or the
+// Writes the invoice in one unit of work. Throws Refused (number taken meanwhile, a value the
+// editor's fields would have refused, a line cut below what its returns took back), or the
 // database's error; either way nothing is written. A new invoice whose id has a row already, and
 // an edit of an invoice that is no longer live, are refused with a DbError-like runtime error.
 Result write(const Request &request);

@@ -133,9 +133,11 @@ void Pay_Recive::remove(qint64 id)
     // Plain flags: the stale-total recomputation brings the invoice and the person up to date.
     if (p.buy_sell_id != 0)
         Tables::mustUpdate(QStringLiteral("buy_sell"), p.buy_sell_id);
-    const qint64 person = std::max(p.payer_id, p.receiver_id);
-    if (person > 0)
-        Tables::mustUpdate(QStringLiteral("person"), person);
+    // Both sides: a payment between two persons counts in the balance of each.
+    for (qint64 person : {p.payer_id, p.receiver_id}) {
+        if (person > 0)
+            Tables::mustUpdate(QStringLiteral("person"), person);
+    }
     unit.commit();
 }
 

@@ -54,8 +54,8 @@ public:
     static void update(qint64 id);
     // update of every live flagged payment of any year, in one unit of work.
     static void mustUpdate();
-    // Removes the payment's movements and the payment, then flags its invoice and its person
-    // stale. One unit of work, as update.
+    // Removes the payment's movements and the payment, then flags its invoice and every person
+    // side of it (payer and receiver) stale. One unit of work, as update.
     static void remove(qint64 id);
     // One side of the payment, removed or not; 0 without a row.
     static qint64 getPayerId(qint64 id);

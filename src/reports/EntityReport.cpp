@@ -1180,9 +1180,8 @@ Summary summaryOf(const MState &state)
     const double factor = state.zarib == 0 ? 1 : state.zarib;
     // Where a long stored amount is among the rows, the money sums are also added exactly, and
     // each that a long amount is in keeps its text (its double the nearest to it).
-    const bool anyLong = std::any_of(state.shownRows.cbegin(), state.shownRows.cend(), [](const Struct &r) {
-        return !r.priceText.isEmpty() || !r.attachedTexts.isEmpty();
-    });
+    bool anyLong = std::any_of(state.shownRows.cbegin(), state.shownRows.cend(),
+                               [](const Struct &r) { return !r.priceText.isEmpty() || !r.attachedTexts.isEmpty(); });
     enum Money { Buy, Sell, Pay, Receive, ChequePay, ChequeReceive, BackFromBuy, BackFromSell, Deposit, Withdrawal };
     struct Sum
     {
@@ -1209,54 +1208,68 @@ Summary summaryOf(const MState &state)
             sum.anyLong = sum.anyLong || !text.isEmpty();
         }
     };
-    for (const Struct &r : state.shownRows) {
-        switch (r.kind) {
-        case kindBuy:
-            take(Buy, r.credit, r.priceText);
-            take(Pay, r.paid, r.attachedTexts.text(Struct::paidField));
-            break;
-        case kindSell:
-            take(Sell, r.debit, r.priceText);
-            take(Receive, r.received, r.attachedTexts.text(Struct::receivedField));
-            break;
-        case kindPay:
-            take(Pay, r.paid, r.priceText);
-            break;
-        case kindRecive:
-            take(Receive, r.received, r.priceText);
-            break;
-        case kindChequePay:
-            take(ChequePay, r.paid, r.priceText);
-            break;
-        case kindChequeRecive:
-            take(ChequeReceive, r.received, r.priceText);
-            break;
-        case kindBackFromBuy:
-            take(BackFromBuy, r.debit, r.priceText);
-            break;
-        case kindBackFromSell:
-            take(BackFromSell, r.credit, r.priceText);
-            break;
-        case kindInput:
-        case kindOutput: {
-            const Goods &g = r.goods();
-            const double q =
-                state.entity == Entity::Product && r.isSub ? Common::devide(g.subQuantity, factor) : g.quantity;
-            if (r.kind == kindInput)
-                s.input = add(s.input, q);
-            else
-                s.output = add(s.output, q);
-            break;
+    const auto pass = [&] {
+        for (const Struct &r : state.shownRows) {
+            switch (r.kind) {
+            case kindBuy:
+                take(Buy, r.credit, r.priceText);
+                take(Pay, r.paid, r.attachedTexts.text(Struct::paidField));
+                break;
+            case kindSell:
+                take(Sell, r.debit, r.priceText);
+                take(Receive, r.received, r.attachedTexts.text(Struct::receivedField));
+                break;
+            case kindPay:
+                take(Pay, r.paid, r.priceText);
+                break;
+            case kindRecive:
+                take(Receive, r.received, r.priceText);
+                break;
+            case kindChequePay:
+                take(ChequePay, r.paid, r.priceText);
+                break;
+            case kindChequeRecive:
+                take(ChequeReceive, r.received, r.priceText);
+                break;
+            case kindBackFromBuy:
+                take(BackFromBuy, r.debit, r.priceText);
+                break;
+            case kindBackFromSell:
+                take(BackFromSell, r.credit, r.priceText);
+                break;
+            case kindInput:
+            case kindOutput: {
+                const Goods &g = r.goods();
+                const double q =
+                    state.entity == Entity::Product && r.isSub ? Common::devide(g.subQuantity, factor) : g.quantity;
+                if (r.kind == kindInput)
+                    s.input = add(s.input, q);
+                else
+                    s.output = add(s.output, q);
+                break;
+            }
+            case kindDeposit:
+                take(Deposit, r.price, r.priceText);
+                break;
+            case kindWithdrawal:
+                take(Withdrawal, r.price, r.priceText);
+                break;
+            default:
+                break;
+            }
         }
-        case kindDeposit:
-            take(Deposit, r.price, r.priceText);
-            break;
-        case kindWithdrawal:
-            take(Withdrawal, r.price, r.priceText);
-            break;
-        default:
-            break;
-        }
+    };
+    pass();
+    // Short amounts whose sum passes 2^53 are no longer held whole by the double sum: the pass
+    // runs again, exactly, and such a sum keeps its exact text too.
+    const bool pastDouble = std::any_of(std::begin(sums), std::end(sums),
+                                        [&s](const Sum &sum) { return std::fabs(s.*sum.field) >= 9007199254740992.0; });
+    if (!anyLong && pastDouble) {
+        anyLong = true;
+        s = Summary();
+        pass();
+        for (Sum &sum : sums)
+            sum.anyLong = LongAmounts::beyondDouble(sum.exact);
     }
     for (const Sum &sum : sums) {
         if (!sum.anyLong)

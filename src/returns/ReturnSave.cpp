@@ -1,5 +1,6 @@
 #include "returns/ReturnSave.h"
 
+#include "core/InputFormatters.h"
 #include "core/S.h"
 #include "core/Test.h"
 #include "db/DB.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <tuple>
 
 // Named, not anonymous: the files of a library are compiled together.
 namespace ReturnSaveParts {
@@ -233,6 +235,21 @@ qint64 writeEdit(const ReturnSave::Request &r)
 
 qint64 ReturnSave::write(const Request &request)
 {
+    // What the line fields would have refused (a minus, no number), for callers with no field
+    // in front.
+    qint64 row = 0;
+    for (const ListStruct &line : request.lines) {
+        if (line.is_remove)
+            continue;
+        const QString at = QStringLiteral(" ردیف ") + QString::number(++row);
+        for (const auto &[amount, value, label] :
+             {std::tuple{&ListStruct::COUNT, line.count, QStringLiteral("تعداد")},
+              std::tuple{&ListStruct::FEE, line.fee, QStringLiteral("قیمت برگشت")}}) {
+            const double v = line.longText(*amount).isEmpty() ? value : line.exact(*amount).toDouble();
+            if (const QString refusal = AmountField::valueRefusal(v, label + at); !refusal.isEmpty())
+                throw InvoiceSave::Refused(refusal);
+        }
+    }
     Transaction unit;
     if (const std::optional<QString> refused = checkInventorys(request))
         throw InvoiceSave::Refused(*refused);

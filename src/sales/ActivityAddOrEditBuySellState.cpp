@@ -5,6 +5,7 @@
 #include "core/Decimal.h"
 #include "core/Formater.h"
 #include "core/G.h"
+#include "core/InputFormatters.h"
 #include "core/Login.h"
 #include "core/MyDate.h"
 #include "core/MyPreferences.h"
@@ -1018,6 +1019,11 @@ bool ActivityAddOrEditBuySellState::_save(bool saveAndNew, bool tasviyeAndSave)
         return stop(QStringLiteral("شناسه تولید نشده است."));
     if (listMaker->firstNegativeLine() != -1)
         return stop(QStringLiteral("جمع ردیف نمی‌تواند منفی باشد"));
+    // What the discount field refuses as it is typed (letters, a minus, too many decimals).
+    if (const QString typed = AmountField::typedRefusal(
+            edtOff->text(), offType == 1 ? QStringLiteral("درصد تخفیف کلی") : QStringLiteral("مبلغ تخفیف کلی"));
+        !typed.isEmpty())
+        return stop(typed);
     calculateSum();
     const double off = Test::tDouble(edtOff->text());
     if (offType == 1 && off > 100)

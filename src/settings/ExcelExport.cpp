@@ -16,7 +16,7 @@ namespace ExportHelper {
 
 namespace {
 
-const QString s_image = QStringLiteral("تصویر");
+const QString s_excelImage = QStringLiteral("تصویر");
 const QString s_goods = QStringLiteral("کالا");
 const QString s_info = QStringLiteral("اطلاعات");
 
@@ -156,7 +156,7 @@ QString excelCellText(const ExcelCell &cell, const Formater::Style &style)
 
 int getColumnWidth(const QString &title)
 {
-    if (title == s_image)
+    if (title == s_excelImage)
         return 12;
     static const std::array<std::pair<const char16_t *, int>, 8> rules = {{{u"کالا", 42},
                                                                            {u"اطلاعات", 32},

@@ -14,7 +14,7 @@
 namespace ExportHelper {
 
 namespace {
-const QString s_imageColumnTitle = QStringLiteral("تصویر");
+const QString s_tableImage = QStringLiteral("تصویر");
 } // namespace
 
 QString columnName(const QString &title, const QString &currency)
@@ -42,7 +42,7 @@ QList<ExportColumn> exportColumns(const QList<ExcelRow> &rows, const QString &cu
     return out;
 }
 
-bool isImageColumn(const QString &name) { return name == s_imageColumnTitle; }
+bool isImageColumn(const QString &name) { return name == s_tableImage; }
 
 QSet<int> initialSelection(const QList<ExportColumn> &columns)
 {

@@ -1,5 +1,7 @@
 #include "treasury/ChequeEditing.h"
 
+#include "core/G.h"
+#include "core/InputFormatters.h"
 #include "core/Decimal.h"
 #include "core/Formater.h"
 #include "core/Login.h"
@@ -136,6 +138,12 @@ Check check(Form &form)
         return {QStringLiteral("شخص واگذار شده نمی‌تواند خود شخص باشد.")};
     if (form.askPayer && form.payer == 0)
         return {{}, true};
+    // What the amount field refuses as it is typed, named as the field is.
+    if (isNew(form) || form.amount != form.openedAmount) {
+        const QString typed = AmountField::typedRefusal(form.amount, QStringLiteral("مبلغ چک"));
+        if (!typed.isEmpty())
+            return {typed};
+    }
     // Whole units count; below one, or below 0, is no amount. Compared exactly: an amount past
     // the 64-bit range is an amount too.
     if (Test::tDecimal(storedAmount(form)) < Decimal::fromInt(1))

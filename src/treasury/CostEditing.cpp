@@ -1,6 +1,8 @@
 #include "treasury/CostEditing.h"
 
 #include "account/Access.h"
+#include "core/G.h"
+#include "core/InputFormatters.h"
 #include "core/Decimal.h"
 #include "core/LongAmounts.h"
 #include "core/Formater.h"
@@ -62,6 +64,12 @@ QString refusal(const Form &form)
         return QStringLiteral("عنوان هزینه وارد نشده است.");
     if (form.amount.isEmpty())
         return QStringLiteral("مبلغ هزینه وارد نشده است.");
+    // What the amount field refuses as it is typed, named as the field is.
+    if (isNew(form) || form.amount != form.openedAmount) {
+        const QString typed = AmountField::typedRefusal(form.amount, QStringLiteral("مبلغ هزینه"));
+        if (!typed.isEmpty())
+            return typed;
+    }
     if (form.fromDate.isEmpty() != form.toDate.isEmpty())
         return QStringLiteral("تاریخ وارد نشده است.");
     if (!form.fromDate.isEmpty()

@@ -1,5 +1,7 @@
 #include "treasury/MovementEditing.h"
 
+#include "core/G.h"
+#include "core/InputFormatters.h"
 #include "core/Formater.h"
 #include "core/MyDate.h"
 #include "core/Test.h"
@@ -149,6 +151,13 @@ bool canTransfer(const Form &form)
 
 QString refusal(const Form &form)
 {
+    // What the amount field refuses as it is typed, named as the field is.
+    if (isNew(form) || form.amount != form.openedAmount) {
+        const QString typed = AmountField::typedRefusal(
+            form.amount, form.side == Side::Deposit ? QStringLiteral("مبلغ واریزی") : QStringLiteral("مبلغ برداشت"));
+        if (!typed.isEmpty())
+            return typed;
+    }
     // The message says the amount cannot be zero: 0 and less are refused, not only emptiness.
     if (Test::tDecimal(storedAmount(form)).sign() <= 0)
         return form.side == Side::Deposit

@@ -1,5 +1,7 @@
 #include "treasury/PayReciveEditing.h"
 
+#include "core/G.h"
+#include "core/InputFormatters.h"
 #include "core/Decimal.h"
 #include "core/Formater.h"
 #include "core/Test.h"
@@ -134,6 +136,14 @@ QString refusal(const Form &form)
             "پرداخت کننده و دریافت کننده نمی‌تواند یکسان باشد.");
     if (form.payer <= 0 && form.receiver <= 0)
         return QStringLiteral("شخص انتخاب نشده است.");
+    // What the amount field refuses as it is typed (letters, a minus, too many decimals), named
+    // as the field is; the amount the editor opened with is the stored one.
+    if (isNew(form) || form.amount != form.openedAmount) {
+        const QString typed = AmountField::typedRefusal(form.amount, form.pay ? QStringLiteral("مبلغ پرداختی")
+                                                                              : QStringLiteral("مبلغ دریافتی"));
+        if (!typed.isEmpty())
+            return typed;
+    }
     // A negative amount would post a movement the wrong way: refused like 0.
     if (Test::tDecimal(storedAmount(form)).sign() <= 0)
         return QStringLiteral("مبلغ وارد نشده است");
@@ -164,10 +174,31 @@ QString settleText(const Form &form, double balance, const QString &longText)
     return Decimal::fromDouble(std::fabs(balance)).value_or(Decimal()).toString();
 }
 
+namespace {
+
+// Flags the persons on both sides of the payment (the stored ones too, for a change) inside the
+// save's unit: a crash between the commit and their recomputation then leaves them to the
+// start-up's, never with a balance that is stale and unflagged.
+void flagPersons(const Form &form)
+{
+    if (form.draft)
+        return;
+    QList<qint64> persons{form.payer, form.receiver};
+    if (!isNew(form))
+        persons << Pay_Recive::getPayerId(form.recordId) << Pay_Recive::getReciverId(form.recordId);
+    for (qint64 person : persons) {
+        if (person > 0)
+            Tables::mustUpdate(Person::TABLE, person);
+    }
+}
+
+} // namespace
+
 qint64 write(const Form &form)
 {
     const QString amount = storedAmount(form);
     Transaction unit;
+    flagPersons(form);
     qint64 id = form.recordId;
     if (isNew(form))
         id = insertRecord(form, amount);

@@ -46,11 +46,13 @@ QString settleText(const Form &form, double balance, const QString &longText = {
 
 // Saves the form: a new record (its id drawn first; its movement when the shop is a side and
 // not in draft mode) or the changes of an existing one, the holders' totals and the invoice in
-// one unit of work; the picture moves after the commit and the persons are recomputed after
-// it. Returns the record's id. A database failure is thrown and leaves nothing written.
+// one unit of work, which also flags the persons of both sides stale; the picture moves after
+// the commit and the persons are recomputed (their flags cleared) after it. Returns the
+// record's id. A database failure is thrown and leaves nothing written.
 qint64 save(Form form, Img::TakenPicture *picture = nullptr);
-// The unit of work of save alone (no picture, no persons): the record, its movement, the
-// holders' totals and the invoice. Returns the record's id.
+// The unit of work of save alone (no picture, no recomputation of the persons, which it leaves
+// flagged): the record, its movement, the holders' totals and the invoice. Returns the record's
+// id.
 qint64 write(const Form &form);
 
 } // namespace PayReciveEditing

@@ -455,7 +455,8 @@ bool MyEditText::pasteAmount(const QString &pasted)
     const QString label = QStringLiteral("عدد چسبانده\u200cشده");
     // The pasted text on its own must be a plain number; with the field's text around it, it
     // must still fit the field.
-    AmountField::Refusal r = AmountField::judge(pasted);
+    // The rule of typing: a long number pasted is kept whole, as the same number typed is.
+    AmountField::Refusal r = AmountField::judgeField(pasted, 0, -1);
     if (r == AmountField::Refusal::None) {
         const QString current = m_line->text();
         const int from = m_line->hasSelectedText() ? m_line->selectionStart() : m_line->cursorPosition();
@@ -463,7 +464,7 @@ bool MyEditText::pasteAmount(const QString &pasted)
         const QString plain = Common::getDoubleString(pasted.trimmed());
         QString combined = current.left(from) + plain + current.mid(to);
         combined.remove(QLatin1Char(','));
-        r = AmountField::judge(combined, m_maxLength, decimals);
+        r = AmountField::judgeField(combined, m_maxLength, decimals);
         if (r == AmountField::Refusal::None) {
             m_pasteRefusal.clear();
             const QString shown = AmountField::shown(combined);
@@ -509,7 +510,7 @@ void MyEditText::calculator()
         // as it is (too long, negative) leaves the field as it was, with a notice.
         const QString result = text();
         const int decimals = G::minDecimal();
-        const AmountField::Refusal r = AmountField::judge(result, m_maxLength, decimals);
+        const AmountField::Refusal r = AmountField::judgeField(result, m_maxLength, decimals);
         if (r != AmountField::Refusal::None) {
             m_controller->setText(before);
             if (m_calcDialog)

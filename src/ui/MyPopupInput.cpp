@@ -33,6 +33,9 @@ MyEditText *dialogField(const QString &label, int maxLength, bool password, Text
     o.passText = password;
     o.fillColor = QColor(Qt::transparent);
     o.textColor = MyColors::text_always_white();
+    // The dialogs' panel is dark in both themes: an unfocused field's label and border take the
+    // hint colour lightened until it reads there.
+    o.border_color_unfoucse = MyColors::legibleOn(MyColors::hint(), MyColors::color_primary_dark());
     o.alwaysShowClearBtn = false;
     if (onSubmit) {
         o.onSubmitted = std::move(onSubmit);

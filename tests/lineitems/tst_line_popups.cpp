@@ -15,6 +15,8 @@
 #include "lineitems/ProductLineForm.h"
 #include "lineitems/ReturnLineForm.h"
 #include "lineitems/ServiceLineForm.h"
+#include "records/Buy_Sell.h"
+#include "records/InvoiceSave.h"
 #include "records/Service.h"
 #include "product/Product.h"
 #include "records/Store.h"
@@ -338,6 +340,36 @@ private slots:
         else
             QCOMPARE(form.stockText(), stock);
         QCOMPARE(form.store.text, Store::getName(Store::defStore()) + form.stockText());
+    }
+
+    // An invoice removed leaves its products' stock flagged stale; the popup recomputes such a
+    // product before it shows the stock, as the save's check does.
+    void stockRecomputedWhenFlagged()
+    {
+        TestAccount acc(freshUser("lp_stale"));
+        const qint64 product = DB::insert("product", {{"name", "گچ"}, {"unit", "کیسه"}}, true);
+        InvoiceSave::Request r;
+        r.id = DB::generateRandomNumber("buy_sell");
+        r.buyer = DB::insert("person", {{"name", "مشتری"}}, true);
+        r.seller = -1;
+        r.drawNumber = true;
+        ListStruct line;
+        line.product_id = product;
+        line.name = "گچ";
+        line.fee = 100;
+        line.count = 3;
+        line.store_id = Store::defStore();
+        r.lines = {line};
+        InvoiceSave::write(r);
+        const QString key = QStringLiteral("product") + QString::number(product);
+        ListMaker maker(2);
+        QCOMPARE(ProductLineForm(maker.state(), key).stockText(),
+                 QString(" (موجودی: %1 کیسه)").arg(Formater::formater(-3)));
+        Buy_Sell::remove(r.id);
+        QCOMPARE(Tables::getIntValue("product", "must_update", product), qint64(1));
+        QCOMPARE(ProductLineForm(maker.state(), key).stockText(),
+                 QString(" (موجودی: %1 کیسه)").arg(Formater::formater(0)));
+        QCOMPARE(Tables::getIntValue("product", "must_update", product), qint64(0));
     }
 
     void productSave_data()

@@ -38,6 +38,7 @@ private slots:
     void invoiceTotal_data();
     void invoiceTotal();
     void returnTotal();
+    void shortFiguresPastTwoTo53();
     void balanceCountsCheques();
     void longSums_data();
     void longSums();
@@ -234,6 +235,26 @@ void TestPersonSums::returnTotal()
     QCOMPARE(text("back_buy_sell", "amount", back), QStringLiteral("5000.0"));
 }
 
+// A line of short figures whose product passes 2^53 is stored exactly, in the invoice's and the
+// return's amount alike; below it the double's text stays as it has always been written.
+void TestPersonSums::shortFiguresPastTwoTo53()
+{
+    TestAccount acc(nextUser());
+    const qint64 inv = invoice(5, -1, "0");
+    line("buy_sell_id", inv, "", "1000", "99999999999999");
+    Buy_Sell::update(inv);
+    QCOMPARE(text("buy_sell", "amount", inv), QStringLiteral("99999999999999000.0"));
+    const qint64 back = giveBack(5, -1, "0");
+    line("back_buy_sell_id", back, "1000", "", "99999999999999");
+    line("back_buy_sell_id", back, "1", "", "0.5");
+    BackBuySell::update(back);
+    QCOMPARE(text("back_buy_sell", "amount", back), QStringLiteral("99999999999999000.5"));
+    const qint64 small = invoice(5, -1, "0");
+    line("buy_sell_id", small, "", "3", "0.1");
+    Buy_Sell::update(small);
+    QCOMPARE(text("buy_sell", "amount", small), QStringLiteral("0.3"));
+}
+
 void TestPersonSums::balanceCountsCheques()
 {
     TestAccount acc(nextUser());
@@ -283,6 +304,10 @@ void TestPersonSums::longSums_data()
                                    << "99999999999999999999998.0"
                                    << "99999999999999999999999.0"
                                    << "1";
+    // Each short, their sum past 2^53: a double would hold 10999999999999988.
+    QTest::newRow("short ones past 2^53") << QStringList(11, "999999999999999.0") << QStringList{} << ""
+                                          << "10999999999999989.0"
+                                          << "10,999,999,999,999,989";
     QTest::newRow("short ones") << QStringList{"0.1", "0.2"} << QStringList{"12"} << ""
                                 << "0.3"
                                 << "-11.7";

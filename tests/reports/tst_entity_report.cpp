@@ -283,6 +283,19 @@ private slots:
         QCOMPARE(sum.input, 0.3); // exact, not 0.30000000000000004
     }
 
+    // Short amounts whose sum passes 2^53 are summed exactly: a double sum would give
+    // 10999999999999988.
+    void shortAmountsPastTwoTo53()
+    {
+        TestAccount acc(user());
+        for (int i = 0; i < 11; ++i)
+            payment(100 + i, 1 + i, 6, -1, 999999999999999.0);
+        payment(200, 20, 6, -1, 0.5);
+        const Summary sum = summaryOf(gathered(Input{.personId = 6}));
+        QCOMPARE(sum.texts.text(QStringLiteral("receive")), QStringLiteral("10999999999999989.5"));
+        QCOMPARE(sum.receive, 10999999999999989.5);
+    }
+
     void personRows()
     {
         TestAccount acc(user());

@@ -381,9 +381,13 @@ StandInServer::Reply StandInServer::answer(Role role, const HttpRequestData &req
 {
     if (req.path == QLatin1String("/"))
         return Reply::text("ok");
+    if (auto shop = shopAction(role, req))
+        return *shop;
     if (req.path == kActionsScript)
         if (auto staff = staffAction(role, req))
             return *staff;
+    if (auto help = helpAction(role, req))
+        return *help;
     if (req.path == kLoginScript)
         return loginAction(role, req);
     if (role == Role::Account && req.path == kActionsScript)
@@ -722,5 +726,5 @@ bool StandInServer::seed(const QJsonObject &seed, QString *error)
     }
     m_minVersion = seed.value(QStringLiteral("minimumVersion")).toInt(m_minVersion);
     seedAccountLife(seed);
-    return seedStaff(seed, error);
+    return seedStaff(seed, error) && seedShop(seed, error);
 }

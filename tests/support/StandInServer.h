@@ -16,11 +16,13 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
 class QSslServer;
 class QSslSocket;
+struct StandInShopState;
 
 // A stand-in for the sign-in service (primary and secondary host) and an account's server:
 // HTTPS on 127.0.0.1, one port per role, with a certificate from a test CA made at start.
@@ -189,6 +191,23 @@ public:
     // Forgets when codes were texted, so the next request texts one at once.
     void forgetTextedCodes() { m_codeSentAt.clear(); }
 
+    // The online shops by shop code (StandInShop.cpp, StandInShop.h).
+    StandInShopState &shopState();
+    // The help content: the questions and the teaching videos of the information service (a few
+    // of each until set), the support channels' answers by key, and each account's API data.
+    struct ApiInfo
+    {
+        QString key;
+        qint64 request = 0;
+        QString helpLink;
+        QString message;
+    };
+    void setFaq(const QJsonArray &items) { m_faq = items; }
+    void setVideos(const QJsonArray &items) { m_videos = items; }
+    void setContact(const QString &key, const QString &answer) { m_contacts.insert(key, answer); }
+    void setApiInfo(const QString &userName, const ApiInfo &info) { m_apiInfo.insert(userName, info); }
+    ApiInfo apiInfo(const QString &userName) const { return m_apiInfo.value(userName); }
+
 signals:
     void requestReceived(int role, const QString &action);
 
@@ -208,7 +227,11 @@ private:
     AccountState *checkUser(const QString &user, const QString &password);
     QJsonObject sessionRecord(const Session &s, bool forList) const;
     std::optional<Reply> staffAction(Role role, const HttpRequestData &req);
+    // The questions, videos and channels of the information service; the account's API data.
+    std::optional<Reply> helpAction(Role role, const HttpRequestData &req);
     bool seedStaff(const QJsonObject &seed, QString *error);
+    std::optional<Reply> shopAction(Role role, const HttpRequestData &req);
+    bool seedShop(const QJsonObject &seed, QString *error);
 
     TestCertificates m_certs;
     std::array<QSslServer *, 3> m_servers{};
@@ -232,4 +255,8 @@ private:
     QString m_smsCode = QStringLiteral("123456");
     int m_codeWaitSeconds = 120;
     QHash<QString, qint64> m_codeSentAt; // mobile -> ms since epoch
+    std::shared_ptr<StandInShopState> m_shop;
+    std::optional<QJsonArray> m_faq, m_videos;
+    QHash<QString, QString> m_contacts;
+    QHash<QString, ApiInfo> m_apiInfo;
 };

@@ -70,8 +70,11 @@ private slots:
         QTest::newRow("nobody to a person asks") << qint64(0) << qint64(1) << qint64(0) << "100"
                                                  << "" << true;
         QTest::newRow("half a unit") << qint64(1) << qint64(-1) << qint64(0) << "0.5" << noAmount << false;
-        QTest::newRow("negative") << qint64(1) << qint64(-1) << qint64(0) << "-20" << noAmount << false;
-        QTest::newRow("text") << qint64(1) << qint64(-1) << qint64(0) << "abc" << noAmount << false;
+        // What the amount field refuses, with its message.
+        QTest::newRow("negative") << qint64(1) << qint64(-1) << qint64(0) << "-20"
+                                  << QStringLiteral("مبلغ چک نمی‌تواند منفی باشد.") << false;
+        QTest::newRow("text") << qint64(1) << qint64(-1) << qint64(0) << "abc"
+                              << QStringLiteral("مبلغ چک باید عدد باشد.") << false;
         QTest::newRow("one and a half") << qint64(1) << qint64(-1) << qint64(2) << "1.5"
                                         << "" << false;
         QTest::newRow("past the 64-bit range") << qint64(1) << qint64(-1) << qint64(0) << "99999999999999999999999"

@@ -88,10 +88,11 @@ private slots:
         QFETCH(bool, refused);
         TestAccount acc(nextUser());
         const QString message = MovementEditing::refusal(newForm(side, 1, 0, amount));
-        QCOMPARE(message, !refused ? QString()
-                          : side == Side::Deposit
-                              ? QStringLiteral("مبلغ واریزی نمی‌تواند صفر باشد.")
-                              : QStringLiteral("مبلغ برداشت نمی‌تواند صفر باشد."));
+        // A minus is refused as the amount field refuses it; nothing, or 0, as no amount.
+        const QString name = side == Side::Deposit ? QStringLiteral("مبلغ واریزی") : QStringLiteral("مبلغ برداشت");
+        QCOMPARE(message, !refused                  ? QString()
+                          : amount.startsWith(u'-') ? name + QStringLiteral(" نمی‌تواند منفی باشد.")
+                                                    : name + QStringLiteral(" نمی‌تواند صفر باشد."));
     }
 
     void sides_data()

@@ -63,8 +63,12 @@ private slots:
         QTest::newRow("nobody on both sides") << qint64(0) << qint64(0) << "100" << same;
         QTest::newRow("empty amount") << qint64(1) << qint64(-1) << "" << noAmount;
         QTest::newRow("zero") << qint64(1) << qint64(-1) << "0" << noAmount;
-        QTest::newRow("text") << qint64(1) << qint64(-1) << "abc" << noAmount;
-        QTest::newRow("negative") << qint64(1) << qint64(-1) << "-50" << noAmount;
+        // What the amount field refuses, with its message.
+        QTest::newRow("text") << qint64(1) << qint64(-1) << "abc" << QStringLiteral("مبلغ دریافتی باید عدد باشد.");
+        QTest::newRow("digits and letters")
+            << qint64(1) << qint64(-1) << "120abc" << QStringLiteral("مبلغ دریافتی باید عدد باشد.");
+        QTest::newRow("negative") << qint64(1) << qint64(-1) << "-50"
+                                  << QStringLiteral("مبلغ دریافتی نمی‌تواند منفی باشد.");
         QTest::newRow("fine") << qint64(1) << qint64(-1) << "۱۲۰٬۰۰۰"
                               << "";
     }
@@ -129,6 +133,48 @@ private slots:
         QCOMPARE(Tables::getIntValue("pay_recive", "fund_acc_id", id), qint64(1));
         QCOMPARE(live("deposit", id), qint64(0));
         QCOMPARE(totals(1), (QStringList{"0.0", "0.0"}));
+    }
+
+    // Every person side is flagged stale inside the unit that writes or removes the payment, so
+    // a crash before their recomputation leaves them to the start-up's; the recomputation then
+    // takes the payment off both balances.
+    void bothPersonsFlagged_data()
+    {
+        QTest::addColumn<bool>("shopSide");
+        QTest::newRow("between two persons") << false;
+        QTest::newRow("with the shop") << true;
+    }
+    void bothPersonsFlagged()
+    {
+        QFETCH(bool, shopSide);
+        TestAccount acc(nextUser());
+        const qint64 a = person("رضا"), b = shopSide ? -1 : person("علی");
+        const auto flag = [](qint64 p) { return p > 0 ? Tables::getIntValue("person", "must_update", p) : qint64(1); };
+
+        const qint64 id = PayReciveEditing::write(newForm(a, b, "250000"));
+        QCOMPARE(flag(a), qint64(1));
+        QCOMPARE(flag(b), qint64(1));
+        Person::mustUpdate();
+        // The payer's sum is what the shop (or the other person) received of them.
+        QCOMPARE(Person::getInstance(a).receive, 250000.0);
+        if (b > 0)
+            QCOMPARE(Person::getInstance(b).pay, 250000.0);
+        QCOMPARE(flag(a), qint64(0));
+
+        PayReciveEditing::Form edit = PayReciveEditing::open(0, 0, id, 0, false);
+        edit.amount = "100000";
+        PayReciveEditing::write(edit);
+        QCOMPARE(flag(a), qint64(1));
+        QCOMPARE(flag(b), qint64(1));
+        Person::mustUpdate();
+
+        Pay_Recive::remove(id);
+        QCOMPARE(flag(a), qint64(1));
+        QCOMPARE(flag(b), qint64(1));
+        Person::mustUpdate();
+        QCOMPARE(Person::getInstance(a).receive, 0.0);
+        if (b > 0)
+            QCOMPARE(Person::getInstance(b).pay, 0.0);
     }
 
     void changes()

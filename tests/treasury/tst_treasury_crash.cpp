@@ -3,6 +3,7 @@
 #include "core/Test.h"
 #include "db/IntegrityCheck.h"
 #include "db/LOAD_DB.h"
+#include "person/Person.h"
 #include "records/FundAcc.h"
 #include "treasury/CostEditing.h"
 #include "treasury/MovementEditing.h"
@@ -102,6 +103,64 @@ int runTreasuryWriter()
     }
 }
 
+const QString kBalanceUser = QStringLiteral("treasury_balance_crash");
+
+// A customer and two persons who pay each other, each with sales enough that recomputing them
+// takes a while after each save.
+void seedPersons()
+{
+    TestAccount acc(kBalanceUser);
+    Transaction unit;
+    for (const char *name : {"مشتری", "شخص اول", "شخص دوم"}) {
+        const qint64 person = DB::insert("person", {{"name", QString::fromUtf8(name)}}, true);
+        for (int i = 0; i < 40; ++i) {
+            const qint64 sale = DB::insert("buy_sell", {{"buyer_id", person}, {"seller_id", qint64(-1)}}, true);
+            DB::insert("in_out", {{"buy_sell_id", sale}, {"output", "2"}, {"price", "1500"}, {"person_id", person}},
+                       true);
+        }
+    }
+    unit.commit();
+    Person::updateAll();
+}
+
+// The child side: saves payments as the payment editor does (the persons recomputed after each
+// commit), new ones and changes of their amount, with the shop or between the two persons,
+// forever, until it is killed.
+int runPaymentWriter()
+{
+    TestAccount acc(kBalanceUser);
+    const QStringList persons = column("SELECT person_id FROM person ORDER BY id");
+    const qint64 customer = persons.value(0).toLongLong(), first = persons.value(1).toLongLong(),
+                 second = persons.value(2).toLongLong();
+    QList<qint64> saved;
+    QRandomGenerator rng(QRandomGenerator::global()->generate());
+    std::puts("ready");
+    std::fflush(stdout);
+    for (;;) {
+        const QString amount = QString::number(rng.bounded(1, 100000));
+        PayReciveEditing::Form f;
+        if (saved.isEmpty() || rng.bounded(2) == 0) {
+            switch (rng.bounded(3)) {
+            case 0:
+                f = PayReciveEditing::open(-1, customer, 0, 0, false);
+                break;
+            case 1:
+                f = PayReciveEditing::open(customer, -1, 0, 0, false);
+                break;
+            default:
+                f = rng.bounded(2) ? PayReciveEditing::open(first, second, 0, 0, false)
+                                   : PayReciveEditing::open(second, first, 0, 0, false);
+            }
+            f.amount = amount;
+            saved << PayReciveEditing::save(f);
+        } else {
+            f = PayReciveEditing::open(0, 0, saved[rng.bounded(int(saved.size()))], 0, false);
+            f.amount = amount;
+            PayReciveEditing::save(f);
+        }
+    }
+}
+
 } // namespace
 
 // A child saving payments is killed at random moments: every save is whole or absent.
@@ -110,7 +169,51 @@ class TestTreasuryCrash : public QObject
     Q_OBJECT
 private slots:
     void killedSavesLeaveWholePayments();
+    void killedSavesLeaveNoStaleBalance();
 };
+
+// Killed after a commit and before the persons' recomputation, a save leaves them flagged: each
+// person's cached sums are a full recomputation's, or the person is flagged for one.
+void TestTreasuryCrash::killedSavesLeaveNoStaleBalance()
+{
+    TempEnv env;
+    seedPersons();
+    const QStringList columns{"sell", "buy", "pay", "receive", "back_from_sell", "back_from_buy"};
+    const auto sums = [&columns](const QString &person) {
+        QStringList t;
+        for (const QString &c : columns)
+            t << Test::tDecimal(Tables::getStringValue("person", c, person.toLongLong())).toAmountText();
+        return t;
+    };
+    int flagged = 0;
+    for (int round = 0; round < 16; ++round) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {"--payment-writer"});
+        QVERIFY(child.waitForStarted());
+        QVERIFY(child.waitForReadyRead(20000));
+        QTest::qWait(int(QRandomGenerator::global()->bounded(30, 400)));
+        child.kill();
+        QVERIFY(child.waitForFinished());
+
+        TestAccount acc(kBalanceUser);
+        for (const QString &person : column("SELECT person_id FROM person WHERE remove = 0")) {
+            if (Tables::getIntValue("person", "must_update", person.toLongLong()) != 0) {
+                ++flagged;
+                continue;
+            }
+            const QStringList cached = sums(person);
+            Transaction probe;
+            Person::update(person.toLongLong(), true);
+            const QStringList full = sums(person);
+            probe.rollback();
+            QCOMPARE(cached, full);
+        }
+    }
+    TestAccount acc(kBalanceUser);
+    QVERIFY2(count("pay_recive", "payer_id > 0 AND receiver_id > 0") > 0, "the writer never paid between persons");
+    qInfo("persons found flagged after a kill: %d", flagged);
+}
 
 void TestTreasuryCrash::killedSavesLeaveWholePayments()
 {
@@ -213,6 +316,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     if (argc >= 2 && qstrcmp(argv[1], "--treasury-writer") == 0)
         return runTreasuryWriter();
+    if (argc >= 2 && qstrcmp(argv[1], "--payment-writer") == 0)
+        return runPaymentWriter();
     TestTreasuryCrash test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

@@ -1,4 +1,5 @@
 #include "TempEnv.h"
+#include "core/InputFormatters.h"
 #include "core/MyPreferences.h"
 #include "core/TextController.h"
 #include "ui/CommonUi.h"
@@ -71,6 +72,7 @@ private slots:
     void aCutTextPasteSaysSo_data();
     void aCutTextPasteSaysSo();
     void typingAtTheLimitIsSilent();
+    void pasteKeepsWhatTypingKeeps();
 };
 
 namespace {
@@ -125,10 +127,11 @@ void TestAmountPaste::pasteIsTakenWholeOrRefused_data()
     QTest::addColumn<QString>("pasted");
     QTest::addColumn<QString>("after"); // the field's text afterwards
     QTest::addColumn<QString>("because"); // a word of the notice; empty: taken
+    // Twenty digits grouped are 26 characters: past this field's 14.
     QTest::newRow("twenty digits") << ""
                                    << "12345678901234567890"
                                    << ""
-                                   << "رقم";
+                                   << "نویسه";
     QTest::newRow("comma as the point") << ""
                                         << "1.234,5"
                                         << ""
@@ -330,6 +333,25 @@ void TestAmountPaste::typingAtTheLimitIsSilent()
         QCOMPARE(holder.text(), QString(10, QLatin1Char('x')));
         QCOMPARE(snackText(), QString());
     }
+}
+
+// A number of more digits than a double holds is kept whole whether it is typed or pasted: one
+// rule for both, and the save then stores every digit.
+void TestAmountPaste::pasteKeepsWhatTypingKeeps()
+{
+    const QString digits = QStringLiteral("99999999999999999123");
+    // A field of the kit's usual length (100), as the line popups' are.
+    TextController typedHolder;
+    MyEditText *typed = field(&typedHolder, 100);
+    QTest::keyClicks(typed->editor(), digits);
+    QCOMPARE(typedHolder.text(), CustomTextInputFormatter::groupInteger(digits));
+
+    TextController pastedHolder;
+    MyEditText *pasted = field(&pastedHolder, 100);
+    QGuiApplication::clipboard()->setText(digits);
+    QTest::keySequence(pasted->editor(), QKeySequence::Paste);
+    QVERIFY2(pasted->lastPasteRefusal().isEmpty(), qPrintable(pasted->lastPasteRefusal()));
+    QCOMPARE(pastedHolder.text(), typedHolder.text());
 }
 
 QTEST_MAIN(TestAmountPaste)

@@ -19,6 +19,7 @@
 #include "records/Benefit.h"
 #include "records/Cheque.h"
 #include "records/InvoiceAmount.h"
+#include "records/InvoiceSave.h"
 #include "records/Pay_Recive.h"
 #include "sales/InvoiceLink.h"
 #include "sales/screens/BuyListView.h"
@@ -84,6 +85,11 @@ bool runOrTell(const std::function<void()> &work)
     try {
         work();
         return true;
+    } catch (const InvoiceSave::Refused &refused) {
+        MyPopup::MessageOptions o;
+        o.desc = refused.text;
+        MyPopup::message(QStringLiteral("خطا"), o);
+        return false;
     } catch (const std::exception &e) {
         MyPopup::MessageOptions o;
         o.desc = QStringLiteral("عملیات انجام نشد: ") + QString::fromUtf8(e.what());

@@ -50,7 +50,10 @@ void ActivityErrorHandelling::load(bool announce)
                 self->m_progress->setText(QStringLiteral("در حال بررسی دیتابیس… ") + QString::number(percent)
                                           + QStringLiteral("٪"));
         },
-        [self, announce](const IntegrityCheck::Result &r) {
+        [self, announce, user = Login::getLoginUserName()](const IntegrityCheck::Result &r) {
+            // Found damaged: the account stays closed, and a backup takes its file as it lies.
+            if (!r.ok && !r.stopped && !r.timedOut)
+                LOAD_DB::markDamaged(user, r.problems.value(0));
             if (self)
                 self->checked(r.ok, r.problems.value(0), announce);
         });

@@ -38,7 +38,6 @@ void install()
         {QStringLiteral("ActivityOnlineShop"), QStringLiteral("آنلاین شاپ")},
         {QStringLiteral("ActivityOrderList"), QStringLiteral("سفارشات")},
         {QStringLiteral("ActivityChapkhane"), QStringLiteral("چاپخونه")},
-        {QStringLiteral("ActivityAPI"), QStringLiteral("رابط برنامه نویسی")},
         {QStringLiteral("ActivityInvoiceA4"), QStringLiteral("چاپ فاکتور")},
         {QStringLiteral("SmsPanel.sendSellSms"), QStringLiteral("ارسال پیامک")},
         {QStringLiteral("SmsPanel.sendReciveSms"), QStringLiteral("ارسال پیامک")},

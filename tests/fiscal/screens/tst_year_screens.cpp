@@ -12,6 +12,8 @@
 #include "fiscal/screens/ActivityAddOrEditYear.h"
 #include "fiscal/screens/ActivityYear.h"
 #include "fiscal/screens/FiscalScreens.h"
+#include "settings/ZipReader.h"
+#include "settings/screens/ActivitySettings.h"
 #include "shell/screens/ActivityCounter.h"
 #include "shell/screens/ActivityMain.h"
 #include "ui/AppFonts.h"
@@ -24,6 +26,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -243,6 +246,36 @@ private slots:
                      QStringLiteral("دوره مالی ایجاد نشد. هیچ انتقالی ثبت نشده است. لطفاً دوباره تلاش کنید."));
         QVERIFY(!Waiting::_shared().isShown());
         QCOMPARE(count("year"), 1);
+    }
+
+    // With the real backup behind the save dialog: the archive is written and both screens go on.
+    void realBackupLetsTheScreensGoOn()
+    {
+        QTemporaryDir out;
+        ActivitySettings::install();
+        ActivitySettings::setSavePathChooser([&out](QWidget *, const QString &) { return out.filePath("year"); });
+        ScreenHooks::open("ActivityAddOrEditYear");
+        settle();
+        auto *form = top<ActivityAddOrEditYear>();
+        QVERIFY(form);
+        click("backup");
+        QTRY_VERIFY_WITH_TIMEOUT(form->backupTaken(), 30000);
+        QVERIFY(ZipReader::verify(out.filePath("year.kvx")));
+        QCOMPARE(drive::dialogTitle(), QStringLiteral("فایل پشتیبان"));
+        drive::closeDialogs();
+        Common::closePage(form);
+        settle();
+
+        fix->addYear(1);
+        G::setYear(1);
+        QFile::remove(out.filePath("year.kvx"));
+        ScreenHooks::open("ActivityYear");
+        settle();
+        click("deleteLatestYear");
+        QVERIFY(drive::tapRow(QStringLiteral("پشتیبان‌گیری از اطلاعات")));
+        QTRY_COMPARE_WITH_TIMEOUT(drive::dialogTitle(), QStringLiteral("فایل پشتیبان آماده است"), 30000);
+        QVERIFY(ZipReader::verify(out.filePath("year.kvx")));
+        ActivitySettings::setSavePathChooser({});
     }
 
     void cancelledBackupDeletesNothing()

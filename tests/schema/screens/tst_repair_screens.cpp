@@ -6,6 +6,7 @@
 #include "screens/ScreenHost.h"
 
 #include "core/BackupHooks.h"
+#include "core/G.h"
 #include "core/Login.h"
 #include "core/S.h"
 #include "core/ScreenHooks.h"
@@ -16,12 +17,15 @@
 #include "schema/screens/ActivityDbTablesInfo.h"
 #include "schema/screens/ActivityErrorHandelling.h"
 #include "schema/screens/SchemaScreens.h"
+#include "settings/ZipReader.h"
+#include "settings/screens/ActivitySettings.h"
 #include "ui/CommonUi.h"
 #include "ui/MyBtn.h"
 #include "ui/MyText.h"
 #include "ui/PageNavigator.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QPointer>
 #include <QtTest>
 
@@ -146,6 +150,52 @@ private slots:
         drive::settle();
         QCOMPARE(backups, (accounts > 1 ? QStringList{"damaged", "all"} : QStringList{"damaged"}));
         QVERIFY(screen);
+    }
+
+    // The real backup from the repair screen: the damaged file is archived as it lies, never
+    // opened, for the account and for all of them.
+    void backupOfTheDamagedAccount()
+    {
+        TestAccount account(QStringLiteral("kept"));
+        Login::addAccountToArray(account.user, {}, {}, {}, {}, {}, false);
+        Login::addAccountToArray(QStringLiteral("other"), {}, {}, {}, {}, {}, false);
+        damage(account);
+        ScreenHost host(QSize(800, 600));
+        QPointer<ActivityErrorHandelling> screen = new ActivityErrorHandelling;
+        Common::openActivity(screen);
+        QTRY_VERIFY(!screen->isChecking());
+        drive::settle();
+        QVERIFY(!DB::isOpen());
+        QFile db(account.dbPath());
+        QVERIFY(db.open(QIODevice::ReadOnly));
+        const QByteArray asFound = db.readAll();
+        db.close();
+
+        // Only this account's folder: those the other tests damaged are not marked any more.
+        QDir accounts(G::dir() + QStringLiteral("user"));
+        for (const QString &name : accounts.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            if (name != account.user)
+                QDir(accounts.filePath(name)).removeRecursively();
+        ActivitySettings::install();
+        QTemporaryDir out;
+        for (const QString &button : {QStringLiteral("backupAccount"), QStringLiteral("backupAll")}) {
+            const QString chosen = out.filePath(button);
+            ActivitySettings::setSavePathChooser([chosen](QWidget *, const QString &) { return chosen; });
+            buttonOf(screen, button)->click();
+            QTRY_COMPARE_WITH_TIMEOUT(drive::dialogTitle(), QStringLiteral("فایل پشتیبان"), 30000);
+            QByteArray archived;
+            QVERIFY(ZipReader::extract(chosen + QStringLiteral(".kvx"), QStringLiteral("user/kept/db/db.sqlite"),
+                                       [&](const char *d, qint64 n) {
+                                           archived.append(d, n);
+                                           return true;
+                                       }));
+            QCOMPARE(archived, asFound);
+            drive::closeDialogs();
+            QVERIFY(screen);
+            QVERIFY(!DB::isOpen());
+        }
+        ActivitySettings::setSavePathChooser({});
+        QVERIFY(ActivitySettings::hasLocalBackup(account.user));
     }
 
     void deletionFromTheScreen()

@@ -1,6 +1,7 @@
 // The screens of the gallery that the screen registry does not open on its own: one line each.
 // Pages go in with addPage; dialogs and sheets with add, opened over the page they belong to.
 #include "Gallery.h"
+#include "GridKitHost.h"
 #include "LineItemsHost.h"
 #include "ScriptedGeolocation.h"
 
@@ -11,6 +12,10 @@
 #include "account/screens/LoginByMobile.h"
 #include "catalog/screens/ActivityViewCatalog.h"
 #include "preinvoice/screens/ActivityPreInvoiceList.h"
+#include "settings/screens/ActivityAPI.h"
+#include "settings/screens/ActivityContactUs.h"
+#include "settings/screens/ActivityFAQ.h"
+#include "settings/screens/ActivityHelpVideo.h"
 #include "core/Login.h"
 #include "core/MyColors.h"
 #include "core/MyPreferences.h"
@@ -61,11 +66,14 @@
 #include "treasury/screens/ActivityFinancial.h"
 #include "reports/screens/ReportsScreens.h"
 #include "returns/ReturnSave.h"
+#include "settings/screens/ActivitySettings.h"
 #include "shell/screens/ActivityMain.h"
 #include "shell/screens/ActivityPassword.h"
 #include "shell/screens/Splash.h"
 #include "shell/screens/VersionChangesPage.h"
 #include "settings/screens/ExportFlow.h"
+#include "shop/screens/ActivityOnlineOffCodes.h"
+#include "shop/screens/ActivityOnlineSliders.h"
 #include "shop/screens/SendTextPopup.h"
 #include "tools/screens/ActivityDigitToWord.h"
 #include "tools/screens/Calculator.h"
@@ -77,6 +85,7 @@
 #include "ui/PageNavigator.h"
 #include "ui/DocInformation.h"
 #include "ui/KitDemoPage.h"
+#include "ui/grid/GridColumnChooser.h"
 #include "ui/ColorPickerDialog.h"
 #include "ui/MyBottomSheet.h"
 #include "ui/MyCrop.h"
@@ -367,6 +376,43 @@ void addProgramScreens()
     });
     addPage(QStringLiteral("ActivityMustLogin"), [] { return new ActivityMustLogin; });
     addPage(QStringLiteral("ActivityLogin"), [] { return new ActivityLogin; });
+    // The help screens with what the information service would send (the gallery has no server).
+    addPage(QStringLiteral("ActivityFAQ"), [] {
+        auto *p = new ActivityFAQ(false);
+        p->setQuestions(
+            {{QStringLiteral("چطور از اطلاعاتم پشتیبان بگیرم؟"),
+              QStringLiteral(
+                  "از تنظیمات، بخش پشتیبان‌گیری.<br>راهنما: https://example.com/backup"),
+              QStringLiteral("پشتیبان")},
+             {QStringLiteral("چطور کالای جدید تعریف کنم؟"), QStringLiteral("در زبانه کالاها دکمه افزودن را بزنید."),
+              QStringLiteral("کالا")}});
+        p->tiles().first()->toggle();
+        return p;
+    });
+    addPage(QStringLiteral("ActivityHelpVideo"), [] {
+        auto *p = new ActivityHelpVideo(false);
+        p->setVideos({{QStringLiteral("ثبت فاکتور فروش"), QStringLiteral("https://youtube.com/a#https://aparat.com/b")},
+                      {QStringLiteral("تعریف کالا"), QStringLiteral("https://instagram.com/p")}});
+        return p;
+    });
+    add(QStringLiteral("ActivityHelpVideo.openPopUp"), [] {
+        auto *p = new ActivityHelpVideo(false);
+        p->setVideos(
+            {{QStringLiteral("ثبت فاکتور فروش"), QStringLiteral("https://youtube.com/a#https://aparat.com/b")}});
+        Common::openActivity(p);
+        ActivityHelpVideo::openPopUp(QStringLiteral("ثبت فاکتور فروش"),
+                                     QStringLiteral("https://youtube.com/a#https://aparat.com/b"));
+    });
+    addPage(QStringLiteral("ActivityAPI"), [] {
+        auto *p = new ActivityAPI(false);
+        p->showInfo(QStringLiteral("k3f9-2c41-a8d0-77e2"), 12500, QStringLiteral("https://example.com/api"));
+        return p;
+    });
+    add(QStringLiteral("ActivityContactUs.showChannels"), [] {
+        auto *p = new ActivityContactUs;
+        Common::openActivity(p);
+        p->showChannels();
+    });
     add(QStringLiteral("TooManyDevices"), [] {
         auto *login = new ActivityLogin;
         Common::openActivity(login);
@@ -481,6 +527,19 @@ void addProgramScreens()
     add(QStringLiteral("AppDrawer"), [] { openMain(ActivityMain::Counter)->openDrawer(); });
     addPage(QStringLiteral("VersionChangesPage"), [] { return new VersionChangesPage; });
     addPage(QStringLiteral("KitDemoPage"), [] { return new KitDemoPage; });
+    addPage(QStringLiteral("GridKitHost"), [] { return new GridKitHost; });
+    // The column chooser of the grids, on a page of its own so that the window's picture holds it.
+    addPage(QStringLiteral("GridColumnChooser"), [] {
+        auto *page = new QWidget;
+        auto *v = new QVBoxLayout(page);
+        GridColumnChooser::Options o;
+        o.presets = {{QStringLiteral("قیمت‌ها"), {"name", "buy_price", "sell_price"}}};
+        o.note = QStringLiteral("ستون «نام کالا» همیشه نمایش داده می‌شود.");
+        auto *chooser = new GridColumnChooser(GridKitHost::demoCatalogue(), {"name", "sell_price", "qty"}, o, page);
+        chooser->setWindowFlags(Qt::Widget);
+        v->addWidget(chooser);
+        return page;
+    });
     for (const int mode : {1, 2, 4, 5}) {
         for (const bool wide : {true, false}) {
             addPage(QStringLiteral("LineItemsHost_mode%1_%2")
@@ -1120,6 +1179,16 @@ void addProgramScreens()
         SendTextPopup::sendTextBySMS_Share(Common::hostWindow(), QStringLiteral("با تشکر از خرید شما"),
                                            QStringLiteral("09121234567"));
     });
+    // The online shop's forms as the demo shop fills them; nothing is asked of a server.
+    addPage(QStringLiteral("ActivityOnlineSliders"), [] {
+        return new ActivityOnlineSliders(QList<Slider>{
+            {QStringLiteral("https://shop.example/img/slide-1.jpg"), QStringLiteral("https://shop.example/p/12")},
+            {QStringLiteral("https://shop.example/img/slide-2.jpg"), QStringLiteral("https://shop.example/c/3")}});
+    });
+    addPage(QStringLiteral("ActivityOnlineOffCodes"), [] {
+        return new ActivityOnlineOffCodes(QList<OffCode>{{QStringLiteral("YALDA"), QStringLiteral("15")},
+                                                         {QStringLiteral("WELCOME"), QStringLiteral("5.5")}});
+    });
     addPage(QStringLiteral("ActivityLists_sells"), [] { return new ActivityLists(QStringLiteral("sells")); });
     addPage(QStringLiteral("ActivityLists_recives"), [] { return new ActivityLists(QStringLiteral("recives")); });
     addPage(QStringLiteral("ActivitySelect_person"), [] {
@@ -1365,6 +1434,12 @@ void addProgramScreens()
         MyPopup::message(S::app_already_running(), o);
     });
     add(QStringLiteral("message"), [] { MyPopup::message(QStringLiteral("خطا"), {.desc = QStringLiteral("کد ۵۰۰")}); });
+    add(QStringLiteral("backupSaved"), [] {
+        ActivitySettings::showSavedDialog(nullptr,
+                                          QStringLiteral("C:/Users/reza/Documents/Kestrova/reza_14030512_143007.kvx"));
+    });
+    add(QStringLiteral("backupFailed"),
+        [] { ActivitySettings::showFailedDialog(QStringLiteral("فایل پشتیبان در این محل ساخته نشد.")); });
     add(QStringLiteral("ChangePopup_sale"), [] {
         TablesUi::showChangePopup(QStringLiteral("buy_sell"),
                                   firstId(QStringLiteral("buy_sell"), QStringLiteral("seller_id = -1")));

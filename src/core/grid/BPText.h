@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// Message texts shared by the bulk grids.
+class BPText
+{
+public:
+    static QString draftFoundDesc(int count, const QString &when);
+    static QString bulkSelectedCount(int n);
+    static QString groupCount(int n);
+    static QString deleteRowsConfirm(int n);
+    static QString bulkDone(int n);
+    static QString importRowsCols(int rows, int cols);
+    static QString fillDownDone(const QString &columnTitle);
+    static QString imgDone(int n);
+};

@@ -1,0 +1,119 @@
+#include "core/grid/BulkNumPadTools.h"
+
+namespace {
+
+bool isOperator(QChar c)
+{
+    return c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('*') || c == QLatin1Char('/');
+}
+
+bool isPercent(QChar c) { return c == QLatin1Char('%') || c == QChar(0x066A); }
+
+} // namespace
+
+QString BulkNumPadTools::toEn(const QString &text)
+{
+    if (text.isEmpty())
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x06F0 && u <= 0x06F9)
+            out.append(QChar(u - 0x06F0 + '0'));
+        else if (u >= 0x0660 && u <= 0x0669)
+            out.append(QChar(u - 0x0660 + '0'));
+        else if (u == 0x066B)
+            out.append(QLatin1Char('.'));
+        else if (u == 0x060C || u == 0x066C || u == ',')
+            continue;
+        else
+            out.append(c);
+    }
+    return out;
+}
+
+QString BulkNumPadTools::norm(const Decimal &x)
+{
+    // Decimal::toString writes no trailing zeros, which is the cut the stored form wants.
+    return x.roundHalfUp(4).toString();
+}
+
+QString BulkNumPadTools::norm(double x)
+{
+    const std::optional<Decimal> d = Decimal::fromDouble(x);
+    return d ? norm(*d) : QStringLiteral("0");
+}
+
+std::optional<Decimal> BulkNumPadTools::parsePlain(QStringView text)
+{
+    const QStringView t = text.trimmed();
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
+        ++i;
+    int digits = 0;
+    int points = 0;
+    for (qsizetype j = i; j < t.size(); ++j) {
+        const QChar c = t[j];
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            ++digits;
+        else if (c == QLatin1Char('.') && points == 0)
+            ++points;
+        else
+            return std::nullopt;
+    }
+    if (digits == 0)
+        return std::nullopt;
+    return Decimal::fromText(t);
+}
+
+Decimal BulkNumPadTools::eval(const QString &text, const Decimal &current)
+{
+    QString t = toEn(text).trimmed();
+    if (t.isEmpty())
+        return current;
+    bool percent = false;
+    if (isPercent(t.back())) {
+        percent = true;
+        t.chop(1);
+        if (t.isEmpty())
+            return current;
+    }
+    const QChar op = t.front();
+    if (!isOperator(op)) {
+        // A "%" after a plain number changes nothing.
+        const std::optional<Decimal> n = parsePlain(t);
+        return n ? *n : current;
+    }
+    if (t.size() < 2)
+        return current;
+    const std::optional<Decimal> parsed = parsePlain(QStringView(t).mid(1));
+    if (!parsed)
+        return current;
+    const Decimal &n = *parsed;
+    const Decimal hundred = Decimal::fromInt(100);
+    const Decimal one = Decimal::fromInt(1);
+    Decimal result;
+    if (op == QLatin1Char('+')) {
+        result = percent ? (n / hundred + one) * current : current + n;
+    } else if (op == QLatin1Char('-')) {
+        result = percent ? (one - n / hundred) * current : current - n;
+    } else if (op == QLatin1Char('*')) {
+        result = percent ? n * current / hundred : n * current;
+    } else {
+        if (n.isZero())
+            return current;
+        result = percent ? current * hundred / n : current / n;
+    }
+    return result.roundHalfUp(4);
+}
+
+bool BulkNumPadTools::isExpression(const QString &text)
+{
+    const QString t = toEn(text).trimmed();
+    if (t.isEmpty())
+        return false;
+    if (isPercent(t.back()))
+        return true;
+    return t.size() >= 2 && isOperator(t.front());
+}

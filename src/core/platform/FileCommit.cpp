@@ -1,0 +1,40 @@
+#include "core/platform/FileCommit.h"
+
+#include <QFileDevice>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace FileCommit {
+
+bool syncToDisk(QFileDevice &file)
+{
+    if (!file.isOpen() || !file.flush())
+        return false;
+    const int fd = file.handle();
+    return fd >= 0 && ::fsync(fd) == 0;
+}
+
+bool replace(const QString &from, const QString &to, QString *error)
+{
+    // rename(2) replaces the target atomically (MoveFileEx with MOVEFILE_REPLACE_EXISTING and
+    // MOVEFILE_WRITE_THROUGH on Windows).
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    const int dir = ::open(QFile::encodeName(QFileInfo(to).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+} // namespace FileCommit

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+class QFileDevice;
+
+// Putting a finished file in place so that a crash or power loss leaves either the old file or
+// the whole new one: its bytes forced to the disk, then a rename over the target.
+namespace FileCommit {
+
+// Forces what was written to the open file onto the disk; false when the system refuses.
+bool syncToDisk(QFileDevice &file);
+
+// Renames `from` to `to` in one step, replacing a file already at `to` (never removing it
+// before); the folder's entry is forced to the disk too. False, with `error` set, on failure;
+// `from` is then left as it was.
+bool replace(const QString &from, const QString &to, QString *error = nullptr);
+
+} // namespace FileCommit

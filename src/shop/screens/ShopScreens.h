@@ -1,0 +1,6 @@
+#pragma once
+
+// Registers the online shop's screens.
+namespace ShopScreens {
+void install();
+}

@@ -1,0 +1,238 @@
+#include "ui/grid/GridCellDelegate.h"
+
+#include "core/G.h"
+#include "core/MyColors.h"
+#include "core/MyIcons.h"
+#include "core/grid/BEStyle.h"
+#include "core/grid/GridModel.h"
+#include "ui/grid/GridCellEditor.h"
+#include "ui/grid/GridView.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QTextOption>
+
+GridCellDelegate::GridCellDelegate(GridView *view, GridModel *model)
+    : QStyledItemDelegate(view), m_view(view), m_model(model)
+{ }
+
+void GridCellDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const GridModel::CellView cell = m_model->cellView(index.row(), index.column(), showOld);
+    const Colors &c = colors();
+    const QRect r = option.rect;
+    if (cell.header) {
+        // A header row is one strip over the whole width; its text stands in the name column.
+        p->fillRect(r, c.light);
+        return;
+    }
+    p->save();
+    // The view's own background (the theme's white) is under the cell already.
+    QFont f = option.font;
+    f.setPixelSize(13);
+    p->setFont(f);
+    const bool selected = option.state & QStyle::State_Selected;
+    const QRectF box = QRectF(r).adjusted(insetX, insetY, -insetX, -insetY - (showOld ? 20 : 0));
+    const bool locked = !cell.state.lockReason.isEmpty();
+    const bool dash = cell.state.dash;
+
+    QColor fill = c.light;
+    if (locked || dash)
+        fill = c.gray;
+    if (cell.hasEntry)
+        fill = c.changed;
+    if (!cell.error.isEmpty())
+        fill = c.error;
+    if (cell.fill.isValid())
+        fill = cell.fill;
+    const int border = !cell.error.isEmpty() ? 1 : !cell.warning.isEmpty() ? 2 : 0;
+    p->drawPixmap(box.topLeft(), this->box(fill, border, box.size().toSize(), p->device()->devicePixelRatioF()));
+    p->setRenderHint(QPainter::Antialiasing); // the box itself comes pre-painted
+    if (selected || (option.state & QStyle::State_HasFocus)) {
+        p->setBrush(selected ? c.selected : Qt::transparent);
+        p->setPen((option.state & QStyle::State_HasFocus) ? QPen(c.accent, 2) : QPen(Qt::NoPen));
+        p->drawRoundedRect(box, 9, 9);
+    }
+    p->setBrush(Qt::NoBrush);
+
+    QColor text = cell.textColor.isValid() ? cell.textColor : c.text;
+    const QRectF inner = box.adjusted(8, 0, -8, 0);
+    if (locked) {
+        MyIcons::paint(MyIcons::Kind::Lock, *p, QRectF(box.center().x() - 8, box.center().y() - 8, 16, 16), c.textGray);
+    } else if (dash) {
+        p->setPen(c.textGray);
+        p->drawText(box, Qt::AlignCenter, QStringLiteral("—"));
+    } else if (cell.kind == GridKind::Boolean) {
+        const bool on = cell.entry == QLatin1String("1");
+        const QRectF tick(box.center().x() - 10, box.center().y() - 10, 20, 20);
+        const QColor accent = c.accent;
+        if (on) {
+            p->setPen(Qt::NoPen);
+            p->setBrush(accent);
+            p->drawRoundedRect(tick, 4, 4);
+            MyIcons::paint(MyIcons::Kind::Check, *p, tick.adjusted(2, 2, -2, -2), c.onAccent);
+        } else {
+            p->setPen(QPen(c.textGray, 1.6));
+            p->drawRoundedRect(tick, 4, 4);
+        }
+    } else {
+        QString s = cell.text;
+        QRectF area = inner;
+        const bool rtl = option.direction == Qt::RightToLeft;
+        if (cell.kind == GridKind::Picker) {
+            const QRectF arrow(rtl ? inner.left() : inner.right() - 18, inner.center().y() - 9, 18, 18);
+            MyIcons::paint(MyIcons::Kind::ExpandMore, *p, arrow, c.textGray);
+            area.adjust(rtl ? 20 : 0, 0, rtl ? 0 : -20, 0);
+            if (s.isEmpty()) {
+                s = QStringLiteral("انتخاب");
+                text = c.hint;
+            }
+        }
+        if (s.isEmpty()) {
+            s = cell.hint;
+            text = c.hint;
+        }
+        if (!s.isEmpty()) {
+            p->setPen(text);
+            // One line, plain text; a newline of a pasted cell shows as a space. Numbers and
+            // phone numbers read left to right, so "-500" keeps its sign in front.
+            s.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+            QTextOption opt(cell.align);
+            opt.setWrapMode(QTextOption::NoWrap);
+            if (cell.kind == GridKind::Number || cell.kind == GridKind::Price || cell.kind == GridKind::Phone)
+                opt.setTextDirection(Qt::LeftToRight);
+            const QFontMetrics fm(f);
+            if (fm.horizontalAdvance(s) > area.width())
+                s = fm.elidedText(s, Qt::ElideRight, int(area.width()));
+            p->drawText(area, s, opt);
+        }
+    }
+    if (showOld && !cell.oldValue.isEmpty()) {
+        QFont small = f;
+        small.setPixelSize(11);
+        p->setFont(small);
+        p->setPen(c.textGray);
+        const QRectF line(r.left() + 6, box.bottom() + 2, r.width() - 12, 16);
+        p->drawText(line, Qt::AlignCenter,
+                    QFontMetrics(small).elidedText(cell.oldValue, Qt::ElideRight, int(line.width())));
+    }
+    p->restore();
+}
+
+const GridCellDelegate::Colors &GridCellDelegate::colors() const
+{
+    // Several of the theme's colours are worked out for contrast at each call: read once per
+    // theme, not once per cell.
+    if (m_colorsTheme != G::selected_theme_id) {
+        m_colorsTheme = G::selected_theme_id;
+        m_colors.bg = MyColors::bg_white();
+        m_colors.light = MyColors::bg_light();
+        m_colors.gray = MyColors::bg_gray();
+        m_colors.changed = BEStyle::fieldChanged();
+        m_colors.error = BEStyle::bgCellError();
+        m_colors.selected = MyColors::withAlpha(MyColors::color_primary(), 0.16);
+        m_colors.accent = MyColors::legibleOn(MyColors::color_primary(), m_colors.bg);
+        m_colors.onAccent = MyColors::textOn(m_colors.accent);
+        m_colors.text = MyColors::text_black();
+        m_colors.textGray = MyColors::text_gray();
+        m_colors.hint = MyColors::hint();
+        m_boxes.clear();
+    }
+    return m_colors;
+}
+
+const QPixmap &GridCellDelegate::box(const QColor &fill, int border, QSize size, qreal dpr) const
+{
+    const QString key = QString::number(fill.rgba(), 16) + QLatin1Char(':') + QString::number(border) + QLatin1Char(':')
+                        + QString::number(size.width()) + QLatin1Char('x') + QString::number(size.height())
+                        + QLatin1Char('@') + QString::number(dpr) + QLatin1Char(':')
+                        + QString::number(MyColors::bg_white().rgba(), 16);
+    auto it = m_boxes.find(key);
+    if (it != m_boxes.end())
+        return *it;
+    if (m_boxes.size() > 256)
+        m_boxes.clear();
+    QPixmap pm(size * dpr);
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter q(&pm);
+    q.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(0.7, 0.7, -0.7, -0.7);
+    q.setPen(Qt::NoPen);
+    if (fill.alpha() < 255) {
+        q.setBrush(MyColors::bg_white());
+        q.drawRoundedRect(r, 9, 9);
+    }
+    q.setBrush(fill);
+    if (border == 1)
+        q.setPen(QPen(MyColors::red(), 1.4));
+    else if (border == 2)
+        q.setPen(QPen(MyColors::color_attention_text(), 1.2));
+    q.drawRoundedRect(r, 9, 9);
+    q.end();
+    return *m_boxes.insert(key, pm);
+}
+
+QWidget *GridCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
+{
+    auto *edit = new GridCellEditor(m_model->column(index.column()), parent);
+    edit->installEventFilter(const_cast<GridCellDelegate *>(this));
+    m_view->editorOpened(index);
+    return edit;
+}
+
+void GridCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    auto *edit = static_cast<GridCellEditor *>(editor);
+    if (!edit->property("opened").toBool()) {
+        edit->setProperty("opened", true);
+        const QString typed = m_view->takeTypedStart();
+        edit->open(index.data(GridModel::EntryRole).toString());
+        if (!typed.isNull())
+            edit->clear(); // a key typed on a closed cell replaces the text
+    }
+}
+
+void GridCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    auto *edit = static_cast<GridCellEditor *>(editor);
+    QString t = edit->text();
+    if (m_model->column(index.column()).isNumeric())
+        t.remove(QLatin1Char(',')); // stored as typed digits; shown regrouped
+    model->setData(index, t.isEmpty() ? QVariant() : QVariant(t), Qt::EditRole);
+}
+
+void GridCellDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                                            const QModelIndex &) const
+{
+    editor->setGeometry(option.rect.adjusted(insetX + 1, insetY + 1, -insetX - 1, -insetY - 1 - (showOld ? 20 : 0)));
+}
+
+bool GridCellDelegate::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *edit = qobject_cast<GridCellEditor *>(watched);
+    if (edit && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            const bool up = key->modifiers() & Qt::ShiftModifier;
+            emit commitData(edit);
+            emit closeEditor(edit, QAbstractItemDelegate::NoHint);
+            m_view->focusNext(up);
+            return true;
+        }
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            // Commits and moves to the next cell in reading order; no editor opens there.
+            emit commitData(edit);
+            emit closeEditor(edit, QAbstractItemDelegate::NoHint);
+            m_view->moveCurrentColumn(key->key() == Qt::Key_Tab ? 1 : -1);
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape) {
+            // Back to the opening text, recording nothing.
+            edit->setText(edit->openingText());
+            emit closeEditor(edit, QAbstractItemDelegate::RevertModelCache);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(watched, event);
+}

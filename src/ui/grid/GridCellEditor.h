@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/grid/GridConfig.h"
+
+#include <QLineEdit>
+
+// The one in-place editor of the bulk grids: number and price cells regroup their digits while
+// they are typed (the caret stays after the same typed character), other cells keep to the
+// column's length limit; phone cells are typed left to right.
+class GridCellEditor : public QLineEdit
+{
+    Q_OBJECT
+public:
+    GridCellEditor(const GridColumn &column, QWidget *parent = nullptr);
+
+    // The text it opened with, which Esc puts back.
+    QString openingText() const { return m_opening; }
+    void open(const QString &text);
+
+private:
+    void reformat();
+
+    bool m_numeric = false;
+    bool m_formatting = false;
+    QString m_opening;
+};

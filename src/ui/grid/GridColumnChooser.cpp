@@ -1,0 +1,206 @@
+#include "ui/grid/GridColumnChooser.h"
+
+#include "core/MyColors.h"
+#include "ui/FlowLayout.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *plainLabel(const QString &text, QWidget *parent = nullptr)
+{
+    auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText); // column titles may come from imported workbooks
+    return l;
+}
+
+} // namespace
+
+GridColumnChooser::GridColumnChooser(const QList<GridColumn> &catalogue, const QStringList &selected,
+                                     const Options &options, QWidget *parent)
+    : QDialog(parent), m_choice(catalogue, selected)
+{
+    setObjectName(QStringLiteral("GridColumnChooser"));
+    setLayoutDirection(Qt::RightToLeft);
+    setWindowTitle(options.title);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, MyColors::bg_white());
+    pal.setColor(QPalette::WindowText, MyColors::text_black());
+    pal.setColor(QPalette::Base, MyColors::bg_light());
+    pal.setColor(QPalette::Text, MyColors::text_black());
+    pal.setColor(QPalette::Button, MyColors::bg_light());
+    pal.setColor(QPalette::ButtonText, MyColors::text_black());
+    pal.setColor(QPalette::PlaceholderText, MyColors::hint());
+    setPalette(pal);
+    setAutoFillBackground(true);
+    resize(620, 640);
+
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(16, 16, 16, 12);
+    auto *head = new QHBoxLayout;
+    auto *titles = new QVBoxLayout;
+    QLabel *title = plainLabel(options.title);
+    QFont tf = title->font();
+    tf.setBold(true);
+    tf.setPixelSize(16);
+    title->setFont(tf);
+    titles->addWidget(title);
+    QLabel *sub = plainLabel(options.subtitle);
+    QPalette sp = sub->palette();
+    sp.setColor(QPalette::WindowText, MyColors::text_gray());
+    sub->setPalette(sp);
+    titles->addWidget(sub);
+    head->addLayout(titles, 1);
+    m_badge = plainLabel(QString());
+    m_badge->setObjectName(QStringLiteral("chooserBadge"));
+    head->addWidget(m_badge);
+    v->addLayout(head);
+
+    m_search = new QLineEdit;
+    m_search->setObjectName(QStringLiteral("chooserSearch"));
+    m_search->setPlaceholderText(QStringLiteral("جست‌وجوی نام ستون"));
+    m_search->setClearButtonEnabled(true);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &t) {
+        m_choice.setSearch(t);
+        refresh();
+    });
+    v->addWidget(m_search);
+
+    if (!options.presets.isEmpty()) {
+        auto *row = new QHBoxLayout;
+        for (const Preset &p : options.presets) {
+            auto *b = new QPushButton(p.title);
+            connect(b, &QPushButton::clicked, this, [this, keys = p.keys] {
+                m_choice.setSelection(keys);
+                refresh();
+            });
+            row->addWidget(b);
+        }
+        auto *none = new QPushButton(QStringLiteral("هیچ‌کدام"));
+        connect(none, &QPushButton::clicked, this, [this] {
+            m_choice.setSelection({});
+            refresh();
+        });
+        row->addWidget(none);
+        row->addStretch(1);
+        v->addLayout(row);
+    }
+    if (!options.note.isEmpty()) {
+        QLabel *note = plainLabel(options.note);
+        note->setWordWrap(true);
+        v->addWidget(note);
+    }
+
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_groups = new QWidget;
+    m_groups->setAutoFillBackground(false);
+    m_groupsLayout = new QVBoxLayout(m_groups);
+    m_groupsLayout->setContentsMargins(0, 0, 0, 0);
+    scroll->setWidget(m_groups);
+    scroll->viewport()->setAutoFillBackground(false);
+    v->addWidget(scroll, 1);
+
+    auto *foot = new QHBoxLayout;
+    m_all = new QPushButton;
+    m_all->setObjectName(QStringLiteral("chooserAll"));
+    connect(m_all, &QPushButton::clicked, this, [this] {
+        m_choice.toggleAll();
+        refresh();
+    });
+    foot->addWidget(m_all);
+    foot->addStretch(1);
+    auto *cancel = new QPushButton(QStringLiteral("انصراف"));
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    foot->addWidget(cancel);
+    m_confirm = new QPushButton(QStringLiteral("تایید"));
+    m_confirm->setObjectName(QStringLiteral("chooserConfirm"));
+    m_confirm->setDefault(true);
+    connect(m_confirm, &QPushButton::clicked, this, &QDialog::accept);
+    foot->addWidget(m_confirm);
+    v->addLayout(foot);
+    refresh();
+}
+
+void GridColumnChooser::refresh()
+{
+    m_badge->setText(QString::number(m_choice.selectedCount()) + QStringLiteral(" ستون انتخاب\u200Cشده"));
+    m_all->setText(m_choice.allSelected() ? QStringLiteral("لغو انتخاب همه") : QStringLiteral("انتخاب همه"));
+    m_confirm->setEnabled(m_choice.canConfirm());
+    while (QLayoutItem *item = m_groupsLayout->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    const QList<GridColumnChoice::Group> groups = m_choice.groups();
+    if (groups.isEmpty()) {
+        QLabel *empty = plainLabel(QStringLiteral("ستونی با این نام پیدا نشد"));
+        empty->setAlignment(Qt::AlignCenter);
+        m_groupsLayout->addWidget(empty);
+    }
+    for (const GridColumnChoice::Group &g : groups) {
+        auto *card = new QWidget;
+        card->setObjectName(QStringLiteral("chooserGroup"));
+        auto *cv = new QVBoxLayout(card);
+        cv->setContentsMargins(0, 8, 0, 8);
+        auto *line = new QHBoxLayout;
+        QLabel *gt = plainLabel(g.title.isEmpty() ? QStringLiteral("سایر") : g.title);
+        QFont bf = gt->font();
+        bf.setBold(true);
+        gt->setFont(bf);
+        line->addWidget(gt);
+        line->addWidget(
+            plainLabel(QString::number(g.selected) + QStringLiteral(" از ") + QString::number(g.columns.size())));
+        line->addStretch(1);
+        auto *toggle = new QPushButton(g.allSelected() ? QStringLiteral("هیچ‌کدام") : QStringLiteral("همه"));
+        toggle->setObjectName(QStringLiteral("chooserGroupToggle"));
+        connect(toggle, &QPushButton::clicked, this, [this, title = g.title] {
+            m_choice.toggleGroup(title);
+            refresh();
+        });
+        line->addWidget(toggle);
+        cv->addLayout(line);
+        auto *chips = new QWidget;
+        auto *flow = new FlowLayout(chips);
+        for (const int i : g.columns) {
+            const GridColumn &c = m_choice.catalogue()[i];
+            auto *chip = new QToolButton;
+            chip->setObjectName(QStringLiteral("chooserChip"));
+            chip->setText(c.title);
+            chip->setCheckable(true);
+            chip->setChecked(m_choice.isSelected(c.key));
+            chip->setToolButtonStyle(Qt::ToolButtonTextOnly);
+            QPalette cp = chip->palette();
+            const QColor fill = chip->isChecked() ? MyColors::color_attention() : MyColors::bg_light();
+            cp.setColor(QPalette::Button, fill);
+            cp.setColor(QPalette::ButtonText,
+                        chip->isChecked() ? MyColors::text_always_black() : MyColors::text_black());
+            chip->setPalette(cp);
+            chip->setAutoRaise(false);
+            connect(chip, &QToolButton::clicked, this, [this, key = c.key] {
+                m_choice.toggle(key);
+                refresh();
+            });
+            flow->addWidget(chip);
+        }
+        cv->addWidget(chips);
+        m_groupsLayout->addWidget(card);
+    }
+    m_groupsLayout->addStretch(1);
+}
+
+std::optional<QStringList> GridColumnChooser::choose(QWidget *parent, const QList<GridColumn> &catalogue,
+                                                     const QStringList &selected, const Options &options)
+{
+    GridColumnChooser dialog(catalogue, selected, options, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.result();
+}
