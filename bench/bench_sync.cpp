@@ -37,6 +37,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -218,6 +219,7 @@ bool runBare(const QString &path, CustomHttpClient *client, const QUrl &url, con
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("kestrova.*.info=false"));
     int repeats = 3;
     QString figure = QStringLiteral("resend");
     fixture::Options o;

@@ -209,11 +209,13 @@ bool applyAnswer(const QByteArray &body, const Batch &batch, AnswerMarks &marks)
             continue;
         if (r == 1)
             marks.confirmed << key;
-        // Only the version that went out is marked: a row changed since stays to be sent.
+        // Only the version that went out is marked: a row changed since stays to be sent. The
+        // "+" keeps the planner on the id's index (an index of `remove` would read half the
+        // table); the values compare as stored, since they are bound as they were read.
         const SentRow &row = *it;
         SqlStatement st =
             DB::db().prepare(QStringLiteral("UPDATE ") + row.table + QStringLiteral(" SET send_to_server = ? WHERE ")
-                             + row.table + QStringLiteral("_id = ? AND remove IS ? AND update_time_milli IS ?"));
+                             + row.table + QStringLiteral("_id = ? AND +remove IS ? AND +update_time_milli IS ?"));
         st.bind(1, r);
         st.bindValue(2, row.id, SqlStatement::Form::Sql);
         st.bindValue(3, row.remove, SqlStatement::Form::Sql);

@@ -442,6 +442,11 @@ private slots:
             }();
             QVERIFY2(details.join(" ").contains("in_out_not_sent"), qPrintable(details.join(" | ")));
         }
+        // The mark of an answered row finds it by its id, not by `remove`.
+        SqlStatement mark = DB::db().prepare("EXPLAIN QUERY PLAN UPDATE in_out SET send_to_server = 1 WHERE "
+                                             "in_out_id = 5 AND +remove IS 0 AND +update_time_milli IS 5");
+        QVERIFY(mark.step());
+        QVERIFY2(mark.text(3).contains("in_out_id (in_out_id=?)"), qPrintable(mark.text(3)));
     }
 };
 
