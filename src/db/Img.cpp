@@ -3,6 +3,7 @@
 #include "db/DB.h"
 #include "db/DbNumbers.h"
 #include "db/RowUpdate.h"
+#include "db/TableRegistry.h"
 #include "core/G.h"
 #include "core/JsonText.h"
 
@@ -100,5 +101,19 @@ bool Img::saveImage(TakenPicture &view, const QString &prefix, qint64 id)
             return false;
     }
     view.cropFilePath.clear();
+    // The picture goes out with its row: a row already sent is the user's change again, or a
+    // run that marked it in between would leave the new picture on this device alone.
+    if (prefix.endsWith(u'_')) {
+        const QString table = prefix.chopped(1);
+        if (TableRegistry::synchronisedTables().contains(table)) {
+            SqlStatement st = DB::db().prepare(QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE ")
+                                               + table + QStringLiteral("_id = ? LIMIT 1"));
+            st.bind(1, id);
+            const bool saved = st.step();
+            st.reset();
+            if (saved)
+                DB::update(table, {}, {KeyValue(table + QStringLiteral("_id"), id)}, true);
+        }
+    }
     return true;
 }

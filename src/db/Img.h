@@ -31,6 +31,8 @@ public:
     // Moves the taken picture into place as the record's picture file (prefix: table and "_")
     // and clears the view's crop path. True when a file was moved, so the caller drops its
     // cached pictures of the old and the new file. The fetch time is left to the row's update.
+    // The row of a synchronised table is stamped as the user's change again (a run follows), so
+    // that its picture is sent also when the row itself was sent in between.
     static bool saveImage(TakenPicture &view, const QString &prefix, qint64 id);
 
     // Makes user updates by business id (DB::update, RowUpdate) record their row's picture as

@@ -44,6 +44,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 
 namespace {
 
@@ -150,7 +151,6 @@ QList<DBHelper::Index> DBHelper::indices()
         i("product_id_a", "in_out", {"product_id"}),
         i("sku_id_a", "in_out", {"sku_id"}),
         i("idx_in_out_buy_sell_remove", "in_out", {"buy_sell_id", "remove"}),
-        i("send_to_server_d", "in_out", {"send_to_server"}),
         i("remove_a", "in_out", {"remove"}),
         i("year_a", "in_out", {"year"}),
         i("store_id", "store", {"store_id"}),
@@ -223,6 +223,17 @@ QList<DBHelper::Index> DBHelper::indices()
     // large account's indexes are written.
     for (const PersonLedger::Index &ix : PersonLedger::indexes())
         list.append(Index{ix.name, ix.table, ix.columns});
+    // The rows not in step, few of a large account's: the run counts and selects them at every
+    // start, and with these it reads only them.
+    QMap<int, QString> synchronised;
+    for (const Entry &e : entries())
+        if (e.kind.traits.synchronised())
+            synchronised.insert(e.kind.traits.syncOrder, e.table->tableName());
+    for (const QString &table : synchronised)
+        list.append(Index{table + QStringLiteral("_not_sent"),
+                          table,
+                          {QStringLiteral("send_to_server")},
+                          QStringLiteral("send_to_server <> 1")});
     return list;
 }
 
@@ -236,6 +247,8 @@ QStringList DBHelper::retiredIndices()
         // Narrower forms of idx_inout_product_stock and idx_inout_sku_stock.
         QStringLiteral("idx_product_year_remove"),
         QStringLiteral("idx_inout_sku_year_remove"),
+        // Every movement's flag: the partial in_out_not_sent holds only the rows not in step.
+        QStringLiteral("send_to_server_d"),
     };
 }
 

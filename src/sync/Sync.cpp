@@ -1,7 +1,10 @@
 #include "sync/Sync.h"
 
+#include "sync/SyncSend.h"
+
 #include "core/Common.h"
 #include "core/Formater.h"
+#include "core/G.h"
 #include "core/Hook.h"
 #include "core/Login.h"
 #include "core/MyPreferences.h"
@@ -174,14 +177,17 @@ qint64 countUnsent()
 }
 
 void runStage(const Hook<void(std::shared_ptr<RunWork>, std::function<void(StageResult)>)> &stage,
-              const std::shared_ptr<RunWork> &work, std::function<void(StageResult)> done)
+              const std::shared_ptr<RunWork> &work, std::function<void(StageResult)> done, Stage own = {})
 {
-    if (!stage) {
+    if (!stage && !own) {
         done(StageResult::done());
         return;
     }
     try {
-        stage(work, std::move(done));
+        if (stage)
+            stage(work, std::move(done));
+        else
+            own(work, std::move(done));
     } catch (const std::exception &e) {
         qCWarning(lcSync).noquote() << "Sync fatal error:" << e.what();
         done(StageResult::failed(Failure::other(QString::fromUtf8(e.what()))));
@@ -207,29 +213,38 @@ void runOnWorker(quint64 id, RunAccount account)
     }
     auto work = std::make_shared<RunWork>(std::move(account), g_worker.context);
     work->setRun(id, g_worker.client);
+    work->setUnsendCount(unsent);
     onUi([id, unsent] {
         if (id != g_runId || !g_active)
             return;
         g_state.unsendCount = unsent;
         upgradePupup();
     });
-    runStage(g_sendStage, work, [id, work, failed](StageResult sent) {
-        if (!sent.ok) {
-            failed(sent.failure);
-            return;
-        }
-        const bool receives = bool(g_receiveStage);
-        runStage(g_receiveStage, work, [id, failed, receives](StageResult received) {
-            if (!received.ok) {
-                failed(received.failure);
+    runStage(
+        g_sendStage, work,
+        [id, work, failed](StageResult sent) {
+            if (!sent.ok) {
+                failed(sent.failure);
                 return;
             }
-            onUi([id, received, receives] {
-                g_receiveRan = receives;
-                endCompleted(id, received);
+            const bool receives = bool(g_receiveStage);
+            const std::optional<Failure> afterReceive = sent.afterReceive;
+            runStage(g_receiveStage, work, [id, failed, receives, afterReceive](StageResult received) {
+                if (!received.ok) {
+                    failed(received.failure);
+                    return;
+                }
+                if (afterReceive) {
+                    failed(*afterReceive);
+                    return;
+                }
+                onUi([id, received, receives] {
+                    g_receiveRan = receives;
+                    endCompleted(id, received);
+                });
             });
-        });
-    });
+        },
+        sendChanges);
 }
 
 } // namespace
@@ -441,6 +456,7 @@ void startRun(QObject *context, std::function<void(bool)> finish)
     account.token = Login::getToken();
     account.server = Login::getServer();
     account.shopCode = Login::getLoginShopCode();
+    account.imgDir = G::imgDir();
     account.common = Common::params();
 
     QObject *worker = workerContext();

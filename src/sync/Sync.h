@@ -32,6 +32,7 @@ struct RunAccount
     QString token;
     QString server;
     QString shopCode;
+    QString imgDir; // the account's picture folder, ending in "/"
     RequestFields common; // the common fields of every request
 };
 
@@ -63,12 +64,15 @@ struct StageResult
     Failure failure;
     bool newData = false; // the last page brought table keys (the finish callbacks' value)
     QString currentDate; // the server's date of the last page; stored as the synchronisation date
+    // The send half set rows aside that the server would not take: the run still receives, then
+    // ends with this failure.
+    std::optional<Failure> afterReceive;
 
     static StageResult done(bool newData = false, const QString &currentDate = QString())
     {
-        return {true, {}, newData, currentDate};
+        return {true, {}, newData, currentDate, std::nullopt};
     }
-    static StageResult failed(const Failure &f) { return {false, f, false, {}}; }
+    static StageResult failed(const Failure &f) { return {false, f, false, {}, std::nullopt}; }
 };
 
 // The run state that the UI reads; changed on the UI thread only.
@@ -110,6 +114,9 @@ public:
     // Changes the run state on the UI thread (queued) and refreshes the progress text.
     void update(std::function<void(RunState &)> change);
     void status(const QString &text);
+    // The rows not in step when the run started.
+    qint64 unsendCount() const { return m_unsendCount; }
+    void setUnsendCount(qint64 n) { m_unsendCount = n; }
 
     // Set by the run when it hands the work out.
     void setRun(quint64 runId, CustomHttpClient *client)
@@ -123,10 +130,12 @@ private:
     QObject *m_context;
     quint64 m_runId = 0;
     CustomHttpClient *m_client = nullptr;
+    qint64 m_unsendCount = 0;
 };
 
 // A half of the run. Runs on the worker thread and calls `done` once, there.
 using Stage = std::function<void(std::shared_ptr<RunWork> work, std::function<void(StageResult)> done)>;
+// The send half is the program's own (sendChanges) unless one is set here (tests).
 void setSendStage(Stage stage);
 void setReceiveStage(Stage stage);
 

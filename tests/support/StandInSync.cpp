@@ -99,6 +99,17 @@ QJsonArray StandInSyncStore::applyBatch(const QString &shop, const QJsonArray &d
                                         const std::function<void(const QString &, const QByteArray &)> &picture)
 {
     QJsonArray answer;
+    if (m_countingOnly) {
+        for (const QJsonValue &v : data) {
+            const QJsonObject o = v.toObject();
+            const QString table = o.value(QStringLiteral("table")).toString();
+            answer.append(QJsonObject{{QStringLiteral("table"), table},
+                                      {QStringLiteral("local_id"), o.value(idColumn(table))},
+                                      {QStringLiteral("result"), 1}});
+            ++m_counted;
+        }
+        return answer;
+    }
     const QStringList known = tables();
     for (const QJsonValue &v : data) {
         const QJsonObject o = v.toObject();
@@ -106,6 +117,14 @@ QJsonArray StandInSyncStore::applyBatch(const QString &shop, const QJsonArray &d
         if (!known.contains(table))
             continue;
         const QString id = textOfValue(o.value(idColumn(table)));
+        m_received << table + u':' + id;
+        m_receivedRows << o;
+        if (auto refused = m_refused.constFind(table + u':' + id); refused != m_refused.constEnd()) {
+            if (!*refused)
+                answer.append(QJsonObject{
+                    {QStringLiteral("table"), table}, {QStringLiteral("local_id"), id}, {QStringLiteral("result"), 0}});
+            continue;
+        }
         const bool verify = o.size() == 4 && o.contains(idColumn(table)) && o.contains(QStringLiteral("remove"))
                             && o.contains(QStringLiteral("update_time_milli"));
         int result = 1;

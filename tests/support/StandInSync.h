@@ -34,6 +34,22 @@ public:
     QString clock() const { return m_clock; }
     void advance(int seconds);
     void setPageSize(int rows) { m_pageSize = qMax(1, rows); }
+    // Counting mode: every sent row is answered 1 and counted, nothing is stored (benchmarks).
+    void setCountingOnly(bool on) { m_countingOnly = on; }
+    qint64 countedRows() const { return m_counted; }
+    // A row the server never takes: answered 0 (or left out of the answer), not stored.
+    void refuseRow(const QString &table, const QString &businessId, bool leaveOut = false)
+    {
+        m_refused.insert(table + u':' + businessId, leaveOut);
+    }
+    // Every sent row as it arrived, in order ("<table>:<id>"), and the objects of each.
+    QStringList received() const { return m_received; }
+    QList<QJsonObject> receivedRows() const { return m_receivedRows; }
+    void clearReceived()
+    {
+        m_received.clear();
+        m_receivedRows.clear();
+    }
     int pageSize() const { return m_pageSize; }
 
     // A write of the server's own (another device's): stored whole, as a full-form row is.
@@ -63,4 +79,9 @@ private:
     QHash<QString, qint64> m_runSeq; // shop "|" sync_start -> the last sequence number of part 0
     QString m_clock = QStringLiteral("2024-01-01 00:00:00");
     int m_pageSize = 1000;
+    bool m_countingOnly = false;
+    qint64 m_counted = 0;
+    QHash<QString, bool> m_refused; // "<table>:<id>" -> left out of the answer
+    QStringList m_received;
+    QList<QJsonObject> m_receivedRows;
 };

@@ -4,6 +4,8 @@
 //   apply insert <table> <json object of columns>      -> "applied <business id>"
 //   apply update <table> <business id> <json object>   -> "applied"
 //   apply delete <table> <business id>                 -> "applied"
+//   fill <table> <n>   n rows by the user, in one unit  -> "filled <n>"
+//   pending     the rows not in step                   -> "pending <n>"
 //   sync        a run, waited for                      -> "synced ok <0|1>" or "synced failed <reason>"
 //   dump        the synchronised tables, canonical     -> "row <table> <column>=<value>|…" lines, "end"
 //   quit                                               -> "bye"
@@ -97,6 +99,24 @@ void run(const QString &line)
                 answer(QStringLiteral("applied"));
                 return;
             }
+        } else if (w[0] == QLatin1String("fill") && w.size() == 3) {
+            const int n = w[2].toInt();
+            Transaction unit;
+            for (int i = 1; i <= n; ++i)
+                DB::insert(w[1], {{QStringLiteral("name"), QStringLiteral("fill%1").arg(i)}}, true);
+            unit.commit();
+            answer(QStringLiteral("filled ") + QString::number(n));
+            return;
+        } else if (w[0] == QLatin1String("pending")) {
+            qint64 n = 0;
+            for (const QString &table : TableRegistry::synchronisedTables()) {
+                SqlStatement st = DB::db().prepareOnce(QStringLiteral("SELECT COUNT(*) FROM ") + table
+                                                       + QStringLiteral(" WHERE send_to_server <> 1"));
+                st.step();
+                n += st.int64(0);
+            }
+            answer(QStringLiteral("pending ") + QString::number(n));
+            return;
         } else if (w[0] == QLatin1String("sync")) {
             Sync::start(nullptr, [](bool newData) {
                 if (Sync::state().lastRunSucceeded)

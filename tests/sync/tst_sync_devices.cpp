@@ -75,6 +75,7 @@ class TestSyncDevices : public QObject
 
     std::unique_ptr<NetTestEnv> net;
     QString ini;
+    QString host;
 
     QStringList args(const QString &root) const
     {
@@ -84,23 +85,28 @@ class TestSyncDevices : public QObject
                 "--password",    "pw",
                 "--token",       "tok",
                 "--shop",        "3003",
-                "--server",      net->server().host(Role::Account),
+                "--server",      host,
                 "--no-auto-sync"};
     }
 
 private slots:
     void initTestCase()
     {
-        net = std::make_unique<NetTestEnv>(0.1);
+        // The devices' runs post to the stand-in while the test waits on their answers: it
+        // serves from a thread of its own.
+        net = std::make_unique<NetTestEnv>(0.1, NetTestEnv::ServerThread::Own);
         QVERIFY2(net->ok(), qPrintable(net->error()));
         ini = net->env().path("standin.ini");
-        net->server().writeInstallSettings(ini);
-        StandInServer::AccountState a;
-        a.userName = "twodev";
-        a.password = "pw";
-        a.shopCode = "3003";
-        net->server().addAccount(a);
-        net->server().addSession({"twodev", "tok", {}, {}, {}, {}});
+        net->onServer([this](StandInServer &server) {
+            server.writeInstallSettings(ini);
+            host = server.host(Role::Account);
+            StandInServer::AccountState a;
+            a.userName = "twodev";
+            a.password = "pw";
+            a.shopCode = "3003";
+            server.addAccount(a);
+            server.addSession({"twodev", "tok", {}, {}, {}, {}});
+        });
     }
 
     void twoDevicesOfOneAccount()
@@ -147,6 +153,40 @@ private slots:
         for (int i = 1; i <= kept; ++i)
             QCOMPARE(rows.filter(QStringLiteral("|name=n%1|").arg(i)).size(), 1);
         QVERIFY(again.quit());
+    }
+
+    void killedDuringAResendSendsEveryRowOnce()
+    {
+        const int total = 5000;
+        QString root = "deviceR";
+        auto device = std::make_unique<Device>();
+        QVERIFY(device->start(args(root)));
+        QCOMPARE(device->command(QStringLiteral("fill person %1").arg(total)), QStringLiteral("filled %1").arg(total));
+        // Killed at random points of the resend, three times, each time started again on its folders.
+        for (int round = 0; round < 3; ++round) {
+            device->send("sync");
+            QTest::qWait(50 + QRandomGenerator::global()->bounded(1200));
+            device->kill();
+            device = std::make_unique<Device>();
+            QVERIFY(device->start(args(root)));
+        }
+        const QString synced = device->command("sync");
+        QVERIFY2(synced.startsWith("synced ok"), qPrintable(synced));
+        QCOMPARE(device->command("pending"), QString("pending 0"));
+        QVERIFY(device->quit());
+        int held = 0;
+        QSet<QString> names;
+        net->onServer([&](StandInServer &server) {
+            for (const auto &r : server.syncStore().rows("3003", "person")) {
+                const QString name = r.values.value("name").toString();
+                if (name.startsWith("fill")) {
+                    ++held;
+                    names.insert(name);
+                }
+            }
+        });
+        QCOMPARE(held, total);
+        QCOMPARE(names.size(), total);
     }
 };
 

@@ -15,6 +15,7 @@
 #include "shell/AppEvents.h"
 #include "shell/screens/MainWindow.h"
 #include "shell/screens/Splash.h"
+#include "sync/Sync.h"
 #include "ui/AppFonts.h"
 #include "ui/CommonUi.h"
 #include "ui/Waiting.h"
@@ -293,6 +294,9 @@ GalleryHost::GalleryHost()
     m_window = std::make_unique<MainWindow>();
     AppScreens::install(m_window.get());
     Splash::setStartRoutine([](Splash &) {});
+    // The gallery has no account server: its runs send nothing (a failed first synchronisation
+    // would cover the screens with its dialog).
+    Sync::setSendStage([](auto, auto done) { done(Sync::StageResult::done()); });
     m_window->show();
     if (!QTest::qWaitForWindowExposed(m_window.get()))
         qWarning("the gallery window was not shown");

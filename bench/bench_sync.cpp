@@ -1,0 +1,338 @@
+// Synchronisation against the stand-in server on loopback, on a large account.
+//   bench_sync --figure resend [--repeats N] [--persons N] [--products N] [--invoices N]
+//
+// resend: every synchronised row of the account (at least 500,000) at send_to_server 0, sent in
+// full to the stand-in in its counting mode (it answers 1 for every row and stores nothing).
+// Ours: the program's run (its send half; the receive half does nothing here). The baseline
+// does the same work by hand: the same selects by bare SQLite, the same JSON text of each 200
+// rows, the same POST to the same stand-in, and the bare UPDATE … SET send_to_server = 1
+// statements committed once per answered batch, as the run does.
+
+#include "common/BareDb.h"
+#include "common/FixtureData.h"
+#include "common/Measure.h"
+
+#include "StandInServer.h"
+
+#include "core/CustomHttpClient.h"
+#include "core/G.h"
+#include "core/InstallSettings.h"
+#include "core/JsonText.h"
+#include "core/Login.h"
+#include "core/MyPreferences.h"
+#include "core/RequestParams.h"
+#include "core/ServerAddress.h"
+#include "core/SyncHooks.h"
+#include "db/DB.h"
+#include "db/LOAD_DB.h"
+#include "db/TableRegistry.h"
+#include "db/Year.h"
+#include "records/Inventory.h"
+#include "schema/DBHelper.h"
+#include "sync/Sync.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+const QString kUser = QStringLiteral("bench");
+const QString kToken = QStringLiteral("bench-token");
+const QString kShop = QStringLiteral("7001");
+
+void restore(const QString &snapshot)
+{
+    Sync::stopWorker();
+    DB::dispose();
+    const QString path = LOAD_DB::dbFilePath(kUser);
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(path + QString::fromLatin1(suffix));
+    QFile::copy(snapshot, path);
+    G::onAccountChanged();
+    DB::db();
+}
+
+qint64 pending()
+{
+    qint64 n = 0;
+    for (const QString &t : TableRegistry::synchronisedTables()) {
+        SqlStatement st = DB::db().prepareOnce(QStringLiteral("SELECT COUNT(*) FROM ") + t
+                                               + QStringLiteral(" WHERE send_to_server <> 1"));
+        st.step();
+        n += st.int64(0);
+    }
+    return n;
+}
+
+bool runOurs()
+{
+    bool ok = false;
+    QEventLoop loop;
+    Sync::start(nullptr, [&](bool) {
+        ok = Sync::state().lastRunSucceeded;
+        loop.quit();
+    });
+    loop.exec();
+    return ok;
+}
+
+// The bare path: one table's columns, its selects, the JSON by hand, the post, the marks.
+struct BareTable
+{
+    QString name;
+    QByteArray select;
+    QByteArray mark;
+    QList<QByteArray> names; // the columns sent, quoted for JSON
+    QList<int> sent;
+    int idColumn = -1;
+    int removeColumn = -1;
+};
+
+void appendQuoted(QByteArray &out, const unsigned char *text, int n)
+{
+    out += '"';
+    for (int i = 0; i < n; ++i) {
+        const char c = char(text[i]);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (uchar(c) < 0x20) {
+            static const char hex[] = "0123456789abcdef";
+            out += "\\u00";
+            out += hex[(c >> 4) & 0xf];
+            out += hex[c & 0xf];
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+bool runBare(const QString &path, CustomHttpClient *client, const QUrl &url, const RequestFields &common)
+{
+    QList<BareTable> tables;
+    for (const QString &t : TableRegistry::synchronisedTables()) {
+        const auto table = TableRegistry::require(t);
+        BareTable b;
+        b.name = t;
+        QStringList cols;
+        for (int i = 0; i < table->columns.size(); ++i) {
+            const QString &c = table->columns[i].name;
+            cols << c;
+            if (c == t + QStringLiteral("_id"))
+                b.idColumn = i;
+            if (c == QLatin1String("remove"))
+                b.removeColumn = i;
+            if (c != QLatin1String("must_update") && c != QLatin1String("send_to_server") && c != QLatin1String("id")
+                && c != QLatin1String("view")) {
+                b.sent << i;
+                b.names << '"' + c.toUtf8() + "\":";
+            }
+        }
+        b.select = ("SELECT " + cols.join(QStringLiteral(", ")) + " FROM " + t + " WHERE send_to_server <> 1 LIMIT 200")
+                       .toUtf8();
+        b.mark = ("UPDATE " + t + " SET send_to_server = 1 WHERE " + t + "_id = ?").toUtf8();
+        tables << b;
+    }
+    bench::BareDb db(path);
+    db.exec("PRAGMA synchronous=FULL");
+    for (;;) {
+        QByteArray json = "[";
+        QList<QPair<int, qint64>> batch; // table index, id
+        for (int ti = 0; ti < tables.size() && batch.size() < 200; ++ti) {
+            const BareTable &b = tables[ti];
+            sqlite3_stmt *s = db.st(b.select.constData());
+            while (batch.size() < 200 && sqlite3_step(s) == SQLITE_ROW) {
+                if (!batch.isEmpty())
+                    json += ',';
+                json += "{\"table\":\"" + b.name.toUtf8() + '"';
+                for (int k = 0; k < b.sent.size(); ++k) {
+                    const int c = b.sent[k];
+                    json += ',';
+                    json += b.names[k];
+                    const unsigned char *v = sqlite3_column_text(s, c);
+                    const int n = sqlite3_column_bytes(s, c);
+                    if (!v || (n == 4 && std::memcmp(v, "null", 4) == 0))
+                        json += "\"\"";
+                    else
+                        appendQuoted(json, v, n);
+                }
+                json += '}';
+                batch.append({ti, sqlite3_column_int64(s, b.idColumn)});
+            }
+            sqlite3_reset(s);
+        }
+        if (batch.isEmpty())
+            return true;
+        json += ']';
+        RequestFields fields = common;
+        fields.insert(QStringLiteral("action"), QStringLiteral("add_date_to_server"));
+        fields.insert(QStringLiteral("token"), kToken);
+        fields.insert(QStringLiteral("username"), kUser);
+        fields.insert(QStringLiteral("password"), Login::getLoginPassword());
+        fields.insert(QStringLiteral("data"), QString::fromUtf8(json));
+        HttpReply reply;
+        QEventLoop loop;
+        RequestOptions options;
+        options.timeoutMs = 60000;
+        client->post(
+            url, fields, &loop,
+            [&](const HttpReply &r) {
+                reply = r;
+                loop.quit();
+            },
+            options);
+        loop.exec();
+        if (!reply.isOk())
+            return false;
+        const QJsonArray answer = QJsonDocument::fromJson(reply.body).array();
+        db.exec("BEGIN IMMEDIATE");
+        for (const QJsonValue &v : answer) {
+            const QJsonObject o = v.toObject();
+            if (o.value(QStringLiteral("result")).toInt() != 1)
+                continue;
+            const QString table = o.value(QStringLiteral("table")).toString();
+            for (const BareTable &b : tables) {
+                if (b.name != table)
+                    continue;
+                sqlite3_stmt *u = db.st(b.mark.constData());
+                sqlite3_bind_int64(u, 1, o.value(QStringLiteral("local_id")).toString().toLongLong());
+                sqlite3_step(u);
+                sqlite3_reset(u);
+                break;
+            }
+        }
+        db.exec("COMMIT");
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("kestrova.*.info=false"));
+    int repeats = 3;
+    QString figure = QStringLiteral("resend");
+    fixture::Options o;
+    o.persons = 30000;
+    o.products = 10000;
+    o.invoices = 110000; // one to five lines each, with payments and cheques
+    o.stores = 3;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        const QString &k = args[i];
+        const int v = args[i + 1].toInt();
+        if (k == QLatin1String("--figure"))
+            figure = args[i + 1];
+        else if (k == QLatin1String("--repeats"))
+            repeats = v;
+        else if (k == QLatin1String("--persons"))
+            o.persons = v;
+        else if (k == QLatin1String("--products"))
+            o.products = v;
+        else if (k == QLatin1String("--invoices"))
+            o.invoices = v;
+    }
+    if (figure != QLatin1String("resend")) {
+        std::fprintf(stderr, "unknown figure: %s\n", qPrintable(figure));
+        return 2;
+    }
+
+    QTemporaryDir dir;
+    for (const char *var : {"LOCALAPPDATA", "APPDATA", "USERPROFILE", "HOME"})
+        qputenv(var, dir.path().toUtf8());
+    const QString ini = dir.path() + QStringLiteral("/kestrova.ini");
+    qputenv("KESTROVA_SETTINGS", ini.toUtf8());
+
+    StandInServer server;
+    QString error;
+    if (!server.start(&error)) {
+        std::fprintf(stderr, "stand-in: %s\n", qPrintable(error));
+        return 1;
+    }
+    server.writeInstallSettings(ini);
+    InstallSettings::reload();
+    MyPreferences::loadPref(false);
+    if (!CustomHttpClient::initializeTrustedRoots(&error)) {
+        std::fprintf(stderr, "roots: %s\n", qPrintable(error));
+        return 1;
+    }
+    Login::setLoginUserName(kUser);
+    Login::setLoginPassword(QStringLiteral("bench-pass"));
+    Login::setToken(kToken);
+    Login::setShopCode(kShop);
+    Login::setServer(server.host(StandInServer::Role::Account));
+    StandInServer::AccountState account;
+    account.userName = kUser;
+    account.password = Login::getLoginPassword();
+    account.shopCode = kShop;
+    server.addAccount(account);
+    server.addSession({kUser, kToken, {}, {}, {}, {}});
+    server.syncStore().setCountingOnly(true);
+    DB::setUserNameSource([] { return kUser; });
+    DB::setCurrentYearSource([] { return qint64(G::year()); });
+    G::setLastYearIdReader([] { return int(Year::getLastYearId()); });
+    Sync::setStartHandler([] {});
+
+    QString pristine;
+    qint64 rows = 0;
+    try {
+        QElapsedTimer t;
+        t.start();
+        DBHelper::createFoldersAndDB();
+        fixture::write(o);
+        Inventory::updateAllInventory(0);
+        // Every row changed here, none sent yet.
+        for (const QString &table : TableRegistry::synchronisedTables())
+            DB::db().exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET send_to_server = 0"));
+        rows = pending();
+        std::printf("synchronised_rows %lld\n", rows);
+        std::printf("fixture_time %.1f ms\n", double(t.nsecsElapsed()) / 1e6);
+        std::fflush(stdout);
+        DB::dispose();
+        pristine = dir.path() + QStringLiteral("/pristine.sqlite");
+        QFile::copy(LOAD_DB::dbFilePath(kUser), pristine);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "fixture failed: %s\n", e.what());
+        return 1;
+    }
+
+    // The program's run, its receive half left out; not a first synchronisation.
+    Sync::install();
+    Sync::setStartHandler([] {});
+    Sync::setReceiveStage([](auto, auto done) { done(Sync::StageResult::done()); });
+    MyPreferences::getPrefrences().setString(kUser + QStringLiteral("LastSync"), QStringLiteral("2024-05-01 10:00:00"));
+
+    CustomHttpClient *client = CustomHttpClient::createCustomClient(&app);
+    const QUrl url = ServerAddress::httpsUrl(Login::getServer(), QStringLiteral("/app/zolvani/sync/add_to_server.php"));
+    const RequestFields common = Common::params();
+    bool ok = true;
+    measure::compare(
+        "sync_full_resend", repeats, [&] { restore(pristine); },
+        [&] {
+            if (!runOurs() || pending() != 0) {
+                std::fprintf(stderr, "the run did not send everything\n");
+                ok = false;
+            }
+        },
+        [&] {
+            DB::dispose();
+            if (!runBare(LOAD_DB::dbFilePath(kUser), client, url, common)) {
+                std::fprintf(stderr, "the bare path failed\n");
+                ok = false;
+            }
+        });
+    std::printf("stand_in_rows_counted %lld\n", server.syncStore().countedRows());
+    Sync::stopWorker();
+    DB::dispose();
+    return ok ? 0 : 1;
+}
