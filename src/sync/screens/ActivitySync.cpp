@@ -3,6 +3,7 @@
 #include "core/Common.h"
 #include "core/Connectivity.h"
 #include "core/Formater.h"
+#include "core/MyColors.h"
 #include "core/MyDate.h"
 #include "core/SyncHooks.h"
 #include "core/SyncStatus.h"
@@ -13,6 +14,7 @@
 #include "ui/MyExpandLayout.h"
 #include "ui/MyScaffold.h"
 #include "ui/MyTableRow.h"
+#include "ui/MyText.h"
 #include "ui/Waiting.h"
 
 #include <QDateTime>
@@ -31,11 +33,21 @@ std::function<qint64()> &s_syncScreenWaitingSource()
 
 qint64 s_syncScreenNowSeconds() { return MyDate::now().toSecsSinceEpoch(); }
 
+// A line of the table: the label in bold, the value (with the program's markup) in a text
+// control, which draws the markup's bold, small and colours.
 MyTableRow::Ptr s_syncScreenRow(const QString &title, const QString &value)
 {
     auto r = std::make_shared<MyTableRow>();
-    r->title = Test::bold(title);
+    r->title = QStringLiteral("<b>") + title.toHtmlEscaped() + QStringLiteral("</b>");
+    r->color = MyColors::text_black();
     r->value = value;
+    if (!value.isEmpty()) {
+        MyText::Options o;
+        o.align = Qt::AlignLeading | Qt::AlignVCenter;
+        auto *text = new MyText(value, o);
+        text->setContentsMargins(8, 2, 8, 2);
+        r->setValueWidget(text);
+    }
     return r;
 }
 
@@ -246,9 +258,15 @@ void ActivitySync::redrawTable()
             s_syncScreenRow(QStringLiteral("تاخیر اتصال به سرور"), Test::red(QStringLiteral("عدم اتصال به سرور")));
     } else if (_ping == 0) {
         latency = s_syncScreenRow(QStringLiteral("تاخیر اتصال به سرور"), QString());
-        auto *spinner = new WaitSpinner;
+        // A small progress circle at the value's start.
+        auto *box = new QWidget;
+        auto *line = new QHBoxLayout(box);
+        line->setContentsMargins(8, 2, 8, 2);
+        auto *spinner = new WaitSpinner(box);
         spinner->setFixedSize(20, 20);
-        latency->setValueWidget(spinner);
+        line->addWidget(spinner);
+        line->addStretch(1);
+        latency->setValueWidget(box);
     } else {
         latency = s_syncScreenRow(QStringLiteral("تاخیر اتصال به سرور"),
                                   Test::bold(QString::number(_ping)) + Test::small(QStringLiteral(" میلی ثانیه "))

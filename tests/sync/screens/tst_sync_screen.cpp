@@ -39,7 +39,7 @@ std::optional<QString> rowValue(ActivitySync *screen, const QString &label)
     if (!screen || !screen->table())
         return std::nullopt;
     for (MyTableLine *line : screen->table()->findChildren<MyTableLine *>())
-        if (line->row().title == Test::bold(label))
+        if (line->row().title == "<b>" + label + "</b>")
             return line->row().value.value_or(QString());
     return std::nullopt;
 }
