@@ -21,9 +21,11 @@
 #include "ui/CommonUi.h"
 #include "ui/MyBtn.h"
 #include "ui/MyExpandLayout.h"
+#include "ui/MyScaffold.h"
 #include "ui/MyTableRow.h"
 #include "ui/Waiting.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QTimer>
 #include <QtTest>
@@ -367,6 +369,25 @@ private slots:
             posted |= r.action == QStringLiteral("add_date_to_server");
         QVERIFY(posted);
         QTRY_COMPARE(rowValue(s, kWaiting), QStringLiteral("۳ ردیف "));
+    }
+
+    void refreshGestureStartsARun()
+    {
+        std::atomic_int runs{0};
+        Sync::setSendStage([&runs](auto, auto done) {
+            ++runs;
+            done(Sync::StageResult::done());
+        });
+        ActivitySync *s = openScreen();
+        QVERIFY(s);
+        auto *frame = s->findChild<ScaffoldFrame *>();
+        QVERIFY(frame);
+        QCOMPARE(frame->window()->findChild<QLabel *>(QStringLiteral("viewTitle"))->text(),
+                 QStringLiteral("همگام سازی"));
+        frame->pullToRefresh();
+        QVERIFY(waitIdle());
+        QTRY_COMPARE(runs.load(), 1);
+        QTRY_VERIFY(!frame->refreshing());
     }
 
     void keysPressTheButton_data()
