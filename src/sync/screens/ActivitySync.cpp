@@ -166,8 +166,11 @@ void ActivitySync::_refreshLastSendDataError()
 
 void ActivitySync::getPing()
 {
-    _ping = 0;
-    redrawTable();
+    // The circle shows at once, unless it is already there (the first build draws it).
+    if (_ping != 0) {
+        _ping = 0;
+        redrawTable();
+    }
     QPointer<ActivitySync> self(this);
     Common::serverPing(this, [self](int ms) {
         if (!self)
