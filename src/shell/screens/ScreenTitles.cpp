@@ -24,7 +24,6 @@ void install()
         {QStringLiteral("LocationDisplay"), QStringLiteral("نمایش موقعیت")},
         {QStringLiteral("LocationPickerWidget"), QStringLiteral("انتخاب موقعیت")},
         {QStringLiteral("ActivityYear"), QStringLiteral("دوره‌های مالی")},
-        {QStringLiteral("ActivitySync"), QStringLiteral("همگام سازی")},
         {QStringLiteral("ActivityViewAccount"), QStringLiteral("حساب کاربری")},
         {QStringLiteral("ActivityMessage"), QStringLiteral("پیام‌ها")},
         {QStringLiteral("ActivityDigitToWord"), QStringLiteral("تبدیل رقم به متن")},

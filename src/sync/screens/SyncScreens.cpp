@@ -1,6 +1,9 @@
 #include "sync/screens/SyncScreens.h"
 
+#include "core/ScreenHooks.h"
 #include "sync/Sync.h"
+#include "sync/screens/ActivitySync.h"
+#include "ui/CommonUi.h"
 #include "ui/MyPopup.h"
 #include "ui/Waiting.h"
 
@@ -35,6 +38,10 @@ void install()
     p.dismissWait = [] { Waiting::_shared().hide(); };
     p.message = [](const QString &title, const QString &desc) { MyPopup::message(title, {.desc = desc}); };
     Sync::setPresenter(std::move(p));
+    // The toolbar's synchronisation button opens the status screen by this name.
+    ScreenHooks::set(QStringLiteral("ActivitySync"), [](const ScreenHooks::Args &, std::function<void()> onClose) {
+        Common::openActivity(new ActivitySync, std::move(onClose));
+    });
 }
 
 } // namespace SyncScreens

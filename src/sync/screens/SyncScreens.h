@@ -1,7 +1,7 @@
 #pragma once
 
 // Shows the synchronisation's progress overlay and failure dialog with the kit's wait overlay and
-// message dialog.
+// message dialog, and registers the status screen "ActivitySync".
 namespace SyncScreens {
 
 void install();

@@ -73,6 +73,8 @@
 #include "shell/screens/ActivityPassword.h"
 #include "shell/screens/Splash.h"
 #include "shell/screens/VersionChangesPage.h"
+#include "sync/Sync.h"
+#include "sync/screens/ActivitySync.h"
 #include "settings/screens/ExportFlow.h"
 #include "shop/screens/ActivityOnlineOffCodes.h"
 #include "shop/screens/ActivityOnlineSliders.h"
@@ -379,6 +381,15 @@ void addProgramScreens()
         Waiting::_shared().show(
             splash, false,
             QStringLiteral("درحال ارسال اطلاعات...\n(% از @)").replace(u'%', n(1234)).replace(u'@', n(56789)));
+    });
+    // The status screen after a failed run, with rows waiting and the next run 20 seconds away.
+    add(QStringLiteral("ActivitySync"), [] {
+        PrefStore &prefs = MyPreferences::getPrefrences();
+        prefs.setString(Sync::lastSyncKey(), QStringLiteral("2026/12/16 09:30:00"));
+        prefs.setDouble(Sync::_lastSendDataErrorKey(), double(MyDate::now().toSecsSinceEpoch() - 10));
+        prefs.setString(Sync::_lastSendDataErrorReasonKey(), QStringLiteral("اتصال به اینترنت یافت نشد"));
+        ActivitySync::setWaitingRowsSource([] { return qint64(1234); });
+        ScreenHooks::open(QStringLiteral("ActivitySync"));
     });
     addPage(QStringLiteral("ActivityMustLogin"), [] { return new ActivityMustLogin; });
     addPage(QStringLiteral("ActivityLogin"), [] { return new ActivityLogin; });
