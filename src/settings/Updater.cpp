@@ -143,10 +143,11 @@ private:
     bool onData()
     {
         m_stall.start();
+        // The body of a refusal is not the file; the reply's end reports the status.
         const int code = status();
         if (code != 0 && code != 200) {
-            fail(QStringLiteral("status %1").arg(code));
-            return false;
+            m_reply->readAll();
+            return true;
         }
         if (!onHeaders())
             return false;
@@ -177,10 +178,12 @@ private:
             return;
         if (!onData())
             return;
+        if (status() != 200 && status() != 0)
+            return fail(QStringLiteral("status %1").arg(status()));
         if (m_reply->error() != QNetworkReply::NoError)
             return fail(m_reply->errorString());
         if (status() != 200)
-            return fail(QStringLiteral("status %1").arg(status()));
+            return fail(QStringLiteral("no status"));
         // A connection closed early can look like a finished body; the announced length tells.
         if (m_total > 0 && m_received != m_total)
             return fail(QStringLiteral("%1 of %2 bytes received").arg(m_received).arg(m_total));
