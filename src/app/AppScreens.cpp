@@ -34,6 +34,7 @@
 #include "settings/screens/ExportFlow.h"
 #include "settings/screens/ActivitySettings.h"
 #include "settings/screens/HelpScreens.h"
+#include "settings/screens/UpdaterDialogs.h"
 #include "shell/screens/ActivityMain.h"
 #include "shell/screens/AppDrawer.h"
 #include "shell/screens/ShellScreens.h"
@@ -86,6 +87,7 @@ void install(MainWindow *window)
     ActivityLastChanges::install();
     ExportHelper::installDialog();
     HelpScreens::install();
+    UpdaterDialogs::install();
     AppDrawer::setPageFactory(QStringLiteral("help_video"), [] { return new ActivityHelpVideo; });
     AppDrawer::setPageFactory(QStringLiteral("contact_us"), [] { return new ActivityContactUs; });
     SendTextPopup::install();

@@ -192,6 +192,8 @@ QString signInPrimaryHost() { return value("signin/primary_host"); }
 QString signInSecondaryHost() { return value("signin/secondary_host"); }
 QString defaultServer() { return value("account/default_server"); }
 
+QByteArray updaterPublicKey() { return value("updater/public_key").toLatin1(); }
+
 QString chatHost()
 {
     const QString host = value("links/chat_host");

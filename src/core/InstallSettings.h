@@ -18,6 +18,9 @@ QString defaultServer();
 QString chatHost();
 // The host of the messenger's public links to a user or channel; its public host when none is set.
 QString telegramHost();
+// The PEM public key that a downloaded installer's detached signature must match; empty when
+// none is configured, and then no installer is ever started.
+QByteArray updaterPublicKey();
 QStringList extraCaCertificateFiles();
 
 // The maps: the raster tile service's address (tiles under "/{z}/{x}/{y}.png" below it) and the

@@ -315,12 +315,17 @@ void StandInServer::process(Connection *c)
             c->socket->abort();
             return;
         }
-        const bool slow = reply.trickleMs > 0 || reply.streamBytes > 0;
+        const bool slow = reply.trickleMs > 0 || reply.streamBytes > 0 || reply.blockBytes > 0;
         const qint64 length = reply.streamBytes > 0 ? reply.streamBytes : reply.body.size();
         QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + httpReasonPhrase(reply.status)
                           + "\r\nContent-Type: " + reply.contentType
                           + (reply.announceLength ? "\r\nContent-Length: " + QByteArray::number(length) : QByteArray())
-                          + (keepAlive && !slow ? "\r\nConnection: keep-alive" : "\r\nConnection: close") + "\r\n\r\n";
+                          + (keepAlive && !slow ? "\r\nConnection: keep-alive" : "\r\nConnection: close") + "\r\n"
+                          + reply.headers + "\r\n";
+        if (reply.blockBytes > 0) {
+            sendHeld(c->socket, head, reply);
+            return;
+        }
         if (reply.trickleMs > 0) {
             // One byte at a time: every byte is progress, and the body takes as long as it likes.
             c->socket->write(head);
@@ -388,6 +393,8 @@ StandInServer::Reply StandInServer::answer(Role role, const HttpRequestData &req
             return *staff;
     if (auto help = helpAction(role, req))
         return *help;
+    if (auto update = updaterAction(role, req))
+        return *update;
     if (req.path == kLoginScript)
         return loginAction(role, req);
     if (role == Role::Account && req.path == kActionsScript)

@@ -23,6 +23,7 @@
 class QSslServer;
 class QSslSocket;
 struct StandInShopState;
+struct StandInHeldReply;
 
 // A stand-in for the sign-in service (primary and secondary host) and an account's server:
 // HTTPS on 127.0.0.1, one port per role, with a certificate from a test CA made at start.
@@ -53,6 +54,8 @@ public:
         qint64 streamBytes = 0; // a body of this many bytes, written as fast as the peer reads
         bool announceLength = true; // with Content-Length; else the body ends when the connection does
         qint64 cutAfter = -1; // announce the whole body, send only this many of its bytes and close
+        int blockBytes = 0; // held: the body goes out one block of this many bytes per releaseBlock()
+        QByteArray headers; // further header lines, each ending in "\r\n"
 
         static Reply json(const QByteArray &body, int status = 200);
         static Reply text(const QByteArray &body, int status = 200);
@@ -61,6 +64,8 @@ public:
         static Reply trickle(int everyMs, int bytes);
         static Reply endless(qint64 bytes, bool announceLength);
         static Reply cutShort(const QByteArray &body, qint64 keepBytes);
+        static Reply held(const QByteArray &body, int blockBytes, bool announceLength = true);
+        static Reply redirect(const QByteArray &location);
     };
 
     struct AccountState
@@ -208,6 +213,15 @@ public:
     void setApiInfo(const QString &userName, const ApiInfo &info) { m_apiInfo.insert(userName, info); }
     ApiInfo apiInfo(const QString &userName) const { return m_apiInfo.value(userName); }
 
+    // The updater (StandInUpdater.cpp): "check_version" answers this object ({"exist":"no"}
+    // until set); a held reply's next block goes out on releaseBlock() (false when none waits;
+    // the connection closes after the last), and breakHeld() cuts its connection. holdsReply()
+    // tells whether a held reply waits for its next block.
+    void setUpdateOffer(const QJsonObject &reply) { m_updateOffer = reply; }
+    bool holdsReply() const;
+    bool releaseBlock();
+    void breakHeld();
+
 signals:
     void requestReceived(int role, const QString &action);
 
@@ -232,6 +246,8 @@ private:
     bool seedStaff(const QJsonObject &seed, QString *error);
     std::optional<Reply> shopAction(Role role, const HttpRequestData &req);
     bool seedShop(const QJsonObject &seed, QString *error);
+    std::optional<Reply> updaterAction(Role role, const HttpRequestData &req);
+    void sendHeld(QSslSocket *socket, const QByteArray &head, const Reply &reply);
 
     TestCertificates m_certs;
     std::array<QSslServer *, 3> m_servers{};
@@ -259,4 +275,6 @@ private:
     std::optional<QJsonArray> m_faq, m_videos;
     QHash<QString, QString> m_contacts;
     QHash<QString, ApiInfo> m_apiInfo;
+    std::shared_ptr<StandInHeldReply> m_held;
+    QJsonObject m_updateOffer;
 };

@@ -6,12 +6,14 @@
 #include "core/G.h"
 #include "core/MyColors.h"
 #include "core/S.h"
+#include "core/ScreenHooks.h"
 #include "core/SyncHooks.h"
 #include "shell/AppEvents.h"
 #include "core/platform/Platform.h"
 #include "shell/ThemeSwitch.h"
 #include "shell/screens/ShellPages.h"
 #include "shell/screens/ThemeCircularReveal.h"
+#include "shell/screens/VersionChangesPage.h"
 #include "ui/AnimatedClipRect.h"
 #include "ui/AppFonts.h"
 #include "ui/CommonUi.h"
@@ -20,6 +22,7 @@
 #include "ui/MyPopupInput.h"
 #include "ui/ThemeIconButton.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHash>
@@ -30,6 +33,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -222,7 +226,6 @@ void AppDrawer::rebuild()
     // Version line.
     auto *versionRow = new QWidget(column);
     auto *vr = new QHBoxLayout(versionRow);
-    vr->setContentsMargins(8, 8, 8, 8);
     auto *version = new QPushButton(versionRow);
     version->setObjectName(QStringLiteral("versionLine"));
     version->setFlat(true);
@@ -240,11 +243,36 @@ void AppDrawer::rebuild()
     vl->setSpacing(0);
     version->setMinimumHeight(std::max(48, vl->minimumSize().height()));
     connect(version, &QPushButton::clicked, this, [this] {
+        // The host takes the menu down when asked; the page opens once that has happened, and
+        // only while the screen that held the menu (or the menu itself, when held by none) is
+        // still there.
+        QPointer<QObject> holder(parentWidget() ? static_cast<QObject *>(parentWidget()) : this);
         emit closeRequested();
-        if (auto make = pageFactories().value(QStringLiteral("version_changes")))
-            Common::openActivity(make());
+        QTimer::singleShot(0, QCoreApplication::instance(), [holder] {
+            if (holder)
+                VersionChangesPage::open();
+        });
     });
+    // The update check, at the line's left edge; the same width on the other side keeps the
+    // line centred.
+    auto *update = new QToolButton(versionRow);
+    update->setObjectName(QStringLiteral("updateButton"));
+    update->setAutoRaise(true);
+    update->setCursor(Qt::PointingHandCursor);
+    update->setIcon(MyIcons::icon(MyIcons::Kind::Refresh, MyColors::text_always_white(), 22));
+    update->setIconSize(QSize(22, 22));
+    update->setFixedSize(36, 36);
+    update->setToolTip(QStringLiteral("بررسی بروزرسانی"));
+    connect(update, &QToolButton::clicked, this, [this] {
+        Common::wait(window(), QStringLiteral("درحال بررسی بروزرسانی جدید..."));
+        ScreenHooks::open(QStringLiteral("Updater.checkUpdate"), {{QStringLiteral("force_show_result"), true}},
+                          [] { Common::dismissWait(); });
+    });
+    vr->setContentsMargins(10, 8, 10, 8);
+    vr->addSpacing(update->width());
     vr->addWidget(version, 1);
+    // The layout runs right to left: the last widget sits at the left edge.
+    vr->addWidget(update, 0, Qt::AlignVCenter);
     v->addWidget(versionRow);
 
     scroll->setWidget(column);

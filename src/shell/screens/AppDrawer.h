@@ -30,7 +30,7 @@ public:
     static AccountSwitch::Result startLogin(const Account &account);
 
     // Pages the menu opens, registered by the parts that own them: "account" (the account
-    // screen), "settings", "help_video", "contact_us", "version_changes". Until one is
+    // screen), "settings", "help_video", "contact_us". Until one is
     // registered the menu opens a plain page saying so.
     static void setPageFactory(const QString &key, std::function<QWidget *()> make);
     // Further entries, below the standard ones, in the order they were added.

@@ -15,7 +15,6 @@
 #include "shell/screens/ShellPages.h"
 #include "shell/screens/Splash.h"
 #include "shell/screens/AppDrawer.h"
-#include "shell/screens/VersionChangesPage.h"
 #include "shell/screens/ScreenTitles.h"
 #include "shell/screens/ThemeCircularReveal.h"
 #include "ui/AppFonts.h"
@@ -80,8 +79,6 @@ void install(MainWindow *window)
     ScreenFallback::install();
     ScreenTitles::install();
     AppWiring::installLogic([] { Common::closeAllOpenMustLogin(); }, [] { Common::closeAllOpenMainPage(); });
-    // The side menu's version line opens the version history.
-    AppDrawer::setPageFactory(QStringLiteral("version_changes"), [] { return new VersionChangesPage; });
 
     StartupSequence::setScreens(
         {.showWelcome = [] { Common::closeAllOpenMustLogin(); }, .startNextActivity = [] { startNextActivity(); }});
