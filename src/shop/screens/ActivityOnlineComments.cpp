@@ -54,7 +54,8 @@ QLabel *shopCommentLabel(const QString &text, const QColor &color, int size, boo
     l->setTextFormat(Qt::PlainText);
     l->setText(text);
     l->setWordWrap(wrap);
-    l->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    // Right-aligned like the page, whatever the text's own direction.
+    l->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     l->setTextInteractionFlags(Qt::NoTextInteraction);
     QFont f = l->font();
     f.setPixelSize(size);
@@ -161,6 +162,7 @@ void ActivityOnlineComments::build(const std::optional<QList<Struct>> &shown)
     MyAppBar::Options bar;
     bar.type = 1;
     bar.title = QStringLiteral("لیست نظرات");
+    bar.desc = bar.title; // the titled bar shows its description as the title
     bar.onClose = [self] {
         if (self)
             Common::closePage(self);
