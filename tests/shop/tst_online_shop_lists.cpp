@@ -63,9 +63,9 @@ private slots:
     // The first comment with the id takes the status; a missing id changes nothing.
     void setStatusFirstOnly()
     {
-        QList<OnlineComments::Struct> list = OnlineComments::fromReply(
-            {ShopComment{4, 9, 0, "a", "t", "c", "d"}, ShopComment{4, 9, 0, "b", "t", "c", "d"},
-             ShopComment{5, 9, 2, "c", "t", "c", "d"}});
+        QList<OnlineComments::Struct> list = OnlineComments::fromReply({ShopComment{4, 9, 0, "a", "t", "c", "d"},
+                                                                        ShopComment{4, 9, 0, "b", "t", "c", "d"},
+                                                                        ShopComment{5, 9, 2, "c", "t", "c", "d"}});
         QCOMPARE(list.size(), 3);
         QCOMPARE(list[1].name, QStringLiteral("b"));
         QVERIFY(OnlineComments::setStatus(list, 4, OnlineComments::kApprove));

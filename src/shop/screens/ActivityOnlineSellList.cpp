@@ -198,8 +198,8 @@ public:
         // The date at the end of the entry.
         p->setFont(shopSaleFont(option.font, 11, false));
         p->setPen(MyColors::text_gray());
-        p->drawText(QRect(inner.left(), y, inner.width(), kSaleDate), Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter,
-                    r->date);
+        p->drawText(QRect(inner.left(), y, inner.width(), kSaleDate),
+                    Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter, r->date);
         p->restore();
     }
 };
@@ -240,8 +240,8 @@ void ActivityOnlineSellList::build(const std::optional<QList<Struct>> &shown)
     col->setSpacing(0);
     QPointer<ActivityOnlineSellList> self(this);
     MyAppBar::Options bar;
-    bar.title = QStringLiteral("فروشها");
-    bar.hintText = QStringLiteral("جستجو در فروشها");
+    bar.title = QStringLiteral("فروش‌ها");
+    bar.hintText = QStringLiteral("جستجو در فروش‌ها");
     bar.className = objectName();
     bar.onClose = [self] {
         if (self)

@@ -283,7 +283,7 @@ private slots:
         auto *page = openLoaded<ActivityOnlineSellList>(QStringLiteral("ActivityOnlineSellList"));
         QVERIFY(page);
         QCOMPARE(page->shownView(), QStringLiteral("list"));
-        QCOMPARE(page->appBar()->searchField()->placeholderText(), QStringLiteral("جستجو در فروشها"));
+        QCOMPARE(page->appBar()->searchField()->placeholderText(), QStringLiteral("جستجو در فروش‌ها"));
         const auto all = page->allRecords();
         QCOMPARE(all.size(), 3);
         QCOMPARE(all[0].invoice_id, 5);
@@ -353,8 +353,7 @@ private slots:
         QTest::addColumn<QString>("view");
         QTest::addColumn<QString>("said");
         QTest::newRow("none") << 0 << QByteArray("[]") << 200 << "empty" << QString();
-        QTest::newRow("error 500") << 0 << QByteArray("error") << 500 << "loading"
-                                   << OnlineShopViews::tryLaterText();
+        QTest::newRow("error 500") << 0 << QByteArray("error") << 500 << "loading" << OnlineShopViews::tryLaterText();
         QTest::newRow("stall") << 1 << QByteArray() << 0 << "loading" << OnlineShopViews::tryLaterText();
         QTest::newRow("503") << 0 << QByteArray("[]") << 503 << "loading" << QString("any");
     }

@@ -1138,7 +1138,8 @@ void addProgramScreens()
     addPage(QStringLiteral("ActivityOnlineComments"), [] {
         return new ActivityOnlineComments(QList<OnlineComments::Struct>{
             {1, 0, QStringLiteral("سارا محمدی"), QStringLiteral("چای خوش‌عطر"),
-             QStringLiteral("بسته‌بندی عالی بود و زود رسید. باز هم می‌خرم."), QStringLiteral("1405/09/20 10:15")},
+             QStringLiteral("بسته‌بندی عالی بود و زود رسید. باز هم می‌خرم."),
+             QStringLiteral("1405/09/20 10:15")},
             {2, 1, QStringLiteral("Ali"), QStringLiteral("Good value"), QStringLiteral("Fine tea, fast delivery."),
              QStringLiteral("1405/09/21 18:40")},
             {3, 2, QStringLiteral("مهمان"), QStringLiteral("<b>x</b>"), QStringLiteral("<a href='javascript:1'>y</a>"),
@@ -1156,11 +1157,11 @@ void addProgramScreens()
             s.info = info;
             return s;
         };
-        return new ActivityOnlineSellList(OnlineSellList::fromReply(
-            {sale(12, 1250000, "2026-12-10 14:05:00", "A-77120034",
-                  QStringLiteral("چای سبز ۲ بسته<br>ارسال با پیک<br>تهران، خیابان ولیعصر")),
-             sale(0, 480000, "2026-12-11 09:30:00", "", QStringLiteral("قهوه ترک ۱ بسته")),
-             sale(13, 99500.5, "2026-12-12 20:00:00", "B-5521", QString())}));
+        return new ActivityOnlineSellList(
+            OnlineSellList::fromReply({sale(12, 1250000, "2026-12-10 14:05:00", "A-77120034",
+                                            QStringLiteral("چای سبز ۲ بسته<br>ارسال با پیک<br>تهران، خیابان ولیعصر")),
+                                       sale(0, 480000, "2026-12-11 09:30:00", "", QStringLiteral("قهوه ترک ۱ بسته")),
+                                       sale(13, 99500.5, "2026-12-12 20:00:00", "B-5521", QString())}));
     });
     addPage(QStringLiteral("ActivityLists_sells"), [] { return new ActivityLists(QStringLiteral("sells")); });
     addPage(QStringLiteral("ActivityLists_recives"), [] { return new ActivityLists(QStringLiteral("recives")); });
