@@ -2,7 +2,9 @@
 
 #include "core/MyDate.h"
 
-#include <QLocale>
+#include <charconv>
+#include <cmath>
+#include <cstring>
 
 namespace OnlineComments {
 
@@ -64,14 +66,31 @@ bool setStatus(QList<Struct> &list, qint64 id, int status)
 
 namespace OnlineSellList {
 
+namespace {
+
+// The amount's text into `buf` (at least 400 characters), without allocating: the shortest
+// decimal text that reads back as the number, ".0" after a whole number.
+qsizetype shopAmountChars(double amount, char *buf, qsizetype size)
+{
+    if (amount == 0 || !std::isfinite(amount))
+        amount = 0; // no "-0.0", and nothing that is no number
+    const auto res = std::to_chars(buf, buf + size - 3, amount, std::chars_format::fixed);
+    if (res.ec != std::errc())
+        return 0;
+    char *end = res.ptr;
+    if (!std::memchr(buf, '.', size_t(end - buf))) {
+        *end++ = '.';
+        *end++ = '0';
+    }
+    return end - buf;
+}
+
+} // namespace
+
 QString amountText(double amount)
 {
-    QString t = QString::number(amount, 'f', QLocale::FloatingPointShortest);
-    if (!t.contains(u'.'))
-        t += QStringLiteral(".0");
-    if (t == QStringLiteral("-0.0"))
-        t = QStringLiteral("0.0");
-    return t;
+    char buf[400];
+    return QString::fromLatin1(buf, shopAmountChars(amount, buf, sizeof buf));
 }
 
 QString infoText(const QString &info)
@@ -90,9 +109,10 @@ Struct fromSale(const OnlineSale &sale)
     s.pay_code = sale.pay_code;
     s.info = infoText(sale.info);
     s.infoLines = s.info.isEmpty() ? 0 : int(s.info.count(u'\n')) + 1;
-    const QString amount = amountText(sale.amount);
-    s.search.reserve(amount.size() + s.date.size() + s.info.size() + s.pay_code.size() + 3);
-    s.search += amount;
+    char amount[400];
+    const qsizetype amountSize = shopAmountChars(sale.amount, amount, sizeof amount);
+    s.search.reserve(amountSize + s.date.size() + s.info.size() + s.pay_code.size() + 3);
+    s.search += QLatin1StringView(amount, amountSize);
     s.search += u'\n';
     s.search += s.date;
     s.search += u'\n';
@@ -112,13 +132,7 @@ QList<Struct> fromReply(const QList<OnlineSale> &sales)
     return out;
 }
 
-bool matches(const Struct &r, const QString &lowered)
-{
-    if (!lowered.contains(u'\n'))
-        return r.search.contains(lowered);
-    // A text holding a line break can only be inside the description.
-    return r.info.toLower().contains(lowered);
-}
+bool matches(const Struct &r, const QString &lowered) { return r.search.contains(lowered); }
 
 QList<int> everyRecord(const QList<Struct> &all)
 {
@@ -128,27 +142,47 @@ QList<int> everyRecord(const QList<Struct> &all)
     return out;
 }
 
-QList<int> search(const QList<Struct> &all, const QList<int> &shown, const QString &text)
+QStringList searchTexts(const QList<Struct> &all)
 {
-    if (text.isEmpty())
-        return everyRecord(all);
-    const QString lowered = text.toLower();
-    std::vector<char> match(all.size(), 0);
-    for (int i = 0; i < all.size(); ++i)
-        match[i] = matches(all.at(i), lowered) ? 1 : 0;
-    std::vector<char> wasShown(all.size(), 0);
-    QList<int> out;
+    QStringList out;
     out.reserve(all.size());
+    for (const Struct &r : all)
+        out.append(r.search);
+    return out;
+}
+
+QList<int> search(const QStringList &texts, const QList<int> &shown, const QString &text)
+{
+    const qsizetype n = texts.size();
+    if (text.isEmpty()) {
+        QList<int> out(n);
+        for (qsizetype i = 0; i < n; ++i)
+            out[i] = int(i);
+        return out;
+    }
+    const QString lowered = text.toLower();
+    // Per record: 1 when it matches, 2 when it was shown.
+    std::vector<unsigned char> state(size_t(n), 0);
+    const QString *t = texts.constData();
+    for (qsizetype i = 0; i < n; ++i)
+        state[size_t(i)] = t[i].contains(lowered) ? 1 : 0;
+    QList<int> out;
+    out.reserve(shown.size());
     for (int i : shown)
-        if (i >= 0 && i < all.size() && !wasShown[i]) {
-            wasShown[i] = 1;
-            if (match[i])
+        if (i >= 0 && i < n && !(state[size_t(i)] & 2)) {
+            state[size_t(i)] |= 2;
+            if (state[size_t(i)] & 1)
                 out.append(i);
         }
-    for (int i = 0; i < all.size(); ++i)
-        if (match[i] && !wasShown[i])
-            out.append(i);
+    for (qsizetype i = 0; i < n; ++i)
+        if (state[size_t(i)] == 1)
+            out.append(int(i));
     return out;
+}
+
+QList<int> search(const QList<Struct> &all, const QList<int> &shown, const QString &text)
+{
+    return search(searchTexts(all), shown, text);
 }
 
 } // namespace OnlineSellList

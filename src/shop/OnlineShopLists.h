@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // The records of the two online-shop lists, the customers' comments and the online sales, as
 // their screens hold them, with the sales' search.
@@ -50,8 +51,8 @@ struct Struct
     QString pay_code; // empty when not paid
     QString info; // lines joined by '\n'
     int infoLines = 0; // the description's lines (0 when empty)
-    // The lower-cased amount text, date, description and code, joined by line breaks (which a
-    // search text never holds), built once per read.
+    // The lower-cased amount text, date, description and code, joined by line breaks (which the
+    // one-line search field never holds, so no match spans two of them), built once per read.
     QString search;
 };
 
@@ -73,5 +74,9 @@ bool matches(const Struct &record, const QString &lowered);
 // matching ones not shown yet follow in reply order.
 QList<int> search(const QList<Struct> &all, const QList<int> &shown, const QString &text);
 QList<int> everyRecord(const QList<Struct> &all);
+// The records' search texts side by side, kept by the screen for each keystroke, and the same
+// search over them.
+QStringList searchTexts(const QList<Struct> &all);
+QList<int> search(const QStringList &texts, const QList<int> &shown, const QString &text);
 
 } // namespace OnlineSellList

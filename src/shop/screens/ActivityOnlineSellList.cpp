@@ -28,17 +28,19 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 // The shown sales: the whole list shared with the screen, and the positions shown.
 class ShopSalesModel : public QAbstractListModel
 {
 public:
     using QAbstractListModel::QAbstractListModel;
-    void setRows(const QList<OnlineSellList::Struct> &all, const QList<int> &shown)
+    void setRows(const QList<OnlineSellList::Struct> &all, const QList<int> &shown, const QString &currency)
     {
         beginResetModel();
         m_all = all;
         m_shown = shown;
-        m_currency = G::currency();
+        m_currency = currency;
         endResetModel();
     }
     const OnlineSellList::Struct *rowAt(int row) const
@@ -256,8 +258,6 @@ void ActivityOnlineSellList::build(const std::optional<QList<Struct>> &shown)
     m_model = new ShopSalesModel(this);
     m_list = new MyList(m_model, new ShopSalesDelegate(this), {});
     QListView *view = m_list->view();
-    // Entries differ in height with their descriptions.
-    view->setUniformItemSizes(false);
     view->setFocusPolicy(Qt::StrongFocus);
     view->viewport()->installEventFilter(this);
     view->installEventFilter(this);
@@ -293,10 +293,7 @@ void ActivityOnlineSellList::build(const std::optional<QList<Struct>> &shown)
 
     m_stack->setCurrentWidget(m_loading);
     if (shown) {
-        m_all = *shown;
-        m_shown = OnlineSellList::everyRecord(m_all);
-        m_loaded = true;
-        showRecords();
+        takeRecords(*shown);
     } else {
         read();
     }
@@ -322,6 +319,7 @@ QList<ActivityOnlineSellList::Struct> ActivityOnlineSellList::shownRecords() con
 void ActivityOnlineSellList::read()
 {
     m_all.clear();
+    m_search.clear();
     m_shown.clear();
     if (m_loaded)
         showRecords();
@@ -340,11 +338,7 @@ void ActivityOnlineSellList::takeReply(const OnlineShop::Result<QList<OnlineSale
         m_indicator->hide();
     switch (r.kind) {
     case Kind::Value:
-        m_all = OnlineSellList::fromReply(r.value);
-        // A new read shows every sale, whatever the search field holds, until the text changes.
-        m_shown = OnlineSellList::everyRecord(m_all);
-        m_loaded = true;
-        showRecords();
+        takeRecords(OnlineSellList::fromReply(r.value));
         break;
     case Kind::Failed:
         Common::handel_connection_error(r.status);
@@ -359,11 +353,37 @@ void ActivityOnlineSellList::takeReply(const OnlineShop::Result<QList<OnlineSale
     }
 }
 
+void ActivityOnlineSellList::takeRecords(QList<Struct> all)
+{
+    m_all = std::move(all);
+    m_search = OnlineSellList::searchTexts(m_all);
+    m_sameLines = true;
+    for (const Struct &r : std::as_const(m_all))
+        if (r.infoLines != m_all.first().infoLines) {
+            m_sameLines = false;
+            break;
+        }
+    m_currency = G::currency();
+    // A new read shows every sale, whatever the search field holds, until the text changes.
+    m_shown = OnlineSellList::everyRecord(m_all);
+    m_loaded = true;
+    showRecords();
+}
+
 void ActivityOnlineSellList::showRecords()
 {
     if (!m_model)
         return;
-    m_model->setRows(m_all, m_shown);
+    // Entries differ in height only with their descriptions' lines: while every shown one has
+    // as many, the view lays them out as one height (thousands at once).
+    bool uniform = m_sameLines || m_shown.size() < 2;
+    if (!uniform) {
+        const int lines = m_all.at(m_shown.first()).infoLines;
+        uniform = std::all_of(m_shown.cbegin(), m_shown.cend(),
+                              [this, lines](int i) { return m_all.at(i).infoLines == lines; });
+    }
+    m_list->view()->setUniformItemSizes(uniform);
+    m_model->setRows(m_all, m_shown, m_currency);
     m_body->setCurrentWidget(m_all.isEmpty() ? m_empty : static_cast<QWidget *>(m_list));
     const bool first = m_stack->currentWidget() != m_page;
     m_stack->setCurrentWidget(m_page);
@@ -376,7 +396,7 @@ void ActivityOnlineSellList::search(const QString &text)
 {
     if (!m_loaded)
         return;
-    m_shown = OnlineSellList::search(m_all, m_shown, text);
+    m_shown = OnlineSellList::search(m_search, m_shown, text);
     showRecords();
 }
 

@@ -50,10 +50,14 @@ protected:
 
 private:
     void build(const std::optional<QList<Struct>> &shown);
+    void takeRecords(QList<Struct> all);
     void showRecords();
 
     QList<Struct> m_all;
     QList<int> m_shown;
+    QStringList m_search; // the records' search texts, side by side
+    QString m_currency; // read once per read
+    bool m_sameLines = true; // every record's description has as many lines
     bool m_loaded = false;
     bool m_allowed = false;
     QStackedLayout *m_stack = nullptr;
