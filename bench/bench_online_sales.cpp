@@ -11,7 +11,6 @@
 #include "core/CustomHttpClient.h"
 #include "core/InstallSettings.h"
 #include "core/Login.h"
-#include "core/MyDate.h"
 #include "core/MyPreferences.h"
 #include "shop/OnlineShop.h"
 #include "shop/screens/ActivityOnlineSellList.h"
@@ -136,20 +135,6 @@ int main(int argc, char **argv)
         }
         std::printf("online_sales %d count\nonline_sales_body %.1f KiB\n", kSales, double(reply.body.size()) / 1024);
 
-        if (qEnvironmentVariableIsSet("SALES_PARTS")) {
-            for (int k = 0; k < 3; ++k) {
-                QList<OnlineSale> v;
-                const double a = measure::timeMs([&] { v = OnlineShop::readPayList(reply).value; });
-                QList<OnlineSellList::Struct> rs;
-                const double b = measure::timeMs([&] { rs = OnlineSellList::fromReply(v); });
-                QString d;
-                const double c = measure::timeMs([&] {
-                    for (const OnlineSale &x : v)
-                        d = MyDate::convertToShamsi(x.add_date);
-                });
-                std::printf("parts read %.1f records %.1f dates %.1f\n", a, b, c);
-            }
-        }
         QWidget window;
         window.resize(1280, 900);
         auto *layout = new QVBoxLayout(&window);
@@ -179,15 +164,6 @@ int main(int argc, char **argv)
             Common::openActivity(page);
             QCoreApplication::processEvents();
         };
-        if (qEnvironmentVariableIsSet("SALES_PROFILE")) {
-            for (int k = 0; k < 30; ++k) {
-                freshPage();
-                page->takeReply(OnlineShop::readPayList(reply));
-                QCoreApplication::processEvents();
-                window.repaint();
-            }
-            return 0;
-        }
         measure::compare(
             "online_sales_open", 9, freshPage,
             [&] {
@@ -213,28 +189,6 @@ int main(int argc, char **argv)
         const QStringList keys{QStringLiteral("5"), QStringLiteral("x"), QStringLiteral("ع"), QStringLiteral("1"),
                                QStringLiteral("پ")};
         int round = 0;
-        if (qEnvironmentVariableIsSet("SALES_PROFILE_SEARCH")) {
-            for (int k = 0; k < 1000; ++k) {
-                field->setText(QString());
-                QCoreApplication::processEvents();
-                field->setText(keys[k % keys.size()]);
-                window.repaint();
-            }
-            return 0;
-        }
-        if (qEnvironmentVariableIsSet("SALES_PARTS")) {
-            for (int k = 0; k < 5; ++k) {
-                const QString key = keys[k];
-                const double a = measure::timeMs([&] { page->search(key); });
-                const double b = measure::timeMs([&] { window.repaint(); });
-                page->search(QString());
-                const double c = measure::timeMs([&] { field->setText(key); });
-                const double d = measure::timeMs([&] { window.repaint(); });
-                field->setText(QString());
-                QCoreApplication::processEvents();
-                std::printf("parts search %.2f paint %.2f settext %.2f paint %.2f\n", a, b, c, d);
-            }
-        }
         measure::compare(
             "online_sales_search", 15,
             [&] {
