@@ -161,9 +161,21 @@ QList<int> search(const QStringList &texts, const QList<int> &shown, const QStri
         return out;
     }
     const QString lowered = text.toLower();
+    const QString *t = texts.constData();
+    // Every record shown in reply order (the search field was empty): the matches, in order.
+    bool everyInOrder = shown.size() == n;
+    for (qsizetype i = 0; i < n && everyInOrder; ++i)
+        everyInOrder = shown.at(i) == i;
+    if (everyInOrder) {
+        QList<int> out;
+        out.reserve(n);
+        for (qsizetype i = 0; i < n; ++i)
+            if (t[i].contains(lowered))
+                out.append(int(i));
+        return out;
+    }
     // Per record: 1 when it matches, 2 when it was shown.
     std::vector<unsigned char> state(size_t(n), 0);
-    const QString *t = texts.constData();
     for (qsizetype i = 0; i < n; ++i)
         state[size_t(i)] = t[i].contains(lowered) ? 1 : 0;
     QList<int> out;
