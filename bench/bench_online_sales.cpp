@@ -185,27 +185,37 @@ int main(int argc, char **argv)
             prepared << (OnlineSellList::amountText(r.amount) + QLatin1Char('\n') + r.date + QLatin1Char('\n') + r.info
                          + QLatin1Char('\n') + r.pay_code)
                             .toLower();
-        // Each round types one key into an empty field: a digit, a letter of the code, a word.
+        // A sample types ten keys, each replacing the field's text (the first into the empty
+        // field), so that every keystroke tests all 20,000 sales; the figures are per keystroke.
         const QStringList keys{QStringLiteral("5"), QStringLiteral("x"), QStringLiteral("ع"), QStringLiteral("1"),
-                               QStringLiteral("پ")};
-        int round = 0;
-        measure::compare(
-            "online_sales_search", 15,
-            [&] {
-                field->setText(QString());
-                QCoreApplication::processEvents();
-            },
-            [&] {
-                field->setText(keys[round++ % keys.size()]);
-                window.repaint();
-            },
-            [&] {
-                const QString key = keys[round % keys.size()];
-                qsizetype n = 0;
-                for (const QString &t : std::as_const(prepared))
-                    n += t.contains(key) ? 1 : 0;
-                sink += double(n);
-            });
+                               QStringLiteral("پ"), QStringLiteral("7"), QStringLiteral("ت"), QStringLiteral("0"),
+                               QStringLiteral("p"), QStringLiteral("ش")};
+        std::vector<double> ours, bare;
+        for (int sample = 0; sample < 15; ++sample) {
+            field->setText(QString());
+            QCoreApplication::processEvents();
+            ours.push_back(measure::timeMs([&] {
+                               for (const QString &key : keys) {
+                                   field->setText(key);
+                                   window.repaint();
+                               }
+                           })
+                           / double(keys.size()));
+            field->setText(QString());
+            QCoreApplication::processEvents();
+            bare.push_back(measure::timeMs([&] {
+                               for (const QString &key : keys) {
+                                   qsizetype n = 0;
+                                   for (const QString &t : std::as_const(prepared))
+                                       n += t.contains(key) ? 1 : 0;
+                                   sink += double(n);
+                               }
+                           })
+                           / double(keys.size()));
+        }
+        std::printf("online_sales_search %.3f ms\n", measure::median(ours));
+        std::printf("online_sales_search_bare %.3f ms\n", measure::median(bare));
+        std::printf("ratio online_sales_search %.2f\n", measure::median(ours) / measure::median(bare));
         sink += double(page->shownIndexes().size());
         closePage();
         Common::setHost(nullptr, nullptr);
