@@ -9,7 +9,13 @@
 #include "core/Test.h"
 
 #include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
 #include <QLoggingCategory>
+
+#include <limits>
 
 namespace {
 
@@ -431,15 +437,48 @@ Result<QList<OnlineSale>> readPayList(const HttpReply &r)
         out.kind = Kind::Error;
         return out;
     }
-    out = readList<OnlineSale>(r, false, [](const JsonValue &o) {
+    if (failedReply(r, out))
+        return out;
+    // The list may hold tens of thousands of sales: read with Qt's parser, which keeps neither
+    // member order nor a number's own text, neither of which a sale needs.
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(r.body, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !doc.isArray()) {
+        out.kind = Kind::Other;
+        return out;
+    }
+    // A number or a text for any field; a null or a missing field is empty.
+    auto text = [](const QJsonValue &v) -> QString {
+        if (v.isString())
+            return v.toString();
+        if (v.isDouble()) {
+            const double d = v.toDouble();
+            const qint64 whole = v.toInteger(std::numeric_limits<qint64>::min());
+            if (whole != std::numeric_limits<qint64>::min())
+                return QString::number(whole);
+            return QString::number(d, 'g', QLocale::FloatingPointShortest);
+        }
+        if (v.isBool())
+            return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        return {};
+    };
+    const QJsonArray items = doc.array();
+    out.kind = Kind::Value;
+    out.value.reserve(items.size());
+    for (const QJsonValue &item : items) {
+        if (!item.isObject())
+            continue;
+        const QJsonObject o = item.toObject();
         OnlineSale s;
-        s.buy_sell_id = Test::tInt(memberText(o, QStringLiteral("buy_sell_id")));
-        s.amount = Test::tDouble(memberText(o, QStringLiteral("amount")));
-        s.add_date = memberText(o, QStringLiteral("add_date"));
-        s.pay_code = memberText(o, QStringLiteral("pay_code"));
-        s.info = memberText(o, QStringLiteral("info"));
-        return s;
-    });
+        const QJsonValue id = o.value(QLatin1String("buy_sell_id"));
+        s.buy_sell_id = id.isDouble() && id.toInteger(-1) == id.toDouble() ? id.toInteger() : Test::tInt(text(id));
+        const QJsonValue amount = o.value(QLatin1String("amount"));
+        s.amount = amount.isDouble() ? amount.toDouble() : Test::tDouble(text(amount));
+        s.add_date = text(o.value(QLatin1String("add_date")));
+        s.pay_code = text(o.value(QLatin1String("pay_code")));
+        s.info = text(o.value(QLatin1String("info")));
+        out.value.append(std::move(s));
+    }
     return out;
 }
 

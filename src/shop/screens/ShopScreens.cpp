@@ -1,7 +1,9 @@
 #include "shop/screens/ShopScreens.h"
 
 #include "core/ScreenHooks.h"
+#include "shop/screens/ActivityOnlineComments.h"
 #include "shop/screens/ActivityOnlineOffCodes.h"
+#include "shop/screens/ActivityOnlineSellList.h"
 #include "shop/screens/ActivityOnlineSliders.h"
 #include "ui/CommonUi.h"
 
@@ -16,6 +18,14 @@ void install()
     ScreenHooks::set(QStringLiteral("ActivityOnlineOffCodes"),
                      [](const ScreenHooks::Args &, std::function<void()> onClose) {
                          Common::openActivity(new ActivityOnlineOffCodes, std::move(onClose));
+                     });
+    ScreenHooks::set(QStringLiteral("ActivityOnlineComments"),
+                     [](const ScreenHooks::Args &, std::function<void()> onClose) {
+                         Common::openActivity(new ActivityOnlineComments, std::move(onClose));
+                     });
+    ScreenHooks::set(QStringLiteral("ActivityOnlineSellList"),
+                     [](const ScreenHooks::Args &, std::function<void()> onClose) {
+                         Common::openActivity(new ActivityOnlineSellList, std::move(onClose));
                      });
 }
 

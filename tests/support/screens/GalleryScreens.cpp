@@ -76,7 +76,9 @@
 #include "sync/Sync.h"
 #include "sync/screens/ActivitySync.h"
 #include "settings/screens/ExportFlow.h"
+#include "shop/screens/ActivityOnlineComments.h"
 #include "shop/screens/ActivityOnlineOffCodes.h"
+#include "shop/screens/ActivityOnlineSellList.h"
 #include "shop/screens/ActivityOnlineSliders.h"
 #include "shop/screens/SendTextPopup.h"
 #include "tools/screens/ActivityDigitToWord.h"
@@ -1226,6 +1228,34 @@ void addProgramScreens()
     addPage(QStringLiteral("ActivityOnlineOffCodes"), [] {
         return new ActivityOnlineOffCodes(QList<OffCode>{{QStringLiteral("YALDA"), QStringLiteral("15")},
                                                          {QStringLiteral("WELCOME"), QStringLiteral("5.5")}});
+    });
+    addPage(QStringLiteral("ActivityOnlineComments"), [] {
+        return new ActivityOnlineComments(QList<OnlineComments::Struct>{
+            {1, 0, QStringLiteral("سارا محمدی"), QStringLiteral("چای خوش‌عطر"),
+             QStringLiteral("بسته‌بندی عالی بود و زود رسید. باز هم می‌خرم."),
+             QStringLiteral("1405/09/20 10:15")},
+            {2, 1, QStringLiteral("Ali"), QStringLiteral("Good value"), QStringLiteral("Fine tea, fast delivery."),
+             QStringLiteral("1405/09/21 18:40")},
+            {3, 2, QStringLiteral("مهمان"), QStringLiteral("<b>x</b>"), QStringLiteral("<a href='javascript:1'>y</a>"),
+             QStringLiteral("1405/09/22 08:05")},
+            {4, 3, QStringLiteral("رضا"), QStringLiteral("نظر حذف‌شده"), QStringLiteral("متن نظر"),
+             QStringLiteral("1405/09/23 12:00")}});
+    });
+    addPage(QStringLiteral("ActivityOnlineSellList"), [] {
+        auto sale = [](qint64 id, double amount, const char *date, const char *code, const QString &info) {
+            OnlineSale s;
+            s.buy_sell_id = id;
+            s.amount = amount;
+            s.add_date = QString::fromLatin1(date);
+            s.pay_code = QString::fromLatin1(code);
+            s.info = info;
+            return s;
+        };
+        return new ActivityOnlineSellList(
+            OnlineSellList::fromReply({sale(12, 1250000, "2026-12-10 14:05:00", "A-77120034",
+                                            QStringLiteral("چای سبز ۲ بسته<br>ارسال با پیک<br>تهران، خیابان ولیعصر")),
+                                       sale(0, 480000, "2026-12-11 09:30:00", "", QStringLiteral("قهوه ترک ۱ بسته")),
+                                       sale(13, 99500.5, "2026-12-12 20:00:00", "B-5521", QString())}));
     });
     addPage(QStringLiteral("ActivityLists_sells"), [] { return new ActivityLists(QStringLiteral("sells")); });
     addPage(QStringLiteral("ActivityLists_recives"), [] { return new ActivityLists(QStringLiteral("recives")); });
