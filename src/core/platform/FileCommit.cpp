@@ -37,4 +37,32 @@ bool replace(const QString &from, const QString &to, QString *error)
     return true;
 }
 
+bool syncFolder(const QString &folder)
+{
+    // Windows has no handle for a folder's entries; its renames are written through instead.
+    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (dir < 0)
+        return false;
+    const bool ok = ::fsync(dir) == 0;
+    ::close(dir);
+    return ok;
+}
+
+bool moveFolder(const QString &from, const QString &to, QString *error)
+{
+    if (QFileInfo::exists(to)) {
+        if (error)
+            *error = QStringLiteral("target exists");
+        return false;
+    }
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    syncFolder(QFileInfo(to).absolutePath());
+    syncFolder(QFileInfo(from).absolutePath());
+    return true;
+}
+
 } // namespace FileCommit

@@ -16,4 +16,12 @@ bool syncToDisk(QFileDevice &file);
 // `from` is then left as it was.
 bool replace(const QString &from, const QString &to, QString *error = nullptr);
 
+// Forces a folder's list of entries (files made, renamed or removed in it) onto the disk.
+bool syncFolder(const QString &folder);
+
+// Renames the folder `from` to `to` (which must not exist) in one step on the same disk, and
+// forces both parent folders' entries to the disk. False, with `error` set, when it was not
+// moved.
+bool moveFolder(const QString &from, const QString &to, QString *error = nullptr);
+
 } // namespace FileCommit
