@@ -68,17 +68,23 @@ bool restoreFail(QString *error, const QString &text)
     return false;
 }
 
-// One line of the journal, forced to the disk before the rename it names.
-bool restoreJournal(const QString &appDir, const QString &word, const QString &account)
+// One line of the journal. "begin" and "undo" are forced to the disk before the renames they
+// announce; the lines that close them need not be: without them the next start looks at the
+// folders, which tell how far the renames went.
+bool restoreJournal(const QString &appDir, const QString &word, const QString &account, bool durable)
 {
     QDir().mkpath(appDir + QStringLiteral("restore"));
     QFile f(RestoreRun::journalPath(appDir));
+    const bool created = !f.exists();
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;
     const QByteArray line = (word + QLatin1Char(' ') + account + QLatin1Char('\n')).toUtf8();
-    const bool ok = f.write(line) == line.size() && FileCommit::syncToDisk(f);
+    bool ok = f.write(line) == line.size() && f.flush();
+    if (durable)
+        ok = ok && FileCommit::syncToDisk(f);
     f.close();
-    FileCommit::syncFolder(appDir + QStringLiteral("restore"));
+    if (durable && created)
+        ok = FileCommit::syncFolder(appDir + QStringLiteral("restore")) && ok;
     return ok;
 }
 
@@ -316,21 +322,21 @@ bool swapIn(const QString &appDir, const QString &account, QString *error)
         return restoreFail(error, QStringLiteral("nothing staged"));
     if (!QDir().mkpath(appDir + s_restoreUser) || !QDir().mkpath(oldRoot(appDir)) || !restoreRemoveTree(old))
         return restoreFail(error, QStringLiteral("the restore folders could not be made"));
-    if (!restoreJournal(appDir, QStringLiteral("begin"), account))
+    if (!restoreJournal(appDir, QStringLiteral("begin"), account, true))
         return restoreFail(error, QStringLiteral("the journal could not be written"));
     const bool hadOld = QFileInfo::exists(current);
     QString why;
     if (hadOld && !FileCommit::moveFolder(current, old, &why)) {
-        restoreJournal(appDir, QStringLiteral("undone"), account);
+        restoreJournal(appDir, QStringLiteral("undone"), account, false);
         return restoreFail(error, QStringLiteral("the old folder could not be moved: ") + why);
     }
     if (!FileCommit::moveFolder(staged, current, &why)) {
         if (hadOld)
             FileCommit::moveFolder(old, current);
-        restoreJournal(appDir, QStringLiteral("undone"), account);
+        restoreJournal(appDir, QStringLiteral("undone"), account, false);
         return restoreFail(error, QStringLiteral("the new folder could not be moved in: ") + why);
     }
-    restoreJournal(appDir, QStringLiteral("done"), account);
+    restoreJournal(appDir, QStringLiteral("done"), account, false);
     return true;
 }
 
@@ -339,24 +345,27 @@ bool swapBack(const QString &appDir, const QString &account, QString *error)
     const QString staged = stagingRoot(appDir) + account;
     const QString current = restoreUserDir(appDir, account);
     const QString old = oldRoot(appDir) + account;
-    restoreJournal(appDir, QStringLiteral("undo"), account);
+    restoreJournal(appDir, QStringLiteral("undo"), account, true);
     QString why;
     restoreRemoveTree(staged);
     if (QFileInfo::exists(current) && !FileCommit::moveFolder(current, staged, &why))
         return restoreFail(error, QStringLiteral("the new folder could not be moved out: ") + why);
     if (QFileInfo::exists(old) && !FileCommit::moveFolder(old, current, &why))
         return restoreFail(error, QStringLiteral("the old folder could not be moved back: ") + why);
-    restoreJournal(appDir, QStringLiteral("undone"), account);
+    restoreJournal(appDir, QStringLiteral("undone"), account, false);
     return true;
 }
 
 void finish(const QString &appDir)
 {
-    // The journal goes last: until then a cut-off removal is taken up again at the next start.
+    // The renames reach the disk before anything they moved aside is removed; the journal goes
+    // last: until then a cut-off removal is taken up again at the next start.
+    FileCommit::syncFolder(appDir + s_restoreUser);
+    FileCommit::syncFolder(oldRoot(appDir));
+    FileCommit::syncFolder(stagingRoot(appDir));
     restoreRemoveTree(appDir + QStringLiteral("restore/old"));
     restoreRemoveTree(appDir + QStringLiteral("restore/staging"));
     QFile::remove(journalPath(appDir));
-    FileCommit::syncFolder(appDir + QStringLiteral("restore"));
 }
 
 bool recover(const QString &appDir)
@@ -405,6 +414,9 @@ bool recover(const QString &appDir)
             }
             // "done" and "undone": the account is whole where it is.
         }
+        FileCommit::syncFolder(appDir + s_restoreUser);
+        FileCommit::syncFolder(oldRoot(appDir));
+        FileCommit::syncFolder(stagingRoot(appDir));
         restoreRemoveTree(appDir + QStringLiteral("restore/old"));
     }
     if (QFileInfo::exists(appDir + QStringLiteral("restore/staging"))) {

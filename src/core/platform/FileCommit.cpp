@@ -60,8 +60,6 @@ bool moveFolder(const QString &from, const QString &to, QString *error)
             *error = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
-    syncFolder(QFileInfo(to).absolutePath());
-    syncFolder(QFileInfo(from).absolutePath());
     return true;
 }
 

@@ -19,9 +19,9 @@ bool replace(const QString &from, const QString &to, QString *error = nullptr);
 // Forces a folder's list of entries (files made, renamed or removed in it) onto the disk.
 bool syncFolder(const QString &folder);
 
-// Renames the folder `from` to `to` (which must not exist) in one step on the same disk, and
-// forces both parent folders' entries to the disk. False, with `error` set, when it was not
-// moved.
+// Renames the folder `from` to `to` (which must not exist) in one step on the same disk. The
+// caller forces the parent folders' entries to the disk (syncFolder) where it needs the rename
+// to be there. False, with `error` set, when it was not moved.
 bool moveFolder(const QString &from, const QString &to, QString *error = nullptr);
 
 } // namespace FileCommit
