@@ -44,6 +44,9 @@ public:
     // (not when the restore was refused or cancelled before it began).
     static void startRestore(QWidget *context, std::function<void(bool restored)> done = {});
     static bool isRestoring();
+    // The restore's closing dialogs: an account that could not be put in place, and success.
+    static void showRestoreWarning(const QString &account);
+    static void showRestoreDone();
 
     // Asks for the archive to restore, with one file-type group (`groupName`, `extension`); an
     // empty answer cancels. Tests replace the open dialog with it.

@@ -97,15 +97,9 @@ void s_restoreShowResults(const RestoreRun::StageResult &r, const QStringList &f
             {.desc = (e.folder ? QStringLiteral("خطا در ساخت پوشه: ") : QStringLiteral("خطا در ساخت فایل: ")) + e.text,
              .yes = S::ok()});
     for (const QString &account : failed)
-        MyPopup::message(
-            QStringLiteral("هشدار"),
-            {.desc = QStringLiteral("جایگذاری اطلاعات برای حساب کاربری # با خطا مواجه شد.")
-                         .replace(QLatin1Char('#'), Test::red(account))
-                     + QLatin1Char('\n')
-                     + QStringLiteral("نرم افزار را ببندید و مجدد باز کنید. سپس فایل پشتیبان را وارد کنید."),
-             .yes = S::ok()});
+        ActivitySettings::showRestoreWarning(account);
     if (failed.isEmpty())
-        MyPopup::message(QStringLiteral("بازیابی اطلاعات"), {.desc = QStringLiteral("اطلاعات با موفقیت بازنشانی شد.")});
+        ActivitySettings::showRestoreDone();
 }
 
 } // namespace
@@ -192,6 +186,21 @@ void ActivitySettings::startRestore(QWidget *context, std::function<void(bool re
 }
 
 bool ActivitySettings::isRestoring() { return s_restoreRunning; }
+
+void ActivitySettings::showRestoreWarning(const QString &account)
+{
+    MyPopup::message(QStringLiteral("هشدار"),
+                     {.desc = QStringLiteral("جایگذاری اطلاعات برای حساب کاربری # با خطا مواجه شد.")
+                                  .replace(QLatin1Char('#'), Test::red(account))
+                              + QLatin1Char('\n')
+                              + QStringLiteral("نرم افزار را ببندید و مجدد باز کنید. سپس فایل پشتیبان را وارد کنید."),
+                      .yes = S::ok()});
+}
+
+void ActivitySettings::showRestoreDone()
+{
+    MyPopup::message(QStringLiteral("بازیابی اطلاعات"), {.desc = QStringLiteral("اطلاعات با موفقیت بازنشانی شد.")});
+}
 
 void ActivitySettings::setRestoreFileChooser(OpenPathChooser chooser) { s_restoreChooser = std::move(chooser); }
 

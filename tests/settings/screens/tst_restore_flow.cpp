@@ -210,6 +210,34 @@ private slots:
         QVERIFY(!QFileInfo::exists(G::dir() + QStringLiteral("restore/staging")));
     }
 
+    // A sound database that the schema cannot be brought up on: the swap is rolled back and the
+    // old database reopened.
+    void failedReopenPutsTheOldBack()
+    {
+        const QString elsewhere = target.path() + QStringLiteral("/elsewhere_%1/").arg(serial);
+        {
+            QDir().mkpath(elsewhere + QStringLiteral("user/") + acc->user + QStringLiteral("/db"));
+            SqlConnection db(elsewhere + QStringLiteral("user/") + acc->user + QStringLiteral("/db/db.sqlite"));
+            db.exec(QStringLiteral("CREATE VIEW person AS SELECT 1 AS name"));
+        }
+        BackupRun::Plan plan;
+        plan.accountsRoot = elsewhere + QStringLiteral("user/");
+        plan.userOrAll = acc->user;
+        plan.target = target.path() + QStringLiteral("/odd_%1.kvx").arg(serial);
+        plan.stagingParent = elsewhere;
+        QVERIFY(BackupRun::run(plan).ok);
+        chosen = plan.target;
+        DB::insert("person", {{"name", "بعدی"}}, true);
+        const auto got = restore();
+        QVERIFY(got.has_value());
+        QVERIFY(!*got);
+        QVERIFY(DB::isOpen());
+        QCOMPARE(count("person"), 2);
+        QCOMPARE(dialogTitles(), QStringList{QStringLiteral("هشدار")});
+        QVERIFY(!QFileInfo::exists(G::dir() + QStringLiteral("restore/old")));
+        QVERIFY(!QFileInfo::exists(G::dir() + QStringLiteral("restore/staging")));
+    }
+
     void refusals_data()
     {
         QTest::addColumn<QString>("situation");
