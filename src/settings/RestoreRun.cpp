@@ -92,7 +92,6 @@ struct RestoreAccountState
 {
     bool ok = true;
     QString reason;
-    QSet<QString> folders; // staged folders to force to the disk
 };
 
 } // namespace
@@ -222,8 +221,6 @@ StageResult stage(const Plan &plan)
                 if (!QDir().mkpath(target)) {
                     r.entryErrors.append({true, QStringLiteral("Cannot create ") + target});
                     failAccount(p.account, QStringLiteral("a folder could not be made: ") + target);
-                } else {
-                    st.folders.insert(target);
                 }
                 return true;
             }
@@ -238,7 +235,6 @@ StageResult stage(const Plan &plan)
                 failAccount(p.account, QStringLiteral("a folder could not be made: ") + parent);
                 return true;
             }
-            st.folders.insert(parent);
             QFile out(target);
             if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
                 r.entryErrors.append({false, out.errorString()});
@@ -257,8 +253,8 @@ StageResult stage(const Plan &plan)
                 written += quint64(n);
                 return true;
             });
-            const bool synced = !writeFailed && FileCommit::syncToDisk(out);
-            if (writeFailed || !synced) {
+            const bool flushed = !writeFailed && out.flush();
+            if (writeFailed || !flushed) {
                 r.entryErrors.append({false, out.errorString()});
                 failAccount(p.account, QStringLiteral("a file could not be written: ") + target);
             } else if (!whole || written != e.size) {
@@ -294,19 +290,20 @@ StageResult stage(const Plan &plan)
     }
     r.checkMs = double(clock.nsecsElapsed()) / 1e6;
 
+    // Everything staged reaches the disk before any of it is swapped in: one pass over the disk
+    // costs far less than forcing every picture on its own.
+    if (!FileCommit::syncFileSystem(staging))
+        for (const QString &account : r.accounts)
+            failAccount(account, QStringLiteral("the staged files could not be forced to the disk"));
     for (const QString &account : r.accounts) {
         RestoreAccountState &st = state[account];
         if (st.ok) {
-            for (const QString &folder : std::as_const(st.folders))
-                FileCommit::syncFolder(folder);
-            FileCommit::syncFolder(staging + account);
             r.staged << account;
         } else {
             qWarning() << "restore:" << account << "is not restored:" << st.reason;
             r.failed.append({account, st.reason});
         }
     }
-    FileCommit::syncFolder(staging);
     r.ok = true;
     return r;
 }

@@ -37,6 +37,23 @@ bool replace(const QString &from, const QString &to, QString *error)
     return true;
 }
 
+bool syncFileSystem(const QString &path)
+{
+    // syncfs(2) on Linux; elsewhere (FlushFileBuffers of each file on Windows) the caller's files
+    // would be forced one by one.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return false;
+#ifdef __linux__
+    const bool ok = ::syncfs(fd) == 0;
+#else
+    ::sync();
+    const bool ok = true;
+#endif
+    ::close(fd);
+    return ok;
+}
+
 bool syncFolder(const QString &folder)
 {
     // Windows has no handle for a folder's entries; its renames are written through instead.

@@ -120,8 +120,9 @@ void ActivitySettings::startRestore(QWidget *context, std::function<void(bool re
         return;
     const QString name = QFileInfo(path).fileName().toLower();
     if (!name.endsWith(QLatin1String(".kvx")) && !name.endsWith(QLatin1String(".bin"))) {
-        MyPopup::message(S::error(), {.desc = QStringLiteral("پسوند فایل مطابقت ندارد.") + QLatin1Char('\n')
-                                              + QStringLiteral("پسوند فایل پشتیبان kvx میباشد.")});
+        MyPopup::message(S::error(),
+                         {.desc = QStringLiteral("پسوند فایل مطابقت ندارد.") + QLatin1Char('\n')
+                                  + QStringLiteral("پسوند فایل پشتیبان kvx می‌باشد.")});
         return;
     }
     // No synchronisation starts while the accounts are replaced.
@@ -189,12 +190,15 @@ bool ActivitySettings::isRestoring() { return s_restoreRunning; }
 
 void ActivitySettings::showRestoreWarning(const QString &account)
 {
-    MyPopup::message(QStringLiteral("هشدار"),
-                     {.desc = QStringLiteral("جایگذاری اطلاعات برای حساب کاربری # با خطا مواجه شد.")
-                                  .replace(QLatin1Char('#'), Test::red(account))
-                              + QLatin1Char('\n')
-                              + QStringLiteral("نرم افزار را ببندید و مجدد باز کنید. سپس فایل پشتیبان را وارد کنید."),
-                      .yes = S::ok()});
+    MyPopup::message(
+        QStringLiteral("هشدار"),
+        {.desc =
+             QStringLiteral("جایگذاری اطلاعات برای حساب کاربری # با خطا مواجه شد.")
+                 .replace(QLatin1Char('#'), Test::red(account))
+             + QLatin1Char('\n')
+             + QStringLiteral(
+                 "نرم‌افزار را ببندید و مجدد باز کنید. سپس فایل پشتیبان را وارد کنید."),
+         .yes = S::ok()});
 }
 
 void ActivitySettings::showRestoreDone()

@@ -202,10 +202,12 @@ private slots:
         QVERIFY(connectionKept());
         QCOMPARE(count("person"), 2);
         QCOMPARE(dialogTitles(), QStringList{QStringLiteral("هشدار")});
-        QCOMPARE(drive::dialogText(),
-                 QStringLiteral("جایگذاری اطلاعات برای حساب کاربری %1 با خطا مواجه شد.\n"
-                                "نرم افزار را ببندید و مجدد باز کنید. سپس فایل پشتیبان را وارد کنید.")
-                     .arg(Test::red(acc->user)));
+        QCOMPARE(
+            drive::dialogText(),
+            QStringLiteral(
+                "جایگذاری اطلاعات برای حساب کاربری %1 با خطا مواجه شد.\n"
+                "نرم‌افزار را ببندید و مجدد باز کنید. سپس فایل پشتیبان را وارد کنید.")
+                .arg(Test::red(acc->user)));
         QVERIFY(drive::answer(S::ok()));
         QVERIFY(!QFileInfo::exists(G::dir() + QStringLiteral("restore/staging")));
     }
@@ -251,9 +253,10 @@ private slots:
         QTest::newRow("x.bin") << ""
                                << "x.bin" << 1 << "بازیابی اطلاعات"
                                << "اطلاعات با موفقیت بازنشانی شد.";
-        QTest::newRow("x.zip") << ""
-                               << "x.zip" << 1 << "خطا"
-                               << "پسوند فایل مطابقت ندارد.\nپسوند فایل پشتیبان kvx میباشد.";
+        QTest::newRow("x.zip")
+            << ""
+            << "x.zip" << 1 << "خطا"
+            << "پسوند فایل مطابقت ندارد.\nپسوند فایل پشتیبان kvx می‌باشد.";
         QTest::newRow("not admin") << "employee"
                                    << "x.kvx" << 0 << "دسترسی محدود"
                                    << "این قسمت نیاز به دسترسی ادمین دارد.";
