@@ -317,10 +317,13 @@ bool swapIn(const QString &appDir, const QString &account, QString *error)
     const QString old = oldRoot(appDir) + account;
     if (!QFileInfo(staged).isDir())
         return restoreFail(error, QStringLiteral("nothing staged"));
-    if (!QDir().mkpath(appDir + s_restoreUser) || !QDir().mkpath(oldRoot(appDir)) || !restoreRemoveTree(old))
-        return restoreFail(error, QStringLiteral("the restore folders could not be made"));
+    // The journal first: nothing is made or moved in "restore/" that it does not cover.
     if (!restoreJournal(appDir, QStringLiteral("begin"), account, true))
         return restoreFail(error, QStringLiteral("the journal could not be written"));
+    if (!QDir().mkpath(appDir + s_restoreUser) || !QDir().mkpath(oldRoot(appDir)) || !restoreRemoveTree(old)) {
+        restoreJournal(appDir, QStringLiteral("undone"), account, false);
+        return restoreFail(error, QStringLiteral("the restore folders could not be made"));
+    }
     const bool hadOld = QFileInfo::exists(current);
     QString why;
     if (hadOld && !FileCommit::moveFolder(current, old, &why)) {
@@ -416,6 +419,10 @@ bool recover(const QString &appDir)
         FileCommit::syncFolder(stagingRoot(appDir));
         restoreRemoveTree(appDir + QStringLiteral("restore/old"));
     }
+    // Without a journal nothing was ever moved into "restore/old": at most an empty folder.
+    if (QFileInfo::exists(appDir + QStringLiteral("restore/old"))
+        && !QDir().rmdir(appDir + QStringLiteral("restore/old")))
+        qWarning() << "restore recovery: restore/old is not empty and no journal names it";
     if (QFileInfo::exists(appDir + QStringLiteral("restore/staging"))) {
         acted = true;
         restoreRemoveTree(appDir + QStringLiteral("restore/staging"));
