@@ -126,8 +126,9 @@ void ActivitySettings::startRestore(QWidget *context, std::function<void(bool re
         return;
     }
     // No synchronisation starts while the accounts are replaced.
-    std::shared_ptr<Sync::RunningGuard> guard(Sync::RunningGuard::raise().release());
-    if (!guard) {
+    // One holder that every copy of the closing routine shares, so its reset lets go at once.
+    auto guard = std::make_shared<std::unique_ptr<Sync::RunningGuard>>(Sync::RunningGuard::raise());
+    if (!*guard) {
         MyPopup::message(S::attention(), {.desc = S::system_doing_sync_prosecc()});
         return;
     }
@@ -139,8 +140,8 @@ void ActivitySettings::startRestore(QWidget *context, std::function<void(bool re
     plan.archive = QFileInfo(path).absoluteFilePath();
     RestoreRun::recover(plan.appDir); // what an earlier restore that was cut off left
 
-    auto end = [guard, done](const RestoreRun::StageResult &r, const QStringList &failed) mutable {
-        guard.reset();
+    auto end = [guard, done](const RestoreRun::StageResult &r, const QStringList &failed) {
+        guard->reset();
         s_restoreRunning = false;
         Common::dismissWait();
         if (!r.ok)

@@ -125,8 +125,11 @@ private slots:
         chosen = archive;
 
         std::optional<bool> got;
-        bool overlayUp = false, syncHeld = false;
-        ActivitySettings::startRestore(host->window(), [&](bool ok) { got = ok; });
+        bool overlayUp = false, syncHeld = false, syncAtEnd = true;
+        ActivitySettings::startRestore(host->window(), [&](bool ok) {
+            got = ok;
+            syncAtEnd = Sync::isRunning(); // the guard is let go before the answer
+        });
         overlayUp = Waiting::_shared().isShown();
         syncHeld = Sync::isRunning();
         QVERIFY(overlayUp);
@@ -136,6 +139,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return got.has_value(); }, 60000));
         drive::settle();
         QVERIFY(*got);
+        QVERIFY(!syncAtEnd);
         QVERIFY(!Waiting::_shared().isShown());
         QVERIFY(!Sync::isRunning());
         QVERIFY(DB::isOpen());
