@@ -3,6 +3,12 @@
 // the copy against one bare "PRAGMA integrity_check"; and, for the lead, the run against `cp -r`
 // of the account folder and the whole manual run with its check.
 //
+// The restore of that archive over its account: (a) unpacking into the staging folder (CRC and
+// size of every entry, each file forced to the disk), the swap by rename and the removal of the
+// old folder, without the check, against a bare minizip loop unpacking the same entries into a
+// folder; (b) the check of the staged database against one bare "PRAGMA integrity_check"; and,
+// for the lead, the whole restore with its check against `cp -r` of the account folder.
+//
 //   bench_backup [--only backup|restore] [--quick]
 
 #include "common/BenchAccount.h"
@@ -16,6 +22,7 @@
 #include "db/IntegrityCheck.h"
 #include "db/LOAD_DB.h"
 #include "settings/BackupRun.h"
+#include "settings/RestoreRun.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -121,6 +128,104 @@ void bareBackup(const QString &accountFolder, const QString &db, const QString &
     QFile::remove(copy);
 }
 
+// The bare restore: every entry of the archive unpacked with minizip's own file routines into
+// `into` (folders made, files written), nothing checked beyond minizip's CRC.
+void bareUnpack(const QString &archive, const QString &into, bool sync = false)
+{
+    unzFile u = unzOpen64(archive.toUtf8().constData());
+    if (!u)
+        die("unzOpen64");
+    static char buffer[1 << 20];
+    char name[4096];
+    for (int rc = unzGoToFirstFile(u); rc == UNZ_OK; rc = unzGoToNextFile(u)) {
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(u, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
+            die("unzGetCurrentFileInfo64");
+        const QString path = into + u'/' + QString::fromUtf8(name);
+        if (path.endsWith(u'/')) {
+            QDir().mkpath(path);
+            continue;
+        }
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        FILE *out = std::fopen(path.toUtf8().constData(), "wb");
+        if (!out || unzOpenCurrentFile(u) != UNZ_OK)
+            die("open entry");
+        int n;
+        while ((n = unzReadCurrentFile(u, buffer, sizeof buffer)) > 0)
+            std::fwrite(buffer, 1, size_t(n), out);
+        if (sync) {
+            std::fflush(out);
+            ::fsync(fileno(out));
+        }
+        std::fclose(out);
+        if (n < 0 || unzCloseCurrentFile(u) != UNZ_OK)
+            die("crc");
+    }
+    unzClose(u);
+}
+
+void restoreFigures(const QString &archive, const QString &accountFolder, const QString &scratch, int repeats)
+{
+    RestoreRun::Plan plan;
+    plan.appDir = G::dir();
+    plan.archive = archive;
+    plan.check = false;
+    std::vector<double> ours, bare, bareSynced;
+    for (int i = 0; i < repeats; ++i) {
+        ours.push_back(measure::timeMs([&] {
+            const RestoreRun::StageResult r = RestoreRun::restoreClosed(plan);
+            if (!r.ok || r.staged.size() != 1)
+                die("restore");
+        }));
+        const QString to = scratch + QStringLiteral("/bare_restore");
+        QDir(to).removeRecursively();
+        bare.push_back(measure::timeMs([&] { bareUnpack(archive, to); }));
+        QDir(to).removeRecursively();
+        bareSynced.push_back(measure::timeMs([&] { bareUnpack(archive, to, true); }));
+    }
+    std::printf("restore_200mb %.3f ms\nrestore_200mb_bare %.3f ms\nratio restore_200mb %.2f\n", measure::median(ours),
+                measure::median(bare), measure::median(ours) / measure::median(bare));
+    // The same bare loop with each file forced to the disk, as the restore must before its swap.
+    std::printf("restore_200mb_bare_synced %.3f ms\nratio restore_200mb_synced %.2f\n", measure::median(bareSynced),
+                measure::median(ours) / measure::median(bareSynced));
+    std::fflush(stdout);
+
+    // (b) the check of the restored database, as it lay staged.
+    const QString staged = accountFolder + QStringLiteral("/db/db.sqlite");
+    measure::compare(
+        "restore_check", repeats, [] {},
+        [&] {
+            if (!IntegrityCheck::split(staged).ok)
+                die("check");
+        },
+        [&] {
+            sqlite3 *c = nullptr;
+            sqlite3_open_v2(staged.toUtf8().constData(), &c, SQLITE_OPEN_READONLY, nullptr);
+            sqlite3_exec(c, "PRAGMA integrity_check", nullptr, nullptr, nullptr);
+            sqlite3_close(c);
+        });
+
+    std::vector<double> cp;
+    for (int i = 0; i < repeats; ++i) {
+        const QString to = scratch + QStringLiteral("/cp_restore");
+        QDir(to).removeRecursively();
+        cp.push_back(measure::timeMs([&] {
+            if (QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), accountFolder, to}) != 0)
+                die("cp");
+        }));
+    }
+    plan.check = true;
+    std::vector<double> total;
+    for (int i = 0; i < repeats; ++i)
+        total.push_back(measure::timeMs([&] {
+            if (RestoreRun::restoreClosed(plan).staged.size() != 1)
+                die("restore");
+        }));
+    std::printf("restore_cp %.3f ms\nratio restore_vs_cp %.2f\nrestore_total %.0f ms\n", measure::median(cp),
+                measure::median(total) / measure::median(cp), measure::median(total));
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -132,9 +237,6 @@ int main(int argc, char **argv)
     const QString part = only >= 0 ? args.value(only + 1) : QString();
     if (!part.isEmpty() && part != QLatin1String("backup") && part != QLatin1String("restore"))
         die("--only backup|restore");
-    if (part == QLatin1String("restore"))
-        return 0; // the restore's figures come with the restore
-
     bench::Environment environment;
     const QString user = QStringLiteral("backup");
     bench::openAccount(user);
@@ -171,6 +273,15 @@ int main(int argc, char **argv)
     plan.stagingParent = G::dir();
     plan.check = false;
     const int repeats = quick ? 3 : 5;
+
+    if (part == QLatin1String("restore")) {
+        if (!BackupRun::run(plan).ok)
+            die("backup");
+        // The program closes the account's connection for its swap; here it stays closed.
+        DB::dispose();
+        restoreFigures(plan.target, accountFolder, scratch, repeats);
+        return 0;
+    }
 
     // (a) the program's connection stays open meanwhile, as in the program.
     std::vector<double> ours, bare;
@@ -227,5 +338,7 @@ int main(int argc, char **argv)
     std::printf("backup_manual_total %.0f ms\n", measure::median(total));
     std::fflush(stdout);
     DB::dispose();
+    if (part.isEmpty())
+        restoreFigures(plan.target, accountFolder, scratch, repeats);
     return 0;
 }

@@ -35,6 +35,10 @@
 #include "settings/screens/ActivitySettings.h"
 #include "settings/screens/HelpScreens.h"
 #include "settings/screens/UpdaterDialogs.h"
+#include "core/G.h"
+#include "settings/AutoBackup.h"
+#include "settings/RestoreRun.h"
+#include "shell/StartupSequence.h"
 #include "shell/screens/ActivityMain.h"
 #include "shell/screens/AppDrawer.h"
 #include "shell/screens/ShellScreens.h"
@@ -47,6 +51,8 @@
 #include "treasury/screens/TreasuryScreens.h"
 #include "ui/ImageScreens.h"
 #include "ui/KitScreens.h"
+
+#include <QCoreApplication>
 
 namespace AppScreens {
 
@@ -84,6 +90,15 @@ void install(MainWindow *window)
     FiscalScreens::install();
     SchemaScreens::install();
     ActivitySettings::install();
+    // A restore cut off by a crash is settled before any account is opened; the daily backup
+    // runs after the daily optimisation.
+    StartupSequence::setStepRoutine(QStringLiteral("restore recovery"), [](StartupSequence::Done done) {
+        RestoreRun::recover(G::dir());
+        done(StartupSequence::Outcome::Continue);
+    });
+    StartupSequence::setStepRoutine(QStringLiteral("automatic backup"), [](StartupSequence::Done done) {
+        AutoBackup::run(QCoreApplication::instance(), [done] { done(StartupSequence::Outcome::Continue); });
+    });
     ActivityLastChanges::install();
     ExportHelper::installDialog();
     HelpScreens::install();

@@ -176,4 +176,27 @@ bool extract(const QString &path, const QString &entryName, const std::function<
     return true;
 }
 
+bool walk(const QString &path, const std::function<bool(const Entry &, const EntryReader &)> &visit, QString *error)
+{
+    ZipReadArchive a(path);
+    if (!a.handle())
+        return zipReadError(error, QStringLiteral("فایل پشتیبان خوانده نشد."));
+    QByteArray buffer(kZipReadBlock, '\0');
+    int rc = unzGoToFirstFile(a.handle());
+    for (; rc == UNZ_OK; rc = unzGoToNextFile(a.handle())) {
+        Entry e;
+        if (!zipReadCurrentInfo(a.handle(), &e))
+            return zipReadError(error, QStringLiteral("فهرست فایل پشتیبان خوانده نشد."));
+        const EntryReader reader = [&](const Sink &sink) {
+            quint64 read = 0;
+            return zipReadCurrentBytes(a.handle(), buffer, sink, &read) && read == e.size;
+        };
+        if (!visit(e, reader))
+            return true;
+    }
+    if (rc != UNZ_END_OF_LIST_OF_FILE)
+        return zipReadError(error, QStringLiteral("فهرست فایل پشتیبان خوانده نشد."));
+    return true;
+}
+
 } // namespace ZipReader

@@ -35,4 +35,14 @@ bool verify(const QString &path, const QStringList *expected = nullptr, QString 
 bool extract(const QString &path, const QString &entryName, const std::function<bool(const char *, qint64)> &sink,
              QString *error = nullptr);
 
+// Reads the archive once, entry by entry in the order of its central directory. `visit` gets
+// each entry and a reader: calling the reader streams that entry's bytes to a sink (false from
+// the sink stops it) and answers true only when they were all read and matched the CRC-32 and
+// the declared size. An entry whose reader is not called is passed over unread. False from
+// `visit` ends the walk early (that is no error).
+using Sink = std::function<bool(const char *, qint64)>;
+using EntryReader = std::function<bool(const Sink &sink)>;
+bool walk(const QString &path, const std::function<bool(const Entry &, const EntryReader &)> &visit,
+          QString *error = nullptr);
+
 } // namespace ZipReader

@@ -92,6 +92,9 @@ QList<Step> defaultSteps()
                   }))});
     steps.append({QStringLiteral("device model"), OnFailure::LogAndContinue,
                   sync(std::function<void()>([] { Common::getDeviceModel(); }))});
+    // A restore cut off by a crash is finished or undone here (the routine is installed by the
+    // program), before any account folder is opened.
+    steps.append({QStringLiteral("restore recovery"), OnFailure::LogAndContinue, {}});
     steps.append({QStringLiteral("signed in"), OnFailure::LogAndContinue, sync(std::function<Outcome()>([] {
                       if (Login::isLogIn())
                           return Outcome::Continue;

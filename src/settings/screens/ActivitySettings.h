@@ -35,6 +35,26 @@ public:
     static void showSavedDialog(QWidget *context, const QString &path);
     static void showFailedDialog(const QString &reason);
 
+    // Puts the accounts of a backup archive (".kvx", or ".bin") back, after the settings screen's
+    // warning: admins only, never during a synchronisation. Each account is unpacked and checked
+    // beside the folder of accounts and swapped in only when whole; the signed-in account's
+    // database is closed only for its own swap and reopened on the current schema. Ends with
+    // "بازیابی اطلاعات" when every account was put in place, otherwise with the dialogs of what
+    // failed. `done` hears whether every account was put in place; it is called on the UI thread
+    // (not when the restore was refused or cancelled before it began).
+    static void startRestore(QWidget *context, std::function<void(bool restored)> done = {});
+    static bool isRestoring();
+    // The restore's closing dialogs: an account that could not be put in place, and success.
+    static void showRestoreWarning(const QString &account);
+    static void showRestoreDone();
+
+    // Asks for the archive to restore, with one file-type group (`groupName`, `extension`); an
+    // empty answer cancels. Tests replace the open dialog with it.
+    using OpenPathChooser = std::function<QString(QWidget *parent, const QString &groupName, const QString &extension)>;
+    static void setRestoreFileChooser(OpenPathChooser chooser);
+    // The pause between unpacking and swapping (2 seconds); tests shorten it.
+    static void setRestoreSettleDelay(int ms);
+
     // Registers startBackUp behind BackupHooks::startBackUp.
     static void install();
 

@@ -1526,6 +1526,8 @@ void addProgramScreens()
     });
     add(QStringLiteral("backupFailed"),
         [] { ActivitySettings::showFailedDialog(QStringLiteral("فایل پشتیبان در این محل ساخته نشد.")); });
+    add(QStringLiteral("restoreWarning"), [] { ActivitySettings::showRestoreWarning(QStringLiteral("superuser")); });
+    add(QStringLiteral("restoreDone"), [] { ActivitySettings::showRestoreDone(); });
     add(QStringLiteral("ChangePopup_sale"), [] {
         TablesUi::showChangePopup(QStringLiteral("buy_sell"),
                                   firstId(QStringLiteral("buy_sell"), QStringLiteral("seller_id = -1")));
