@@ -1242,7 +1242,7 @@ void ActivityCatalogProductsList::_openGroupFilter()
     auto *col = new QVBoxLayout(body);
     col->setContentsMargins(4, 0, 4, 0);
     auto *head = new QHBoxLayout;
-    auto *title = new QLabel(QStringLiteral("فیلتر براساس گروه"));
+    auto *title = new QLabel(QStringLiteral("فیلتر بر اساس گروه"));
     // The dialog panel is dark in both themes.
     const QString onPanel = MyColors::text_always_white().name();
     title->setStyleSheet(QStringLiteral("color: %1; font-size: 16px; font-weight: bold;").arg(onPanel));

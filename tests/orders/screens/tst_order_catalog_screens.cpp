@@ -250,7 +250,7 @@ private slots:
             QStringList texts;
             for (QLabel *l : MyPopup::topmost()->findChildren<QLabel *>())
                 texts << l->text();
-            QVERIFY2(texts.contains(QStringLiteral("فیلتر براساس گروه")), qPrintable(texts.join(u'|')));
+            QVERIFY2(texts.contains(QStringLiteral("فیلتر بر اساس گروه")), qPrintable(texts.join(u'|')));
         }
         // The group of archived products only is not offered; sub-groups under their group.
         QStringList groups;

@@ -1550,7 +1550,7 @@ void addProgramScreens()
         const QString amount = QStringLiteral("<bold>1,000,000<//bold> تومان");
         MyTag::Options cheque;
         cheque.bg_color = QColor(QStringLiteral("#3159e6"));
-        cheque.icon = MyIcons::icon(MyIcons::Kind::Clock, MyColors::text_always_white());
+        cheque.icon = MyIcons::icon(MyIcons::Kind::Clock, MyTag::selectionText());
         layout->addWidget(new MyTag(amount, cheque), 0, Qt::AlignRight);
         layout->addWidget(new MyTag(amount, MyTag::Options{.type = 1, .isSelected = true}), 0, Qt::AlignRight);
         layout->addWidget(new MyTag(amount, MyTag::Options{.type = 2}), 0, Qt::AlignRight);
