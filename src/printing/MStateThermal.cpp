@@ -61,12 +61,20 @@ QList<QImage> MState::_rasterizeInvoiceForThermal(int paperMm, QString *error)
         ~KeepPaper() { paper.paperType = type; }
     } kept{paper};
     paper.paperType = paperMm == 58 ? QStringLiteral("5cm") : QStringLiteral("8cm");
+    // Every way this yields no picture says why: the print screen shows the reason.
+    const auto failWith = [error](const QString &reason) {
+        if (error && error->trimmed().isEmpty())
+            *error = reason;
+        return QList<QImage>{};
+    };
     const std::optional<QByteArray> pdf = getMiniSize(error);
     if (!pdf)
-        return {};
+        return failWith(QStringLiteral("سند رسید ساخته نشد."));
     PdfPages pages;
     if (!pages.load(*pdf, error))
-        return {};
+        return failWith(QStringLiteral("سند رسید خوانده نشد."));
+    if (pages.pageCount() <= 0)
+        return failWith(QStringLiteral("سند رسید هیچ صفحه‌ای ندارد."));
     QList<QImage> pictures;
     const int dots = escDots(paperMm);
     for (int i = 0; i < pages.pageCount(); ++i) {

@@ -31,6 +31,61 @@ QList<QPointer<MyPopupDialog>> &openList()
     return list;
 }
 
+MyPopupDialog *topmostOpen()
+{
+    const QList<QPointer<MyPopupDialog>> &list = openList();
+    for (auto it = list.crbegin(); it != list.crend(); ++it)
+        if (*it && !(*it)->isDismissed() && (*it)->isVisible())
+            return *it;
+    return nullptr;
+}
+
+// While a dialog is open over a window, the keys typed anywhere else in that window are the
+// dialog's: Esc and Enter reach the topmost dialog even when the focus was left on the page
+// beneath (a page that closed as the dialog opened hands its focus down), and the page's own
+// keys and shortcuts stay silent. Other windows (a file dialog opened from the dialog) keep
+// their keys.
+class PopupKeyGuard : public QObject
+{
+public:
+    static void ensure()
+    {
+        static PopupKeyGuard *guard = [] {
+            auto *g = new PopupKeyGuard;
+            qApp->installEventFilter(g);
+            return g;
+        }();
+        (void)guard;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride && type != QEvent::KeyRelease)
+            return false;
+        auto *target = qobject_cast<QWidget *>(watched);
+        if (!target)
+            return false;
+        MyPopupDialog *dialog = topmostOpen();
+        if (!dialog || target == dialog || dialog->isAncestorOf(target) || target->window() != dialog->window())
+            return false;
+        if (type == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        if (type == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_Escape || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                               key->count());
+                QCoreApplication::sendEvent(dialog, &copy);
+            }
+        }
+        return true;
+    }
+};
+
 QWidget *dialogHost()
 {
     if (MyNavi *navi = MyNavi::navi())
@@ -181,6 +236,7 @@ void MyPopupDialog::setContent(QWidget *title, QWidget *body, int minBodyWidth, 
 
 void MyPopupDialog::open()
 {
+    PopupKeyGuard::ensure();
     m_previousFocus = QApplication::focusWidget();
     openList().append(this);
     relayout();

@@ -1,7 +1,9 @@
 #include "ui/MyTag.h"
 
 #include "core/MyColors.h"
+#include "core/Markup.h"
 #include "core/MyIcons.h"
+#include "ui/MyText.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -110,13 +112,27 @@ MyTag::MyTag(const QString &name, const Options &options, QWidget *parent) : QWi
         setFixedHeight(24);
     }
     if (!name.isEmpty()) {
-        auto *label = new QLabel(name, this);
+        QLabel *label = nullptr;
+        if (Markup::haveTag(name)) {
+            // A marked-up name (an amount in bold beside its currency) is shown with its
+            // styles, never with its tags.
+            MyText::Options o;
+            o.bold = m_opt.type == 1;
+            o.color = m_textColor;
+            o.size = m_opt.type == 1 ? 14 : 13;
+            o.height = 1.2;
+            label = new MyText(name, o, this);
+        } else {
+            // A name from the data is shown as it is, never read as rich text.
+            label = new QLabel(name, this);
+            label->setTextFormat(Qt::PlainText);
+            QFont f = label->font();
+            f.setBold(m_opt.type == 1);
+            f.setPointSize(m_opt.type == 1 ? 11 : 10);
+            label->setFont(f);
+            label->setStyleSheet(QStringLiteral("color:%1;").arg(m_textColor.name()));
+        }
         label->setObjectName(QStringLiteral("name"));
-        QFont f = label->font();
-        f.setBold(m_opt.type == 1);
-        f.setPointSize(m_opt.type == 1 ? 11 : 10);
-        label->setFont(f);
-        label->setStyleSheet(QStringLiteral("color:%1;").arg(m_textColor.name()));
         row->addWidget(label);
     }
     if (m_opt.type == 1 && !m_opt.icon_as_widget.isEmpty()) {

@@ -658,6 +658,49 @@ private slots:
         QVERIFY(!key.isAccepted());
     }
 
+    // A chip whose name carries the program's markup (the cheque chip's bold amount) shows
+    // the styled text, never a tag; a plain name from the data is shown as it stands.
+    void tagShowsMarkupWithoutItsTags_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        const QString amount = QStringLiteral("<bold>1,000,000<//bold> تومان");
+        QTest::newRow("selection chip, bold amount") << 1 << false << amount << QStringLiteral("1,000,000 تومان");
+        QTest::newRow("selected chip, bold amount") << 1 << true << amount << QStringLiteral("1,000,000 تومان");
+        QTest::newRow("compact chip, bold amount") << 2 << false << amount << QStringLiteral("1,000,000 تومان");
+        QTest::newRow("compact chip, nested tags")
+            << 2 << false << QStringLiteral("<red><bold>بدهکار<//bold><//red> <small>(۲)<//small>")
+            << QStringLiteral("بدهکار (۲)");
+        QTest::newRow("plain name from data")
+            << 1 << false << QStringLiteral("<b>چای</b>") << QStringLiteral("<b>چای</b>");
+    }
+    void tagShowsMarkupWithoutItsTags()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, selected);
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        QWidget window;
+        window.resize(400, 80);
+        auto *chip = new MyTag(name, MyTag::Options{.type = type, .isSelected = selected}, &window);
+        chip->move(10, 10);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *label = chip->findChild<QLabel *>(QStringLiteral("name"));
+        QVERIFY(label);
+        QCOMPARE(label->text(), shown);
+        if (auto *styled = qobject_cast<MyText *>(label)) {
+            QVERIFY(styled->isMarkup());
+            QVERIFY(!label->text().contains(u'<'));
+        } else {
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+        }
+        // The text fits inside the pill.
+        QVERIFY(chip->rect().contains(label->geometry()));
+        QVERIFY(label->width() >= label->sizeHint().width());
+    }
     void emojiList()
     {
         const QByteArray sample =

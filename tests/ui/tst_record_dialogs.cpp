@@ -18,7 +18,10 @@
 #include "ui/TablesUi.h"
 
 #include <QFutureInterface>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QtTest>
 
 using namespace testdb;
@@ -203,6 +206,51 @@ private slots:
             QCOMPARE(opened->first().args.value(QStringLiteral("delivery_note")).toBool(), false);
         }
         QCOMPARE(!d.isNull() && !d->isDismissed(), staysOpen);
+    }
+
+    // Esc and Enter typed while the focus was left on the page beneath (the editor that closed
+    // as the dialog opened) are the dialog's: Esc closes it as its dismissal does, Enter presses
+    // its default button, and the page's own Esc (its leave question) never runs.
+    void postSaveDialogTakesEscAndEnter()
+    {
+        TestAccount account(QStringLiteral("popup_keys"));
+        ScreenHost host(QSize(800, 600));
+        QList<Opened> *opened = recordOpens();
+        const qint64 id = put(QStringLiteral("cheque"), {});
+        struct Page : QLineEdit
+        {
+            using QLineEdit::QLineEdit;
+            int escapes = 0;
+            void keyPressEvent(QKeyEvent *e) override
+            {
+                if (e->key() == Qt::Key_Escape)
+                    ++escapes;
+                QLineEdit::keyPressEvent(e);
+            }
+        };
+        auto *page = new Page(host.window());
+        page->show();
+        int leaves = 0;
+        auto *leave = new QShortcut(QKeySequence(Qt::Key_Escape), host.window());
+        QObject::connect(leave, &QShortcut::activated, [&leaves] { ++leaves; });
+        for (const bool enter : {false, true}) {
+            QPointer<MyPopupDialog> d = TablesUi::showChangePopup(QStringLiteral("cheque"), id);
+            drive::settle();
+            QVERIFY(d && !d->isDismissed());
+            page->setFocus();
+            QTRY_VERIFY(page->hasFocus());
+            QTest::keyClick(page, enter ? Qt::Key_Return : Qt::Key_Escape);
+            drive::settle();
+            QVERIFY(!d || d->isDismissed());
+            QVERIFY(!MyPopup::topmost());
+            QCOMPARE(opened->size(), enter ? 1 : 0);
+        }
+        QCOMPARE(opened->first().screen, QStringLiteral("ActivityViewCheque"));
+        QCOMPARE(page->escapes, 0);
+        QCOMPARE(leaves, 0);
+        // With no dialog open the page has its keys again.
+        QTest::keyClick(page, Qt::Key_Escape);
+        QCOMPARE(page->escapes + leaves, 1);
     }
 
     // The quick print of a sale: its paper in the label, the dialog closed at once, the buyer's

@@ -24,6 +24,7 @@
 #include <QCache>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
@@ -41,6 +42,7 @@
 #include <QStaticText>
 #include <QTextLayout>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -616,6 +618,37 @@ bool CatalogCardDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const
         m_screen->_increase(product);
     else if (g.card.contains(at))
         m_screen->_openDetails(product);
+    return true;
+}
+
+QString CatalogCardDelegate::toolTipAt(const QRect &cell, const QModelIndex &index, QPoint at) const
+{
+    const int product = m_screen->productsModel()->productAt(index.row());
+    if (product < 0)
+        return {};
+    const CatalogProduct &cp = m_screen->catalog().products().at(product);
+    if (cp.line.count <= 0)
+        return {};
+    const CatalogCardGeometry g = CatalogCardGeometry::of(cell, m_compact, true);
+    if (g.plus.contains(at))
+        return QStringLiteral("افزایش تعداد");
+    if (g.minus.contains(at))
+        return QStringLiteral("کاهش تعداد");
+    return {};
+}
+
+bool CatalogCardDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                                    const QModelIndex &index)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QString tip = toolTipAt(option.rect, index, event->pos());
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+        return false;
+    }
+    QToolTip::showText(event->globalPos(), tip, view->viewport(), option.rect);
     return true;
 }
 

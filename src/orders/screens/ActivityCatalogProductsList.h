@@ -78,6 +78,11 @@ public:
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
     void setCellSize(QSize size) { m_cell = size; }
+    // The tooltip of the card's control under `at` (the quantity pill's plus and minus), or
+    // nothing where the card has none.
+    QString toolTipAt(const QRect &cell, const QModelIndex &index, QPoint at) const;
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
 
 private:
     struct Kept;

@@ -147,10 +147,11 @@ void _connectAndPrint(ActivityInvoiceA4 *screen, const EscPos::Device &device, i
 {
     QPointer<ActivityInvoiceA4> self(screen);
     EscPos::Manager &manager = MState::_escManager();
-    const auto fail = [&manager](const QString &error) {
+    // A step that fails without a reason of its own is named, so the message is never empty.
+    const auto fail = [&manager](const QString &error, const QString &otherwise) {
         Common::dismissWait();
         manager.disconnectFrom();
-        tell(QStringLiteral("خطای چاپ"), error);
+        tell(QStringLiteral("خطای چاپ"), error.trimmed().isEmpty() ? otherwise : error);
     };
     Common::wait(screen, QStringLiteral("در حال اتصال به دستگاه..."), false);
     manager.connectTo(device, [self, device, paperMm, fail, &manager](bool ok, const QString &error) {
@@ -159,7 +160,7 @@ void _connectAndPrint(ActivityInvoiceA4 *screen, const EscPos::Device &device, i
                 Common::dismissWait();
                 manager.disconnectFrom();
             } else {
-                fail(error);
+                fail(error, QStringLiteral("اتصال به دستگاه برقرار نشد."));
             }
             return;
         }
@@ -167,7 +168,7 @@ void _connectAndPrint(ActivityInvoiceA4 *screen, const EscPos::Device &device, i
         QString buildError;
         const QList<QImage> pictures = self->state()->_rasterizeInvoiceForThermal(paperMm, &buildError);
         if (pictures.isEmpty()) {
-            fail(buildError);
+            fail(buildError, QStringLiteral("سند رسید برای چاپ آماده نشد."));
             return;
         }
         EscPos::Ticket ticket;
@@ -179,7 +180,7 @@ void _connectAndPrint(ActivityInvoiceA4 *screen, const EscPos::Device &device, i
         Common::wait(self, QStringLiteral("در حال ارسال به چاپگر..."), false);
         manager.send(ticket.bytes(), [device, fail, &manager](bool sent, const QString &sendError) {
             if (!sent) {
-                fail(sendError);
+                fail(sendError, QStringLiteral("ارسال سند به چاپگر انجام نشد."));
                 return;
             }
             MState::_saveLastEscDevice(device);

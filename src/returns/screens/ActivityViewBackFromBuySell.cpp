@@ -102,7 +102,11 @@ void ActivityViewBackFromBuySell::build()
                       [id = r.seller_id] { Person::view(id); });
     MyText::Options dateLook;
     dateLook.size = 13;
-    auto *date = new MyText(Common::dateWithAge(r.date_time), dateLook);
+    // The return's date as it was entered, and beside it how long ago the row was written.
+    const QString dateText = r.date_time.isEmpty() ? QString()
+                                                   : Test::bold(QChar(0x202A) + r.date_time + QChar(0x202C))
+                                                         + Common::ageNoteOfMilli(r.insert_time_milli);
+    auto *date = new MyText(dateText, dateLook);
     date->setObjectName(QStringLiteral("returnDate"));
     rows << returnRow(QStringLiteral("تاریخ برگشت"), {}, date);
     rows << returnRow(QStringLiteral("شرح فاکتور"), Test::bold(r.invoice_info));

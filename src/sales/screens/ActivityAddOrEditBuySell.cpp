@@ -679,7 +679,7 @@ QWidget *ActivityAddOrEditBuySell::payPanel()
         to.icon = MyIcons::icon(c.isPassed == Cheque::PASSED       ? MyIcons::Kind::Check
                                 : c.isPassed == Cheque::NOT_PASSED ? MyIcons::Kind::Close
                                                                    : MyIcons::Kind::Clock,
-                                MyColors::text_always_white());
+                                MyTag::selectionText()); // the chip's own text colour, in both themes
         to.onTagPressed = [self, id] {
             ScreenHooks::open(QStringLiteral("ActivityAddOrEditCheque"),
                               {{QStringLiteral("cheque_id"), id},

@@ -22,6 +22,8 @@
 #include "ui/ThemeIconButton.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -29,6 +31,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVariantAnimation>
 #include <QtTest>
 
@@ -243,6 +246,12 @@ private slots:
         s->filterButton()->click();
         settle();
         QVERIFY(MyPopup::topmost());
+        {
+            QStringList texts;
+            for (QLabel *l : MyPopup::topmost()->findChildren<QLabel *>())
+                texts << l->text();
+            QVERIFY2(texts.contains(QStringLiteral("فیلتر بر اساس گروه")), qPrintable(texts.join(u'|')));
+        }
         // The group of archived products only is not offered; sub-groups under their group.
         QStringList groups;
         for (QAbstractButton *b : MyPopup::topmost()->findChildren<QAbstractButton *>(QStringLiteral("groupRow")))
@@ -313,6 +322,22 @@ private slots:
         tapCard(s, 2, Part::Plus);
         tapCard(s, 2, Part::Plus);
         QCOMPARE(countOf(s, 2), 3.0); // not cut at 2.5 by the step
+        {
+            // The pill's buttons say what they do.
+            QListView *v = s->listView();
+            auto *cards = qobject_cast<CatalogCardDelegate *>(v->itemDelegate());
+            QVERIFY(cards);
+            const QModelIndex idx = s->productsModel()->index(s->productsModel()->rowOf(indexOf(s->catalog(), 2)));
+            const QRect cell = v->visualRect(idx);
+            const CatalogCardGeometry g = CatalogCardGeometry::of(cell, false, true);
+            QCOMPARE(cards->toolTipAt(cell, idx, g.plus.center()), QStringLiteral("افزایش تعداد"));
+            QCOMPARE(cards->toolTipAt(cell, idx, g.minus.center()), QStringLiteral("کاهش تعداد"));
+            QCOMPARE(cards->toolTipAt(cell, idx, g.card.topLeft() + QPoint(4, 4)), QString());
+            QHelpEvent help(QEvent::ToolTip, g.plus.center(), v->viewport()->mapToGlobal(g.plus.center()));
+            QApplication::sendEvent(v->viewport(), &help);
+            QTRY_COMPARE(QToolTip::text(), QStringLiteral("افزایش تعداد"));
+            QToolTip::hideText();
+        }
         QCOMPARE(s->summaryLabel()->text().section(u'\n', 0, 0),
                  QStringLiteral("کالاهای انتخابی: ") + Formater::formater_int(2) + QStringLiteral("  •  تعداد: ")
                      + Formater::formater(8));

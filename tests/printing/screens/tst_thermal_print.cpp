@@ -221,6 +221,34 @@ private slots:
             {QStringLiteral("127.0.0.1:%1").arg(printer.port())});
     }
 
+    // A step that fails without a reason of its own still tells which step failed.
+    void silentFailuresSayWhatFailed()
+    {
+        struct Silent : EscPos::Transport
+        {
+            bool connects = false;
+            EscPos::Kind kind() const override { return EscPos::Kind::Other; }
+            void scan(int, Found found) override { found(true, {}, {}); }
+            void connectTo(const EscPos::Device &, Done done) override { done(connects, {}); }
+            void send(const QByteArray &, Done done) override { done(false, {}); }
+            void disconnectFrom() override { }
+        };
+        static Silent *silent = [] {
+            auto *t = new Silent;
+            MState::_escManager().addTransport(t);
+            return t;
+        }();
+        ActivityInvoiceA4 *s = open(QStringLiteral("8cm"));
+        QVERIFY(s);
+        const EscPos::Device quiet{EscPos::Kind::Other, QStringLiteral("quiet"), {}, 0};
+        silent->connects = false;
+        ThermalPrint::_connectAndPrint(s, quiet, 80);
+        QCOMPARE(outcome(), QStringLiteral("خطای چاپ|اتصال به دستگاه برقرار نشد."));
+        silent->connects = true;
+        ThermalPrint::_connectAndPrint(s, quiet, 80);
+        QCOMPARE(outcome(), QStringLiteral("خطای چاپ|ارسال سند به چاپگر انجام نشد."));
+    }
+
     // "5cm" prints 384 dots; another paper type prints 80 mm as "8cm" and is itself again after,
     // also after a failed print. Into a file standing for a USB printer.
     void widthsOverUsb_data()

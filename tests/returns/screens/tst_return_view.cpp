@@ -6,6 +6,7 @@
 #include "core/Login.h"
 #include "core/ScreenHooks.h"
 #include "core/Test.h"
+#include "core/TimeAgo.h"
 #include "db/DB.h"
 #include "person/Person.h"
 #include "records/BackBuySell.h"
@@ -156,6 +157,17 @@ private slots:
         QVERIFY(shown(view, QStringLiteral("خریدار")).contains(QStringLiteral("مشتری برگشتی")));
         QCOMPARE(shown(view, QStringLiteral("فروشنده")).trimmed(), QStringLiteral("فروشگاه نمونه"));
         QVERIFY(shown(view, QStringLiteral("تاریخ برگشت")).contains(QStringLiteral("1405/09/20 - 09:15:00")));
+        {
+            // The age beside the date is how long ago the row was written, not the date typed.
+            const qint64 written = view->state().record.insert_time_milli;
+            QVERIFY(written > 0);
+            const QString age = Common::ageNoteOfMilli(written);
+            QVERIFY(!age.isEmpty());
+            QVERIFY(age != Common::ageNoteOf(QStringLiteral("1405/09/20 - 09:15:00")));
+            auto *date = qobject_cast<MyText *>(tableLine(view, QStringLiteral("تاریخ برگشت"))->row().valueWidget);
+            QVERIFY(date);
+            QVERIFY(date->sourceText().endsWith(age));
+        }
         QCOMPARE(shown(view, QStringLiteral("شرح فاکتور")), Test::bold(QStringLiteral("کالای معیوب")));
         QCOMPARE(shown(view, QStringLiteral("اطلاعات بیشتر")), Test::bold(QStringLiteral("با جعبه")));
         QVERIFY(!tableLine(view, QStringLiteral("مبلغ")));

@@ -346,6 +346,11 @@ private slots:
         const QString name = QStringLiteral("cheque_%1").arg(cheque);
         auto *chip = named<MyTag>(p.get(), name);
         QVERIFY(chip && chip->closeButton());
+        // The amount is shown in bold, with none of the markup's tags.
+        auto *amount = chip->findChild<QLabel *>(QStringLiteral("name"));
+        QVERIFY(amount);
+        QVERIFY2(!amount->text().contains(u'<'), qPrintable(amount->text()));
+        QVERIFY(amount->text().contains(G::currency()));
         chip->closeButton()->click();
         drive::settle();
         QCOMPARE(drive::dialogTitle(), QStringLiteral("توجه"));

@@ -101,6 +101,7 @@
 #include "ui/MyCrop.h"
 #include "ui/MyEmojiPicker.h"
 #include "ui/MyPopup.h"
+#include "ui/MyTag.h"
 #include "ui/MyTagSelector.h"
 #include "ui/TablesUi.h"
 
@@ -1582,6 +1583,24 @@ void addProgramScreens()
         }
         layout->addStretch();
         QObject::connect(page, &QObject::destroyed, [tags] { delete tags; });
+        return page;
+    });
+    // Chips whose names carry the program's markup, as the invoice editors' cheque chips do: the
+    // amount in bold beside the currency, no tag shown.
+    addPage(QStringLiteral("MyTag_marked_up"), [] {
+        auto *page = new QWidget;
+        auto *layout = new QVBoxLayout(page);
+        const QString amount = QStringLiteral("<bold>1,000,000<//bold> تومان");
+        MyTag::Options cheque;
+        cheque.bg_color = QColor(QStringLiteral("#3159e6"));
+        cheque.icon = MyIcons::icon(MyIcons::Kind::Clock, MyTag::selectionText());
+        layout->addWidget(new MyTag(amount, cheque), 0, Qt::AlignRight);
+        layout->addWidget(new MyTag(amount, MyTag::Options{.type = 1, .isSelected = true}), 0, Qt::AlignRight);
+        layout->addWidget(new MyTag(amount, MyTag::Options{.type = 2}), 0, Qt::AlignRight);
+        layout->addWidget(new MyTag(QStringLiteral("<red><bold>بدهکار<//bold><//red> <small>(۲)<//small>"),
+                                    MyTag::Options{.type = 2}),
+                          0, Qt::AlignRight);
+        layout->addStretch();
         return page;
     });
     addPage(QStringLiteral("MyEmojiPicker"), [] { return new MyEmojiPicker([](const QString &) {}); });
