@@ -361,6 +361,10 @@ void MyPopupDialog::relayout()
     const int bodyHeight = heightAt(m_body, width);
     const int wanted = m.top() + titleHeight + spacing + bodyHeight + m.bottom();
     const int height = std::max(1, std::min(wanted, avail.height()));
+    // When the whole body fits there is no scroll bar: the scroll area would otherwise decide on
+    // one from the body's height at the narrow width it has before it is placed, and a text that
+    // fits at the full width then wraps into the room the bar takes and keeps the bar for good.
+    m_scroll->setVerticalScrollBarPolicy(wanted > height ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     int panelWidth = width + m.left() + m.right();
     if (wanted > height)
         panelWidth =

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <functional>
@@ -41,6 +43,7 @@ private slots:
     void topDialogTakesEnter();
     void listAlert();
     void programMarkupIsStyled();
+    void bodyThatFitsHasNoScrollBar();
     void listAlertFromRows();
     void connectionErrorMessage();
     void titleIconCarriesItsGlyph_data();
@@ -359,6 +362,32 @@ void tst_MyPopup::programMarkupIsStyled()
     // Bold and white, as the title always is, with the red of the tag on top.
     QCOMPARE(title->baseStyle().weight, 600);
     QCOMPARE(title->baseStyle().color, MyColors::text_always_white());
+}
+
+void tst_MyPopup::bodyThatFitsHasNoScrollBar()
+{
+    // Lines growing a word at a time, a Latin name in red among them: one of them comes close to
+    // the panel's width, where a text that fits at the full width wraps into the room a scroll
+    // bar would take. None of these short messages needs one.
+    QString line = QStringLiteral("جایگذاری اطلاعات برای حساب ") + Test::red(QStringLiteral("superuser"));
+    for (int words = 0; words < 24; ++words) {
+        line += QStringLiteral(" مواجه");
+        const QString desc =
+            line + QStringLiteral("\nنرم‌افزار را ببندید و مجدد باز کنید.");
+        MyPopupDialog *d = MyPopup::message(QStringLiteral("هشدار"), {.desc = desc});
+        QVERIFY(d);
+        QCoreApplication::processEvents();
+        auto *scroll = d->findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QVERIFY2(!scroll->verticalScrollBar()->isVisible(), qPrintable(QString::number(words)));
+        // The whole button shows inside the scroll area.
+        QPushButton *yes = button(d, "popupYes");
+        QVERIFY(yes);
+        const QRect shown = QRect(yes->mapTo(scroll->viewport(), QPoint(0, 0)), yes->size());
+        QVERIFY2(scroll->viewport()->rect().contains(shown), qPrintable(QString::number(words)));
+        d->dismiss();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 void tst_MyPopup::listAlertFromRows()

@@ -280,7 +280,7 @@ void ActivitySync::redrawTable()
     QWidget *table = MyTableRow::myTable(rows);
     table->setObjectName(QStringLiteral("syncTable"));
     if (m_table) {
-        m_tableHolder->replaceWidget(m_table, table);
+        delete m_tableHolder->replaceWidget(m_table, table);
         m_table->hide();
         m_table->deleteLater();
     } else {
