@@ -199,6 +199,18 @@ private slots:
         ActivitySumCalculator *page = open();
         SumTextField *f = page->field();
         QSemaphore release;
+        // Declared after the semaphore, so it goes first: a worker still inside tryAcquire
+        // would otherwise write its waiter count into the freed frame. It lets every held
+        // worker go and waits for them, also when a check below returns early.
+        struct LetWorkersFinish
+        {
+            QSemaphore &s;
+            ~LetWorkersFinish()
+            {
+                s.release(2);
+                QThreadPool::globalInstance()->waitForDone(60000);
+            }
+        } letWorkersFinish{release};
         SumTask::setParseForTests([&release](const QString &text, const SumOptions &o) {
             if (text.size() > 20000)
                 release.tryAcquire(1, 30000);
