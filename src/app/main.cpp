@@ -6,6 +6,7 @@
 #include "shell/screens/MainWindow.h"
 #include "shell/screens/MyApp.h"
 #include "ui/AppFonts.h"
+#include "ui/AppTranslations.h"
 #include "ui/ConnectionErrors.h"
 #include "ui/KitDemoPage.h"
 #include "ui/MyApplication.h"
@@ -19,6 +20,8 @@ int main(int argc, char *argv[])
     // Installs the error handler: an error anywhere becomes a stored, sent report.
     MyApplication app(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
+    if (!AppTranslations::install())
+        qInfo() << "Qt's Persian translation (qtbase_fa.qm) was not found: its dialogs stay in English";
 
     QString trustError;
     if (!CustomHttpClient::initializeTrustedRoots(&trustError))

@@ -1,5 +1,7 @@
 #include "ui/MyDateView.h"
 
+#include "ui/FilledButton.h"
+
 #include "core/MyColors.h"
 #include "core/MyIcons.h"
 #include "core/MyPreferences.h"
@@ -264,14 +266,23 @@ void MyDateView::buildPickerBody(QWidget *body)
     btns->addStretch();
     auto *today = new QPushButton(QStringLiteral("امروز"), body);
     today->setFlat(true);
+    today->setCursor(Qt::PointingHandCursor);
+    // Hidden on today's date, it keeps its place, so «ثبت» never moves under the pointer.
+    QSizePolicy keep = today->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    today->setSizePolicy(keep);
     connect(today, &QPushButton::clicked, this, [this] {
         m_parts = DateParts::now(getDateType());
         refreshPicker();
     });
     m_todayBtn = today;
     btns->addWidget(today);
-    auto *ok = new QPushButton(QStringLiteral("ثبت"), body);
+    auto *ok = new FilledButton(QStringLiteral("ثبت"), MyIcons::Kind::Check, MyColors::color_primary(),
+                                MyColors::textOn(MyColors::color_primary()), body);
     ok->setObjectName(QStringLiteral("confirm"));
+    ok->setFixedHeight(40);
+    ok->setMinimumWidth(112);
+    ok->setCursor(Qt::PointingHandCursor);
     connect(ok, &QPushButton::clicked, this, [this] { confirm(); });
     btns->addWidget(ok);
     btns->addStretch();

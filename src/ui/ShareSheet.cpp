@@ -1,5 +1,7 @@
 #include "ui/ShareSheet.h"
 
+#include "ui/SaveDialog.h"
+
 #include "core/Common.h"
 #include "core/MyIcons.h"
 #include "ui/CommonUi.h"
@@ -7,7 +9,6 @@
 
 #include <QClipboard>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -22,8 +23,7 @@ namespace {
 SavePicker &savePicker()
 {
     static SavePicker p = [](QWidget *parent, const QString &suggested) {
-        return QFileDialog::getSaveFileName(parent, QString(), QDir::home().filePath(suggested),
-                                            QStringLiteral("Text (*.txt)"));
+        return SaveDialog::ask(parent, suggested, QStringLiteral("txt"));
     };
     return p;
 }

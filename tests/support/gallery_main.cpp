@@ -6,6 +6,7 @@
 // native child windows and their stacking included, instead of the widgets painted anew.
 #include "screens/Gallery.h"
 
+#include "ui/AppTranslations.h"
 #include "ui/MyApplication.h"
 
 #include <QDir>
@@ -19,6 +20,7 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     MyApplication app(argc, argv);
+    AppTranslations::install();
     QStringList args = app.arguments().mid(1);
     const bool fromScreen = args.removeAll(QStringLiteral("--screen")) > 0;
     const QString out = args.isEmpty() ? QStringLiteral("gallery") : args.takeFirst();

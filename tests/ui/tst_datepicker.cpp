@@ -166,6 +166,24 @@ private slots:
         QCOMPARE(v->text(), QStringLiteral("1403/02/15"));
     }
 
+    // «امروز» shows only off today's date; «ثبت» stays where it was when it comes and goes.
+    void confirmKeepsItsPlaceWhenTodayShows()
+    {
+        MyDateView *v = view(MyDate::currentDate(), jalaliDate());
+        v->openPopup();
+        QVERIFY(v->picker());
+        auto *ok = v->picker()->findChild<QPushButton *>(QStringLiteral("confirm"));
+        QVERIFY(ok);
+        QTRY_VERIFY(ok->isVisible());
+        QTest::qWait(50); // the layout settles on today's date, «امروز» hidden
+        const QPoint before = ok->mapTo(v->picker(), QPoint(0, 0));
+        column(v, "روز")->increase();
+        QTest::qWait(50);
+        QCOMPARE(ok->mapTo(v->picker(), QPoint(0, 0)), before);
+        v->picker()->dismiss();
+        QTRY_VERIFY(!v->picker());
+    }
+
     void confirmedPick()
     {
         QStringList selected;

@@ -18,6 +18,7 @@
 #include "printing/screens/InvoiceDisplayOptions.h"
 #include "printing/screens/ThermalPrint.h"
 #include "records/Buy_Sell.h"
+#include "ui/SaveDialog.h"
 #include "ui/ColorPickerDialog.h"
 #include "ui/CommonUi.h"
 #include "ui/FlowLayout.h"
@@ -33,7 +34,6 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,14 +51,11 @@
 
 namespace {
 
+// `confirm` names what is saved: pictures of the pages ("Save Image") or else a PDF.
 QString systemSavePicker(QWidget *parent, const QString &suggested, const QString &confirm)
 {
-    QFileDialog dialog(parent, QString(), QDir::home().filePath(suggested));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setLabelText(QFileDialog::Accept, confirm);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().first();
+    return SaveDialog::ask(parent, suggested,
+                           confirm == QLatin1String("Save Image") ? QStringLiteral("jpg") : QStringLiteral("pdf"));
 }
 
 bool systemPrintDialog(QPrinter &printer, QWidget *parent)

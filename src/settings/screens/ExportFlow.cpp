@@ -7,6 +7,7 @@
 #include "settings/ExportSave.h"
 #include "settings/PdfExport.h"
 #include "settings/screens/ExportDialog.h"
+#include "ui/SaveDialog.h"
 #include "ui/CommonUi.h"
 #include "ui/MyPopup.h"
 #include "ui/ShareSheet.h"
@@ -16,7 +17,6 @@
 #include <QDebug>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileDialog>
 #include <QFutureWatcher>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -31,13 +31,9 @@ namespace ExportHelper {
 
 namespace {
 
-QString systemSavePicker(QWidget *parent, const QString &suggested)
+QString systemSavePicker(QWidget *parent, const QString &suggested, const QString &extension)
 {
-    QFileDialog dialog(parent, QString(), QDir::home().filePath(suggested));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().first();
+    return SaveDialog::ask(parent, suggested, extension);
 }
 
 bool systemOpener(const QString &path, const QString &) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
@@ -113,7 +109,7 @@ private:
 // The written file stays in its private folder (kept by the caller) until it is copied.
 void saveWritten(const QString &written, const QString &baseName, const QString &extension)
 {
-    const QString chosen = savePicker()(window(), baseName);
+    const QString chosen = savePicker()(window(), baseName, extension);
     if (chosen.isEmpty())
         return finished();
     const QString target = withExtension(chosen, extension);

@@ -26,9 +26,10 @@ void export_pdf(const QList<ExcelRow> &rows, const QString &fileName, bool portr
 // The notice that a file was saved, with "مشاهده فایل" and "اشتراک‌گذاری".
 void showSaveFile(const QString &path);
 
-// Where the save dialog asks for the file (the base name suggested); an empty answer is a
-// cancel. Tests answer it themselves; an empty picker restores the system's dialog.
-using SavePicker = std::function<QString(QWidget *parent, const QString &suggestedName)>;
+// Where the save dialog asks for the file (the base name suggested, the file's extension such as
+// ".xlsx"); an empty answer is a cancel. Tests answer it themselves; an empty picker restores
+// the system's dialog.
+using SavePicker = std::function<QString(QWidget *parent, const QString &suggestedName, const QString &extension)>;
 void setSavePicker(SavePicker picker);
 // Opens a saved file in the system's viewer, with its type when it has one; true when the
 // system took it. Tests replace it.

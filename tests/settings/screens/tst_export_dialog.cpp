@@ -72,7 +72,7 @@ private slots:
         finished = 0;
         opened.clear();
         shared.clear();
-        ExportHelper::setSavePicker([this](QWidget *, const QString &name) {
+        ExportHelper::setSavePicker([this](QWidget *, const QString &name, const QString &) {
             suggested << name;
             return chosen;
         });
@@ -276,7 +276,7 @@ private slots:
         ExportDialog *d = open();
         QVERIFY(d);
         std::unique_ptr<FileSizeLimit> full;
-        ExportHelper::setSavePicker([&](QWidget *, const QString &) {
+        ExportHelper::setSavePicker([&](QWidget *, const QString &, const QString &) {
             full = std::make_unique<FileSizeLimit>(1024); // the workbook is written, its copy is not
             return target;
         });
@@ -305,7 +305,7 @@ private slots:
         QVERIFY(d);
         bool waitingAtSave = true;
         chosen.clear();
-        ExportHelper::setSavePicker([&](QWidget *, const QString &) {
+        ExportHelper::setSavePicker([&](QWidget *, const QString &, const QString &) {
             waitingAtSave = Waiting::_shared().isShown();
             return QString();
         });

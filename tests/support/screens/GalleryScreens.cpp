@@ -97,6 +97,8 @@
 #include "ui/KitDemoPage.h"
 #include "ui/grid/GridColumnChooser.h"
 #include "ui/ColorPickerDialog.h"
+#include "ui/MyDateView.h"
+#include "ui/SaveDialog.h"
 #include "ui/MyBottomSheet.h"
 #include "ui/MyCrop.h"
 #include "ui/MyEmojiPicker.h"
@@ -107,6 +109,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
 #include <QBuffer>
 #include <QKeyEvent>
 #include <QLabel>
@@ -1611,6 +1614,26 @@ void addProgramScreens()
         dialog->setWindowFlags(Qt::Widget);
         auto *layout = new QVBoxLayout(page);
         layout->addWidget(dialog, 0, Qt::AlignCenter);
+        return page;
+    });
+    // The date picker opened on a past day, so «امروز» shows beside «ثبت».
+    Gallery::add(QStringLiteral("MyDateView_picker"), [] {
+        auto *page = new QWidget;
+        auto *layout = new QVBoxLayout(page);
+        auto *view = new MyDateView(QStringLiteral("1405/01/15 - 10:30:00"), QStringLiteral("تاریخ"), page);
+        layout->addWidget(view);
+        layout->addStretch();
+        Common::openActivity(page);
+        view->openPopup();
+    });
+    // The save dialog of a PDF, laid into a page as the colour dialog is.
+    addPage(QStringLiteral("SaveDialog"), [] {
+        auto *page = new QWidget;
+        QFileDialog *dialog = SaveDialog::make(nullptr, QStringLiteral("فاکتور_فروش"), QStringLiteral("pdf"));
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        dialog->setWindowFlags(Qt::Widget);
+        auto *layout = new QVBoxLayout(page);
+        layout->addWidget(dialog);
         return page;
     });
     // The picker's other modes, in the same dialog; the swatches start on a translucent colour.
