@@ -299,10 +299,14 @@ QSet<qint64> unflaggedProducts(const QList<StockItem> &items)
     return clear;
 }
 
-// Refreshes the stock of the items, then clears the flag a removal in the save set on a product
-// of `clear` whose stock it has just recomputed (a product that holds no flag is not written).
-void refreshStockAndFlags(const QList<StockItem> &items, const QSet<qint64> &clear)
+// Recomputes the stock of every product and variant of the invoice's lines (removed ones
+// included), then of the additional items (what the invoice held before an edit), each once;
+// then clears the flag a removal in the save set on a product of `clear` whose stock it has
+// just recomputed (a product that holds no flag is not written).
+void _refreshInventoryForSaleItems(const Request &r, const QSet<qint64> &clear,
+                                   const QList<StockItem> &additionalItems = {})
 {
+    const QList<StockItem> items = stockItemsOf(r.lines) + additionalItems;
     refreshStock(items);
     SqlStatement st = DB::db().prepare(
         QStringLiteral("UPDATE product SET must_update = 0 WHERE product_id = ? AND must_update != 0"));
@@ -387,8 +391,7 @@ Result writeNew(const Request &r)
     liveInvoiceYear(r.id, &exists);
     if (r.id <= 0 || exists)
         throw std::runtime_error("an invoice with this id exists already");
-    const QList<StockItem> items = stockItemsOf(r.lines);
-    const QSet<qint64> clear = unflaggedProducts(items);
+    const QSet<qint64> clear = unflaggedProducts(stockItemsOf(r.lines));
     Result result;
     result.number = settleNumber(r);
     KeyValues values = invoiceValues(r, result.number);
@@ -402,7 +405,7 @@ Result writeNew(const Request &r)
             insertLine(r, line, ++row, -1, clear);
     }
     result.transfers = activePayesAndCheques(r.id, r.buyer, r.seller, r.dateTime);
-    refreshStockAndFlags(items, clear);
+    _refreshInventoryForSaleItems(r, clear);
     writePrices(r.prices);
     Buy_Sell::update(r.id);
     return result;
@@ -464,17 +467,20 @@ Result writeEdit(const Request &r)
     QList<StoredRow> gone;
     const QList<StoredRow> storedRows = liveRows(InOut::BUY_SELL_ID, r.id);
     refuseBelowReturned(r, storedRows, kept);
+    // Every product and variant the invoice held before the edit has its stock recomputed.
+    auto rememberPreviousInventoryItem = [&previous](const StoredRow &row) {
+        previous.append({row.productId, row.skuId});
+    };
     for (const StoredRow &row : storedRows) {
         stored.insert(row.id, row);
-        previous.append({row.productId, row.skuId});
+        rememberPreviousInventoryItem(row);
         if (!kept.contains(row.id))
             gone.append(row);
     }
-    QList<StockItem> items = stockItemsOf(r.lines);
-    const QSet<qint64> clear = unflaggedProducts(items + previous);
-    auto rememberMaterials = [&previous](qint64 producedId) {
+    const QSet<qint64> clear = unflaggedProducts(stockItemsOf(r.lines) + previous);
+    auto rememberMaterials = [&rememberPreviousInventoryItem](qint64 producedId) {
         for (const StoredRow &m : liveRows(InOut::PRODUCTION_INOUT_ID, producedId))
-            previous.append({m.productId, m.skuId});
+            rememberPreviousInventoryItem(m);
     };
 
     Result result;
@@ -506,7 +512,7 @@ Result writeEdit(const Request &r)
             if (stored.value(line.inout_id).productionId == -1) {
                 // A produced line kept in an edit becomes an ordinary line: its materials go.
                 for (const StoredRow &m : liveRows(InOut::PRODUCTION_INOUT_ID, line.inout_id)) {
-                    previous.append({m.productId, m.skuId});
+                    rememberPreviousInventoryItem(m);
                     InOut::remove(m.id);
                 }
             }
@@ -515,8 +521,7 @@ Result writeEdit(const Request &r)
             insertLine(r, line, liveNumber, year, clear);
         }
     }
-    items.append(previous);
-    refreshStockAndFlags(items, clear);
+    _refreshInventoryForSaleItems(r, clear, previous);
     writePrices(r.prices);
     Buy_Sell::update(r.id);
     return result;
