@@ -21,6 +21,7 @@
 #include "ui/SaveDialog.h"
 #include "ui/ColorPickerDialog.h"
 #include "ui/CommonUi.h"
+#include "ui/AppFonts.h"
 #include "ui/FlowLayout.h"
 #include "ui/Intents.h"
 #include "ui/MyAppBar.h"
@@ -43,6 +44,7 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QFrame>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -441,9 +443,73 @@ void ActivityInvoiceA4::build()
     auto *col = new QVBoxLayout(panel);
     col->setContentsMargins(8, 8, 8, 8);
     col->setSpacing(8);
+    if (QWidget *notice = sellerNotice())
+        col->addWidget(notice);
     col->addWidget(paperRow());
     col->addWidget(buttons());
     m_panelSlot->addWidget(panel);
+}
+
+namespace {
+// Closed once, the notice stays away until the program starts again.
+bool g_sellerNoticeClosed = false;
+} // namespace
+
+bool ActivityInvoiceA4::sellerDetailsMissing()
+{
+    return Settings::getString(QStringLiteral("seller_name")).trimmed().isEmpty();
+}
+
+void ActivityInvoiceA4::resetSellerNoticeForTests() { g_sellerNoticeClosed = false; }
+
+QWidget *ActivityInvoiceA4::sellerNotice()
+{
+    // The shop's own block of the page (the seller of a sale, the buyer of a purchase) comes from
+    // the invoice settings alone: while its name is not set the block prints empty.
+    if (g_sellerNoticeClosed || !sellerDetailsMissing())
+        return nullptr;
+    auto *strip = new QFrame;
+    strip->setObjectName(QStringLiteral("sellerNotice"));
+    strip->setAttribute(Qt::WA_StyledBackground);
+    strip->setStyleSheet(
+        QStringLiteral("#sellerNotice{background:%1;border-radius:8px;}").arg(MyColors::bg_white().name()));
+    auto *row = new QHBoxLayout(strip);
+    row->setContentsMargins(10, 6, 6, 6);
+    row->setSpacing(8);
+    auto *text = new QLabel(QStringLiteral("نام، تلفن و نشانی فروشگاه در تنظیمات فاکتور ثبت نشده است و در "
+                                           "فاکتور خالی چاپ می‌شود."));
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    text->setFont(AppFonts::font(12));
+    QPalette pal = text->palette();
+    pal.setColor(QPalette::WindowText, MyColors::text_black());
+    text->setPalette(pal);
+    row->addWidget(text, 1);
+    QPointer<ActivityInvoiceA4> self(this);
+    MyBtn::Options four;
+    four.type = 4;
+    four.icon = MyIcons::Kind::Settings;
+    auto *open = new MyBtn(
+        [self] {
+            if (self)
+                self->openInvoiceSettings();
+        },
+        QStringLiteral("تنظیمات فاکتور"), four);
+    open->setObjectName(QStringLiteral("sellerNoticeSettings"));
+    row->addWidget(open);
+    auto *close = new QToolButton;
+    close->setObjectName(QStringLiteral("sellerNoticeClose"));
+    close->setAutoRaise(true);
+    close->setCursor(Qt::PointingHandCursor);
+    close->setToolTip(QStringLiteral("بستن"));
+    close->setIcon(MyIcons::icon(MyIcons::Kind::Close, MyColors::text_gray(), 18));
+    connect(close, &QToolButton::clicked, this, [self, strip] {
+        g_sellerNoticeClosed = true;
+        strip->hide();
+        strip->deleteLater();
+    });
+    row->addWidget(close);
+    return strip;
 }
 
 void ActivityInvoiceA4::refreshPreview()

@@ -60,6 +60,10 @@ public:
     ~ActivityInvoiceA4() override;
 
     static void install();
+    // True while the invoice settings hold no shop name: the page's shop block prints empty.
+    static bool sellerDetailsMissing();
+    // Tests open the strip again after one of them closed it.
+    static void resetSellerNoticeForTests();
 
     MState *state() const { return m_state; }
     QString title() const;
@@ -114,6 +118,9 @@ public:
 private:
     QWidget *paperRow();
     QWidget *buttons();
+    // The strip above the paper row saying that the shop's details are not set, with the way to
+    // the invoice settings; none once they are set or the strip was closed.
+    QWidget *sellerNotice();
     void refreshPreview();
     void reportFailure(const QString &what, const QString &error);
     std::optional<QByteArray> document();

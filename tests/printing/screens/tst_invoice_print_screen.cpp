@@ -26,6 +26,7 @@
 #include "ui/MyText.h"
 #include "ui/ShareSheet.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QImageReader>
 #include <QMenu>
@@ -624,6 +625,43 @@ private slots:
         QVERIFY(s->preview() != before);
         QCOMPARE(MyPreferences::getString(MState::_invoiceFontSizePrefKey()), QStringLiteral("large"));
         MyPreferences::setString(MState::_invoiceFontSizePrefKey(), QStringLiteral("medium"));
+    }
+
+    // Without the shop's name in the invoice settings the screen says so above the paper row and
+    // leads to the settings; once the name is there, or the strip is closed, it is gone.
+    void sellerNoticeWhileTheShopIsUnnamed()
+    {
+        const QString name = Settings::getString(QStringLiteral("seller_name"));
+        ActivityInvoiceA4::resetSellerNoticeForTests();
+        QVERIFY(!shown(openSale(f.sale), "sellerNotice"));
+        Common::closePage(host->top());
+        ScreenHost::settle();
+
+        Settings::setString(QStringLiteral("seller_name"), QStringLiteral("  "));
+        ActivityInvoiceA4 *s = openSale(f.sale);
+        QVERIFY(shown(s, "sellerNotice"));
+        child<QAbstractButton>(s, "sellerNoticeSettings")->click();
+        ScreenHost::settle();
+        QWidget *settings = host->top();
+        QVERIFY(settings && settings != s);
+        QCOMPARE(QString::fromLatin1(settings->metaObject()->className()), QStringLiteral("ActivityInvoiceSettings"));
+        Settings::setString(QStringLiteral("seller_name"), name);
+        Common::closePage(settings);
+        ScreenHost::settle();
+        QTRY_VERIFY(!shown(s, "sellerNotice"));
+        Common::closePage(s);
+        ScreenHost::settle();
+
+        Settings::setString(QStringLiteral("seller_name"), QString());
+        s = openSale(f.sale);
+        QVERIFY(shown(s, "sellerNotice"));
+        child<QAbstractButton>(s, "sellerNoticeClose")->click();
+        ScreenHost::settle();
+        QVERIFY(!shown(s, "sellerNotice"));
+        Common::closePage(s);
+        ScreenHost::settle();
+        QVERIFY(!shown(openSale(f.sale), "sellerNotice"));
+        Settings::setString(QStringLiteral("seller_name"), name);
     }
 };
 
