@@ -1,7 +1,11 @@
 #include "preinvoice/ActivityAddOrEditPreInvoiceState.h"
 
+#include "records/InvoiceSave.h"
+#include "core/InputFormatters.h"
+
 #include "core/Formater.h"
 #include "core/G.h"
+#include "core/InputFormatters.h"
 #include "core/JsonText.h"
 #include "core/MyDate.h"
 #include "core/Test.h"
@@ -10,6 +14,7 @@
 #include "lineitems/ListMaker.h"
 #include "person/Person.h"
 #include "records/InvoiceAmount.h"
+#include "records/InvoiceSave.h"
 #include "records/PreInvoice.h"
 #include "sales/ActivityAddOrEditBuySellState.h"
 
@@ -155,10 +160,23 @@ QString ActivityAddOrEditPreInvoiceState::refusal() const
         return QStringLiteral("شخص انتخاب نشده است.");
     if (rahgozar && edtRahgozarName->text().isEmpty())
         return QStringLiteral("نام خریدار وارد نشده است.");
+    // What the discount field refuses as it is typed (letters, a minus), with no field in front.
+    if (const QString typed = AmountField::typedRefusal(
+            edtOff->text(), offType == 1 ? QStringLiteral("درصد تخفیف کلی") : QStringLiteral("مبلغ تخفیف کلی"));
+        !typed.isEmpty())
+        return typed;
     if (offType == 1 && Test::tDouble(edtOff->text()) > 100)
         return QStringLiteral("تخفیف نمی‌تواند بالای ۱۰۰ درصد باشد.");
     if (std::none_of(listMaker->lines.cbegin(), listMaker->lines.cend(), [](const auto &l) { return !l->is_remove; }))
         return QStringLiteral("لیست کالا نمی‌تواند خالی باشد.");
+    // What the line popups refuse of a line's numbers, also for lines that reach here without one.
+    qint64 row = 0;
+    for (const auto &line : listMaker->lines) {
+        if (line->is_remove)
+            continue;
+        if (const QString refused = InvoiceSave::lineRefusal(*line, ++row); !refused.isEmpty())
+            return refused;
+    }
     return {};
 }
 

@@ -354,27 +354,8 @@ void refuseValues(const Request &r)
     for (const ListStruct &line : r.lines) {
         if (line.is_remove)
             continue;
-        ++row;
-        const QString at = QStringLiteral(" ردیف ") + QString::number(row);
-        const struct
-        {
-            const QString &amount;
-            double value;
-            QString label;
-        } values[] = {{ListStruct::COUNT, line.count, QStringLiteral("تعداد")},
-                      {ListStruct::FEE, line.fee, QStringLiteral("قیمت")},
-                      {ListStruct::OFF, line.off, QStringLiteral("تخفیف")},
-                      {ListStruct::OFF_PERCENT, line.off_percent, QStringLiteral("درصد تخفیف")}};
-        for (const auto &v : values) {
-            // A long amount's sign is its text's.
-            const double value = line.longText(v.amount).isEmpty() ? v.value : line.exact(v.amount).toDouble();
-            const QString refusal = AmountField::valueRefusal(value, v.label + at);
-            if (!refusal.isEmpty())
-                throw Refused(refusal);
-        }
-        if (line.off_percent > 100)
-            throw Refused(
-                QStringLiteral("تخفیف درصدی نمی‌تواند بالای ۱۰۰ درصد باشد.") + at);
+        if (const QString refusal = lineRefusal(line, ++row); !refusal.isEmpty())
+            throw Refused(refusal);
     }
     const double off = r.offIsPercent || r.offText.isEmpty() ? r.off : Test::tDecimal(r.offText).toDouble();
     const QString refusal = AmountField::valueRefusal(off, r.offIsPercent ? QStringLiteral("درصد تخفیف کلی")
@@ -697,6 +678,30 @@ QList<ImageTransfer> activePayesAndCheques(qint64 invoiceId, qint64 buyer, qint6
     }
     Pay_Recive::mustUpdate();
     return transfers;
+}
+
+QString lineRefusal(const ListStruct &line, qint64 row)
+{
+    const QString at = QStringLiteral(" ردیف ") + QString::number(row);
+    const struct
+    {
+        const QString &amount;
+        double value;
+        QString label;
+    } values[] = {{ListStruct::COUNT, line.count, QStringLiteral("تعداد")},
+                  {ListStruct::FEE, line.fee, QStringLiteral("قیمت")},
+                  {ListStruct::OFF, line.off, QStringLiteral("تخفیف")},
+                  {ListStruct::OFF_PERCENT, line.off_percent, QStringLiteral("درصد تخفیف")}};
+    for (const auto &v : values) {
+        // A long amount's sign is its text's.
+        const double value = line.longText(v.amount).isEmpty() ? v.value : line.exact(v.amount).toDouble();
+        const QString refusal = AmountField::valueRefusal(value, v.label + at);
+        if (!refusal.isEmpty())
+            return refusal;
+    }
+    if (line.off_percent > 100)
+        return QStringLiteral("تخفیف درصدی نمی‌تواند بالای ۱۰۰ درصد باشد.") + at;
+    return {};
 }
 
 void refreshStock(const QList<StockItem> &items)

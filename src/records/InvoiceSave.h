@@ -95,6 +95,11 @@ public:
 inline const QString numberTakenNow = QStringLiteral(
     "این شماره فاکتور هم‌اکنون استفاده شده است. لطفاً دوباره ذخیره کنید.");
 
+// What the line's fields would refuse of a live line's count, price, discount and discount
+// percentage (negative, unreadable, a percentage above 100), naming the line by its row among
+// the live lines; an empty text when the line passes. Every document save with lines asks it.
+QString lineRefusal(const ListStruct &line, qint64 row);
+
 // Writes the invoice in one unit of work. Throws Refused (number taken meanwhile, a value the
 // editor's fields would have refused, a line cut below what its returns took back), or the
 // database's error; either way nothing is written. A new invoice whose id has a row already, and

@@ -190,6 +190,11 @@ private slots:
         QTest::newRow("an amount of any size") << false << "" << true << 0 << "99999999" << false << "";
         QTest::newRow("every line removed")
             << false << "" << true << 0 << "" << true << "لیست کالا نمی‌تواند خالی باشد.";
+        // What the discount field refuses as typed, with no field in front.
+        QTest::newRow("letters in the discount")
+            << false << "" << true << 0 << "12a" << false << "مبلغ تخفیف کلی باید عدد باشد.";
+        QTest::newRow("a negative discount") << false << "" << true << 0 << "-5" << false
+                                             << "مبلغ تخفیف کلی نمی‌تواند منفی باشد.";
     }
     void refusals()
     {
@@ -216,6 +221,38 @@ private slots:
         // An amount above the lines is kept: the total goes below 0 and is stored so.
         if (off == QLatin1String("99999999"))
             QCOMPARE(row(PreInvoice::TABLE, "1").value("sum").toString(), QStringLiteral("-99998999.0"));
+    }
+
+    // A line's numbers are refused as the line popups refuse them, naming the row.
+    void lineValuesRefusedAsTheirFields_data()
+    {
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<double>("fee");
+        QTest::addColumn<double>("offPercent");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("a negative count")
+            << -1.0 << 1000.0 << 0.0 << "تعداد ردیف 2 نمی‌تواند منفی باشد.";
+        QTest::newRow("no number for the price") << 1.0 << qQNaN() << 0.0 << "قیمت ردیف 2 باید عدد باشد.";
+        QTest::newRow("a percentage above 100")
+            << 1.0 << 1000.0 << 120.0
+            << "تخفیف درصدی نمی‌تواند بالای ۱۰۰ درصد باشد. ردیف 2";
+        QTest::newRow("a line that passes") << 2.0 << 1000.0 << 10.0 << "";
+    }
+    void lineValuesRefusedAsTheirFields()
+    {
+        QFETCH(double, quantity);
+        QFETCH(double, fee);
+        QFETCH(double, offPercent);
+        QFETCH(QString, refusal);
+        TestAccount acc(nextUser());
+        PreInvoiceAnswers a;
+        auto o = open(a, 0, person("علی"));
+        Form &f = *o->form;
+        addLine(f, 500, 1);
+        addLine(f, fee, quantity, 0, offPercent);
+        QCOMPARE(f.save(), refusal.isEmpty());
+        QCOMPARE(count(PreInvoice::TABLE), qint64(refusal.isEmpty() ? 1 : 0));
+        QCOMPARE(a.messages, refusal.isEmpty() ? QStringList{} : QStringList{refusal});
     }
 
     void savesTheValues()
