@@ -1,0 +1,373 @@
+#include "bulk/ActivityBulkEditState.h"
+
+#include "core/Test.h"
+#include "db/DB.h"
+#include "db/Tables.h"
+#include "product/Product.h"
+#include "product/SKU.h"
+
+#include <QtDebug>
+
+#include <sqlite3.h>
+
+#include <exception>
+
+void BEObservableInt::setValue(int value)
+{
+    if (value == m_value)
+        return;
+    m_value = value;
+    emit changed(value);
+}
+
+bool BECellEntries::split(const QString &cellKey, QStringView *row, QStringView *column) const
+{
+    const qsizetype bar = cellKey.indexOf(u'|');
+    if (bar <= 0 || bar == cellKey.size() - 1)
+        return false;
+    *row = QStringView(cellKey).left(bar);
+    *column = QStringView(cellKey).mid(bar + 1);
+    return true;
+}
+
+std::optional<QString> BECellEntries::value(const QString &cellKey) const
+{
+    QStringView row, column;
+    if (!split(cellKey, &row, &column))
+        return std::nullopt;
+    const int r = m_store->findRow(row.toString());
+    const int c = m_store->findColumn(column.toString());
+    if (r < 0 || c < 0)
+        return std::nullopt;
+    return m_store->value(r, c, m_kind);
+}
+
+bool BECellEntries::set(const QString &cellKey, const std::optional<QString> &value)
+{
+    QStringView row, column;
+    if (!split(cellKey, &row, &column))
+        return false;
+    if (!value && !contains(cellKey))
+        return false;
+    const int r = m_store->internRow(row.toString());
+    const int c = m_store->internColumn(column.toString());
+    return m_store->set(r, c, m_kind, value);
+}
+
+namespace {
+
+// The id of a key's rest ("734211" of "sku734211") as Test::tInt reads it; plain digits, which
+// every key the program makes has, are read without building a text.
+qint64 bulkEditKeyId(QStringView rest)
+{
+    if (!rest.isEmpty() && rest.size() <= 15) { // a double holds every such number exactly
+        qint64 id = 0;
+        bool digits = true;
+        for (const QChar ch : rest) {
+            if (ch < u'0' || ch > u'9') {
+                digits = false;
+                break;
+            }
+            id = id * 10 + (ch.unicode() - u'0');
+        }
+        if (digits)
+            return id;
+    }
+    return Test::tInt(rest.toString());
+}
+
+// A row's id column as Test::tInt reads it; stored ids are integers.
+qint64 bulkEditRowId(const BERowData &row, const QString &column)
+{
+    const QVariant v = row.value(column);
+    if (v.typeId() == QMetaType::LongLong)
+        return v.toLongLong();
+    return Test::tInt(row.text(column));
+}
+
+// The ids as one JSON array, the statement's one parameter: any number of ids in one statement,
+// none of them in its text.
+QString bulkEditIdArray(const std::vector<qint64> &ids)
+{
+    QString out;
+    out.reserve(qsizetype(ids.size()) * 11 + 2);
+    out += u'[';
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (i)
+            out += u',';
+        out += QString::number(ids[i]);
+    }
+    out += u']';
+    return out;
+}
+
+// Rows of one table by their id column; the first row read of an id is kept.
+QHash<qint64, BERowData> bulkEditById(std::vector<BERowData> &&rows, const QString &idColumn)
+{
+    QHash<qint64, BERowData> out;
+    out.reserve(qsizetype(rows.size()));
+    for (BERowData &row : rows) {
+        const qint64 id = bulkEditRowId(row, idColumn);
+        if (!out.contains(id))
+            out.insert(id, std::move(row));
+    }
+    return out;
+}
+
+} // namespace
+
+_ActivityBulkEditState::_ActivityBulkEditState(QStringList keys, bool variantMode, qint64 productId,
+                                               bool openSkuCreatorOnStart, QObject *parent)
+    : QObject(parent), variantMode(variantMode), productId(productId), openSkuCreatorOnStart(openSkuCreatorOnStart),
+      m_screenKeys(std::move(keys))
+{ }
+
+_ActivityBulkEditState::~_ActivityBulkEditState() { dispose(); }
+
+QStringList _ActivityBulkEditState::productSkuKeys(qint64 productId)
+{
+    QStringList keys;
+    if (productId <= 0)
+        return keys;
+    keys << QStringLiteral("product") + QString::number(productId);
+    try {
+        // By the order they were made, so the grid opens the same way each time.
+        SqlStatement st =
+            DB::db().prepare(QStringLiteral("SELECT sku_id FROM sku WHERE remove = 0 AND product_id = ? ORDER BY id"));
+        st.bind(1, productId);
+        while (st.step()) {
+            const qint64 id = st.columnType(0) == SQLITE_INTEGER ? st.int64(0) : Test::tInt(st.text(0));
+            if (id > 0)
+                keys << QStringLiteral("sku") + QString::number(id);
+        }
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("ActivityBulkEdit.openForProductSkus: ") + QString::fromUtf8(e.what());
+    }
+    return keys;
+}
+
+void _ActivityBulkEditState::start()
+{
+    _keys = m_screenKeys;
+    if (variantMode && productId > 0)
+        _productTitle = Product::getName(productId);
+    _loadRows();
+}
+
+void _ActivityBulkEditState::dispose()
+{
+    if (_revalidateTimer)
+        _revalidateTimer->stop();
+    _revalidateTimer.reset();
+}
+
+std::vector<BERowData> _ActivityBulkEditState::_select(const QString &statement, const QString &ids)
+{
+    std::vector<BERowData> rows;
+    try {
+        SqlStatement st = DB::db().prepare(statement);
+        st.bind(1, ids);
+        std::shared_ptr<const BERowColumns> columns;
+        while (st.step()) {
+            if (!columns) {
+                QStringList names;
+                for (int i = 0; i < st.columnCount(); ++i)
+                    names << st.columnName(i);
+                columns = std::make_shared<const BERowColumns>(std::move(names));
+            }
+            rows.push_back(BERowData::read(st, columns));
+        }
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("BulkEdit query error: ") + QString::fromUtf8(e.what());
+        rows.clear();
+    }
+    return rows;
+}
+
+void _ActivityBulkEditState::_loadRows()
+{
+    _rows.clear();
+    _rowByKey.clear();
+
+    // 1. The ids of the keys, in key order.
+    struct Key
+    {
+        bool sku;
+        qint64 id;
+    };
+    std::vector<Key> parsed;
+    parsed.reserve(size_t(_keys.size()));
+    std::vector<qint64> productIds, skuIds;
+    const QLatin1StringView skuPrefix("sku"), productPrefix("product");
+    for (const QString &raw : _keys) {
+        const QString key = raw.trimmed();
+        Key k{false, 0};
+        if (key.startsWith(skuPrefix))
+            k = {true, bulkEditKeyId(QStringView(key).mid(skuPrefix.size()))};
+        else if (key.startsWith(productPrefix))
+            k = {false, bulkEditKeyId(QStringView(key).mid(productPrefix.size()))};
+        if (k.id <= 0)
+            continue;
+        parsed.push_back(k);
+        (k.sku ? skuIds : productIds).push_back(k.id);
+    }
+
+    // 2.–4. Picked products, picked variants, and the parents of variants picked without them
+    // (removed ones too).
+    QHash<qint64, BERowData> products, variants, parents;
+    if (!productIds.empty())
+        products = bulkEditById(_select(QStringLiteral("SELECT * FROM product WHERE remove = 0 AND product_id IN "
+                                                       "(SELECT value FROM json_each(?))"),
+                                        bulkEditIdArray(productIds)),
+                                Product::ID);
+    if (!skuIds.empty())
+        variants = bulkEditById(
+            _select(QStringLiteral("SELECT * FROM sku WHERE remove = 0 AND sku_id IN (SELECT value FROM json_each(?))"),
+                    bulkEditIdArray(skuIds)),
+            SKU::ID);
+    std::vector<qint64> parentIds;
+    {
+        QSet<qint64> asked;
+        for (const BERowData &v : std::as_const(variants)) {
+            const qint64 parent = bulkEditRowId(v, SKU::PRODUCT_ID);
+            if (parent >= 1 && !products.contains(parent) && !asked.contains(parent)) {
+                asked.insert(parent);
+                parentIds.push_back(parent);
+            }
+        }
+    }
+    if (!parentIds.empty())
+        parents = bulkEditById(
+            _select(QStringLiteral("SELECT * FROM product WHERE product_id IN (SELECT value FROM json_each(?))"),
+                    bulkEditIdArray(parentIds)),
+            Product::ID);
+
+    // 5. Groups by product in the order their first key comes; a key counts once.
+    struct Group
+    {
+        qint64 productId;
+        std::vector<std::unique_ptr<BERow>> rows;
+        bool hasProductRow = false;
+        bool hasVariant = false;
+    };
+    std::vector<Group> groups;
+    QHash<qint64, size_t> groupOf;
+    auto groupFor = [&](qint64 id) -> Group & {
+        auto it = groupOf.constFind(id);
+        if (it != groupOf.constEnd())
+            return groups[*it];
+        groupOf.insert(id, groups.size());
+        groups.push_back(Group{id, {}, false, false});
+        return groups.back();
+    };
+    QSet<qint64> seenProducts, seenVariants;
+    const QString nameColumn = QStringLiteral("name");
+    for (const Key &k : parsed) {
+        if (k.sku) {
+            if (seenVariants.contains(k.id))
+                continue;
+            seenVariants.insert(k.id);
+            auto found = variants.find(k.id);
+            if (found == variants.end())
+                continue;
+            auto row = std::make_unique<BERow>();
+            row->kind = QStringLiteral("sku");
+            row->id = k.id;
+            row->productId = bulkEditRowId(*found, SKU::PRODUCT_ID);
+            row->isSku = true;
+            row->name = found->text(nameColumn);
+            row->data = std::move(*found);
+            Group &g = groupFor(row->productId);
+            g.hasVariant = true;
+            g.rows.push_back(std::move(row));
+        } else {
+            if (seenProducts.contains(k.id))
+                continue;
+            seenProducts.insert(k.id);
+            auto found = products.find(k.id);
+            if (found == products.end())
+                continue;
+            Group &g = groupFor(k.id);
+            if (g.hasProductRow)
+                continue;
+            auto row = std::make_unique<BERow>();
+            row->id = k.id;
+            row->productId = k.id;
+            row->name = found->text(nameColumn);
+            row->data = std::move(*found);
+            g.rows.insert(g.rows.begin(), std::move(row));
+            g.hasProductRow = true;
+        }
+    }
+
+    // 6.–7. Headers above groups that begin with a variant; the advanced flags.
+    const QString advancedColumn = QStringLiteral("is_advanced_product");
+    for (Group &g : groups) {
+        if (!g.rows.empty() && g.rows.front()->isSku) {
+            auto header = std::make_unique<BERow>();
+            header->id = g.productId;
+            header->productId = g.productId;
+            header->isHeader = true;
+            // A picked product always heads its own group, so a header's product is one looked
+            // up as a parent, or none.
+            const auto parent = parents.constFind(g.productId);
+            if (parent != parents.constEnd()) {
+                header->name = parent->text(nameColumn);
+                header->data = *parent;
+            } else {
+                header->name = Tables::getStringValue(Product::TABLE, nameColumn, g.productId);
+            }
+            g.rows.insert(g.rows.begin(), std::move(header));
+        }
+        for (auto &row : g.rows) {
+            if (row->isSku)
+                continue;
+            const QVariant advanced = row->data.value(advancedColumn);
+            const qint64 flag = advanced.typeId() == QMetaType::LongLong ? advanced.toLongLong()
+                                                                         : Test::tInt(row->data.text(advancedColumn));
+            row->isAdvanced = flag == 1 || row->isHeader || g.hasVariant;
+        }
+    }
+
+    // 8. The rows in group order; variant mode shows only the variants.
+    size_t total = 0;
+    for (const Group &g : groups)
+        total += g.rows.size();
+    _rows.reserve(total);
+    for (Group &g : groups) {
+        for (auto &row : g.rows) {
+            if (variantMode && !row->isSku)
+                continue;
+            _rows.push_back(std::move(row));
+        }
+    }
+
+    // 9. The index, the count and the grid's rows to make again.
+    _rowByKey.reserve(qsizetype(_rows.size()));
+    _editableCount = 0;
+    for (const auto &row : _rows) {
+        _rowByKey.insert(row->key(), row.get());
+        if (!row->isHeader)
+            ++_editableCount;
+    }
+    _visible.clear();
+    _visibleStale = true;
+}
+
+bool _ActivityBulkEditState::_hasProductRows() const
+{
+    for (const auto &row : _rows)
+        if (!row->isSku && !row->isHeader)
+            return true;
+    return false;
+}
+
+bool _ActivityBulkEditState::_hasSkuRows() const
+{
+    if (variantMode)
+        return true;
+    for (const auto &row : _rows)
+        if (row->isSku)
+            return true;
+    return false;
+}

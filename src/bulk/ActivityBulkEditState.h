@@ -1,0 +1,135 @@
+#pragma once
+
+#include "bulk/BEColumns.h"
+#include "bulk/BERow.h"
+#include "core/grid/GridCellStore.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+// An integer that tells its listeners when it changes (the app bar's counters).
+class BEObservableInt : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    int value() const { return m_value; }
+    void setValue(int value);
+
+signals:
+    void changed(int value);
+
+private:
+    int m_value = 0;
+};
+
+// The entries of one kind (typed texts or picked values) in the grid's cell store, by cell
+// key ("sku5|sell_price"). Reading a cell never adds it to the store.
+class BECellEntries
+{
+public:
+    BECellEntries(GridCellStore *store, GridCellStore::Kind kind) : m_store(store), m_kind(kind) { }
+
+    std::optional<QString> value(const QString &cellKey) const;
+    bool contains(const QString &cellKey) const { return value(cellKey).has_value(); }
+    // True when the entry changed; none removes it (the empty text too, for typed texts).
+    bool set(const QString &cellKey, const std::optional<QString> &value);
+    void remove(const QString &cellKey) { set(cellKey, std::nullopt); }
+
+private:
+    bool split(const QString &cellKey, QStringView *row, QStringView *column) const;
+
+    GridCellStore *m_store;
+    GridCellStore::Kind m_kind;
+};
+
+// One pending change: what the cell stores now and what the save would write.
+struct _Change
+{
+    const BERow *row = nullptr;
+    BEColumn column;
+    QString oldValue;
+    QString newValue;
+};
+
+// The bulk editor's state without its widgets: the rows of the chosen products and variants,
+// the chosen columns and everything the user entered over the stored values, keyed by row key
+// ("product12", "sku734211") and cell key (row key + "|" + column key) so that a reload of the
+// rows keeps it. The screen drives it and paints from it.
+class _ActivityBulkEditState : public QObject
+{
+    Q_OBJECT
+public:
+    // The screen's fields: the row keys, variant mode (one advanced product's variants), the
+    // product of variant mode, and whether the new-variant dialog opens at once.
+    explicit _ActivityBulkEditState(QStringList keys, bool variantMode = false, qint64 productId = 0,
+                                    bool openSkuCreatorOnStart = false, QObject *parent = nullptr);
+    ~_ActivityBulkEditState() override;
+
+    // The keys the variant-mode screen of one product opens with: the product's own key, then
+    // its live variants' keys in the order they were made. None for an id <= 0; a failed read
+    // is logged and the keys gathered so far are kept.
+    static QStringList productSkuKeys(qint64 productId);
+
+    // What the screen does when it starts, short of its widgets: the keys, the product's title
+    // in variant mode, the rows.
+    void start();
+    // Releases what the state owns besides its plain members.
+    void dispose();
+
+    // (Re)builds the rows from _keys: picked products and variants grouped under their
+    // product in key order, a read-only header above variants whose product was not picked.
+    void _loadRows();
+    // The rows of a statement whose one parameter is a JSON array of ids; on an error it logs
+    // "BulkEdit query error: " and the error and gives no rows.
+    std::vector<BERowData> _select(const QString &statement, const QString &ids);
+
+    bool _hasProductRows() const;
+    bool _hasSkuRows() const;
+
+    static QString _ck(const QString &rowKey, const QString &columnKey) { return rowKey + u'|' + columnKey; }
+    static QString _ck(const BERow &row, const BEColumn &column) { return _ck(row.key(), column.key); }
+
+    const bool variantMode;
+    const qint64 productId;
+    const bool openSkuCreatorOnStart;
+
+    QStringList _keys;
+    std::vector<std::unique_ptr<BERow>> _rows; // display order; owns the rows
+    QHash<QString, BERow *> _rowByKey;
+    int _editableCount = 0; // rows that are not headers
+    QList<BEColumn> _cols;
+    QString _productTitle;
+
+    // What the user entered: one store for every cell, seen as typed texts and picked values.
+    GridCellStore _cells;
+    BECellEntries _inputs{&_cells, GridCellStore::Kind::Typed};
+    BECellEntries _picked{&_cells, GridCellStore::Kind::Picked};
+    QSet<QString> _changed;
+    BEObservableInt _changeCount;
+    QHash<QString, QString> _errors;
+    std::unique_ptr<QTimer> _revalidateTimer;
+
+    QHash<QString, QString> _oldCache;
+    QHash<QString, QString> _sumCache;
+    QHash<QString, QString> _hintCache;
+    QHash<QString, QString> _subTitleCache;
+
+    QList<BERow *> _visible; // the rows the grid shows, made again while _visibleStale
+    bool _visibleStale = true;
+    bool _showOld = false;
+    std::optional<QString> _editing; // the cell key whose editor is open
+    QSet<QString> _selRows;
+
+private:
+    QStringList m_screenKeys;
+};
