@@ -12,7 +12,6 @@
 // state, as the designer does at every redraw.
 class LabelCanvasHost : public QWidget
 {
-    Q_OBJECT
 public:
     struct Call
     {
