@@ -515,6 +515,13 @@ QPointF _CanvasElement::handlePosition(bool right, bool bottom) const
            - QPointF(22, 22);
 }
 
+void _CanvasElement::refresh()
+{
+    _bodyKey->update();
+    for (_ElementHandle *h : m_handles)
+        h->update();
+}
+
 void _CanvasElement::placeHandles()
 {
     const bool shown = selected && isVisible() && scene();
@@ -781,6 +788,12 @@ void _LabelCanvas::applyState()
     if (m_frame->pen() != framePen)
         m_frame->setPen(framePen);
 
+    // The bodies keep their drawing in a cache: after a change of theme the selected frame's
+    // colour must be drawn again.
+    const QColor accent = MyColors::color_attention();
+    const bool themeChanged = accent != m_accent;
+    m_accent = accent;
+
     QHash<QPair<QString, int>, _CanvasElement *> kept;
     QHash<QString, int> ranks;
     m_byPosition.clear();
@@ -823,6 +836,8 @@ void _LabelCanvas::applyState()
         view->setZValue(i);
         view->setVisible(e.visible);
         view->setElement(e, m_s, content.left(), content.top(), e.visible && m_selected == i);
+        if (themeChanged)
+            view->refresh();
         m_byPosition.append(e.visible ? view : nullptr);
     }
     // Views of elements that left the layout; one may be in the middle of its own event.
@@ -959,7 +974,7 @@ void _LabelCanvas::keyPressEvent(QKeyEvent *e)
         onSelect(std::nullopt);
         return;
     }
-    if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) && sel && onRemove) {
+    if (key == Qt::Key_Delete && sel && onRemove) {
         onRemove(*sel);
         return;
     }

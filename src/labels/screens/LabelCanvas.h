@@ -145,6 +145,8 @@ public:
 
     // Takes the element's new values; redraws only what changed.
     void setElement(const LabelTemplateElement &e, double s, double ox, double oy, bool isSelected);
+    // Draws the body and handles again, as after a change of theme.
+    void refresh();
 
     // The geometry of the Part's formulas, in the canvas's scene pixels.
     double w() const { return m_w; }
@@ -282,4 +284,5 @@ private:
     int m_gridPaints = 0;
     int m_paints = 0;
     bool m_inDrag = false;
+    QColor m_accent;
 };
