@@ -1,5 +1,6 @@
 #include "screens/LabelCanvasHost.h"
 
+#include "core/MyColors.h"
 #include "labels/screens/LabelCanvas.h"
 
 #include <QAction>
@@ -101,6 +102,7 @@ private slots:
     void gestures_data();
     void gestures();
     void rotationHandleFollowsTheTurn();
+    void handleStates();
     void elementsOfOneFieldKeepTheirOwnViews();
     void gridPaintedOncePerScale();
     void contentFrameFollowsBorder_data();
@@ -280,6 +282,51 @@ void TestLabelCanvas::rotationHandleFollowsTheTurn()
     const double moved = (2 * std::numbers::pi - 1.2) * 180 / std::numbers::pi;
     QVERIFY2(std::abs(sum + moved) < 10, qPrintable(QString::number(sum)));
     QVERIFY(std::abs(host->layout.elements[1].rotation - std::max(90 + sum, -180.0)) < 1e-9);
+}
+
+void TestLabelCanvas::handleStates()
+{
+    auto host = shownHost();
+    QVERIFY(host);
+    _LabelCanvas *canvas = host->canvas();
+    QVERIFY(!canvas->elementView(1)->handle(0)->isVisible());
+    host->selected = 1;
+    host->redraw();
+    const _CanvasElement *v = canvas->elementView(1);
+    QStringList tips;
+    for (int c = 0; c < 3; ++c)
+        tips << v->handle(c)->toolTip();
+    QCOMPARE(tips,
+             (QStringList{QStringLiteral("مخفی کردن مورد"), QStringLiteral("چرخش"), QStringLiteral("تغییر ابعاد")}));
+
+    _ElementHandle *size = v->handle(2);
+    QCOMPARE(size->fill(), MyColors::color_attention());
+    QCOMPARE(size->cursor().shape(), Qt::OpenHandCursor);
+    QWidget *vp = canvas->viewport();
+    const QPoint at = canvas->viewPointOf(size->scenePos());
+    send(vp, QEvent::MouseMove, at + QPoint(30, 30), Qt::NoButton, Qt::NoButton);
+    send(vp, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    QVERIFY(size->_hovered);
+    QCOMPARE(size->fill().alpha(), qRound(0.72 * 255));
+    send(vp, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    send(vp, QEvent::MouseMove, at + QPoint(10, 0), Qt::NoButton, Qt::LeftButton);
+    QVERIFY(size->_dragging);
+    QCOMPARE(size->fill(), QColor(0xFF, 0x52, 0x52));
+    QCOMPARE(size->cursor().shape(), Qt::ClosedHandCursor);
+    QTRY_COMPARE(size->diameter(), 28.0);
+    QCOMPARE(host->dragsStarted, 1);
+    send(vp, QEvent::MouseButtonRelease, at + QPoint(10, 0), Qt::LeftButton, Qt::NoButton);
+    QVERIFY(!size->_dragging);
+    QCOMPARE(host->dragsFinished, 1);
+    QTRY_COMPARE(size->diameter(), 24.0);
+
+    // Shown again after the selection moved away and back, a handle starts with both flags off.
+    host->selected.reset();
+    host->redraw();
+    QVERIFY(!size->isVisible());
+    host->selected = 1;
+    host->redraw();
+    QVERIFY(size->isVisible() && !size->_hovered && !size->_dragging);
 }
 
 void TestLabelCanvas::elementsOfOneFieldKeepTheirOwnViews()
