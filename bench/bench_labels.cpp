@@ -11,6 +11,13 @@
 //        to the repainted preview, against a bare QPainter loop that paints the same 24 labels
 //        (hatching, face, texts, bars, QR code) into a picture of the paper's size:
 //          label_preview_keystroke <ms> ms, ratio label_preview_keystroke <x>
+//   drag: one drag step of one element of the designer's canvas (900 x 600, shown offscreen, the
+//        100 x 60 mm label with the five initial items, the date and the QR code), from the
+//        mouse-move event through the owner's update with the designer's limits to the repainted
+//        view, against a bare QPainter loop that paints the same label (the grid from a cached
+//        picture, the seven samples scaled and turned, the selected frame and its handles) into
+//        an image of the canvas's size:
+//          designer_drag_step <ms> ms, ratio designer_drag_step <x>
 #include "common/BenchAccount.h"
 #include "common/FixtureData.h"
 #include "common/Measure.h"
@@ -22,17 +29,24 @@
 #include "labels/LableSettingForm.h"
 #include "labels/PaperPresets.h"
 #include "labels/screens/ActivityLableSetting.h"
+#include "labels/screens/LabelCanvas.h"
 #include "labels/screens/LablePreview.h"
+#include "core/MyColors.h"
+#include "core/MyIcons.h"
 #include "ui/MyEditText.h"
 #include "pdf/PdfBarcode.h"
 
 #include <QBuffer>
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPicture>
+#include <QTextOption>
 
 #include <cmath>
 #include <cstdio>
@@ -270,6 +284,185 @@ void figurePreview()
     measure::compare("label_preview_keystroke", 50, prepare, ours, bare);
 }
 
+void figureDrag()
+{
+    MyPaper paper;
+    LabelTemplateLayout layout = LabelTemplateLayout::initial();
+    LabelTemplateElement date;
+    date.field = LabelField::date;
+    date.x = 5;
+    date.y = 5;
+    date.width = 40;
+    date.height = 6;
+    date.fontSize = 7;
+    date.rotation = 10;
+    LabelTemplateElement qr;
+    qr.field = LabelField::qr;
+    qr.x = 70;
+    qr.y = 24;
+    qr.width = 22;
+    qr.height = 22;
+    qr.rotation = 30;
+    qr.scale = 0.8;
+    layout.elements << date << qr;
+    std::optional<int> selected = 1;
+    const double cw = 98, ch = 58;
+
+    _LabelCanvas canvas;
+    const auto redraw = [&] { canvas.setState(paper, layout, selected); };
+    canvas.onSelect = [&](std::optional<int> i) {
+        selected = i;
+        redraw();
+    };
+    canvas.onMove = [&](int i, double dx, double dy) {
+        LabelTemplateElement &e = layout.elements[i];
+        e.x = std::clamp(e.x + dx, 0.0, std::max(cw - e.width, 0.0));
+        e.y = std::clamp(e.y + dy, 0.0, std::max(ch - e.height, 0.0));
+        redraw();
+    };
+    redraw();
+    canvas.resize(900, 600);
+    canvas.show();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    _CanvasElement *view = canvas.elementView(1);
+    if (!view || canvas.pixelsPerMm() <= 0) {
+        std::fprintf(stderr, "drag: the canvas did not lay out\n");
+        std::exit(1);
+    }
+    QWidget *vp = canvas.viewport();
+    const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton b, Qt::MouseButtons bs) {
+        QMouseEvent e(type, QPointF(at), QPointF(vp->mapToGlobal(at)), b, bs, Qt::NoModifier);
+        QApplication::sendEvent(vp, &e);
+    };
+    const QPoint from = canvas.viewPointOf(view->_bodyKey->mapToScene(QPointF(view->w() / 2, view->h() / 2)));
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, from + QPoint(6, 0), Qt::NoButton, Qt::LeftButton);
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    // Each step moves the name 2 mm to the left or back.
+    bool left = true;
+    const auto ours = [&] {
+        const int painted = canvas.paints();
+        const double x = layout.elements[1].x;
+        send(QEvent::MouseMove, from + QPoint(left ? -4 : 6, 0), Qt::NoButton, Qt::LeftButton);
+        left = !left;
+        while (canvas.paints() == painted)
+            QCoreApplication::processEvents();
+        if (layout.elements[1].x == x) {
+            std::fprintf(stderr, "drag: the element did not move\n");
+            std::exit(1);
+        }
+    };
+
+    // The bare side: the same label painted straight into an image of the canvas's size.
+    const double s = canvas.pixelsPerMm();
+    const QSizeF label = canvas.labelSize();
+    const QPointF origin((900 - label.width()) / 2, (600 - label.height()) / 2);
+    QPicture grid;
+    {
+        QPainter gp(&grid);
+        QPen pen(QColor(0, 0, 0, 0x12), 1);
+        pen.setCosmetic(true);
+        gp.setPen(pen);
+        const double step = std::max(5 * s, 10.0);
+        for (double x = step; x < label.width(); x += step)
+            gp.drawLine(QPointF(x, 0), QPointF(x, label.height()));
+        for (double y = step; y < label.height(); y += step)
+            gp.drawLine(QPointF(0, y), QPointF(label.width(), y));
+    }
+    QFont regular(QStringLiteral("Noto Sans Arabic")), bold = regular;
+    regular.setPixelSize(100);
+    bold.setPixelSize(100);
+    bold.setWeight(QFont::Bold);
+    const QList<int> widths = _BarcodeSample::widths();
+    const auto bare = [&] {
+        QImage img(900, 600, QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillRect(img.rect(), MyColors::bg_light());
+        p.translate(origin);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 0x22));
+        p.drawRoundedRect(QRectF(QPointF(0, 3), label).adjusted(-4, -4, 4, 4), 4, 4);
+        p.fillRect(QRectF(QPointF(), label), Qt::white);
+        p.drawPicture(QPointF(), grid);
+        p.setPen(QPen(QColor(0, 0, 0, 0x55), 0.7));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(QPointF(), label));
+        p.setPen(QPen(QColor(0, 0, 0, 222), 1.4));
+        p.drawRect(QRectF(s, s, 98 * s, 58 * s));
+        for (int i = 0; i < layout.elements.size(); ++i) {
+            const LabelTemplateElement &e = layout.elements[i];
+            const double w = e.width * s, h = e.height * s;
+            p.save();
+            p.translate(s + e.x * s + w / 2, s + e.y * s + h / 2);
+            p.rotate(e.rotation);
+            p.scale(e.scale, e.scale);
+            p.translate(-w / 2, -h / 2);
+            if (i == 1) {
+                p.setPen(QPen(MyColors::color_attention(), 1.5));
+                QColor fill = MyColors::color_attention();
+                fill.setAlphaF(0.12);
+                p.setBrush(fill);
+                p.drawRect(QRectF(0, 0, w, h));
+            }
+            const QRectF inner(2, 0, w - 4, h);
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::black);
+            if (e.field == LabelField::barcode) {
+                double x = inner.center().x() - inner.width() * 40 / 85 / 2 - 23 * 0.35;
+                for (int n : widths) {
+                    const double bw = std::max(n * inner.width() / 85, 0.7);
+                    p.drawRect(QRectF(x + 0.35, 0, bw, h));
+                    x += bw + 0.7;
+                }
+            } else if (e.field == LabelField::qr) {
+                const double side = std::min(inner.width(), inner.height()), m = side / 21;
+                for (int r = 0; r < 21; ++r)
+                    for (int c = 0; c < 21; ++c)
+                        if ((r * 7 + c * 11 + r * c) % 3 == 0 || (r < 7 && c < 7))
+                            p.drawRect(QRectF(inner.left() + c * m, (h - side) / 2 + r * m, m, m));
+            } else {
+                const QString text = _CanvasElement::_sample(e);
+                const QFont &face = e.bold ? bold : regular;
+                const QFontMetricsF fm(face);
+                const QSizeF size(fm.horizontalAdvance(text), fm.height());
+                const double grow = e.fontSize * s * 1.7 / 100;
+                const double fit =
+                    std::min({1.0, inner.width() / (size.width() * grow), inner.height() / (size.height() * grow)});
+                p.translate(inner.center().x() - size.width() * grow * fit / 2,
+                            inner.center().y() - size.height() * grow * fit / 2);
+                p.scale(grow * fit, grow * fit);
+                p.setFont(face);
+                p.setPen(Qt::black);
+                QTextOption option(Qt::AlignCenter);
+                option.setTextDirection(Qt::RightToLeft);
+                p.drawText(QRectF(QPointF(), size), text, option);
+            }
+            p.restore();
+        }
+        // The three handles of the selected element.
+        const LabelTemplateElement &e = layout.elements[1];
+        const QPointF c(s + e.x * s + e.width * s / 2, s + e.y * s + e.height * s / 2);
+        const MyIcons::Kind icons[3] = {MyIcons::Kind::Close, MyIcons::Kind::Rotate, MyIcons::Kind::Expand};
+        const QPointF corners[3] = {{-1, -1}, {1, -1}, {1, 1}};
+        for (int k = 0; k < 3; ++k) {
+            const QPointF at = c + QPointF(corners[k].x() * e.width * s / 2, corners[k].y() * e.height * s / 2);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0, 0, 0, 0x33));
+            p.drawEllipse(at + QPointF(0, 1), 13, 13);
+            p.setBrush(MyColors::color_attention());
+            p.drawEllipse(at, 12, 12);
+            MyIcons::paint(icons[k], p, QRectF(at - QPointF(7.5, 7.5), QSizeF(15, 15)), MyColors::text_always_black());
+        }
+        p.end();
+    };
+    measure::compare(
+        "designer_drag_step", 200, [] {}, ours, bare);
+    send(QEvent::MouseButtonRelease, from, Qt::LeftButton, Qt::NoButton);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -291,5 +484,7 @@ int main(int argc, char **argv)
         figurePdf();
     if (figure.isEmpty() || figure == u"preview")
         figurePreview();
+    if (figure.isEmpty() || figure == u"drag")
+        figureDrag();
     return 0;
 }

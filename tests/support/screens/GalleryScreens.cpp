@@ -2,6 +2,7 @@
 // Pages go in with addPage; dialogs and sheets with add, opened over the page they belong to.
 #include "Gallery.h"
 #include "GridKitHost.h"
+#include "LabelCanvasHost.h"
 #include "LineItemsHost.h"
 #include "ScriptedGeolocation.h"
 
@@ -719,6 +720,39 @@ void addProgramScreens()
             page->tabBar()->setCurrentIndex(tab);
             return page;
         });
+    // The designer's canvas on a stand-in owner: the initial items with a turned date and a QR
+    // code, the name selected with its handles; and the same zoomed in, without the border.
+    const auto canvasHost = [](bool zoomed) {
+        MyPaper paper;
+        paper.border = !zoomed;
+        LabelTemplateLayout layout = LabelTemplateLayout::initial();
+        LabelTemplateElement date;
+        date.field = LabelField::date;
+        date.x = 4;
+        date.y = 46;
+        date.width = 30;
+        date.height = 6;
+        date.rotation = -12;
+        LabelTemplateElement qr;
+        qr.field = LabelField::qr;
+        qr.x = 74;
+        qr.y = 36;
+        qr.width = 20;
+        qr.height = 20;
+        qr.scale = 0.8;
+        layout.elements[1].width = 60;
+        layout.elements[1].rotation = 8;
+        layout.elements[2].alignment = QStringLiteral("right");
+        layout.elements << date << qr;
+        auto *host = new LabelCanvasHost(paper, layout);
+        host->selected = 1;
+        host->redraw();
+        if (zoomed)
+            QTimer::singleShot(0, host, [host] { host->canvas()->setZoom(2); });
+        return host;
+    };
+    addPage(QStringLiteral("LabelCanvas"), [canvasHost] { return canvasHost(false); });
+    addPage(QStringLiteral("LabelCanvas_zoomed"), [canvasHost] { return canvasHost(true); });
     add(QStringLiteral("SendTextPopup.payReciveSendText"),
         [] { SendTextPopup::payReciveSendText(Common::hostWindow(), firstId(QStringLiteral("pay_recive")), 0); });
     const auto payArgs = [](const QString &where) {
