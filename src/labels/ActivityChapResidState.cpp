@@ -112,6 +112,36 @@ private:
     std::shared_ptr<pdf::Table> m_table;
 };
 
+// A block drawn smaller, from its top right, when it is higher than the room it has: a voucher
+// on a low sheet (a cheque on A6 landscape, a wide margin) still prints whole on one page.
+class ResidFit : public pdf::Block
+{
+public:
+    ResidFit(pdf::BlockPtr child, double room) : m_child(std::move(child)), m_room(room) { }
+    double naturalWidth(const pdf::Context &c) const override { return m_child->naturalWidth(c); }
+    double layout(const pdf::Context &c, double width) override
+    {
+        const double h = m_child->layout(c, width);
+        m_scale = h > m_room && m_room > 0 ? m_room / h : 1;
+        m_width = width;
+        m_height = h * m_scale;
+        return m_height;
+    }
+    void paint(QPainter &p, const QPointF &topLeft) const override
+    {
+        p.save();
+        p.translate(topLeft + QPointF(m_width - m_child->width() * m_scale, 0));
+        p.scale(m_scale, m_scale);
+        m_child->paint(p, QPointF(0, 0));
+        p.restore();
+    }
+
+private:
+    pdf::BlockPtr m_child;
+    double m_room;
+    double m_scale = 1;
+};
+
 pdf::BlockPtr residGap(double h) { return std::make_shared<pdf::Spacer>(0, h); }
 
 // The receipt face, added once per program.
@@ -350,7 +380,11 @@ std::optional<QByteArray> ActivityChapResidState::sheetDocument(const pdf::Block
                                                                 QPagedPaintDevice *device) const
 {
     pdf::Document doc = page();
-    doc.blocks << std::make_shared<pdf::Wrap>(QList<pdf::BlockPtr>{item}, 0, 0) << residGap(30);
+    // The box and the gap under it on the first page.
+    const QMarginsF m = doc.pageMargins();
+    const double room = doc.pageSize.height() - m.top() - m.bottom() - 30 - 0.1;
+    doc.blocks << std::make_shared<pdf::Wrap>(QList<pdf::BlockPtr>{std::make_shared<ResidFit>(item, room)}, 0, 0)
+               << residGap(30);
     return finish(doc, error, device);
 }
 

@@ -55,7 +55,9 @@ int FlowLayout::doLayout(const QRect &rect, bool testOnly) const
         for (const auto &[item, at] : std::as_const(line)) {
             const int from = at.x() + shift;
             const int left = rtl ? r.right() + 1 - from - at.width() : r.x() + from;
-            item->setGeometry(QRect(QPoint(left, at.y()), at.size()));
+            // A centred line also centres its lower items in its height.
+            const int down = m_centered ? (lineHeight - at.height()) / 2 : 0;
+            item->setGeometry(QRect(QPoint(left, at.y() + down), at.size()));
         }
         line.clear();
     };

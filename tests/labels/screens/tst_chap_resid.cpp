@@ -466,9 +466,13 @@ private slots:
         const QSizeF expected = portraitStored ? a6 : a6.transposed();
         QVERIFY2(qAbs(ink.page.width() - expected.width()) < 1 && qAbs(ink.page.height() - expected.height()) < 1,
                  qPrintable(QStringLiteral("%1 x %2").arg(ink.page.width()).arg(ink.page.height())));
-        // The box fills the width between the margins on A6.
-        QVERIFY2(qAbs(ink.box.width() - (expected.width() - 8)) < 1.5,
-                 qPrintable(QStringLiteral("%1 %2").arg(ink.box.left()).arg(ink.box.width())));
+        // The box fills the width between the margins on A6, drawn smaller on a landscape sheet
+        // too low for it, from the top right.
+        QVERIFY2(qAbs(ink.page.width() - ink.box.right() - 4) < 1.2, qPrintable(QString::number(ink.box.right())));
+        if (portraitStored)
+            QVERIFY2(qAbs(ink.box.width() - (expected.width() - 8)) < 1.5,
+                     qPrintable(QString::number(ink.box.width())));
+        QVERIFY(ink.box.bottom() < ink.page.height() - 30);
         closeAll();
 
         // The next screen, for any voucher, starts from the stored choices.
@@ -482,6 +486,12 @@ private slots:
         QCOMPARE(s->state().paper.paperType, QStringLiteral("A6"));
         QCOMPARE(s->state().paper.paperOriation, portraitStored ? 2 : 1);
         QCOMPARE(combo(s, "paper")->currentIndex(), 2);
+        // The cheque's eight rows are higher than a landscape A6 sheet: drawn smaller, on one page.
+        QVERIFY2(s->preview()->pageCount() == 1, qPrintable(s->preview()->errorText()));
+        const Ink cheque = inkOf(pdfOf(s));
+        QCOMPARE(cheque.pages, 1);
+        QVERIFY(cheque.box.bottom() < cheque.page.height() - 30);
+        QVERIFY(pdfText(pdfOf(s)).contains(QStringLiteral("سررسید چک:")));
     }
 
     // --- Files ---
