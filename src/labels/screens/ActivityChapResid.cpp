@@ -173,6 +173,12 @@ void ActivityChapResid::build()
     if (pdf && m_state.choosingPerson())
         askPerson();
 
+    // The bar follows the paper and orientation; a margin's change keeps it, so the picker
+    // held down goes on counting.
+    const QString shape = m_state.paper.paperType + QLatin1Char('/') + QString::number(m_state.paper.paperOriation);
+    if (m_bar && shape == m_barShape)
+        return;
+    m_barShape = shape;
     // The old bar may be the sender of this change: it goes once the change is handled.
     if (m_bar) {
         m_bar->hide();

@@ -75,6 +75,7 @@ private:
     QVBoxLayout *m_col = nullptr;
     QPointer<InvoicePreview> m_preview;
     QPointer<QWidget> m_bar;
+    QString m_barShape;
     QPointer<MyPopupDialog> m_personChoice;
     QPointer<MyPopupDialog> m_shareList;
 };

@@ -406,9 +406,13 @@ private slots:
         if (margin > 0) {
             auto *picker = s->findChild<MyNumberPicker *>(QStringLiteral("margin"));
             QVERIFY(picker);
-            for (int i = 0; i < margin; ++i)
+            for (int i = 0; i < margin; ++i) {
                 picker->increase();
-            ScreenHost::settle();
+                ScreenHost::settle();
+            }
+            // The same picker all along: one held down goes on counting.
+            QCOMPARE(s->findChild<MyNumberPicker *>(QStringLiteral("margin")), picker);
+            QCOMPARE(MyPreferences::getPrefrences().getDouble(ActivityChapResidState::marginKey()), double(margin));
         }
         QCOMPARE(s->state().margin, double(margin));
         const Ink ink = inkOf(pdfOf(s));
