@@ -21,6 +21,8 @@ public:
     QSize minimumSize() const override;
     QSize sizeHint() const override { return minimumSize(); }
     void setGeometry(const QRect &rect) override;
+    // Each line centred across the width instead of starting at its edge.
+    void setCentered(bool centered) { m_centered = centered; }
 
 private:
     int doLayout(const QRect &rect, bool testOnly) const;
@@ -28,4 +30,5 @@ private:
     QList<QLayoutItem *> m_items;
     int m_h;
     int m_v;
+    bool m_centered = false;
 };

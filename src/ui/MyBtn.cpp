@@ -4,6 +4,7 @@
 #include "core/G.h"
 #include "core/MyColors.h"
 #include "core/Test.h"
+#include "ui/MarkupPainter.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -14,6 +15,14 @@ namespace {
 // The style sheet's padding of every MyBtn, which a wrapped caption keeps inside.
 constexpr int kPadX = 16, kPadY = 6;
 constexpr int kWrapFlags = Qt::AlignCenter | Qt::TextWordWrap;
+
+// A caption in the inline markup (bold, small …) is shown styled, never with its tags.
+bool myBtnMarkedUp(const QString &caption) { return caption.contains(QLatin1String("<//")); }
+
+Markup::Style myBtnMarkupBase(const QFont &font, const QColor &color)
+{
+    return Markup::Style{double(QFontInfo(font).pixelSize()), font.weight(), color};
+}
 } // namespace
 
 MyBtn::MyBtn(std::function<void()> action, const QString &text, const Options &options, QWidget *parent)
@@ -111,6 +120,12 @@ int MyBtn::heightForWidth(int width) const
 
 QSize MyBtn::sizeHint() const
 {
+    if (!m_opt.wrap && myBtnMarkedUp(text())) {
+        // The caption as shown, without its tags.
+        const int w = MarkupPainter::lineWidth(text(), font(), myBtnMarkupBase(font(), m_textColor))
+                      + iconSize().width() + 2 * kPadX + 2;
+        return {w, std::max(minimumHeight(), QPushButton::sizeHint().height())};
+    }
     if (!m_opt.wrap)
         return QPushButton::sizeHint();
     // As wide as the caption on one line; a narrower layout wraps it (heightForWidth).
@@ -127,7 +142,8 @@ QSize MyBtn::minimumSizeHint() const
 
 void MyBtn::paintEvent(QPaintEvent *event)
 {
-    if (!m_opt.wrap && icon().isNull()) {
+    const bool marked = myBtnMarkedUp(text());
+    if (!m_opt.wrap && icon().isNull() && !marked) {
         QPushButton::paintEvent(event);
         return;
     }
@@ -152,14 +168,20 @@ void MyBtn::paintEvent(QPaintEvent *event)
     const QSize glyph = iconSize();
     const QFontMetrics fm(font());
     const int room = std::max(0, inside.width() - glyph.width());
-    const QString caption = fm.elidedText(text(), Qt::ElideRight, room, Qt::TextShowMnemonic);
-    const int captionWidth = std::min(room, fm.horizontalAdvance(caption));
+    const QString caption = marked ? text() : fm.elidedText(text(), Qt::ElideRight, room, Qt::TextShowMnemonic);
+    const int captionWidth =
+        std::min(room, marked ? MarkupPainter::lineWidth(caption, font(), myBtnMarkupBase(font(), m_textColor))
+                              : fm.horizontalAdvance(caption));
     const int start = inside.left() + std::max(0, (inside.width() - glyph.width() - captionWidth) / 2);
     const bool rtl = isRightToLeft();
     const QPoint glyphAt(rtl ? start + captionWidth : start, rect().top() + (height() - glyph.height()) / 2);
     const QRect captionAt(rtl ? start : start + glyph.width(), inside.top(), captionWidth, inside.height());
-    p.drawPixmap(glyphAt, icon().pixmap(glyph, devicePixelRatioF(), isEnabled() ? QIcon::Normal : QIcon::Disabled));
-    p.drawText(captionAt, Qt::AlignCenter | Qt::TextShowMnemonic, caption);
+    if (!icon().isNull())
+        p.drawPixmap(glyphAt, icon().pixmap(glyph, devicePixelRatioF(), isEnabled() ? QIcon::Normal : QIcon::Disabled));
+    if (marked)
+        MarkupPainter::paintLine(&p, captionAt, caption, font(), myBtnMarkupBase(font(), m_textColor), Qt::AlignCenter);
+    else
+        p.drawText(captionAt, Qt::AlignCenter | Qt::TextShowMnemonic, caption);
 }
 
 MyIconButtonSmall::MyIconButtonSmall(std::function<void()> action, const QIcon &icon, QWidget *parent)

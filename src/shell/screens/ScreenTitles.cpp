@@ -14,7 +14,6 @@ void install()
     static const QList<std::pair<QString, QString>> titles = {
         {QStringLiteral("ActivityAddOrEditPerson"), QStringLiteral("ثبت شخص")},
         {QStringLiteral("ActivityAddOrEditCheque"), QStringLiteral("ثبت چک")},
-        {QStringLiteral("ActivityChapResid"), QStringLiteral("چاپ رسید")},
         {QStringLiteral("ActivityAddOrEditBuySell"), QStringLiteral("ثبت فاکتور")},
         {QStringLiteral("ActivityThreeSaleSessions"), QStringLiteral("فروش جدید")},
         {QStringLiteral("ActivityAddOrEditProductBack"), QStringLiteral("ثبت مرجوعی")},

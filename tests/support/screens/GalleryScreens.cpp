@@ -765,6 +765,26 @@ void addProgramScreens()
     add(QStringLiteral("ActivityViewPayResive_payment"), [payArgs] {
         ScreenHooks::open(QStringLiteral("ActivityViewPayResive"), payArgs(QStringLiteral("payer_id = -1")));
     });
+    // The voucher of a receipt from a person, on A4 with its margin and orientation controls,
+    // on a roll, and of a cheque.
+    const auto openResid = [](const QString &paper, const QString &table, const QString &where) {
+        MyPreferences::getPrefrences().setString(Login::getLoginUserName() + QStringLiteral("__selectedPaperSizeResid"),
+                                                 paper);
+        const qint64 id = firstId(table, where);
+        const bool cheque = table == QLatin1String("cheque");
+        ScreenHooks::open(QStringLiteral("ActivityChapResid"),
+                          {{QStringLiteral("pay_recive_id"), cheque ? qint64(0) : id},
+                           {QStringLiteral("person_id"), qint64(0)},
+                           {QStringLiteral("cheque_id"), cheque ? id : qint64(0)}});
+    };
+    add(QStringLiteral("ActivityChapResid_payment"), [openResid] {
+        openResid(QStringLiteral("A4"), QStringLiteral("pay_recive"), QStringLiteral("receiver_id = -1"));
+    });
+    add(QStringLiteral("ActivityChapResid_roll"), [openResid] {
+        openResid(QStringLiteral("8cm"), QStringLiteral("pay_recive"), QStringLiteral("payer_id = -1"));
+    });
+    add(QStringLiteral("ActivityChapResid_cheque"),
+        [openResid] { openResid(QStringLiteral("A5"), QStringLiteral("cheque"), QStringLiteral("1")); });
     add(QStringLiteral("ActivityViewPayResive.openBottomSheet_receipt"), [payArgs] {
         ScreenHooks::open(QStringLiteral("ActivityViewPayResive.openBottomSheet"),
                           payArgs(QStringLiteral("receiver_id = -1 AND fund_acc_id = 1")));
