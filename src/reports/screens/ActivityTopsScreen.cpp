@@ -1,5 +1,6 @@
 #include "reports/screens/ActivityTopsScreen.h"
 
+#include "core/Formater.h"
 #include "core/ExportHelper.h"
 #include "core/G.h"
 #include "core/MyColors.h"
