@@ -77,6 +77,8 @@ public:
 protected:
     // Esc does what the back button does: from a section back to the list, from the list out.
     void keyPressEvent(QKeyEvent *event) override;
+    // The keyboard given to the page goes on to its first entry.
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
     ActivitySettingsState *m_state = nullptr;

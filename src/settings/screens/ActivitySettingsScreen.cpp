@@ -380,6 +380,12 @@ ActivitySettings::ActivitySettings(QWidget *parent) : QWidget(parent)
 
 QString ActivitySettings::introPass() { return IntroPassword::current(); }
 
+void ActivitySettings::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    m_state->focusFirst();
+}
+
 void ActivitySettings::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
@@ -460,6 +466,7 @@ void ActivitySettingsState::build()
     host->setObjectName(QStringLiteral("settingsHost"));
     auto *centre = new QHBoxLayout(host);
     centre->setContentsMargins(12, 16, 12, 24);
+    centre->setSpacing(0);
     m_column = new QWidget;
     m_column->setObjectName(QStringLiteral("settingsContent"));
     m_column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -495,17 +502,27 @@ void ActivitySettingsState::build()
     }
     col->addWidget(shown);
     col->addStretch(1);
-    centre->addStretch(1);
-    centre->addWidget(m_column, 100, Qt::AlignTop);
-    centre->addStretch(1);
+    // The column takes the width up to its limit; the two sides share what is left.
+    centre->addStretch(0);
+    centre->addWidget(m_column, 1, Qt::AlignTop);
+    centre->addStretch(0);
     m_scroll->setWidget(host);
     m_layout->addWidget(m_scroll, 1);
     fitWidth();
-    // The keyboard starts on the first entry of what is shown.
-    if (auto *first = m_column->findChild<SettingsRowCard *>())
-        first->setFocus(Qt::OtherFocusReason);
-    else
-        setFocus(Qt::OtherFocusReason);
+    // The keyboard starts on the first entry of what is shown, once it is shown.
+    QTimer::singleShot(0, this, [this] { focusFirst(); });
+}
+
+void ActivitySettingsState::focusFirst()
+{
+    if (!m_column)
+        return;
+    for (auto *card : m_column->findChildren<SettingsRowCard *>())
+        if (card->isVisibleTo(this)) {
+            card->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    setFocus(Qt::OtherFocusReason);
 }
 
 void ActivitySettingsState::fitWidth()

@@ -76,6 +76,7 @@ private:
 // with an image icon.
 class DashboardPicturePreview : public QWidget
 {
+    Q_OBJECT
 public:
     explicit DashboardPicturePreview(const QImage &image, QWidget *parent = nullptr);
     bool showsPicture() const { return !m_image.isNull(); }
@@ -118,6 +119,8 @@ public:
     void open(Section section, const QString &title);
     // From a section to the list; from the list the screen closes.
     void back();
+    // Puts the keyboard on the first entry shown.
+    void focusFirst();
 
     QWidget *root();
     QWidget *_settingsSection(const QString &title, MyIcons::Kind icon, const QList<QWidget *> &rows);

@@ -29,6 +29,7 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QImage>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -62,6 +63,11 @@ class TestSettingsScreen : public QObject
             if (c->title() == title && c->isVisible())
                 return c;
         return nullptr;
+    }
+    static void show(ActivitySettings *s, Section section, const QString &title)
+    {
+        s->state()->open(section, title);
+        ScreenHost::settle();
     }
     static QString barTitle(ActivitySettings *s) { return s->state()->appBar()->desc(); }
     static void escape(ActivitySettings *s)
@@ -115,9 +121,16 @@ private slots:
         Login::setAccountsArray({});
         Login::addAccountToArray(acc->user, {}, {}, {}, {}, {}, false);
         host = std::make_unique<ScreenHost>(QSize(1280, 800));
-        for (const char *key : {"app_font", "app_font_size", "showFaNum", "request_intro_pass", "intro_pass",
-                                "selected_lang", "auto_backup_enable"})
-            MyPreferences::getPrefrences().remove(QString::fromLatin1(key));
+        // Texts are stored sealed under sealed names: an empty text is what "unset" reads as.
+        for (const char *key :
+             {"app_font", "showFaNum", "request_intro_pass", "intro_pass", "selected_lang", "auto_backup_enable"})
+            MyPreferences::setString(QString::fromLatin1(key), QString());
+        MyPreferences::getPrefrences().remove(QStringLiteral("app_font_size"));
+        G::setCurrencyReader([]() -> std::optional<QString> {
+            if (!DB::isOpen())
+                return std::nullopt;
+            return Settings::getString(QStringLiteral("currency"));
+        });
         AppFonts::setInterfaceFamily(AppFonts::defaultFamily());
         TextDisplay::setPersianDigits(false);
         TextDisplay::setFontSizeStep(5);
@@ -171,7 +184,10 @@ private slots:
                               QStringLiteral("همگام‌سازی"), QStringLiteral("نمایش"),
                               QStringLiteral("فاکتور"), QStringLiteral("واحد پول و تاریخ"), QStringLiteral("هشدارها"),
                               QStringLiteral("مرکز پیام"), QStringLiteral("حذف اطلاعات")}));
-        QCOMPARE(s->state()->content()->width(), content);
+        // Centred, as wide as the screen allows up to the limit.
+        auto *scroll = s->findChild<QScrollArea *>(QStringLiteral("settingsScroll"));
+        QCOMPARE(s->state()->content()->width(), std::min(content, scroll->viewport()->width() - 24));
+        QVERIFY(width < 700 || s->state()->content()->width() == content);
         // The keyboard walks the list: the first entry holds the focus, Down moves on.
         QCOMPARE(QApplication::focusWidget(), cards(s).first());
         QTest::keyClick(cards(s).first(), Qt::Key_Down);
@@ -253,8 +269,7 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, stored);
         ActivitySettings *s = openScreen();
-        s->state()->open(Section::View, QStringLiteral("نمایش"));
-        ScreenHost::settle();
+        show(s, Section::View, QStringLiteral("نمایش"));
         auto *font = s->findChild<QComboBox *>(QStringLiteral("fontChoice"));
         QVERIFY(font);
         // Nothing stored: the section shows the first font while the program draws its own default.
@@ -295,7 +310,7 @@ private slots:
     void calendarAtOnce()
     {
         ActivitySettings *s = openScreen();
-        s->state()->open(Section::Currency, QStringLiteral("واحد پول و تاریخ"));
+        show(s, Section::Currency, QStringLiteral("واحد پول و تاریخ"));
         auto *seg = s->findChild<SegmentedControl *>(QStringLiteral("calendarChoice"));
         QCOMPARE(seg->chosen(), 0);
         seg->button(1)->click();
@@ -336,7 +351,7 @@ private slots:
         if (refused)
             refuseSettingWrites();
         ActivitySettings *s = openScreen();
-        s->state()->open(Section::Currency, QStringLiteral("واحد پول و تاریخ"));
+        show(s, Section::Currency, QStringLiteral("واحد پول و تاریخ"));
         auto *cur = s->findChild<MyEditText *>(QStringLiteral("edtCurency"));
         auto *dec = s->findChild<MyEditText *>(QStringLiteral("edtMinDecimal"));
         QVERIFY(cur && dec);
@@ -362,8 +377,7 @@ private slots:
         Settings::setInt(QStringLiteral("birthday_alert_days"), 45);
         Settings::setInt(QStringLiteral("cheque_due_alert_days"), 0);
         ActivitySettings *s = openScreen();
-        s->state()->open(Section::Alerts, QStringLiteral("هشدارها"));
-        ScreenHost::settle();
+        show(s, Section::Alerts, QStringLiteral("هشدارها"));
         QCOMPARE(badgeOf(s, QStringLiteral("birthday_alert_days")), QStringLiteral("30 روز قبل"));
         QCOMPARE(badgeOf(s, QStringLiteral("cheque_due_alert_days")), QStringLiteral("همان روز"));
 
@@ -422,7 +436,7 @@ private slots:
     void security()
     {
         ActivitySettings *s = openScreen();
-        s->state()->open(Section::Security, QStringLiteral("امنیت"));
+        show(s, Section::Security, QStringLiteral("امنیت"));
         auto *box = s->findChild<MyCheckBox *>(QStringLiteral("requestIntroPassBox"));
         QVERIFY(box && !box->value());
         QTest::mouseClick(box, Qt::LeftButton);
@@ -430,7 +444,7 @@ private slots:
         QCOMPARE(drive::dialogTitle(), QStringLiteral("توجه"));
         QCOMPARE(drive::dialogText(), QStringLiteral("ابتدا رمز ورود به برنامه را تنظیم کنید."));
         QVERIFY(!box->value());
-        QVERIFY(!MyPreferences::getPrefrences().containsKey(QStringLiteral("request_intro_pass")));
+        QCOMPARE(MyPreferences::getString(QStringLiteral("request_intro_pass")), QString());
         drive::closeDialogs();
 
         MyPreferences::setString(QStringLiteral("intro_pass"), QStringLiteral("1234"));
@@ -471,7 +485,7 @@ private slots:
             return QString(); // cancelled: nothing is written
         });
         ActivitySettings *s = openScreen();
-        s->state()->open(Section::Backup, QStringLiteral("فایل پشتیبان"));
+        show(s, Section::Backup, QStringLiteral("فایل پشتیبان"));
         card(s, QStringLiteral("دریافت فایل پشتیبان"))->activate();
         ScreenHost::settle();
         if (accounts == 2) {
@@ -492,7 +506,7 @@ private slots:
             return QString();
         });
         ActivitySettings *s = openScreen();
-        s->state()->open(Section::Backup, QStringLiteral("فایل پشتیبان"));
+        show(s, Section::Backup, QStringLiteral("فایل پشتیبان"));
         card(s, QStringLiteral("وارد کردن فایل پشتیبان"))->activate();
         ScreenHost::settle();
         QCOMPARE(drive::dialogTitle(), QStringLiteral("هشدار"));
@@ -519,7 +533,7 @@ private slots:
         Access::setValue("admin", 0);
         ActivitySettings *s = openScreen();
         for (Section section : {Section::Backup, Section::Removal}) {
-            s->state()->open(section, QStringLiteral("x"));
+            show(s, section, QStringLiteral("x"));
             QVERIFY(s->state()->content()->findChild<QWidget *>(QStringLiteral("noPermissionSmall")));
             QVERIFY(!card(s->state()->content(), QStringLiteral("دریافت فایل پشتیبان")));
         }
@@ -565,8 +579,7 @@ private slots:
             return path;
         });
         ActivitySettings *s = openScreen();
-        s->state()->open(Section::View, QStringLiteral("نمایش"));
-        ScreenHost::settle();
+        show(s, Section::View, QStringLiteral("نمایش"));
         QCOMPARE(s->state()->dashboardPicture().value_or(QByteArray()), old);
         QVERIFY(s->findChild<DashboardPicturePreview *>()->showsPicture());
         auto *choose = s->findChild<QPushButton *>(QStringLiteral("choosePicture"));
@@ -599,8 +612,7 @@ private slots:
     {
         QVERIFY(DashboardBackground::saveBytes(jpeg(Qt::green)).isEmpty());
         ActivitySettings *s = openScreen();
-        s->state()->open(Section::View, QStringLiteral("نمایش"));
-        ScreenHost::settle();
+        show(s, Section::View, QStringLiteral("نمایش"));
         auto *remove = s->findChild<QPushButton *>(QStringLiteral("removePicture"));
         QVERIFY(remove);
         remove->click();

@@ -445,9 +445,11 @@ void addProgramScreens()
           std::tuple{"currency", ActivitySettingsState::Section::Currency, "واحد پول و تاریخ"},
           std::tuple{"alerts", ActivitySettingsState::Section::Alerts, "هشدارها"},
           std::tuple{"removal", ActivitySettingsState::Section::Removal, "حذف اطلاعات"}}) {
-        addPage(QStringLiteral("ActivitySettings.") + QLatin1String(name), [section, title] {
+        const ActivitySettingsState::Section shown = section;
+        const QString shownTitle = QString::fromUtf8(title);
+        addPage(QStringLiteral("ActivitySettings.") + QLatin1String(name), [shown, shownTitle] {
             auto *p = new ActivitySettings;
-            p->state()->open(section, QString::fromUtf8(title));
+            p->state()->open(shown, shownTitle);
             return p;
         });
     }
