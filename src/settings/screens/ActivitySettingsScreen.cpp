@@ -83,8 +83,10 @@ MyText *settingsText(const QString &text, double size, bool bold, const QColor &
     return t;
 }
 
-QLabel *settingsIconTile(MyIcons::Kind icon, const QColor &color, int size)
+QLabel *settingsIconTile(MyIcons::Kind icon, const QColor &tint, int size)
 {
+    // The dark theme's primary colour is too dim on its panels: the tile takes the shade that reads.
+    const QColor color = MyColors::legibleOn(tint, MyColors::bg_white());
     auto *tile = new QLabel;
     tile->setFixedSize(size, size);
     tile->setAlignment(Qt::AlignCenter);
@@ -262,12 +264,16 @@ void AlertDaysWheel::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const int centreTop = itemHeight * (shownRows / 2);
     QRectF band(8, centreTop + 2, width() - 16, itemHeight - 4);
+    // Drawn on the dialog's dark panel in both themes.
+    const QColor panel = MyColors::color_primary_dark();
+    const QColor ink = MyColors::textOn(panel);
+    const QColor chosen = MyColors::legibleOn(MyColors::color_primary(), panel);
     p.setPen(Qt::NoPen);
-    p.setBrush(MyColors::withAlpha(MyColors::color_primary(), 0.12));
+    p.setBrush(MyColors::withAlpha(ink, 0.10));
     p.drawRoundedRect(band, 10, 10);
     if (hasFocus()) {
         p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(MyColors::color_primary(), 1.5));
+        p.setPen(QPen(chosen, 1.5));
         p.drawRoundedRect(band, 10, 10);
     }
     for (int row = 0; row < shownRows; ++row) {
@@ -277,7 +283,7 @@ void AlertDaysWheel::paintEvent(QPaintEvent *)
         const bool centre = row == shownRows / 2;
         QFont f = AppFonts::font(centre ? 15 : 12, centre);
         p.setFont(f);
-        p.setPen(centre ? MyColors::legibleOn(MyColors::color_primary(), MyColors::bg_white()) : MyColors::text_gray());
+        p.setPen(centre ? chosen : MyColors::withAlpha(ink, 0.8));
         const QString text = TextDisplay::faEn(ActivitySettingsState::_daysBeforeLabel(v), false);
         p.drawText(QRect(0, row * itemHeight, width(), itemHeight), Qt::AlignCenter, text);
     }
@@ -872,7 +878,9 @@ QWidget *ActivitySettingsState::dashboardBackgroundSettings()
     card->setProperty("part", QStringLiteral("dashboardBackground"));
     auto *head = new QHBoxLayout;
     auto *mark = new QLabel;
-    mark->setPixmap(MyIcons::icon(MyIcons::Kind::Dashboard, MyColors::color_primary(), 20).pixmap(20, 20));
+    mark->setPixmap(MyIcons::icon(MyIcons::Kind::Dashboard,
+                                  MyColors::legibleOn(MyColors::color_primary(), MyColors::bg_white()), 20)
+                        .pixmap(20, 20));
     head->addWidget(mark);
     head->addWidget(
         settingsText(QStringLiteral("پس‌زمینهٔ پیشخوان"), 14, true, MyColors::text_black()), 1);
@@ -903,7 +911,7 @@ QWidget *ActivitySettingsState::dashboardBackgroundSettings()
             QStringLiteral("حذف تصویر"),
             MyBtn::Options{.icon = MyIcons::Kind::Delete,
                            .text_color = MyColors::legibleOn(MyColors::red(), MyColors::bg_white()),
-                           .type = 3});
+                           .type = 6});
         remove->setObjectName(QStringLiteral("removePicture"));
         buttons->addWidget(remove);
     }
@@ -1122,10 +1130,7 @@ QWidget *ActivitySettingsState::_alertSettingCard(const QString &key, const QStr
 {
     auto *badge =
         new MyText(_daysBeforeLabel(value),
-                   MyTextOptions{.align = Qt::AlignCenter,
-                                 .bold = true,
-                                 .color = MyColors::legibleOn(MyColors::color_primary(), MyColors::bg_white()),
-                                 .size = 12});
+                   MyTextOptions{.align = Qt::AlignCenter, .bold = true, .color = MyColors::text_black(), .size = 12});
     badge->setObjectName(QStringLiteral("alertBadge"));
     badge->setAttribute(Qt::WA_StyledBackground, true);
     badge->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 10px; padding: 4px 10px; }")
@@ -1150,9 +1155,12 @@ void ActivitySettingsState::_showAlertDaysPicker(const QString &key, const QStri
     auto *v = new QVBoxLayout(body);
     v->setContentsMargins(4, 4, 4, 4);
     v->setSpacing(10);
+    const QColor panelInk = MyColors::textOn(MyColors::color_primary_dark());
     auto *head = new QHBoxLayout;
-    head->addWidget(settingsIconTile(icon, MyColors::color_primary(), 36));
-    head->addWidget(settingsText(title, 14, true, MyColors::text_black()), 1);
+    auto *mark = new QLabel;
+    mark->setPixmap(MyIcons::icon(icon, panelInk, 20).pixmap(20, 20));
+    head->addWidget(mark);
+    head->addWidget(settingsText(title, 14, true, panelInk), 1);
     // The buttons reach the dialog, which exists only once its body is whole.
     auto sheet = std::make_shared<QPointer<MyPopupDialog>>();
     auto *cancel = new MyBtn(
@@ -1160,11 +1168,11 @@ void ActivitySettingsState::_showAlertDaysPicker(const QString &key, const QStri
             if (*sheet)
                 (*sheet)->dismiss();
         },
-        QStringLiteral("انصراف"), MyBtn::Options{.type = 3});
+        QStringLiteral("انصراف"), MyBtn::Options{.text_color = panelInk, .type = 6});
     cancel->setObjectName(QStringLiteral("pickerCancel"));
     head->addWidget(cancel);
     v->addLayout(head);
-    v->addWidget(settingsText(QStringLiteral("چند روز پیش از موعد یادآوری شود؟"), 13, false, MyColors::text_gray()));
+    v->addWidget(settingsText(QStringLiteral("چند روز پیش از موعد یادآوری شود؟"), 13, false, panelInk));
     auto *wheel = new AlertDaysWheel(value);
     v->addWidget(wheel);
     QPointer<ActivitySettingsState> self(this);
