@@ -608,6 +608,26 @@ private slots:
             QCOMPARE(s->state()->dashboardPicture().value_or(QByteArray()), old);
         }
     }
+    // A store that fails says so and never shows the snack.
+    void dashboardPictureStoreFails()
+    {
+        const QString target = DashboardBackground::localImagePath();
+        QFile::remove(target);
+        QVERIFY(QDir().mkpath(target)); // a folder where the file should go: the write fails
+        const QString path = writeFile(QStringLiteral("fine.jpg"), jpeg(Qt::red, 200, 100));
+        ActivitySettingsState::setImageFileChooser(
+            [&](QWidget *, const QString &, const QStringList &) { return path; });
+        ActivitySettings *s = openScreen();
+        show(s, Section::View, QStringLiteral("نمایش"));
+        QWidget *snackBefore = Common::currentSnackBar();
+        s->findChild<QPushButton *>(QStringLiteral("choosePicture"))->click();
+        ScreenHost::settle();
+        QCOMPARE(drive::dialogTitle(), QStringLiteral("خطا"));
+        QCOMPARE(drive::dialogText(), QStringLiteral("ذخیرهٔ تصویر پس‌زمینه انجام نشد."));
+        QCOMPARE(Common::currentSnackBar(), snackBefore);
+        QVERIFY(!s->state()->dashboardPicture());
+        QVERIFY(QDir().rmdir(target));
+    }
     void dashboardPictureRemovedAndLate()
     {
         QVERIFY(DashboardBackground::saveBytes(jpeg(Qt::green)).isEmpty());
