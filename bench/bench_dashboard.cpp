@@ -20,7 +20,7 @@
 #include "lists/DashboardPrefs.h"
 #include "lists/SalesChart.h"
 #include "shell/screens/ActivityCounter.h"
-#include "shell/DashboardBackground.h"
+#include "core/DashboardBackground.h"
 
 #include <QApplication>
 

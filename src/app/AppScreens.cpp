@@ -104,6 +104,7 @@ void install(MainWindow *window)
     ExportHelper::installDialog();
     HelpScreens::install();
     UpdaterDialogs::install();
+    AppDrawer::setPageFactory(QStringLiteral("settings"), [] { return new ActivitySettings; });
     AppDrawer::setPageFactory(QStringLiteral("help_video"), [] { return new ActivityHelpVideo; });
     AppDrawer::setPageFactory(QStringLiteral("contact_us"), [] { return new ActivityContactUs; });
     SendTextPopup::install();

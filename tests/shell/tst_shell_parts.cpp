@@ -2,7 +2,7 @@
 #include "core/G.h"
 #include "core/Login.h"
 #include "core/MyPreferences.h"
-#include "shell/DashboardBackground.h"
+#include "core/DashboardBackground.h"
 #include "shell/DoubleBack.h"
 #include "shell/ThemeSwitch.h"
 

@@ -3,17 +3,28 @@
 #include "core/BackupHooks.h"
 
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 
+class ActivitySettingsState;
 class QObject;
-class QWidget;
 
-// The settings screen's routines that the rest of the program calls: the one writer of backup
-// archives and the mark that a manual backup was taken.
-class ActivitySettings
+// The program's settings screen, opened from the side menu: a list of entries in four groups,
+// each entry showing its section in place of the list (or opening a screen of its own). The
+// class also holds the routines the rest of the program calls: the one writer of backup
+// archives, the mark that a manual backup was taken, and the restore.
+class ActivitySettings : public QWidget
 {
+    Q_OBJECT
 public:
+    explicit ActivitySettings(QWidget *parent = nullptr);
+
+    ActivitySettingsState *state() const { return m_state; }
+
+    // The stored start-up password, "" when none is set.
+    static QString introPass();
+
     // Writes the backup archive of `userOrAll` (a user name, or "all") and answers its path, or
     // nothing when it was refused, cancelled or failed. Manual mode asks for the place with the
     // save dialog, shows the wait overlay and ends with the success dialog (when asked for) or
@@ -62,4 +73,13 @@ public:
     // the suggested path; an empty answer cancels. Tests replace the save dialog with it.
     using SavePathChooser = std::function<QString(QWidget *parent, const QString &suggestedPath)>;
     static void setSavePathChooser(SavePathChooser chooser);
+
+protected:
+    // Esc does what the back button does: from a section back to the list, from the list out.
+    void keyPressEvent(QKeyEvent *event) override;
+    // The keyboard given to the page goes on to its first entry.
+    void focusInEvent(QFocusEvent *event) override;
+
+private:
+    ActivitySettingsState *m_state = nullptr;
 };

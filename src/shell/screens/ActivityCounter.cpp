@@ -19,7 +19,7 @@
 #include "lists/screens/DashboardBell.h"
 #include "lists/screens/DashboardCard.h"
 #include "lists/screens/DashboardSyncButton.h"
-#include "shell/DashboardBackground.h"
+#include "core/DashboardBackground.h"
 #include "shell/screens/AppDrawer.h"
 #include "shell/screens/DashboardClock.h"
 #include "ui/AppFonts.h"

@@ -8,7 +8,7 @@
 #include "core/S.h"
 #include "core/ScreenHooks.h"
 #include "core/SyncHooks.h"
-#include "shell/AppEvents.h"
+#include "core/AppEvents.h"
 #include "core/platform/Platform.h"
 #include "shell/ThemeSwitch.h"
 #include "shell/screens/ShellPages.h"

@@ -2,7 +2,7 @@
 
 #include "core/MyColors.h"
 #include "core/MyPreferences.h"
-#include "shell/AppEvents.h"
+#include "core/AppEvents.h"
 #include "ui/MyNavi.h"
 #include "shell/screens/Splash.h"
 #include "ui/AppFonts.h"

@@ -22,7 +22,7 @@
 #include "schema/DBHelper.h"
 #include "screens/ScreenDriver.h"
 #include "screens/ScreenHost.h"
-#include "shell/AppEvents.h"
+#include "core/AppEvents.h"
 #include "shell/AppWiring.h"
 #include "shell/screens/ActivityMain.h"
 #include "ui/AppFonts.h"

@@ -17,7 +17,7 @@
 #include "core/MyColors.h"
 #include "core/MyPreferences.h"
 #include "core/ScreenHooks.h"
-#include "shell/AppEvents.h"
+#include "core/AppEvents.h"
 #include "ui/AppFonts.h"
 #include "ui/CommonUi.h"
 #include "ui/ConnectionErrors.h"

@@ -18,7 +18,7 @@
 #include "lists/screens/DashboardListTile.h"
 #include "schema/DBHelper.h"
 #include "shell/AppWiring.h"
-#include "shell/DashboardBackground.h"
+#include "core/DashboardBackground.h"
 #include "shell/screens/ActivityMain.h"
 #include "ui/MyGrid.h"
 #include "ui/MyText.h"

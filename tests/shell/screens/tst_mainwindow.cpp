@@ -1,6 +1,6 @@
 #include "TempEnv.h"
 #include "core/MyPreferences.h"
-#include "shell/AppEvents.h"
+#include "core/AppEvents.h"
 #include "shell/ShutdownHooks.h"
 #include "shell/StartupState.h"
 #include "ui/Intents.h"

@@ -12,7 +12,7 @@
 #include "records/Inventory.h"
 #include "records/ListStruct.h"
 #include "schema/DBHelper.h"
-#include "shell/AppEvents.h"
+#include "core/AppEvents.h"
 #include "shell/screens/MainWindow.h"
 #include "shell/screens/Splash.h"
 #include "sync/Sync.h"

@@ -17,6 +17,8 @@
 #include "settings/screens/ActivityContactUs.h"
 #include "settings/screens/ActivityFAQ.h"
 #include "settings/screens/ActivityHelpVideo.h"
+#include "settings/screens/ActivitySettings.h"
+#include "settings/screens/ActivitySettingsState.h"
 #include "core/Login.h"
 #include "core/MyColors.h"
 #include "core/MyPreferences.h"
@@ -120,6 +122,7 @@
 #include <QVBoxLayout>
 
 #include <QTabWidget>
+#include <tuple>
 #include <QtTest>
 
 #include <cmath>
@@ -436,6 +439,30 @@ void addProgramScreens()
         auto *p = new ActivityContactUs;
         Common::openActivity(p);
         p->showChannels();
+    });
+    addPage(QStringLiteral("ActivitySettings"), [] { return new ActivitySettings; });
+    for (const auto &[name, section, title] :
+         {std::tuple{"backup", ActivitySettingsState::Section::Backup, "فایل پشتیبان"},
+          std::tuple{"security", ActivitySettingsState::Section::Security, "امنیت"},
+          std::tuple{"sync", ActivitySettingsState::Section::Sync, "همگام‌سازی"},
+          std::tuple{"view", ActivitySettingsState::Section::View, "نمایش"},
+          std::tuple{"currency", ActivitySettingsState::Section::Currency, "واحد پول و تاریخ"},
+          std::tuple{"alerts", ActivitySettingsState::Section::Alerts, "هشدارها"},
+          std::tuple{"removal", ActivitySettingsState::Section::Removal, "حذف اطلاعات"}}) {
+        const ActivitySettingsState::Section shown = section;
+        const QString shownTitle = QString::fromUtf8(title);
+        addPage(QStringLiteral("ActivitySettings.") + QLatin1String(name), [shown, shownTitle] {
+            auto *p = new ActivitySettings;
+            p->state()->open(shown, shownTitle);
+            return p;
+        });
+    }
+    add(QStringLiteral("ActivitySettings._showAlertDaysPicker"), [] {
+        auto *p = new ActivitySettings;
+        Common::openActivity(p);
+        p->state()->open(ActivitySettingsState::Section::Alerts, QStringLiteral("هشدارها"));
+        p->state()->_showAlertDaysPicker(QStringLiteral("birthday_alert_days"), QStringLiteral("یادآوری تاریخ تولد"),
+                                         MyIcons::Kind::Cake, 3);
     });
     add(QStringLiteral("TooManyDevices"), [] {
         auto *login = new ActivityLogin;

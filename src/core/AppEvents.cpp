@@ -1,4 +1,4 @@
-#include "shell/AppEvents.h"
+#include "core/AppEvents.h"
 
 AppEvents &AppEvents::instance()
 {

@@ -1,4 +1,4 @@
-#include "shell/DashboardBackground.h"
+#include "core/DashboardBackground.h"
 
 #include "core/G.h"
 
