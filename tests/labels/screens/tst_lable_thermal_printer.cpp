@@ -149,6 +149,7 @@ private slots:
         product(102, QStringLiteral("قند"), QStringLiteral("987654"));
         MyPaper paper;
         paper.paperType = QStringLiteral("8cm");
+        paper.lableWidth = 70;
         paper.lableHeight = 60;
         ActivityChapLableState state(paper, {QStringLiteral("product101"), QStringLiteral("product102")});
         QVERIFY(state.loadFonts());
