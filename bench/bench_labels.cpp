@@ -354,7 +354,8 @@ int thermalSide(const QString &side)
         QWidget screen;
         screen.resize(800, 600);
         screen.show();
-        LableThermalPrinter::_mgr().connectTo({EscPos::Kind::Other, QStringLiteral("counter"), {}, 0}, [](bool, const EscPos::Error &) {});
+        LableThermalPrinter::_mgr().connectTo({EscPos::Kind::Other, QStringLiteral("counter"), {}, 0},
+                                              [](bool, const EscPos::Error &) {});
         t.start();
         const std::optional<QByteArray> pdf = state.getThermalPdf(&error);
         if (!pdf || pdf->isEmpty()) {
@@ -461,8 +462,11 @@ void figureThermal(const QString &program)
             std::fprintf(stderr, "thermal: the %s side failed\n", side);
             std::exit(1);
         }
-        const QStringList words = QString::fromLatin1(child.readAllStandardOutput()).split(u'\n').filter(
-            QStringLiteral("side ")).value(0).split(u' ');
+        const QStringList words = QString::fromLatin1(child.readAllStandardOutput())
+                                      .split(u'\n')
+                                      .filter(QStringLiteral("side "))
+                                      .value(0)
+                                      .split(u' ');
         *ms = words.value(1).toDouble();
         *peakMb = words.value(2).toDouble() / 1024;
     };

@@ -1046,7 +1046,11 @@ GlyphPaths glyphPaths(MyIcons::Kind kind)
     case K::BluetoothSearch: {
         // The rune: a vertical stroke with two arrow heads to the right, crossed back.
         const double shift = kind == K::BluetoothSearch ? -3 : 0;
-        polyline(s, {{7 + shift, 7.5}, {17 + shift, 16.5}, {12 + shift, 21}, {12 + shift, 3}, {17 + shift, 7.5},
+        polyline(s, {{7 + shift, 7.5},
+                     {17 + shift, 16.5},
+                     {12 + shift, 21},
+                     {12 + shift, 3},
+                     {17 + shift, 7.5},
                      {7 + shift, 16.5}});
         if (kind == K::BluetoothSearch) {
             // Waves going out on the right.

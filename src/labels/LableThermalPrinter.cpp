@@ -37,7 +37,10 @@ bool LableThermalPrinter::isConnected()
     return m && m->isConnected();
 }
 
-QString LableThermalPrinter::_lastKey() { return Login::getLoginUserName() + QStringLiteral("__lastThermalPrinterName"); }
+QString LableThermalPrinter::_lastKey()
+{
+    return Login::getLoginUserName() + QStringLiteral("__lastThermalPrinterName");
+}
 
 EscPos::Manager &LableThermalPrinter::_mgr()
 {

@@ -58,8 +58,8 @@ public:
         if (rows.isEmpty())
             return;
         const qsizetype at = rows.indexOf(from);
-        const qsizetype to = at < 0 ? (step > 0 ? 0 : rows.size() - 1)
-                                    : std::clamp<qsizetype>(at + step, 0, rows.size() - 1);
+        const qsizetype to =
+            at < 0 ? (step > 0 ? 0 : rows.size() - 1) : std::clamp<qsizetype>(at + step, 0, rows.size() - 1);
         rows[to]->setFocus(Qt::TabFocusReason);
         for (QWidget *up = body; up; up = up->parentWidget())
             if (auto *area = qobject_cast<QScrollArea *>(up)) {

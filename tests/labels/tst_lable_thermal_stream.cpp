@@ -119,18 +119,17 @@ private slots:
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 8; ++x)
                 greys.setPixelColor(x, y, QColor(127, 127, 127));
-        QTest::newRow("grey 127 dotted, 128 not") << greys << 576 << 2 << 2 << QList<int>{2}
-                                                  << QByteArray::fromHex("ff00");
-        QTest::newRow("transparent page: white")
-            << filled(64, 8, Qt::transparent, QImage::Format_ARGB32) << 576 << 8 << 8 << QList<int>{8}
-            << QByteArray(8, '\0');
+        QTest::newRow("grey 127 dotted, 128 not")
+            << greys << 576 << 2 << 2 << QList<int>{2} << QByteArray::fromHex("ff00");
+        QTest::newRow("transparent page: white") << filled(64, 8, Qt::transparent, QImage::Format_ARGB32) << 576 << 8
+                                                 << 8 << QList<int>{8} << QByteArray(8, '\0');
         QTest::newRow("a 60 mm label of 480 lines: two bands")
             << filled(575, 480, Qt::white) << 576 << 72 << 480 << QList<int>{256, 224} << QByteArray(72, '\0');
         QImage leftDot = filled(9, 1, Qt::white);
         leftDot.setPixelColor(0, 0, Qt::black);
         leftDot.setPixelColor(8, 0, Qt::black);
-        QTest::newRow("leftmost dot in the top bit") << leftDot << 576 << 2 << 1 << QList<int>{1}
-                                                     << QByteArray::fromHex("8080");
+        QTest::newRow("leftmost dot in the top bit")
+            << leftDot << 576 << 2 << 1 << QList<int>{1} << QByteArray::fromHex("8080");
     }
     void imageCommand()
     {
@@ -308,8 +307,7 @@ private slots:
 
         // More than the loopback's buffers take, so that the drop is seen before the last byte.
         printer.setDropAfter(10);
-        const QByteArray big =
-            LableThermalPrinter::labelStream(QList<QImage>(80, filled(576, 2000, Qt::black)), 576);
+        const QByteArray big = LableThermalPrinter::labelStream(QList<QImage>(80, filled(576, 2000, Qt::black)), 576);
         net.send(big, answer);
         QVERIFY(wait(4));
         QVERIFY(!a.ok);

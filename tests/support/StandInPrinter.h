@@ -2,8 +2,8 @@
 
 // A receipt printer on the loopback for tests and for trying the program by hand: it listens
 // on 127.0.0.1, takes every ticket sent to it and decodes it (ESC @, the text style commands,
-// the GS v 0 bands joined into one picture and into each image, the text lines, the cut); the picture of each ticket is written as PNG
-// into a folder when one is given. The same decoder reads a file standing for a USB printer.
+// the GS v 0 bands joined into one picture and into each image, the text lines, the cut); the picture of each ticket is
+// written as PNG into a folder when one is given. The same decoder reads a file standing for a USB printer.
 
 #include <QByteArray>
 #include <QImage>

@@ -83,8 +83,8 @@ void Ticket::rasterImage(const QImage &picture, int maxWidth)
     const int width = grey.width();
     const int widthBytes = (width + 7) / 8;
     m_bytes.append("\x1b\x61\x31", 3); // centred
-    m_bytes.reserve(m_bytes.size() + qsizetype(widthBytes) * grey.height()
-                    + 8 * (grey.height() / maxBandLines + 1) + 1);
+    m_bytes.reserve(m_bytes.size() + qsizetype(widthBytes) * grey.height() + 8 * (grey.height() / maxBandLines + 1)
+                    + 1);
     for (int top = 0; top < grey.height(); top += maxBandLines) {
         const int lines = std::min(maxBandLines, grey.height() - top);
         m_bytes.append("\x1d\x76\x30\x00", 4);

@@ -94,9 +94,10 @@ private:
         connect(agent, &QBluetoothDeviceDiscoveryAgent::canceled, this, [this, round] { end(round, Error()); });
         connect(agent, &QBluetoothDeviceDiscoveryAgent::errorOccurred, this,
                 [this, round, agent](QBluetoothDeviceDiscoveryAgent::Error e) {
-                    end(round, Error(e == QBluetoothDeviceDiscoveryAgent::MissingPermissionsError ? ErrorKind::Permission
-                                                                                                : ErrorKind::Other,
-                                     agent->errorString()));
+                    end(round,
+                        Error(e == QBluetoothDeviceDiscoveryAgent::MissingPermissionsError ? ErrorKind::Permission
+                                                                                           : ErrorKind::Other,
+                              agent->errorString()));
                 });
         // The discovery ends within the scan time, whatever the adapter does.
         QTimer::singleShot(round->timeoutMs, agent, [this, round] { end(round, Error()); });
@@ -394,7 +395,8 @@ void BleTransport::connectTo(const Device &device, Done done)
             return;
         if (link->toLookAt.isEmpty()) {
             link->answer(this, false,
-                         Error(ErrorKind::Connection, QStringLiteral("این چاپگر بلوتوث نوشتن را نمی‌پذیرد.")));
+                         Error(ErrorKind::Connection,
+                               QStringLiteral("این چاپگر بلوتوث نوشتن را نمی‌پذیرد.")));
             return;
         }
         QLowEnergyService *service =
@@ -451,9 +453,9 @@ void BleTransport::connectTo(const Device &device, Done done)
                 if (link->writer)
                     link->fail(controller->errorString());
                 else
-                    link->answer(this, false,
-                                 btLinkError(e == QLowEnergyController::MissingPermissionsError,
-                                             controller->errorString()));
+                    link->answer(
+                        this, false,
+                        btLinkError(e == QLowEnergyController::MissingPermissionsError, controller->errorString()));
             });
     connect(controller, &QLowEnergyController::disconnected, this, [this, link] {
         if (link->writer)

@@ -239,9 +239,9 @@ void LableThermalPrinter::_scanAndPick(QWidget *context, Picked picked,
                 failed(*scan->refused);
                 return;
             }
-            MyPopup::message(QStringLiteral("پرینتری یافت نشد"),
-                             {.desc = QStringLiteral(
-                                  "پرینتر حرارتی روشن است؟ بلوتوث دستگاه فعال و پرینتر Pair شده باشد.")});
+            MyPopup::message(
+                QStringLiteral("پرینتری یافت نشد"),
+                {.desc = QStringLiteral("پرینتر حرارتی روشن است؟ بلوتوث دستگاه فعال و پرینتر Pair شده باشد.")});
             picked(std::nullopt);
             return;
         }
@@ -276,7 +276,8 @@ void LableThermalPrinter::_showPicker(QWidget *context, const QList<EscPos::Devi
 {
     auto answered = std::make_shared<bool>(false);
     QList<BottomSheetStruct> rows;
-    rows.append({.title = QStringLiteral("انتخاب پرینتر حرارتی"), .icon = MyIcons::Kind::BluetoothSearch, .header = true});
+    rows.append(
+        {.title = QStringLiteral("انتخاب پرینتر حرارتی"), .icon = MyIcons::Kind::BluetoothSearch, .header = true});
     for (const EscPos::Device &d : devices) {
         BottomSheetStruct row{.title = deviceTitle(d), .icon = ltpKindIcon(d.kind)};
         row.subtitle = kindText(d.kind);

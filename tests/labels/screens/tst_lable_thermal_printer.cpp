@@ -40,7 +40,8 @@ struct ScriptedPrinters : EscPos::Transport
     }
     void connectTo(const EscPos::Device &, Done done) override
     {
-        QTimer::singleShot(0, this, [done] { done(false, EscPos::Error(EscPos::ErrorKind::Connection, QStringLiteral("x"))); });
+        QTimer::singleShot(0, this,
+                           [done] { done(false, EscPos::Error(EscPos::ErrorKind::Connection, QStringLiteral("x"))); });
     }
     void send(const QByteArray &, Done done) override { done(false, {}); }
     void disconnectFrom() override { }
@@ -141,9 +142,10 @@ private slots:
             m.addTransport(new ScriptedPrinters);
         });
         const auto product = [](qint64 id, const QString &name, const QString &barcode) {
-            DB::insert(QStringLiteral("product"),
-                       {{"product_id", id}, {"name", name}, {"bar_code", barcode}, {"sell_price", QStringLiteral("125000")}}, false,
-                       false);
+            DB::insert(
+                QStringLiteral("product"),
+                {{"product_id", id}, {"name", name}, {"bar_code", barcode}, {"sell_price", QStringLiteral("125000")}},
+                false, false);
         };
         product(101, QStringLiteral("چای سبز"), QStringLiteral("6260001234567"));
         product(102, QStringLiteral("قند"), QStringLiteral("987654"));

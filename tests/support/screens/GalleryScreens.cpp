@@ -727,7 +727,7 @@ void addProgramScreens()
             {EscPos::Kind::BluetoothLe, QString(), QStringLiteral("00:11:22:33:44:57"), 0},
             {EscPos::Kind::Other, QStringLiteral("Label printer"), QString(), 0}};
         LableThermalPrinter::_showPicker(Common::hostWindow(), devices, QStringLiteral("XP-365B"),
-                                         [](const std::optional<EscPos::Device> &) { });
+                                         [](const std::optional<EscPos::Device> &) {});
     });
     add(QStringLiteral("SendTextPopup.payReciveSendText"),
         [] { SendTextPopup::payReciveSendText(Common::hostWindow(), firstId(QStringLiteral("pay_recive")), 0); });
