@@ -1042,6 +1042,53 @@ GlyphPaths glyphPaths(MyIcons::Kind kind)
         g.fill.addRect(QRectF(13.5, 8, 1, 8));
         g.fill.addRect(QRectF(16, 8, 1.5, 8));
         break;
+    case K::Bluetooth:
+    case K::BluetoothSearch: {
+        // The rune: a vertical stroke with two arrow heads to the right, crossed back.
+        const double shift = kind == K::BluetoothSearch ? -3 : 0;
+        polyline(s, {{7 + shift, 7.5},
+                     {17 + shift, 16.5},
+                     {12 + shift, 21},
+                     {12 + shift, 3},
+                     {17 + shift, 7.5},
+                     {7 + shift, 16.5}});
+        if (kind == K::BluetoothSearch) {
+            // Waves going out on the right.
+            for (double r : {3.0, 6.0}) {
+                const QRectF arc(16 - r, 12 - r, 2 * r, 2 * r);
+                s.arcMoveTo(arc, -50);
+                s.arcTo(arc, -50, 100);
+            }
+        }
+        break;
+    }
+    case K::Usb:
+        // A plug: the trunk with a round end, a square branch and an arrow head.
+        polyline(s, {{12, 5}, {12, 19}});
+        polyline(s, {{9.5, 6.5}, {12, 3}, {14.5, 6.5}});
+        polyline(s, {{12, 14}, {7, 11}, {7, 8.5}});
+        polyline(s, {{12, 12}, {17, 9}, {17, 7.5}});
+        s.addRect(QRectF(15.6, 5.6, 2.8, 2.8));
+        dot(g.fill, 7, 7.6, 1.4);
+        dot(g.fill, 12, 19.5, 2.2);
+        break;
+    case K::Wifi:
+        for (double r : {4.0, 8.5, 13.0}) {
+            const QRectF arc(12 - r, 19.5 - r, 2 * r, 2 * r);
+            s.arcMoveTo(arc, 50);
+            s.arcTo(arc, 50, 80);
+        }
+        dot(g.fill, 12, 19.5, 1.4);
+        break;
+    case K::History: {
+        // A clock face whose ring turns back into an arrow at the upper left.
+        const QRectF ring(3, 3, 18, 18);
+        s.arcMoveTo(ring, 160);
+        s.arcTo(ring, 160, -320);
+        polyline(s, {{2, 8}, {3.6, 11.2}, {6.8, 9.6}});
+        polyline(s, {{12, 7.5}, {12, 12}, {15, 14}});
+        break;
+    }
     case K::Chat:
         // The bubble's round outline ends in a short tail at the lower left.
         s.moveTo(6.2, 18.6);

@@ -172,7 +172,14 @@ public:
         // The line editor's bar-code entry.
         Barcode,
         // A chat app's mark: a round speech bubble with a telephone handset in it.
-        Chat
+        Chat,
+        // Printers and how they are reached: Bluetooth, a Bluetooth search, USB, Wi-Fi, and the
+        // one used last.
+        Bluetooth,
+        BluetoothSearch,
+        Usb,
+        Wifi,
+        History
     };
 
     // Unsettled invoice: a circle broken into short strokes at the upper left, a cross inside.

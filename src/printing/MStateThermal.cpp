@@ -7,16 +7,7 @@
 
 EscPos::Manager &MState::_escManager()
 {
-    static EscPos::Manager *manager = [] {
-        auto *m = new EscPos::Manager;
-        m->addTransport(new EscPos::NetworkTransport);
-        m->addTransport(new EscPos::UsbTransport);
-        // Both Bluetooth kinds share one discovery on the adapter.
-        auto *bluetooth = new EscPos::BluetoothTransport;
-        m->addTransport(bluetooth);
-        m->addTransport(new EscPos::BleTransport(bluetooth->discovery()));
-        return m;
-    }();
+    static EscPos::Manager *manager = EscPos::Manager::makeStandard();
     return *manager;
 }
 

@@ -40,8 +40,32 @@ protected:
     {
         if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) && m_onClick)
             m_onClick();
+        else if ((e->key() == Qt::Key_Down || e->key() == Qt::Key_Up) && parentWidget())
+            sheetFocusRow(parentWidget(), this, e->key() == Qt::Key_Down ? 1 : -1);
         else
             QWidget::keyPressEvent(e);
+    }
+
+public:
+    // Moves the focus from `from` (none: from outside the rows) by `step` rows among the
+    // focusable rows of `body`, keeping the row in view.
+    static void sheetFocusRow(QWidget *body, QWidget *from, int step)
+    {
+        QList<QWidget *> rows;
+        for (QWidget *w : body->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (w->focusPolicy() != Qt::NoFocus && w->isVisibleTo(body))
+                rows << w;
+        if (rows.isEmpty())
+            return;
+        const qsizetype at = rows.indexOf(from);
+        const qsizetype to =
+            at < 0 ? (step > 0 ? 0 : rows.size() - 1) : std::clamp<qsizetype>(at + step, 0, rows.size() - 1);
+        rows[to]->setFocus(Qt::TabFocusReason);
+        for (QWidget *up = body; up; up = up->parentWidget())
+            if (auto *area = qobject_cast<QScrollArea *>(up)) {
+                area->ensureWidgetVisible(rows[to], 0, 0);
+                break;
+            }
     }
 
 private:
@@ -127,6 +151,8 @@ protected:
     {
         if (e->key() == Qt::Key_Escape)
             deleteLater();
+        else if ((e->key() == Qt::Key_Down || e->key() == Qt::Key_Up) && sheet && sheet->widget())
+            SheetRow::sheetFocusRow(sheet->widget(), nullptr, e->key() == Qt::Key_Down ? 1 : -1);
     }
 };
 } // namespace
@@ -148,16 +174,20 @@ QWidget *MyBottomSheet::createRow(const BottomSheetStruct &row)
         l->addStretch();
         return holder;
     }
-    auto *w = new SheetRow(row.onClick);
-    w->setObjectName(QStringLiteral("sheetRow"));
+    auto *w = new SheetRow(row.header ? std::function<void()>() : row.onClick);
+    w->setObjectName(row.header ? QStringLiteral("sheetHeader") : QStringLiteral("sheetRow"));
+    if (row.header) {
+        w->setFocusPolicy(Qt::NoFocus);
+        w->setCursor(Qt::ArrowCursor);
+    }
     w->setLayoutDirection(Qt::RightToLeft);
     w->setMinimumHeight(44);
     const QColor fg = row.selected ? MyColors::color_attention() : QColor(Qt::white);
     QColor bg = row.selected ? MyColors::bg_light() : MyColors::color_primary_dark();
     if (row.selected)
         bg.setAlpha(20);
-    w->setStyleSheet(QStringLiteral("#sheetRow{background:%1;}#sheetRow:focus{background:%2;}")
-                         .arg(bg.name(QColor::HexArgb), MyColors::hint().name()));
+    w->setStyleSheet(QStringLiteral("#%3{background:%1;}#sheetRow:focus{background:%2;}")
+                         .arg(bg.name(QColor::HexArgb), MyColors::hint().name(), w->objectName()));
     w->setProperty("rowBackground", bg);
     w->setProperty("rowForeground", fg);
     auto *l = new QHBoxLayout(w);
@@ -180,9 +210,31 @@ QWidget *MyBottomSheet::createRow(const BottomSheetStruct &row)
     l->addSpacing(12);
     MyText::Options t;
     t.color = fg;
+    t.bold = row.header;
     auto *title = new MyText(row.title, t);
     title->setObjectName(QStringLiteral("sheetRowTitle"));
-    l->addWidget(title, 1);
+    if (row.subtitle.isEmpty()) {
+        l->addWidget(title, 1);
+    } else {
+        auto *lines = new QVBoxLayout;
+        lines->setContentsMargins(0, 4, 0, 4);
+        lines->setSpacing(0);
+        lines->addWidget(title);
+        MyText::Options small;
+        small.color = QColor(fg.red(), fg.green(), fg.blue(), 190);
+        small.size = 11;
+        auto *sub = new MyText(row.subtitle, small);
+        sub->setObjectName(QStringLiteral("sheetRowSubtitle"));
+        lines->addWidget(sub);
+        l->addLayout(lines, 1);
+    }
+    if (row.endIcon) {
+        auto *mark = new QLabel;
+        mark->setObjectName(QStringLiteral("sheetRowEndIcon"));
+        mark->setPixmap(MyIcons::icon(*row.endIcon, fg, 18).pixmap(18, 18));
+        l->addWidget(mark);
+        l->addSpacing(8);
+    }
     return w;
 }
 

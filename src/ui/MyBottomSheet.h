@@ -20,10 +20,17 @@ struct BottomSheetStruct
     MyCheckBox *checkBox = nullptr;
     std::optional<QColor> barColor{};
     bool selected = false;
+    // A second, smaller line under the title (empty: none).
+    QString subtitle{};
+    // A mark at the row's far end.
+    std::optional<MyIcons::Kind> endIcon{};
+    // The sheet's heading: not a choice, never focused or tapped.
+    bool header = false;
 };
 
 // The program's action menu: a modal sheet rising from the bottom of the window, dark in both
-// themes. show() returns at once; a tap outside the sheet closes it without an action.
+// themes. show() returns at once; a tap outside the sheet or Esc closes it without an action.
+// The arrow keys move through its rows and Enter takes the focused one.
 class MyBottomSheet
 {
 public:

@@ -149,6 +149,7 @@ void TestHalfSpaces::shownTexts_data()
     row("date picker: invalid date", u"تاریخ وارد شده صحیح نمیباشد.", u"تاریخ وارد شده صحیح نمی\u200cباشد.");
     row("date field: Tuesday", u"\"سهشنبه\"", u"\"سه\u200cشنبه\"");
     row("restricted section", u"دسترسی به این بخش محدود میباشد.", u"دسترسی به این بخش محدود می\u200cباشد.");
+    row("thermal labels: preparing", u"در حال آمادهسازی چاپ...", u"در حال آماده\u200cسازی چاپ...");
     row("start-up password: repeat differs", u"تکرار رمز صحیح نمیباشد.", u"تکرار رمز صحیح نمی\u200cباشد.");
     row("sign-in chooser", u"برای ادامه، یکی از گزینههای زیر را انتخاب کنید",
         u"برای ادامه، یکی از گزینه\u200cهای زیر را انتخاب کنید");

@@ -6,17 +6,51 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
+#include <string_view>
+
 DecodedTicket DecodedTicket::decode(const QByteArray &b)
 {
     DecodedTicket t;
     QList<QImage> bands;
+    QList<QImage> imageBands; // the bands of the image not yet ended by its line feed
+    const auto stack = [](const QList<QImage> &parts) {
+        int width = 0, height = 0;
+        for (const QImage &part : parts) {
+            width = std::max(width, part.width());
+            height += part.height();
+        }
+        QImage joined;
+        if (height > 0) {
+            joined = QImage(width, height, QImage::Format_Grayscale8);
+            joined.fill(255);
+            QPainter p(&joined);
+            int y = 0;
+            for (const QImage &part : parts) {
+                p.drawImage(0, y, part);
+                y += part.height();
+            }
+        }
+        return joined;
+    };
     qsizetype i = 0;
     QByteArray text;
     bool afterBand = false;
     while (i < b.size()) {
         const uchar c = uchar(b[i]);
-        if (c == 0x1b && i + 1 < b.size() && b[i + 1] == '@') {
+        const char next = i + 1 < b.size() ? b[i + 1] : '\0';
+        if (c == 0x1b && next == '@') {
             ++t.resets;
+            i += 2;
+        } else if (i + 2 < b.size()
+                   && ((c == 0x1b && std::string_view("aMEV-").find(next) != std::string_view::npos)
+                       || (c == 0x1d && (next == '!' || next == 'B')))) {
+            ++t.styleCommands;
+            if (c == 0x1b && next == 'a' && (b[i + 2] == 1 || b[i + 2] == '1'))
+                ++t.centred;
+            i += 3;
+        } else if (c == 0x1c && next == '.') {
+            ++t.styleCommands;
             i += 2;
         } else if (c == 0x1d && i + 7 < b.size() && b[i + 1] == 'v' && b[i + 2] == '0') {
             const int wb = uchar(b[i + 4]) | (uchar(b[i + 5]) << 8);
@@ -32,6 +66,7 @@ DecodedTicket DecodedTicket::decode(const QByteArray &b)
                         band.scanLine(y)[x] = 0;
             i += qsizetype(wb) * lines;
             bands << band;
+            imageBands << band;
             t.bandLines << lines;
             t.widthDots = wb * 8;
             afterBand = true;
@@ -40,9 +75,11 @@ DecodedTicket DecodedTicket::decode(const QByteArray &b)
             i += 3;
             t.complete = i == b.size();
         } else if (c == '\n') {
-            if (afterBand && text.isEmpty())
+            if (afterBand && text.isEmpty()) {
                 ++t.lineFeedsAfterBands;
-            else
+                t.images << stack(imageBands);
+                imageBands.clear();
+            } else
                 t.texts << QString::fromUtf8(text);
             afterBand = false;
             text.clear();
@@ -55,19 +92,7 @@ DecodedTicket DecodedTicket::decode(const QByteArray &b)
             ++i;
         }
     }
-    int height = 0;
-    for (const QImage &band : bands)
-        height += band.height();
-    if (height > 0) {
-        t.picture = QImage(t.widthDots, height, QImage::Format_Grayscale8);
-        t.picture.fill(255);
-        QPainter p(&t.picture);
-        int y = 0;
-        for (const QImage &band : bands) {
-            p.drawImage(0, y, band);
-            y += band.height();
-        }
-    }
+    t.picture = stack(bands);
     return t;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 // A receipt printer on the loopback for tests and for trying the program by hand: it listens
-// on 127.0.0.1, takes every ticket sent to it and decodes it (ESC @, the GS v 0 bands joined
-// into one picture, the text lines, the cut); the picture of each ticket is written as PNG
-// into a folder when one is given. The same decoder reads a file standing for a USB printer.
+// on 127.0.0.1, takes every ticket sent to it and decodes it (ESC @, the text style commands,
+// the GS v 0 bands joined into one picture and into each image, the text lines, the cut); the picture of each ticket is
+// written as PNG into a folder when one is given. The same decoder reads a file standing for a USB printer.
 
 #include <QByteArray>
 #include <QImage>
@@ -17,10 +17,15 @@ class QTcpSocket;
 
 struct DecodedTicket
 {
-    int resets = 0; // ESC @
+    int resets = 0; // ESC @; a label ticket has none
     QList<int> bandLines; // the lines of each GS v 0 band, in order
     int widthDots = 0;
     QImage picture; // every band one under the other, black on white
+    QList<QImage> images; // each raster image: its bands up to the line feed after them
+    // The text style commands (ESC a, ESC M, GS !, FS ., ESC E, ESC V, GS B, ESC -), and of
+    // them the ESC a 1 that centre what follows.
+    int styleCommands = 0;
+    int centred = 0;
     QStringList texts; // the lines of plain text
     int cuts = 0; // GS V 48
     int lineFeedsAfterBands = 0;

@@ -33,7 +33,8 @@ int main(int argc, char *argv[])
     QObject::connect(&printer, &StandInPrinter::ticketReceived, &printer, [&] {
         const DecodedTicket &t = printer.tickets().last();
         out << "ticket " << printer.tickets().size() << ": " << t.widthDots << " dots, " << t.picture.height()
-            << " lines in " << t.bandLines.size() << " bands, " << t.cuts << " cut\n";
+            << " lines in " << t.bandLines.size() << " bands, " << t.images.size() << " images, " << t.cuts << " cut, "
+            << (t.resets ? "with" : "without") << " ESC @, " << t.unknown.size() << " unknown bytes\n";
         out.flush();
     });
     return app.exec();

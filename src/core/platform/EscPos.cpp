@@ -16,7 +16,11 @@ namespace EscPos {
 
 // --- The ticket ---
 
-Ticket::Ticket() { m_bytes.append("\x1b\x40", 2); }
+Ticket::Ticket(Start start)
+{
+    if (start == Start::Initialise)
+        m_bytes.append("\x1b\x40", 2);
+}
 
 QImage Ticket::monochrome(const QImage &picture, int dots)
 {
@@ -56,6 +60,63 @@ void Ticket::image(const QImage &picture, int dots)
         }
     }
     m_bytes.append('\n');
+}
+
+void Ticket::rasterImage(const QImage &picture, int maxWidth)
+{
+    if (picture.isNull() || maxWidth < 1)
+        return;
+    QImage source = picture;
+    if (source.hasAlphaChannel()) {
+        QImage onWhite(source.size(), QImage::Format_RGB32);
+        onWhite.fill(Qt::white);
+        QPainter p(&onWhite);
+        p.drawImage(0, 0, source);
+        p.end();
+        source = onWhite;
+    }
+    if (source.width() > maxWidth) {
+        const int height = std::max(1, int(std::lround(double(source.height()) * maxWidth / source.width())));
+        source = source.scaled(maxWidth, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    const QImage grey = source.convertToFormat(QImage::Format_Grayscale8);
+    const int width = grey.width();
+    const int widthBytes = (width + 7) / 8;
+    m_bytes.append("\x1b\x61\x31", 3); // centred
+    m_bytes.reserve(m_bytes.size() + qsizetype(widthBytes) * grey.height() + 8 * (grey.height() / maxBandLines + 1)
+                    + 1);
+    for (int top = 0; top < grey.height(); top += maxBandLines) {
+        const int lines = std::min(maxBandLines, grey.height() - top);
+        m_bytes.append("\x1d\x76\x30\x00", 4);
+        m_bytes.append(char(widthBytes & 0xff)).append(char(widthBytes >> 8));
+        m_bytes.append(char(lines & 0xff)).append(char(lines >> 8));
+        for (int y = top; y < top + lines; ++y) {
+            const uchar *in = grey.constScanLine(y);
+            for (int byte = 0; byte < widthBytes; ++byte) {
+                uchar bits = 0;
+                const int from = byte * 8, to = std::min(width, from + 8);
+                for (int x = from; x < to; ++x)
+                    if (in[x] < 128)
+                        bits |= uchar(0x80 >> (x - from));
+                m_bytes.append(char(bits));
+            }
+        }
+    }
+    m_bytes.append('\n');
+}
+
+void Ticket::emptyTextLine()
+{
+    static const char line[] = "\x1b\x61\x30" // ESC a 0
+                               "\x1b\x4d\x00" // ESC M 0
+                               "\x1d\x21\x00" // GS ! 0
+                               "\x1c\x2e" // FS .
+                               "\x1b\x45\x00" // ESC E 0
+                               "\x1b\x56\x00" // ESC V 0
+                               "\x1d\x42\x00" // GS B 0
+                               "\x1b\x2d\x00" // ESC - 0
+                               "\x0a";
+    m_bytes.append(line, sizeof line - 1);
 }
 
 void Ticket::text(const QString &line) { m_bytes.append(line.toUtf8()).append('\n'); }
@@ -144,16 +205,30 @@ void NetworkTransport::scan(int timeoutMs, Found found)
 void NetworkTransport::connectTo(const Device &device, Done done)
 {
     disconnectFrom();
+    open(device, [this, device, done](bool ok, const Error &error) {
+        if (ok)
+            m_device = device;
+        done(ok, error);
+    });
+}
+
+void NetworkTransport::open(const Device &device, Done done)
+{
+    if (m_socket) {
+        m_socket->disconnect();
+        m_socket->abort();
+        m_socket->deleteLater();
+    }
     auto *socket = new QTcpSocket(this);
     m_socket = socket;
     auto answered = std::make_shared<bool>(false);
     connect(socket, &QTcpSocket::connected, socket, [done, answered] {
         if (!std::exchange(*answered, true))
-            done(true, QString());
+            done(true, Error());
     });
     connect(socket, &QTcpSocket::errorOccurred, socket, [socket, done, answered] {
         if (!std::exchange(*answered, true))
-            done(false, socket->errorString());
+            done(false, Error(ErrorKind::Connection, socket->errorString()));
     });
     socket->connectToHost(device.address, device.port ? device.port : quint16(9100));
 }
@@ -161,10 +236,28 @@ void NetworkTransport::connectTo(const Device &device, Done done)
 void NetworkTransport::send(const QByteArray &bytes, Done done)
 {
     QTcpSocket *socket = m_socket;
-    if (!socket || socket->state() != QAbstractSocket::ConnectedState) {
+    if (socket && socket->state() == QAbstractSocket::ConnectedState) {
+        write(bytes, std::move(done));
+        return;
+    }
+    if (!m_device) {
         done(false, socket ? socket->errorString() : QStringLiteral("چاپگر وصل نیست."));
         return;
     }
+    // The connection of the last ticket has closed: the chosen printer is reached again.
+    open(*m_device, [this, bytes, done](bool ok, const Error &error) {
+        if (!ok) {
+            m_device.reset();
+            done(false, error);
+            return;
+        }
+        write(bytes, done);
+    });
+}
+
+void NetworkTransport::write(const QByteArray &bytes, Done done)
+{
+    QTcpSocket *socket = m_socket;
     auto answered = std::make_shared<bool>(false);
     auto pending = std::make_shared<qint64>(bytes.size());
     // Sent once every byte has left and the connection closed without an error: a printer that
@@ -188,6 +281,7 @@ void NetworkTransport::send(const QByteArray &bytes, Done done)
 
 void NetworkTransport::disconnectFrom()
 {
+    m_device.reset();
     if (m_socket) {
         m_socket->disconnect();
         m_socket->flush();
@@ -215,7 +309,9 @@ void UsbTransport::connectTo(const Device &device, Done done)
 {
     const bool ok = QFileInfo(device.address).isWritable();
     m_path = ok ? device.address : QString();
-    QTimer::singleShot(0, this, [done, ok] { done(ok, ok ? QString() : QStringLiteral("دستگاه USB در دسترس نیست.")); });
+    QTimer::singleShot(0, this, [done, ok] {
+        done(ok, ok ? Error() : Error(ErrorKind::Connection, QStringLiteral("دستگاه USB در دسترس نیست.")));
+    });
 }
 
 void UsbTransport::send(const QByteArray &bytes, Done done)
@@ -234,6 +330,30 @@ void UsbTransport::disconnectFrom() { m_path.clear(); }
 // --- The manager ---
 
 Manager::Manager(QObject *parent) : QObject(parent) { }
+
+namespace {
+std::function<void(Manager &)> &escPosStandardSetup()
+{
+    static std::function<void(Manager &)> setup;
+    return setup;
+}
+} // namespace
+
+Manager *Manager::makeStandard(QObject *parent)
+{
+    auto *m = new Manager(parent);
+    m->addTransport(new NetworkTransport);
+    m->addTransport(new UsbTransport);
+    // Both Bluetooth kinds share one discovery on the adapter.
+    auto *bluetooth = new BluetoothTransport;
+    m->addTransport(bluetooth);
+    m->addTransport(new BleTransport(bluetooth->discovery()));
+    if (escPosStandardSetup())
+        escPosStandardSetup()(*m);
+    return m;
+}
+
+void Manager::setStandardSetup(std::function<void(Manager &)> setup) { escPosStandardSetup() = std::move(setup); }
 
 void Manager::addTransport(Transport *transport)
 {
@@ -255,7 +375,7 @@ void Manager::scan(int timeoutMs, Transport::Found found)
     {
         int waiting = 0, failed = 0;
         QList<Device> devices;
-        QString error;
+        Error error;
     };
     auto state = std::make_shared<Scan>();
     state->waiting = int(m_transports.size());
@@ -265,7 +385,7 @@ void Manager::scan(int timeoutMs, Transport::Found found)
     }
     for (Transport *t : m_transports)
         t->scan(timeoutMs, [state, found, total = int(m_transports.size())](bool ok, const QList<Device> &devices,
-                                                                            const QString &error) {
+                                                                            const Error &error) {
             if (ok)
                 state->devices << devices;
             else {

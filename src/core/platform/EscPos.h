@@ -10,6 +10,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 // ESC/POS receipt printers: the ticket of commands and the ways to reach a printer (raw TCP on
 // port 9100, the kernel's USB printer device files, a Bluetooth serial port, a Bluetooth Low
@@ -33,6 +35,23 @@ struct Device
     quint16 port = 0;
 };
 
+// Why a step failed, beside the text the user is told: the Bluetooth adapter refused the
+// program, the device could not be reached or connected, or anything else (a scan, a state, a
+// write). A bare text is a failure of the last kind.
+enum class ErrorKind { Permission, Connection, Other };
+
+struct Error
+{
+    ErrorKind kind = ErrorKind::Other;
+    QString text;
+
+    Error() = default;
+    Error(const QString &message) : text(message) { }
+    Error(ErrorKind errorKind, const QString &message) : kind(errorKind), text(message) { }
+    // Callers that only tell the user take the text.
+    operator QString() const { return text; }
+};
+
 // A ticket of commands, in the order they are added.
 class Ticket
 {
@@ -40,13 +59,24 @@ public:
     // Printers take at most this many lines in one raster command; taller pictures go in bands.
     static constexpr int maxBandLines = 256;
 
-    Ticket(); // starts with ESC @ (initialise)
+    enum class Start { Initialise, Plain };
+    // Initialise starts with ESC @; Plain adds nothing before the first command.
+    explicit Ticket(Start start = Start::Initialise);
     // The picture, made `dots` wide (height in proportion), one bit per dot (dark below half
     // grey), centred, sent as consecutive GS v 0 bands and one line feed after the last.
     void image(const QImage &picture, int dots);
+    // The picture as it is, or scaled down to exactly `maxWidth` when wider (height in
+    // proportion, rounded): ESC a 1, then GS v 0 bands of at most maxBandLines lines, each row
+    // padded to whole bytes, the leftmost dot in the top bit, dotted where the grey level is
+    // below 128 (transparent parts count as white), and one line feed after the last band.
+    void rasterImage(const QImage &picture, int maxWidth);
+    // An empty line in the default text style: left aligned, font A, normal size, Latin
+    // characters, not bold, not turned, not reversed, not underlined.
+    void emptyTextLine();
     void text(const QString &line); // the line as UTF-8 and a line feed
     void cut(); // GS V 48
     const QByteArray &bytes() const { return m_bytes; }
+    QByteArray takeBytes() { return std::exchange(m_bytes, {}); }
 
     // The picture as the printer receives it: white and black, `dots` wide.
     static QImage monochrome(const QImage &picture, int dots);
@@ -60,14 +90,16 @@ class Transport : public QObject
 {
     Q_OBJECT
 public:
-    using Found = std::function<void(bool ok, const QList<Device> &devices, const QString &error)>;
-    using Done = std::function<void(bool ok, const QString &error)>;
+    using Found = std::function<void(bool ok, const QList<Device> &devices, const Error &error)>;
+    using Done = std::function<void(bool ok, const Error &error)>;
 
     virtual Kind kind() const = 0;
     virtual void scan(int timeoutMs, Found found) = 0;
     virtual void connectTo(const Device &device, Done done) = 0;
     virtual void send(const QByteArray &bytes, Done done) = 0;
     virtual void disconnectFrom() = 0;
+    // A printer chosen by connectTo and neither disconnected nor lost since.
+    virtual bool isConnected() const { return false; }
 };
 
 // Raw TCP to port 9100. The scan probes the given hosts (by default the loopback and the
@@ -83,12 +115,19 @@ public:
     static QStringList localNetworkHosts();
     void scan(int timeoutMs, Found found) override;
     void connectTo(const Device &device, Done done) override;
+    // A ticket goes over a connection of its own, closed after its last byte (that is how a
+    // printer on port 9100 knows the job ended): the printer stays chosen, and the next ticket
+    // opens the connection again.
     void send(const QByteArray &bytes, Done done) override;
     void disconnectFrom() override;
+    bool isConnected() const override { return m_device.has_value(); }
 
 private:
+    void open(const Device &device, Done done);
+    void write(const QByteArray &bytes, Done done);
     QStringList m_hosts;
     QPointer<QTcpSocket> m_socket;
+    std::optional<Device> m_device;
 };
 
 // The kernel's USB printer class: the writable /dev/usb/lp* files (the folder is a parameter).
@@ -103,6 +142,7 @@ public:
     void connectTo(const Device &device, Done done) override;
     void send(const QByteArray &bytes, Done done) override;
     void disconnectFrom() override;
+    bool isConnected() const override { return !m_path.isEmpty(); }
 
 private:
     QString m_folder = QStringLiteral("/dev/usb");
@@ -156,12 +196,22 @@ public:
     void setAdapter(const QString &address);
     void scan(int timeoutMs, Found found) override;
     void connectTo(const Device &device, Done done) override;
+    // As on the network, a ticket closes the link after its last byte; the device stays chosen
+    // and the next ticket links again.
     void send(const QByteArray &bytes, Done done) override;
     void disconnectFrom() override;
+    bool isConnected() const override { return m_device.has_value(); }
+
+    // Tests: while a text is set, the adapter refuses the program for both Bluetooth kinds:
+    // every scan and connection fails with a permission error of that text.
+    static void setRefusal(const QString &message);
+    static QString refusal();
 
 private:
+    void write(const QByteArray &bytes, Done done);
     std::shared_ptr<BluetoothDiscovery> m_discovery;
     QPointer<QBluetoothSocket> m_socket;
+    std::optional<Device> m_device;
 };
 
 // Bluetooth Low Energy: the low-energy discovery, a connection to the device, and the ticket
@@ -179,6 +229,7 @@ public:
     void connectTo(const Device &device, Done done) override;
     void send(const QByteArray &bytes, Done done) override;
     void disconnectFrom() override;
+    bool isConnected() const override;
 
 private:
     struct Link;
@@ -193,6 +244,13 @@ class Manager : public QObject
     Q_OBJECT
 public:
     explicit Manager(QObject *parent = nullptr);
+    // The program's manager: network, USB, Bluetooth and Bluetooth Low Energy (the two
+    // Bluetooth kinds sharing one discovery), then the setup below applied to it.
+    static Manager *makeStandard(QObject *parent = nullptr);
+    // Tests: what every manager made by makeStandard gets done to it (the scan pointed at a
+    // stand-in printer, a folder for USB devices, an adapter that is not there).
+    static void setStandardSetup(std::function<void(Manager &)> setup);
+
     void addTransport(Transport *transport); // the manager takes it over
     QList<Transport *> transports() const { return m_transports; }
     template <typename T>
@@ -208,6 +266,7 @@ public:
     void connectTo(const Device &device, Transport::Done done);
     void send(const QByteArray &bytes, Transport::Done done);
     void disconnectFrom();
+    bool isConnected() const { return m_connected && m_connected->isConnected(); }
 
 private:
     Transport *transportFor(Kind kind) const;

@@ -22,7 +22,7 @@ namespace EscPos {
 namespace {
 
 // Answers on the next turn of the event loop, as every transport step does.
-void answerBtLater(QObject *context, const Transport::Done &done, bool ok, const QString &error)
+void answerBtLater(QObject *context, const Transport::Done &done, bool ok, const Error &error)
 {
     QTimer::singleShot(0, context, [done, ok, error] { done(ok, error); });
 }
@@ -35,6 +35,18 @@ QString btDeviceName(const QBluetoothDeviceInfo &info)
 
 const QString btNotConnected = QStringLiteral("چاپگر وصل نیست.");
 
+QString &btRefusal()
+{
+    static QString refusal;
+    return refusal;
+}
+
+// A link that could not be made: refused by the adapter, or the device out of reach.
+Error btLinkError(bool refused, const QString &text)
+{
+    return Error(refused ? ErrorKind::Permission : ErrorKind::Connection, text);
+}
+
 } // namespace
 
 // --- One discovery for both Bluetooth kinds ---
@@ -42,7 +54,7 @@ const QString btNotConnected = QStringLiteral("چاپگر وصل نیست.");
 class BluetoothDiscovery : public QObject
 {
 public:
-    using Seen = std::function<void(bool ok, const QList<QBluetoothDeviceInfo> &devices, const QString &error)>;
+    using Seen = std::function<void(bool ok, const QList<QBluetoothDeviceInfo> &devices, const Error &error)>;
 
     QString adapter; // empty: the default adapter
     QHash<QString, QBluetoothDeviceInfo> seen; // every device found, by its address
@@ -78,16 +90,21 @@ private:
         round->agent = agent;
         if (round->methods & QBluetoothDeviceDiscoveryAgent::LowEnergyMethod)
             agent->setLowEnergyDiscoveryTimeout(round->timeoutMs);
-        connect(agent, &QBluetoothDeviceDiscoveryAgent::finished, this, [this, round] { end(round, QString()); });
-        connect(agent, &QBluetoothDeviceDiscoveryAgent::canceled, this, [this, round] { end(round, QString()); });
+        connect(agent, &QBluetoothDeviceDiscoveryAgent::finished, this, [this, round] { end(round, Error()); });
+        connect(agent, &QBluetoothDeviceDiscoveryAgent::canceled, this, [this, round] { end(round, Error()); });
         connect(agent, &QBluetoothDeviceDiscoveryAgent::errorOccurred, this,
-                [this, round, agent] { end(round, agent->errorString()); });
+                [this, round, agent](QBluetoothDeviceDiscoveryAgent::Error e) {
+                    end(round,
+                        Error(e == QBluetoothDeviceDiscoveryAgent::MissingPermissionsError ? ErrorKind::Permission
+                                                                                           : ErrorKind::Other,
+                              agent->errorString()));
+                });
         // The discovery ends within the scan time, whatever the adapter does.
-        QTimer::singleShot(round->timeoutMs, agent, [this, round] { end(round, QString()); });
+        QTimer::singleShot(round->timeoutMs, agent, [this, round] { end(round, Error()); });
         agent->start(round->methods); // without an adapter this fails at once
     }
 
-    void end(const std::shared_ptr<Round> &round, const QString &error)
+    void end(const std::shared_ptr<Round> &round, const Error &error)
     {
         if (round->ended)
             return;
@@ -103,9 +120,9 @@ private:
         for (const QBluetoothDeviceInfo &d : devices)
             seen.insert(d.address().toString(), d);
         // An error after some devices were found still yields them.
-        const bool ok = error.isEmpty() || !devices.isEmpty();
+        const bool ok = error.text.isEmpty() || !devices.isEmpty();
         for (const Seen &done : std::as_const(round->waiting))
-            done(ok, devices, ok ? QString() : error);
+            done(ok, devices, ok ? Error() : error);
     }
 };
 
@@ -182,10 +199,18 @@ BluetoothTransport::~BluetoothTransport() { disconnectFrom(); }
 
 void BluetoothTransport::setAdapter(const QString &address) { m_discovery->adapter = address; }
 
+void BluetoothTransport::setRefusal(const QString &message) { btRefusal() = message; }
+
+QString BluetoothTransport::refusal() { return btRefusal(); }
+
 void BluetoothTransport::scan(int timeoutMs, Found found)
 {
+    if (!btRefusal().isEmpty()) {
+        QTimer::singleShot(0, this, [found] { found(false, {}, Error(ErrorKind::Permission, btRefusal())); });
+        return;
+    }
     m_discovery->find(QBluetoothDeviceDiscoveryAgent::ClassicMethod, timeoutMs,
-                      [found](bool ok, const QList<QBluetoothDeviceInfo> &infos, const QString &error) {
+                      [found](bool ok, const QList<QBluetoothDeviceInfo> &infos, const Error &error) {
                           found(ok, ok ? btDevicesOf(infos, Kind::Bluetooth) : QList<Device>(), error);
                       });
 }
@@ -193,32 +218,59 @@ void BluetoothTransport::scan(int timeoutMs, Found found)
 void BluetoothTransport::connectTo(const Device &device, Done done)
 {
     disconnectFrom();
+    if (!btRefusal().isEmpty()) {
+        answerBtLater(this, done, false, Error(ErrorKind::Permission, btRefusal()));
+        return;
+    }
     const QBluetoothAddress address(device.address);
     if (address.isNull()) {
-        answerBtLater(this, done, false, QStringLiteral("نشانی دستگاه بلوتوث درست نیست."));
+        answerBtLater(this, done, false,
+                      Error(ErrorKind::Connection, QStringLiteral("نشانی دستگاه بلوتوث درست نیست.")));
         return;
     }
     auto *socket = new QBluetoothSocket(QBluetoothServiceInfo::RfcommProtocol, this);
     m_socket = socket;
     auto answered = std::make_shared<bool>(false);
-    connect(socket, &QBluetoothSocket::connected, socket, [socket, done, answered] {
-        if (!std::exchange(*answered, true))
-            answerBtLater(socket, done, true, QString());
+    connect(socket, &QBluetoothSocket::connected, socket, [this, socket, device, done, answered] {
+        if (!std::exchange(*answered, true)) {
+            m_device = device;
+            answerBtLater(socket, done, true, Error());
+        }
     });
-    connect(socket, &QBluetoothSocket::errorOccurred, this, [this, socket, done, answered] {
-        if (!std::exchange(*answered, true))
-            answerBtLater(this, done, false, socket->errorString());
-    });
+    connect(socket, &QBluetoothSocket::errorOccurred, this,
+            [this, socket, done, answered](QBluetoothSocket::SocketError e) {
+                if (!std::exchange(*answered, true))
+                    answerBtLater(this, done, false,
+                                  btLinkError(e == QBluetoothSocket::SocketError::MissingPermissionsError,
+                                              socket->errorString()));
+            });
     socket->connectToService(address, QBluetoothUuid(QBluetoothUuid::ServiceClassUuid::SerialPort));
 }
 
 void BluetoothTransport::send(const QByteArray &bytes, Done done)
 {
     QBluetoothSocket *socket = m_socket;
-    if (!socket || socket->state() != QBluetoothSocket::SocketState::ConnectedState) {
+    if (socket && socket->state() == QBluetoothSocket::SocketState::ConnectedState) {
+        write(bytes, std::move(done));
+        return;
+    }
+    if (!m_device) {
         answerBtLater(this, done, false, socket ? socket->errorString() : btNotConnected);
         return;
     }
+    // The link of the last ticket has closed: the chosen device is linked again.
+    connectTo(*m_device, [this, bytes, done](bool ok, const Error &error) {
+        if (!ok) {
+            done(false, error);
+            return;
+        }
+        write(bytes, done);
+    });
+}
+
+void BluetoothTransport::write(const QByteArray &bytes, Done done)
+{
+    QBluetoothSocket *socket = m_socket;
     auto answered = std::make_shared<bool>(false);
     auto pending = std::make_shared<qint64>(bytes.size());
     // Sent once every byte has left and the link closed after them; a link lost mid-ticket is a
@@ -243,6 +295,7 @@ void BluetoothTransport::send(const QByteArray &bytes, Done done)
 
 void BluetoothTransport::disconnectFrom()
 {
+    m_device.reset();
     if (m_socket) {
         m_socket->disconnect();
         if (m_socket->state() != QBluetoothSocket::SocketState::UnconnectedState)
@@ -278,7 +331,7 @@ struct BleTransport::Link
             w->failed(error);
     }
 
-    void answer(QObject *context, bool ok, const QString &error)
+    void answer(QObject *context, bool ok, const Error &error)
     {
         if (!std::exchange(answered, true))
             answerBtLater(context, connected, ok, error);
@@ -297,8 +350,12 @@ void BleTransport::setAdapter(const QString &address) { m_discovery->adapter = a
 
 void BleTransport::scan(int timeoutMs, Found found)
 {
+    if (!btRefusal().isEmpty()) {
+        QTimer::singleShot(0, this, [found] { found(false, {}, Error(ErrorKind::Permission, btRefusal())); });
+        return;
+    }
     m_discovery->find(QBluetoothDeviceDiscoveryAgent::LowEnergyMethod, timeoutMs,
-                      [found](bool ok, const QList<QBluetoothDeviceInfo> &infos, const QString &error) {
+                      [found](bool ok, const QList<QBluetoothDeviceInfo> &infos, const Error &error) {
                           found(ok, ok ? btDevicesOf(infos, Kind::BluetoothLe) : QList<Device>(), error);
                       });
 }
@@ -306,9 +363,14 @@ void BleTransport::scan(int timeoutMs, Found found)
 void BleTransport::connectTo(const Device &device, Done done)
 {
     disconnectFrom();
+    if (!btRefusal().isEmpty()) {
+        answerBtLater(this, done, false, Error(ErrorKind::Permission, btRefusal()));
+        return;
+    }
     const QBluetoothAddress address(device.address);
     if (address.isNull()) {
-        answerBtLater(this, done, false, QStringLiteral("نشانی دستگاه بلوتوث درست نیست."));
+        answerBtLater(this, done, false,
+                      Error(ErrorKind::Connection, QStringLiteral("نشانی دستگاه بلوتوث درست نیست.")));
         return;
     }
     QBluetoothDeviceInfo info = m_discovery->seen.value(device.address);
@@ -333,7 +395,8 @@ void BleTransport::connectTo(const Device &device, Done done)
             return;
         if (link->toLookAt.isEmpty()) {
             link->answer(this, false,
-                         QStringLiteral("این چاپگر بلوتوث نوشتن را نمی‌پذیرد."));
+                         Error(ErrorKind::Connection,
+                               QStringLiteral("این چاپگر بلوتوث نوشتن را نمی‌پذیرد.")));
             return;
         }
         QLowEnergyService *service =
@@ -386,17 +449,19 @@ void BleTransport::connectTo(const Device &device, Done done)
         link->lookAtNext();
     });
     connect(controller, &QLowEnergyController::errorOccurred, this,
-            [this, link, controller](QLowEnergyController::Error) {
+            [this, link, controller](QLowEnergyController::Error e) {
                 if (link->writer)
                     link->fail(controller->errorString());
                 else
-                    link->answer(this, false, controller->errorString());
+                    link->answer(
+                        this, false,
+                        btLinkError(e == QLowEnergyController::MissingPermissionsError, controller->errorString()));
             });
     connect(controller, &QLowEnergyController::disconnected, this, [this, link] {
         if (link->writer)
             link->fail(QStringLiteral("اتصال به چاپگر قطع شد."));
         else
-            link->answer(this, false, QStringLiteral("اتصال به چاپگر قطع شد."));
+            link->answer(this, false, Error(ErrorKind::Connection, QStringLiteral("اتصال به چاپگر قطع شد.")));
     });
     controller->connectToDevice();
 }
@@ -430,7 +495,7 @@ void BleTransport::send(const QByteArray &bytes, Done done)
             if (!acknowledged && ticket)
                 QTimer::singleShot(0, ticket, next);
         },
-        [this, weak, ticket, done](bool ok, const QString &error) {
+        [this, weak, ticket, done](bool ok, const Error &error) {
             if (const std::shared_ptr<Link> l = weak.lock())
                 l->writer.reset();
             if (ticket)
@@ -446,6 +511,12 @@ void BleTransport::send(const QByteArray &bytes, Done done)
     // The writer may end inside start(); it is held here until then.
     const std::shared_ptr<ChunkWriter> writer = link->writer;
     writer->start();
+}
+
+bool BleTransport::isConnected() const
+{
+    return m_link && m_link->service && m_link->controller
+           && m_link->controller->state() != QLowEnergyController::UnconnectedState;
 }
 
 void BleTransport::disconnectFrom()

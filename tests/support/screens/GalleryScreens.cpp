@@ -32,6 +32,7 @@
 #include "core/TextController.h"
 #include "db/DB.h"
 #include "db/Settings.h"
+#include "labels/LableThermalPrinter.h"
 #include "labels/PaperPresets.h"
 #include "labels/screens/ActivityLableSetting.h"
 #include "lineitems/ListMaker.h"
@@ -780,6 +781,18 @@ void addProgramScreens()
     };
     addPage(QStringLiteral("LabelCanvas"), [canvasHost] { return canvasHost(false); });
     addPage(QStringLiteral("LabelCanvas_zoomed"), [canvasHost] { return canvasHost(true); });
+    // The thermal label printer's sheet: the printer used last first (twice), then the others.
+    add(QStringLiteral("LableThermalPrinter._showPicker"), [] {
+        const QList<EscPos::Device> devices{
+            {EscPos::Kind::Bluetooth, QStringLiteral("XP-365B"), QStringLiteral("00:11:22:33:44:55"), 0},
+            {EscPos::Kind::BluetoothLe, QStringLiteral("XP-365B"), QStringLiteral("00:11:22:33:44:56"), 0},
+            {EscPos::Kind::Network, QStringLiteral("192.168.1.40:9100"), QStringLiteral("192.168.1.40"), 9100},
+            {EscPos::Kind::Usb, QStringLiteral("lp0"), QStringLiteral("/dev/usb/lp0"), 0},
+            {EscPos::Kind::BluetoothLe, QString(), QStringLiteral("00:11:22:33:44:57"), 0},
+            {EscPos::Kind::Other, QStringLiteral("Label printer"), QString(), 0}};
+        LableThermalPrinter::_showPicker(Common::hostWindow(), devices, QStringLiteral("XP-365B"),
+                                         [](const std::optional<EscPos::Device> &) {});
+    });
     add(QStringLiteral("SendTextPopup.payReciveSendText"),
         [] { SendTextPopup::payReciveSendText(Common::hostWindow(), firstId(QStringLiteral("pay_recive")), 0); });
     const auto payArgs = [](const QString &where) {
