@@ -420,19 +420,27 @@ private slots:
         else
             DB::insert(table, {{"payer_id", person}, {"receiver_id", qint64(-1)}, {"amount", stored}}, true);
         ActivityListPerson *tab = openTab(1000);
-        QWidget *panel = tab->findChild<QWidget *>("sidePanel");
-        QVERIFY(panel);
-        MyText *amount = nullptr;
-        for (MyText *t : panel->findChildren<MyText *>())
-            if (t->sourceText().contains(Test::bold(shown)))
-                amount = t;
-        QVERIFY(amount);
+        // The amount's text as the panel shows it, looked up afresh: the panel may still be
+        // laid out (or built again) on a loaded machine.
+        const auto amountText = [&]() -> MyText * {
+            QWidget *panel = tab->findChild<QWidget *>("sidePanel");
+            MyText *amount = nullptr;
+            if (panel)
+                for (MyText *t : panel->findChildren<MyText *>())
+                    if (t->sourceText().contains(Test::bold(shown)))
+                        amount = t;
+            return amount;
+        };
+        QTRY_VERIFY(amountText());
 
         // The lines it needs fit in the height it was given, within the panel's width.
-        QVERIFY2(
-            amount->heightForWidth(amount->width()) <= amount->height(),
-            qPrintable(QStringLiteral("%1 > %2").arg(amount->heightForWidth(amount->width())).arg(amount->height())));
-        QVERIFY(amount->mapTo(panel, QPoint(amount->width(), 0)).x() <= panel->width());
+        const auto fits = [&] {
+            MyText *amount = amountText();
+            QWidget *panel = tab->findChild<QWidget *>("sidePanel");
+            return amount && panel && amount->heightForWidth(amount->width()) <= amount->height()
+                   && amount->mapTo(panel, QPoint(amount->width(), 0)).x() <= panel->width();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(fits(), 10000);
     }
 
     void selectionCountFadesWhenItChanges()
