@@ -279,7 +279,8 @@ bool bareIdleStatements(const QString &path, qint64 year)
         sqlite3_stmt *count = db.st(("SELECT COUNT(*) FROM " + t + " WHERE send_to_server <> 1").toUtf8().constData());
         sqlite3_step(count);
         sqlite3_reset(count);
-        sqlite3_stmt *rows = db.st(("SELECT * FROM " + t + " WHERE send_to_server <> 1 LIMIT 200").toUtf8().constData());
+        sqlite3_stmt *rows =
+            db.st(("SELECT * FROM " + t + " WHERE send_to_server <> 1 LIMIT 200").toUtf8().constData());
         while (sqlite3_step(rows) == SQLITE_ROW) { }
         sqlite3_reset(rows);
     }

@@ -257,23 +257,23 @@ void runOnWorker(quint64 id, RunAccount account)
             runStage(
                 g_receiveStage, work,
                 [id, failed, receives, afterReceive](StageResult received) {
-                if (!received.ok) {
-                    failed(received.failure);
-                    return;
-                }
-                if (received.rejected) {
-                    onUi([id, text = *received.rejected] { endRejected(id, text); });
-                    return;
-                }
-                if (afterReceive) {
-                    failed(*afterReceive);
-                    return;
-                }
-                onUi([id, received, receives] {
-                    g_receiveRan = receives;
-                    endCompleted(id, received);
-                });
-            },
+                    if (!received.ok) {
+                        failed(received.failure);
+                        return;
+                    }
+                    if (received.rejected) {
+                        onUi([id, text = *received.rejected] { endRejected(id, text); });
+                        return;
+                    }
+                    if (afterReceive) {
+                        failed(*afterReceive);
+                        return;
+                    }
+                    onUi([id, received, receives] {
+                        g_receiveRan = receives;
+                        endCompleted(id, received);
+                    });
+                },
                 reciveChanges);
         },
         sendChanges);

@@ -79,7 +79,8 @@ PageApplied insertPage(const JsonValue &reply, const QString &replyUser, bool ma
             if (!value || value->isNull())
                 continue;
             if (value->kind() != JsonValue::Array)
-                throw std::runtime_error(QString(QStringLiteral("table ") + entry.key + QStringLiteral(" is not an array")).toStdString());
+                throw std::runtime_error(
+                    QString(QStringLiteral("table ") + entry.key + QStringLiteral(" is not an array")).toStdString());
             if (value->items().isEmpty())
                 continue;
             const SyncHelper::Executor executor = SyncHelper::executorFor(entry.key);
@@ -231,7 +232,8 @@ private:
                 return;
             }
             if (m_part + 1 >= kMaxRecivePages) {
-                finish(StageResult::failed(Failure::other(QStringLiteral("تعداد صفحه‌های دریافتی از حد گذشت"))));
+                finish(StageResult::failed(
+                    Failure::other(QStringLiteral("تعداد صفحه‌های دریافتی از حد گذشت"))));
                 return;
             }
             ++m_part;

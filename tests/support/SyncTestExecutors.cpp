@@ -62,9 +62,9 @@ void writeRows(const QString &table, const JsonValue &map)
             QStringList sets;
             for (const QString &n : names)
                 sets << n + QStringLiteral(" = ?");
-            SqlStatement st = DB::db().prepare(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ")
-                                               + sets.join(u',') + QStringLiteral(", send_to_server = 1 WHERE ")
-                                               + idColumn + QStringLiteral(" = ?"));
+            SqlStatement st =
+                DB::db().prepare(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(u',')
+                                 + QStringLiteral(", send_to_server = 1 WHERE ") + idColumn + QStringLiteral(" = ?"));
             for (int i = 0; i < values.size(); ++i)
                 st.bind(i + 1, values[i]);
             st.bind(int(values.size()) + 1, id);

@@ -73,9 +73,9 @@ void writePersons(const JsonValue &map)
                 else if (c.first == QLatin1String("name"))
                     name = c.second.toString();
             }
-            SqlStatement st = DB::db().prepare(
-                "INSERT INTO person (person_id, name, send_to_server) SELECT ?, ?, 1 WHERE NOT EXISTS "
-                "(SELECT 1 FROM person WHERE person_id = ?)");
+            SqlStatement st =
+                DB::db().prepare("INSERT INTO person (person_id, name, send_to_server) SELECT ?, ?, 1 WHERE NOT EXISTS "
+                                 "(SELECT 1 FROM person WHERE person_id = ?)");
             st.bind(1, id).bind(2, name).bind(3, id);
             st.exec();
         }
@@ -144,7 +144,10 @@ class TestSyncRecive : public QObject
         }
         return out;
     }
-    void script(int nth, const QJsonObject &page) { server().script(Role::Account, kReceive, nth, Reply::json(compactJson(page))); }
+    void script(int nth, const QJsonObject &page)
+    {
+        server().script(Role::Account, kReceive, nth, Reply::json(compactJson(page)));
+    }
     QJsonObject lastPage(const QJsonObject &tables = {})
     {
         QJsonObject o = tables;
@@ -367,9 +370,10 @@ private slots:
         for (const auto &slot : Recompute::steps())
             if (slot.name == "person")
                 previous = slot.routine;
-        Recompute::setRoutine("person", [&](const QList<qint64> &ids, const Recompute::Context &) { recomputed << ids; });
-        QJsonObject page = lastPage({{"person", QJsonArray{personRow(8802)}},
-                                     {"in_out", QJsonArray{QJsonObject{{"in_out_id", "1"}}}}});
+        Recompute::setRoutine("person",
+                              [&](const QList<qint64> &ids, const Recompute::Context &) { recomputed << ids; });
+        QJsonObject page = lastPage(
+            {{"person", QJsonArray{personRow(8802)}}, {"in_out", QJsonArray{QJsonObject{{"in_out_id", "1"}}}}});
         page.insert("sku_attribute", kind == "object" ? QJsonValue(QJsonObject{{"sku_attribute_id", "1"}})
                                                       : QJsonValue(QJsonArray{QJsonObject{{"sku_attribute_id", "1"}}}));
         server().script(Role::Account, kReceive, 0, Reply::json(compactJson(page)));
