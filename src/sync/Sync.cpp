@@ -252,11 +252,10 @@ void runOnWorker(quint64 id, RunAccount account)
                 failed(sent.failure);
                 return;
             }
-            const bool receives = true;
             const std::optional<Failure> afterReceive = sent.afterReceive;
             runStage(
                 g_receiveStage, work,
-                [id, failed, receives, afterReceive](StageResult received) {
+                [id, failed, afterReceive](StageResult received) {
                     if (!received.ok) {
                         failed(received.failure);
                         return;
@@ -269,8 +268,8 @@ void runOnWorker(quint64 id, RunAccount account)
                         failed(*afterReceive);
                         return;
                     }
-                    onUi([id, received, receives] {
-                        g_receiveRan = receives;
+                    onUi([id, received] {
+                        g_receiveRan = true;
                         endCompleted(id, received);
                     });
                 },

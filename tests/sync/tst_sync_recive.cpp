@@ -464,7 +464,7 @@ private slots:
     {
         QFETCH(bool, first);
         if (first)
-            prefs().setString(account->user + "LastSync", neverSynchronised());
+            prefs().setString(account->user + "LastSync", Sync::neverSynchronised());
         G::setLastYearIdReader([] { return int(Year::getLastYearId()); });
         G::setYear(0);
         QCOMPARE(G::year(), 0);
