@@ -270,11 +270,9 @@ double postIdle(CustomHttpClient *client, const QUrl &url, const RequestFields &
     return ok ? double(t.nsecsElapsed()) / 1e6 : -1;
 }
 
-// The bare statements of an idle run, on a connection of its own.
-bool bareIdleStatements(const QString &path, qint64 year)
+// The bare statements of an idle run, on a connection of its own kept open, as the run's is.
+bool bareIdleStatements(bench::BareDb &db, qint64 year)
 {
-    bench::BareDb db(path);
-    db.exec("PRAGMA synchronous=FULL");
     for (const QString &t : TableRegistry::synchronisedTables()) {
         sqlite3_stmt *count = db.st(("SELECT COUNT(*) FROM " + t + " WHERE send_to_server <> 1").toUtf8().constData());
         sqlite3_step(count);
@@ -334,15 +332,23 @@ int runIdle(QCoreApplication &app, StandInServer &server, int repeats)
     MyPreferences::getPrefrences().setString(lastSync, QStringLiteral("2024-05-01 10:00:00"));
     ok = runOurs() && postIdle(client, url, common) > 0;
     std::vector<double> ours, bare, trips;
+    std::vector<double> parts[2];
+    bench::BareDb bareDb(LOAD_DB::dbFilePath(kUser));
+    bareDb.exec("PRAGMA synchronous=FULL");
+    bareIdleStatements(bareDb, year);
     for (int i = 0; i < repeats; ++i) {
         MyPreferences::getPrefrences().setString(lastSync, QStringLiteral("2024-05-01 10:00:00"));
         ours.push_back(measure::timeMs([&] { ok = runOurs() && ok; }));
         QElapsedTimer t;
         t.start();
         const double trip = postIdle(client, url, common);
-        ok = ok && trip > 0 && bareIdleStatements(LOAD_DB::dbFilePath(kUser), year)
-             && writePreferenceSized(scratch, QFileInfo(prefFile).size());
+        const double statements = measure::timeMs([&] { ok = ok && bareIdleStatements(bareDb, year); });
+        const double write =
+            measure::timeMs([&] { ok = ok && writePreferenceSized(scratch, QFileInfo(prefFile).size()); });
+        ok = ok && trip > 0;
         bare.push_back(double(t.nsecsElapsed()) / 1e6);
+        parts[0].push_back(statements);
+        parts[1].push_back(write);
         trips.push_back(trip);
     }
     const double a = measure::median(ours);
@@ -351,6 +357,8 @@ int runIdle(QCoreApplication &app, StandInServer &server, int repeats)
     std::printf("sync_idle %.3f ms\n", a);
     std::printf("sync_idle_bare %.3f ms\n", b);
     std::printf("sync_idle_round_trip %.3f ms\n", trip);
+    std::printf("sync_idle_bare_statements %.3f ms\n", measure::median(parts[0]));
+    std::printf("sync_idle_bare_file_write %.3f ms\n", measure::median(parts[1]));
     std::printf("ratio sync_idle %.2f\n", a / b);
     std::printf("sync_idle_local %.3f ms\n", qMax(0.0, a - trip));
     std::fflush(stdout);
