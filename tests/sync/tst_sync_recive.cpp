@@ -291,6 +291,29 @@ private slots:
         }
     }
 
+    void tablesInTheirDispatchOrder()
+    {
+        // Every synchronised table once, the movement rows last; an unknown key goes nowhere.
+        QStringList expected;
+        for (const auto &e : SyncHelper::dispatchOrder())
+            expected << e.key + ":1";
+        QStringList sorted = QStringList(expected).replaceInStrings(":1", "");
+        sorted.sort();
+        QStringList tables = TableRegistry::synchronisedTables();
+        tables.sort();
+        QCOMPARE(sorted, tables);
+        QCOMPARE(expected.constLast(), "in_out:1");
+        recordTables(TableRegistry::synchronisedTables());
+        QJsonObject rows{{"people", QJsonArray{QJsonObject{}}}};
+        for (const QString &t : TableRegistry::synchronisedTables())
+            rows.insert(t, QJsonArray{QJsonObject{{t + "_id", "1"}}});
+        script(1, lastPage(rows));
+        const Run run = runOnce();
+        QVERIFY(run.succeeded);
+        QCOMPARE(handed.take(), expected);
+        QCOMPARE(Sync::state().reciveCount, 25);
+    }
+
     void pageForAnotherUser()
     {
         recordTables({"person"});
