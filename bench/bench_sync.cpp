@@ -1,5 +1,5 @@
 // Synchronisation against the stand-in server on loopback, on a large account.
-//   bench_sync --figure resend [--repeats N] [--persons N] [--products N] [--invoices N]
+//   bench_sync --figure resend|idle [--repeats N] [--persons N] [--products N] [--invoices N]
 //
 // resend: every synchronised row of the account (at least 500,000) at send_to_server 0, sent in
 // full to the stand-in in its counting mode (it answers 1 for every row and stores nothing).
@@ -7,6 +7,15 @@
 // does the same work by hand: the same selects by bare SQLite, the same JSON text of each 200
 // rows, the same POST to the same stand-in, and the bare UPDATE … SET send_to_server = 1
 // statements committed once per answered batch, as the run does.
+//
+// idle: every row in step, and the stand-in answers one page of empty arrays. Ours: the
+// program's whole run, from start to its finish callback (counts, an empty send, the page in
+// its unit, the synchronisation date stored, the flagged recomputation, the default store and
+// cash box). The baseline: one POST of the same request to the same stand-in, the bare
+// statements an idle run needs (25 counts and 25 selects of rows not in step, the stale probes
+// of the recomputation steps, the default store and cash box checks) and one atomic write of a
+// file the size of the preference file. sync_idle_local is ours less the bare round trip: the
+// run's own work besides the network.
 
 #include "common/BareDb.h"
 #include "common/FixtureData.h"
@@ -25,6 +34,7 @@
 #include "core/SyncHooks.h"
 #include "db/DB.h"
 #include "db/LOAD_DB.h"
+#include "db/Recompute.h"
 #include "db/TableRegistry.h"
 #include "db/Year.h"
 #include "records/Inventory.h"
@@ -38,6 +48,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -214,6 +227,150 @@ bool runBare(const QString &path, CustomHttpClient *client, const QUrl &url, con
     }
 }
 
+// The page every idle request is answered with.
+QByteArray idlePage()
+{
+    QJsonObject page;
+    for (const QString &t : TableRegistry::synchronisedTables())
+        page.insert(t, QJsonArray{});
+    page.insert(QStringLiteral("username"), kUser);
+    page.insert(QStringLiteral("may_be_more_data"), 0);
+    page.insert(QStringLiteral("next_cursor"), QJsonObject{});
+    page.insert(QStringLiteral("sync_start"), QStringLiteral("2024-06-01 09:00:00"));
+    page.insert(QStringLiteral("current_date"), QStringLiteral("2024-06-01 09:00:01"));
+    return QJsonDocument(page).toJson(QJsonDocument::Compact);
+}
+
+// One POST of the receive request, as the run makes it.
+double postIdle(CustomHttpClient *client, const QUrl &url, const RequestFields &common)
+{
+    RequestFields fields = common;
+    fields.insert(QStringLiteral("action"), QStringLiteral("add_date_to_device"));
+    fields.insert(QStringLiteral("token"), kToken);
+    fields.insert(QStringLiteral("username"), kUser);
+    fields.insert(QStringLiteral("password"), Login::getLoginPassword());
+    fields.insert(QStringLiteral("lastSyncDate"), QStringLiteral("2024-05-01 10:00:00"));
+    fields.insert(QStringLiteral("part"), QStringLiteral("0"));
+    fields.insert(QStringLiteral("cursors"), QStringLiteral("{}"));
+    QEventLoop loop;
+    RequestOptions options;
+    options.timeoutMs = 60000;
+    options.maxBodyBytes = ReplySize::file;
+    bool ok = false;
+    QElapsedTimer t;
+    t.start();
+    client->post(
+        url, fields, &loop,
+        [&](const HttpReply &r) {
+            ok = r.isOk() && !QJsonDocument::fromJson(r.body).isNull();
+            loop.quit();
+        },
+        options);
+    loop.exec();
+    return ok ? double(t.nsecsElapsed()) / 1e6 : -1;
+}
+
+// The bare statements of an idle run, on a connection of its own kept open, as the run's is.
+bool bareIdleStatements(bench::BareDb &db, qint64 year)
+{
+    for (const QString &t : TableRegistry::synchronisedTables()) {
+        sqlite3_stmt *count = db.st(("SELECT COUNT(*) FROM " + t + " WHERE send_to_server <> 1").toUtf8().constData());
+        sqlite3_step(count);
+        sqlite3_reset(count);
+        sqlite3_stmt *rows =
+            db.st(("SELECT * FROM " + t + " WHERE send_to_server <> 1 LIMIT 200").toUtf8().constData());
+        while (sqlite3_step(rows) == SQLITE_ROW) { }
+        sqlite3_reset(rows);
+    }
+    for (const Recompute::Slot &slot : Recompute::steps()) {
+        QString sql = "SELECT " + slot.table + "_id FROM " + slot.table + " WHERE must_update = 1";
+        if (slot.liveOnly)
+            sql += QStringLiteral(" AND remove = 0");
+        if (slot.yearly)
+            sql += QStringLiteral(" AND year = ?");
+        sqlite3_stmt *probe = db.st(sql.toUtf8().constData());
+        if (slot.yearly)
+            sqlite3_bind_int64(probe, 1, year);
+        while (sqlite3_step(probe) == SQLITE_ROW) { }
+        sqlite3_reset(probe);
+    }
+    for (const char *check : {"SELECT id FROM store WHERE store_id = 1 AND remove = 0",
+                              "SELECT id FROM fund_acc WHERE fund_acc_id = 1 AND remove = 0 AND type = 1"}) {
+        sqlite3_stmt *st = db.st(check);
+        while (sqlite3_step(st) == SQLITE_ROW) { }
+        sqlite3_reset(st);
+    }
+    return true;
+}
+
+bool writePreferenceSized(const QString &path, qint64 size)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(QByteArray(qMax<qint64>(size, 1), 'p'));
+    return f.commit();
+}
+
+int runIdle(QCoreApplication &app, StandInServer &server, int repeats)
+{
+    server.script(StandInServer::Role::Account, QStringLiteral("add_date_to_device"), 0,
+                  StandInServer::Reply::json(idlePage()));
+    for (const QString &table : TableRegistry::synchronisedTables())
+        DB::db().exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET send_to_server = 1"));
+    Sync::install();
+    Sync::setStartHandler([] {});
+    const QString lastSync = kUser + QStringLiteral("LastSync");
+    CustomHttpClient *client = CustomHttpClient::createCustomClient(&app);
+    const QUrl url = ServerAddress::httpsUrl(Login::getServer(), QStringLiteral("/app/zolvani/sync/add_to_device.php"));
+    const RequestFields common = Common::params();
+    const QString prefFile = MyPreferences::originalPath();
+    const QString scratch = QFileInfo(prefFile).dir().filePath(QStringLiteral("bench_pref_copy.json"));
+    const qint64 year = DB::currentYear();
+    bool ok = true;
+    // Warm both paths once: the worker's thread, its connection, the TLS session.
+    MyPreferences::getPrefrences().setString(lastSync, QStringLiteral("2024-05-01 10:00:00"));
+    ok = runOurs() && postIdle(client, url, common) > 0;
+    std::vector<double> ours, bare, trips;
+    std::vector<double> parts[2];
+    bench::BareDb bareDb(LOAD_DB::dbFilePath(kUser));
+    bareDb.exec("PRAGMA synchronous=FULL");
+    bareIdleStatements(bareDb, year);
+    for (int i = 0; i < repeats; ++i) {
+        MyPreferences::getPrefrences().setString(lastSync, QStringLiteral("2024-05-01 10:00:00"));
+        ours.push_back(measure::timeMs([&] { ok = runOurs() && ok; }));
+        QElapsedTimer t;
+        t.start();
+        const double trip = postIdle(client, url, common);
+        const double statements = measure::timeMs([&] { ok = ok && bareIdleStatements(bareDb, year); });
+        const double write =
+            measure::timeMs([&] { ok = ok && writePreferenceSized(scratch, QFileInfo(prefFile).size()); });
+        ok = ok && trip > 0;
+        bare.push_back(double(t.nsecsElapsed()) / 1e6);
+        parts[0].push_back(statements);
+        parts[1].push_back(write);
+        trips.push_back(trip);
+    }
+    const double a = measure::median(ours);
+    const double b = measure::median(bare);
+    const double trip = measure::median(trips);
+    std::printf("sync_idle %.3f ms\n", a);
+    std::printf("sync_idle_bare %.3f ms\n", b);
+    std::printf("sync_idle_round_trip %.3f ms\n", trip);
+    std::printf("sync_idle_bare_statements %.3f ms\n", measure::median(parts[0]));
+    std::printf("sync_idle_bare_file_write %.3f ms\n", measure::median(parts[1]));
+    std::printf("ratio sync_idle %.2f\n", a / b);
+    std::printf("sync_idle_local %.3f ms\n", qMax(0.0, a - trip));
+    std::fflush(stdout);
+    if (Sync::getLastSync() != QStringLiteral("2024-06-01 09:00:00")) {
+        std::fprintf(stderr, "the idle run did not store its date\n");
+        ok = false;
+    }
+    Sync::stopWorker();
+    DB::dispose();
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -242,7 +399,7 @@ int main(int argc, char **argv)
         else if (k == QLatin1String("--invoices"))
             o.invoices = v;
     }
-    if (figure != QLatin1String("resend")) {
+    if (figure != QLatin1String("resend") && figure != QLatin1String("idle")) {
         std::fprintf(stderr, "unknown figure: %s\n", qPrintable(figure));
         return 2;
     }
@@ -304,6 +461,11 @@ int main(int argc, char **argv)
     } catch (const std::exception &e) {
         std::fprintf(stderr, "fixture failed: %s\n", e.what());
         return 1;
+    }
+
+    if (figure == QLatin1String("idle")) {
+        DB::db();
+        return runIdle(app, server, qMax(repeats, 20));
     }
 
     // The program's run, its receive half left out; not a first synchronisation.

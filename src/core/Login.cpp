@@ -2,6 +2,7 @@
 
 #include "core/Hook.h"
 #include "core/SignOutHooks.h"
+#include "core/SignedInUser.h"
 #include "core/CustomHttpClient.h"
 #include "core/ImageDecode.h"
 #include "core/InstallSettings.h"
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -104,7 +106,30 @@ QList<Account> Account::decode(const QString &text)
 // ---- Login: current account ----
 
 QString Login::getLoginUserName() { return MyPreferences::getString(QStringLiteral("LogedUserName")); }
-void Login::setLoginUserName(const QString &v) { MyPreferences::setString(QStringLiteral("LogedUserName"), v); }
+namespace {
+QMutex g_loginSharedUserMutex;
+QString g_loginSharedUser;
+} // namespace
+
+QString SignedInUser::shared()
+{
+    QMutexLocker lock(&g_loginSharedUserMutex);
+    return g_loginSharedUser;
+}
+
+void SignedInUser::share(const QString &userName)
+{
+    QMutexLocker lock(&g_loginSharedUserMutex);
+    g_loginSharedUser = userName;
+}
+
+void SignedInUser::publish() { share(Login::getLoginUserName()); }
+
+void Login::setLoginUserName(const QString &v)
+{
+    MyPreferences::setString(QStringLiteral("LogedUserName"), v);
+    SignedInUser::share(v);
+}
 QString Login::getLoginPassword() { return MyPreferences::getString(QStringLiteral("LogedPassword")); }
 void Login::setLoginPassword(const QString &v) { MyPreferences::setString(QStringLiteral("LogedPassword"), v); }
 QString Login::getToken() { return MyPreferences::getString(QStringLiteral("LogedToken")); }

@@ -151,6 +151,20 @@ bool Recompute::allStale()
     return Tables::isTableExists(Settings::TABLE) && Settings::getBoolean(kAllStaleKey, false);
 }
 
+Recompute::Mode Recompute::runOwed(Mode mode, qint64 year)
+{
+    // A failure rolls the unit back: nothing of this call is stored and the flags stay for
+    // the next one.
+    Transaction unit;
+    const bool owed = allStale();
+    const Mode run = owed ? Mode::All : mode;
+    runSteps(Context{run, year});
+    if (owed)
+        Settings::setLocalString(kAllStaleKey, QString());
+    unit.commit();
+    return run;
+}
+
 QFuture<void> Recompute::start(Mode mode) { return start(mode, Login::getLoginUserName(), DB::currentYear()); }
 
 QFuture<void> Recompute::start(Mode mode, const QString &userName, qint64 year)
@@ -158,15 +172,7 @@ QFuture<void> Recompute::start(Mode mode, const QString &userName, qint64 year)
     return DbWorker::run(userName, [mode, year] {
         QElapsedTimer timer;
         timer.start();
-        // A failure leaves the unit to the worker's end, which rolls it back: nothing of this
-        // call is stored and the flags stay for the next one.
-        DB::begin();
-        const bool owed = allStale();
-        const Mode run = owed ? Mode::All : mode;
-        runSteps(Context{run, year});
-        if (owed)
-            Settings::setLocalString(kAllStaleKey, QString());
-        DB::commit();
+        const Mode run = runOwed(mode, year);
         if (run == Mode::All)
             qDebug().noquote() << QStringLiteral("⏱ UpdateAll Time: ") + QString::number(timer.elapsed())
                                       + QStringLiteral(" ms");

@@ -58,6 +58,11 @@ public:
     static void markAllStale();
     static bool allStale();
 
+    // On the calling thread's open connection, in one unit of its own: the steps of `mode`
+    // (every row while a full recomputation is owed), then the owed mark cleared with them.
+    // Returns the mode that ran.
+    static Mode runOwed(Mode mode, qint64 year);
+
     // Starts the worker for the signed-in account.
     static QFuture<void> start(Mode mode);
     static QFuture<void> start(Mode mode, const QString &userName, qint64 year);

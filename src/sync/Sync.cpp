@@ -1,5 +1,6 @@
 #include "sync/Sync.h"
 
+#include "sync/SyncRecive.h"
 #include "sync/SyncSend.h"
 
 #include "core/Common.h"
@@ -7,6 +8,7 @@
 #include "core/G.h"
 #include "core/Hook.h"
 #include "core/Login.h"
+#include "core/SignedInUser.h"
 #include "core/MyPreferences.h"
 #include "core/ServerAddress.h"
 #include "core/SyncStatus.h"
@@ -131,13 +133,20 @@ void endCompleted(quint64 id, const StageResult &result)
 {
     if (id != g_runId || !g_active)
         return;
-    if (g_state.reciveCount > 0)
-        reportStatus(QString::number(g_state.reciveCount) + QStringLiteral(" ردیف دریافت شد. "));
+    if (!result.receiveEnded) {
+        if (g_state.reciveCount > 0)
+            reportStatus(QString::number(g_state.reciveCount) + QStringLiteral(" ردیف دریافت شد. "));
+        if (!result.currentDate.isEmpty())
+            if (PrefStore *p = prefs())
+                p->setString(lastSyncKey(), result.currentDate);
+    }
+    if (result.firstSynchronisation) {
+        // The received years decide which one is current: the latest.
+        G::year_dispose();
+        G::year();
+    }
     if (g_presenter.dismissWait)
         g_presenter.dismissWait();
-    if (!result.currentDate.isEmpty())
-        if (PrefStore *p = prefs())
-            p->setString(lastSyncKey(), result.currentDate);
     clearLastSendDataError();
     g_state.lastRunSucceeded = true;
     g_state.syncStart.reset();
@@ -151,6 +160,22 @@ void endCompleted(quint64 id, const StageResult &result)
         });
     }
     startAgainIfAsked();
+}
+
+void endRejected(quint64 id, const QString &status)
+{
+    if (id != g_runId || !g_active)
+        return;
+    // A page for another account: nothing of it was applied, and no back-off follows.
+    g_state.lastRunSucceeded = false;
+    g_state.reciveTableCounter = 0;
+    g_state.syncStart.reset();
+    g_state.startedDuringRun = false;
+    if (g_presenter.dismissWait)
+        g_presenter.dismissWait();
+    lowerFlag();
+    reportStatus(status);
+    callFinishes(false);
 }
 
 void endFailed(quint64 id, const Failure &failure)
@@ -227,22 +252,28 @@ void runOnWorker(quint64 id, RunAccount account)
                 failed(sent.failure);
                 return;
             }
-            const bool receives = bool(g_receiveStage);
             const std::optional<Failure> afterReceive = sent.afterReceive;
-            runStage(g_receiveStage, work, [id, failed, receives, afterReceive](StageResult received) {
-                if (!received.ok) {
-                    failed(received.failure);
-                    return;
-                }
-                if (afterReceive) {
-                    failed(*afterReceive);
-                    return;
-                }
-                onUi([id, received, receives] {
-                    g_receiveRan = receives;
-                    endCompleted(id, received);
-                });
-            });
+            runStage(
+                g_receiveStage, work,
+                [id, failed, afterReceive](StageResult received) {
+                    if (!received.ok) {
+                        failed(received.failure);
+                        return;
+                    }
+                    if (received.rejected) {
+                        onUi([id, text = *received.rejected] { endRejected(id, text); });
+                        return;
+                    }
+                    if (afterReceive) {
+                        failed(*afterReceive);
+                        return;
+                    }
+                    onUi([id, received] {
+                        g_receiveRan = true;
+                        endCompleted(id, received);
+                    });
+                },
+                reciveChanges);
         },
         sendChanges);
 }
@@ -342,6 +373,18 @@ void RunWork::update(std::function<void(RunState &)> change)
     });
 }
 
+void RunWork::uiThen(std::function<void()> ui, std::function<void()> then)
+{
+    const quint64 id = m_runId;
+    QObject *worker = m_context;
+    onUi([id, worker, ui = std::move(ui), then = std::move(then)] {
+        if (id != g_runId || !g_active)
+            return;
+        ui();
+        QMetaObject::invokeMethod(worker, then, Qt::QueuedConnection);
+    });
+}
+
 void RunWork::status(const QString &text)
 {
     const quint64 id = m_runId;
@@ -379,9 +422,12 @@ QString getLastSendDataErrorReason()
 
 void clearLastSendDataError()
 {
+    // Every completed run comes here: an entry that is not stored costs no write.
     if (PrefStore *p = prefs()) {
-        p->remove(_lastSendDataErrorKey());
-        p->remove(_lastSendDataErrorReasonKey());
+        if (p->containsKey(_lastSendDataErrorKey()))
+            p->remove(_lastSendDataErrorKey());
+        if (p->containsKey(_lastSendDataErrorReasonKey()))
+            p->remove(_lastSendDataErrorReasonKey());
     }
 }
 
@@ -458,6 +504,10 @@ void startRun(QObject *context, std::function<void(bool)> finish)
     account.shopCode = Login::getLoginShopCode();
     account.imgDir = G::imgDir();
     account.common = Common::params();
+    account.lastSync = getLastSync();
+    account.year = DB::currentYear();
+    // The run's worker compares each page's user with the one signed in now.
+    SignedInUser::publish();
 
     QObject *worker = workerContext();
     QMetaObject::invokeMethod(
@@ -490,6 +540,23 @@ void syncError(const Failure &failure)
     callFinishes(false);
     if (isFirstSynchronisation() && g_presenter.message)
         g_presenter.message(QStringLiteral("خطا در همگام سازی"), reason);
+}
+
+void endOfRecive(const QString &date, bool firstSynchronisation)
+{
+    if (g_state.reciveCount > 0)
+        reportStatus(QString::number(g_state.reciveCount) + QStringLiteral(" ردیف دریافت شد. "));
+    if (g_presenter.dismissWait)
+        g_presenter.dismissWait();
+    if (firstSynchronisation && g_state.runContext) {
+        const QString text = QStringLiteral("درحال پردازش اطلاعات...");
+        if (g_presenter.showCancellableWait)
+            g_presenter.showCancellableWait(g_state.runContext.data(), text);
+        else if (g_presenter.showWait)
+            g_presenter.showWait(g_state.runContext.data(), text);
+    }
+    if (PrefStore *p = prefs())
+        p->setString(lastSyncKey(), date);
 }
 
 QString progressText()

@@ -34,6 +34,8 @@ struct RunAccount
     QString shopCode;
     QString imgDir; // the account's picture folder, ending in "/"
     RequestFields common; // the common fields of every request
+    QString lastSync; // getLastSync() when the run started: every page asks from it
+    qint64 year = 0; // the fiscal year chosen when the run started, for the recomputation
 };
 
 // What ended a run.
@@ -67,12 +69,34 @@ struct StageResult
     // The send half set rows aside that the server would not take: the run still receives, then
     // ends with this failure.
     std::optional<Failure> afterReceive;
+    // A page for another user than the signed-in one: the run ends with this status text, no
+    // error stored.
+    std::optional<QString> rejected;
+    // The receive half already showed its count and stored the synchronisation date.
+    bool receiveEnded = false;
+    // It ended the account's first synchronisation: the fiscal year is chosen again.
+    bool firstSynchronisation = false;
 
     static StageResult done(bool newData = false, const QString &currentDate = QString())
     {
-        return {true, {}, newData, currentDate, std::nullopt};
+        StageResult r;
+        r.newData = newData;
+        r.currentDate = currentDate;
+        return r;
     }
-    static StageResult failed(const Failure &f) { return {false, f, false, {}, std::nullopt}; }
+    static StageResult failed(const Failure &f)
+    {
+        StageResult r;
+        r.ok = false;
+        r.failure = f;
+        return r;
+    }
+    static StageResult rejectedWith(const QString &status)
+    {
+        StageResult r;
+        r.rejected = status;
+        return r;
+    }
 };
 
 // The run state that the UI reads; changed on the UI thread only.
@@ -114,6 +138,9 @@ public:
     // Changes the run state on the UI thread (queued) and refreshes the progress text.
     void update(std::function<void(RunState &)> change);
     void status(const QString &text);
+    // Runs `ui` on the UI thread and then `then` back on the worker thread; neither runs once
+    // the run is no longer the active one.
+    void uiThen(std::function<void()> ui, std::function<void()> then);
     // The rows not in step when the run started.
     qint64 unsendCount() const { return m_unsendCount; }
     void setUnsendCount(qint64 n) { m_unsendCount = n; }
@@ -135,7 +162,7 @@ private:
 
 // A half of the run. Runs on the worker thread and calls `done` once, there.
 using Stage = std::function<void(std::shared_ptr<RunWork> work, std::function<void(StageResult)> done)>;
-// The send half is the program's own (sendChanges) unless one is set here (tests).
+// The halves are the program's own (sendChanges, reciveChanges) unless one is set here (tests).
 void setSendStage(Stage stage);
 void setReceiveStage(Stage stage);
 
@@ -143,6 +170,7 @@ void setReceiveStage(Stage stage);
 struct Presenter
 {
     std::function<void(QObject *context, const QString &text)> showWait; // not cancellable
+    std::function<void(QObject *context, const QString &text)> showCancellableWait;
     std::function<void()> dismissWait;
     std::function<void(const QString &title, const QString &desc)> message;
 };
@@ -170,6 +198,10 @@ QString lastSyncKey();
 // and clears the status, calls the finish callbacks with false, and in a first synchronisation
 // shows the dialog. UI thread.
 void syncError(const Failure &failure);
+// The end of the last received page, before the recomputation: the count of rows received,
+// the overlay of the processing in a first synchronisation, and `date` stored as the new
+// synchronisation date. UI thread.
+void endOfRecive(const QString &date, bool firstSynchronisation);
 // Refreshes the progress text and, in a first synchronisation, the overlay. UI thread.
 void upgradePupup();
 // The progress text of the state as it stands ("" outside a first synchronisation).

@@ -8,10 +8,13 @@
 //   pending     the rows not in step                   -> "pending <n>"
 //   sync        a run, waited for                      -> "synced ok <0|1>" or "synced failed <reason>"
 //   dump        the synchronised tables, canonical     -> "row <table> <column>=<value>|…" lines, "end"
+//   owed        a whole recomputation is owed          -> "owed <0|1>"
+//   recompute   the start-up's recomputation, waited   -> "recomputed <all|flagged>"
 //   quit                                               -> "bye"
 // Failures answer "error <text>". Preferences and folders belong to the process, so two devices
 // of one account are two processes; a device killed and started again on the same --root finds
-// its database as it was left.
+// its database as it was left. Received rows are written by the test executors.
+#include "SyncTestExecutors.h"
 #include "TempEnv.h"
 
 #include "core/CustomHttpClient.h"
@@ -20,6 +23,7 @@
 #include "core/MyPreferences.h"
 #include "core/SyncHooks.h"
 #include "db/DB.h"
+#include "db/Recompute.h"
 #include "db/TableRegistry.h"
 #include "schema/DBHelper.h"
 #include "shell/AppWiring.h"
@@ -125,6 +129,14 @@ void run(const QString &line)
                     answer(QStringLiteral("synced failed ") + Sync::getLastSendDataErrorReason());
             });
             return;
+        } else if (w[0] == QLatin1String("owed")) {
+            answer(QStringLiteral("owed ") + QString::number(int(Recompute::allStale())));
+            return;
+        } else if (w[0] == QLatin1String("recompute")) {
+            const bool all = Recompute::allStale();
+            Recompute::start(Recompute::Mode::Flagged).waitForFinished();
+            answer(QStringLiteral("recomputed ") + (all ? QStringLiteral("all") : QStringLiteral("flagged")));
+            return;
         } else if (w[0] == QLatin1String("dump")) {
             dump();
             return;
@@ -178,6 +190,7 @@ int main(int argc, char **argv)
     }
     MyPreferences::loadPref(false);
     AppWiring::installLogic();
+    SyncTestExecutors::installWriters();
     if (cli.isSet(manualOpt))
         Sync::setStartHandler([] {});
     Login::setLoginUserName(cli.value(userOpt));

@@ -2,6 +2,7 @@
 // driven line by line; a device killed with SIGKILL and started again on its folders.
 #include "NetTestEnv.h"
 
+#include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -123,9 +124,14 @@ private slots:
         QVERIFY(a.rowsOf("person").filter("person_id=" + id + "|").constFirst().contains("|name=ب|"));
         QCOMPARE(a.command("apply delete person " + id), "applied");
         QVERIFY(a.rowsOf("person").filter("person_id=" + id + "|").constFirst().endsWith("|remove=1"));
-        // A run on each device's own worker ends and is reported.
-        QCOMPARE(a.command("sync"), "synced ok 0");
-        QCOMPARE(b.command("sync"), "synced ok 0");
+        // A run on each device's own worker ends and is reported; what one device sent, the
+        // other receives.
+        QCOMPARE(a.command("sync"), "synced ok 1");
+        QCOMPARE(b.command("sync"), "synced ok 1");
+        const QStringList received = b.rowsOf("person").filter("person_id=" + id + "|");
+        QCOMPARE(received.size(), 1);
+        QVERIFY(received.constFirst().contains("|name=ب|"));
+        QVERIFY(received.constFirst().endsWith("|remove=1"));
         QCOMPARE(a.command("nonsense"), "error unknown command");
         QVERIFY(a.quit());
         QVERIFY(b.quit());
@@ -187,6 +193,59 @@ private slots:
         });
         QCOMPARE(held, total);
         QCOMPARE(names.size(), total);
+    }
+
+    void killedDuringAFirstSynchronisation()
+    {
+        const int total = 20000;
+        const QString kReceive = QStringLiteral("add_date_to_device");
+        int asked = 0;
+        net->onServer([&](StandInServer &server) {
+            server.syncStore().setPageSize(1000);
+            for (int i = 1; i <= total; ++i)
+                server.syncStore().write("3003", "person",
+                                         QJsonObject{{"person_id", QString::number(500000 + i)},
+                                                     {"name", QStringLiteral("srv%1").arg(i)},
+                                                     {"remove", "0"},
+                                                     {"update_time_milli", QString::number(1700000000000 + i)}});
+            asked = int(server.requests(Role::Account, kReceive).size());
+            // The eighth page of this run is held back: the device is killed waiting for it.
+            StandInServer::SyncFault held;
+            held.stallMs = 5000;
+            server.syncFault(kReceive, asked + 8, held);
+        });
+        const QString root = "deviceF";
+        auto device = std::make_unique<Device>();
+        QVERIFY(device->start(args(root)));
+        QCOMPARE(device->command("owed"), QString("owed 0"));
+        device->send("sync");
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                int n = 0;
+                net->onServer([&](StandInServer &server) { n = int(server.requests(Role::Account, kReceive).size()); });
+                return n >= asked + 8;
+            },
+            120000));
+        device->kill();
+
+        device = std::make_unique<Device>();
+        QVERIFY(device->start(args(root)));
+        // Seven whole pages stayed (the earlier tests' rows come first), and with them the whole
+        // recomputation owed to the start.
+        const int kept = int(device->rowsOf("person").filter("|name=srv").size());
+        QVERIFY2(kept > 0 && kept < total, qPrintable(QString::number(kept)));
+        QCOMPARE(device->command("owed"), QString("owed 1"));
+        QCOMPARE(device->command("recompute"), QString("recomputed all"));
+        QCOMPARE(device->command("owed"), QString("owed 0"));
+        const QString synced = device->command("sync");
+        QVERIFY2(synced == "synced ok 1", qPrintable(synced));
+        const QStringList rows = device->rowsOf("person").filter("|name=srv");
+        QCOMPARE(rows.size(), total);
+        QSet<QString> names;
+        for (const QString &r : rows)
+            names.insert(r.section("|name=", 1).section(u'|', 0, 0));
+        QCOMPARE(names.size(), total);
+        QVERIFY(device->quit());
     }
 };
 

@@ -35,6 +35,10 @@ void install()
         if (QWidget *w = screenOf(context))
             Waiting::_shared().show(w, false, text);
     };
+    p.showCancellableWait = [](QObject *context, const QString &text) {
+        if (QWidget *w = screenOf(context))
+            Waiting::_shared().show(w, true, text);
+    };
     p.dismissWait = [] { Waiting::_shared().hide(); };
     p.message = [](const QString &title, const QString &desc) { MyPopup::message(title, {.desc = desc}); };
     Sync::setPresenter(std::move(p));

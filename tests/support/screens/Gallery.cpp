@@ -294,9 +294,10 @@ GalleryHost::GalleryHost()
     m_window = std::make_unique<MainWindow>();
     AppScreens::install(m_window.get());
     Splash::setStartRoutine([](Splash &) {});
-    // The gallery has no account server: its runs send nothing (a failed first synchronisation
-    // would cover the screens with its dialog).
+    // The gallery has no account server: its runs send and receive nothing (a failed first
+    // synchronisation would cover the screens with its dialog).
     Sync::setSendStage([](auto, auto done) { done(Sync::StageResult::done()); });
+    Sync::setReceiveStage([](auto, auto done) { done(Sync::StageResult::done()); });
     m_window->show();
     if (!QTest::qWaitForWindowExposed(m_window.get()))
         qWarning("the gallery window was not shown");
