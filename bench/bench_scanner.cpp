@@ -46,8 +46,8 @@ int bareRead(const QImage &frame, const QRect &crop, const ZXing::DecodeHints &h
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
-    const QImage withCode = BarcodePictures::frame(BarcodePictures::Kind::Ean13, QStringLiteral("5901234123457"),
-                                                   {1280, 720}, 300);
+    const QImage withCode =
+        BarcodePictures::frame(BarcodePictures::Kind::Ean13, QStringLiteral("5901234123457"), {1280, 720}, 300);
     const QImage without = BarcodePictures::blank({1280, 720});
     const QRect crop(400, 120, 480, 480);
     const QSize limit(1280, 720);

@@ -9,11 +9,19 @@
 #include <ZXing/ReadBarcode.h>
 
 #include <string>
+#include <type_traits>
 
 namespace {
 
-QString barcodeDecoderText(const std::string &s) { return QString::fromStdString(s); }
-QString barcodeDecoderText(const std::wstring &s) { return QString::fromStdWString(s); }
+// The reader's text is UTF-16 in this version and UTF-8 in later ones.
+template <typename Text>
+QString barcodeDecoderText(const Text &s)
+{
+    if constexpr (std::is_same_v<Text, std::string>)
+        return QString::fromStdString(s);
+    else
+        return QString::fromStdWString(s);
+}
 
 const ZXing::DecodeHints &barcodeDecoderHints()
 {
@@ -22,8 +30,8 @@ const ZXing::DecodeHints &barcodeDecoderHints()
         h.setFormats(ZXing::BarcodeFormat::EAN8 | ZXing::BarcodeFormat::EAN13 | ZXing::BarcodeFormat::UPCA
                      | ZXing::BarcodeFormat::UPCE | ZXing::BarcodeFormat::Code39 | ZXing::BarcodeFormat::Code93
                      | ZXing::BarcodeFormat::Code128 | ZXing::BarcodeFormat::ITF | ZXing::BarcodeFormat::Codabar
-                     | ZXing::BarcodeFormat::QRCode | ZXing::BarcodeFormat::DataMatrix
-                     | ZXing::BarcodeFormat::Aztec | ZXing::BarcodeFormat::PDF417);
+                     | ZXing::BarcodeFormat::QRCode | ZXing::BarcodeFormat::DataMatrix | ZXing::BarcodeFormat::Aztec
+                     | ZXing::BarcodeFormat::PDF417);
         h.setTryHarder(true);
         h.setTryRotate(true);
         h.setMaxNumberOfSymbols(8);
@@ -65,7 +73,8 @@ Prepared prepare(const QImage &frame, const QRect &crop, const QSize &limit)
     Prepared out{frame, crop.isEmpty() ? frame.rect() : crop.intersected(frame.rect())};
     if (frame.isNull())
         return out;
-    QSize bound = limit.isValid() && !limit.isEmpty() ? limit : QSize(VideoSource::kMaxFrameSide, VideoSource::kMaxFrameSide);
+    QSize bound =
+        limit.isValid() && !limit.isEmpty() ? limit : QSize(VideoSource::kMaxFrameSide, VideoSource::kMaxFrameSide);
     bound = bound.boundedTo(QSize(VideoSource::kMaxFrameSide, VideoSource::kMaxFrameSide));
     // The limit is a camera's landscape size; a portrait frame of the same camera fits it turned.
     if ((frame.width() > frame.height()) != (bound.width() > bound.height()))

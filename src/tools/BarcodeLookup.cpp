@@ -22,8 +22,8 @@ const QString &barcodeLookupUnit()
 
 QVariantMap ScanStruct::toMap() const
 {
-    return {{QStringLiteral("id"), id},       {QStringLiteral("name"), name},   {QStringLiteral("code"), code},
-            {QStringLiteral("unit"), unit},   {QStringLiteral("price"), price}, {QStringLiteral("count"), count},
+    return {{QStringLiteral("id"), id},      {QStringLiteral("name"), name},   {QStringLiteral("code"), code},
+            {QStringLiteral("unit"), unit},  {QStringLiteral("price"), price}, {QStringLiteral("count"), count},
             {QStringLiteral("table"), table}};
 }
 
@@ -36,8 +36,9 @@ std::optional<ScanStruct> find(const QString &code, bool useBuyPrice)
     ++barcodeLookupCount();
     const QString price = useBuyPrice ? QStringLiteral("buy_price") : QStringLiteral("sell_price");
     {
-        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT product_id, name, unit, ") + price
-                                           + QStringLiteral(" FROM product WHERE remove = 0 AND bar_code = ?1 LIMIT 1"));
+        SqlStatement st =
+            DB::db().prepare(QStringLiteral("SELECT product_id, name, unit, ") + price
+                             + QStringLiteral(" FROM product WHERE remove = 0 AND bar_code = ?1 LIMIT 1"));
         st.bind(1, code);
         if (st.step()) {
             ScanStruct s;

@@ -8,13 +8,13 @@
 // One row of the scanner's list: the product or variant a code was found on and how many.
 struct ScanStruct
 {
-    qint64 id = 0;   // product_id or sku_id
+    qint64 id = 0; // product_id or sku_id
     QString name;
-    QString code;    // the text read, equal to the row's bar_code
-    QString unit;    // a variant's is its product's; "عدد" when there is none
+    QString code; // the text read, equal to the row's bar_code
+    QString unit; // a variant's is its product's; "عدد" when there is none
     double price = 0;
     double count = 1;
-    QString table;   // "product" or "sku"
+    QString table; // "product" or "sku"
 
     // The row as the registry hands it to a caller.
     QVariantMap toMap() const;

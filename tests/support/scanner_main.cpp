@@ -78,10 +78,10 @@ int main(int argc, char *argv[])
     if (!pictures.isEmpty()) {
         QDir().mkpath(pictures);
         QStringList codes;
-        SqlStatement st = DB::db().prepare(
-            QStringLiteral("SELECT bar_code FROM (SELECT bar_code, id, 0 AS k FROM product WHERE remove = 0 AND bar_code "
-                           "<> '' UNION ALL SELECT bar_code, id, 1 FROM sku WHERE remove = 0 AND bar_code <> '') "
-                           "ORDER BY k, id LIMIT 8"));
+        SqlStatement st = DB::db().prepare(QStringLiteral(
+            "SELECT bar_code FROM (SELECT bar_code, id, 0 AS k FROM product WHERE remove = 0 AND bar_code "
+            "<> '' UNION ALL SELECT bar_code, id, 1 FROM sku WHERE remove = 0 AND bar_code <> '') "
+            "ORDER BY k, id LIMIT 8"));
         while (st.step())
             codes << st.text(0);
         codes << QStringLiteral("4006381333931");
@@ -89,8 +89,8 @@ int main(int argc, char *argv[])
             const QString &code = codes.at(i);
             // An EAN-13 when the code is a valid one, else Code 128, which prints any text.
             const bool ean = !BarcodePictures::code(BarcodePictures::Kind::Ean13, code).isNull();
-            const QImage frame = BarcodePictures::frame(ean ? BarcodePictures::Kind::Ean13 : BarcodePictures::Kind::Code128,
-                                                        code, {1280, 720}, 300);
+            const QImage frame = BarcodePictures::frame(
+                ean ? BarcodePictures::Kind::Ean13 : BarcodePictures::Kind::Code128, code, {1280, 720}, 300);
             frame.save(QStringLiteral("%1/%2.png").arg(pictures).arg(i + 1, 2, 10, QLatin1Char('0')));
             err << "picture " << i + 1 << ": " << code << "\n";
         }
@@ -116,7 +116,8 @@ int main(int argc, char *argv[])
                 out << QJsonDocument(QJsonArray::fromVariantList(result.toList())).toJson(QJsonDocument::Indented);
             out.flush();
         });
-    ScreenHooks::open(QStringLiteral("BarcodeScaner"), opened, [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); });
+    ScreenHooks::open(QStringLiteral("BarcodeScaner"), opened,
+                      [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); });
     const int rc = app.exec();
     VideoSource::setService(nullptr);
     return rc;

@@ -78,7 +78,8 @@ private slots:
         QCOMPARE(BarcodeDecoding::prepare(QImage(1440, 2560, QImage::Format_RGB32), {}, {1280, 720}).frame.size(),
                  QSize(720, 1280));
         // No limit from the source: the hard bound.
-        const QSize bounded = BarcodeDecoding::prepare(QImage(9000, 100, QImage::Format_Grayscale8), {}, {}).frame.size();
+        const QSize bounded =
+            BarcodeDecoding::prepare(QImage(9000, 100, QImage::Format_Grayscale8), {}, {}).frame.size();
         QVERIFY(bounded.width() <= 4096);
         // A small frame is left as it is.
         QCOMPARE(BarcodeDecoding::prepare(QImage(640, 480, QImage::Format_RGB32), {}, {1280, 720}).frame.size(),
@@ -93,8 +94,8 @@ private slots:
         QTest::addColumn<QSizeF>("area");
         QTest::addColumn<QRectF>("window");
         QTest::addColumn<QRect>("crop");
-        QTest::newRow("wide frame, taller area") << QSize(1280, 720) << QSizeF(800, 600) << QRectF(280, 180, 240, 240)
-                                                 << QRect(496, 216, 288, 288);
+        QTest::newRow("wide frame, taller area")
+            << QSize(1280, 720) << QSizeF(800, 600) << QRectF(280, 180, 240, 240) << QRect(496, 216, 288, 288);
         QTest::newRow("same shape") << QSize(1600, 1200) << QSizeF(800, 600) << QRectF(280, 180, 240, 240)
                                     << QRect(560, 360, 480, 480);
         // List mode: a flat camera area crops the frame top and bottom.
@@ -280,12 +281,14 @@ private slots:
         product(504, QStringLiteral("دفتر"), QString(), QStringLiteral("555"), QStringLiteral("3000"),
                 QStringLiteral("2000"), 0);
         // Items stored without a barcode: an empty code must not find them.
-        product(505, QStringLiteral("بی‌بارکد"), QString(), QString(), QStringLiteral("1"), QStringLiteral("1"), 0);
+        product(505, QStringLiteral("بی‌بارکد"), QString(), QString(), QStringLiteral("1"),
+                QStringLiteral("1"), 0);
         sku(701, 501, QStringLiteral("تیشرت قرمز"), QStringLiteral("333"), QStringLiteral("55000"),
             QStringLiteral("40000"), 0);
         sku(702, 502, QStringLiteral("ماست کم‌چرب"), QStringLiteral("444"), QStringLiteral("900"),
             QStringLiteral("800"), 0);
-        sku(703, 504, QStringLiteral("دفتر خط‌دار"), QStringLiteral("555"), QStringLiteral("1"), QStringLiteral("1"), 0);
+        sku(703, 504, QStringLiteral("دفتر خط‌دار"), QStringLiteral("555"), QStringLiteral("1"),
+            QStringLiteral("1"), 0);
         sku(704, 501, QStringLiteral("کهنه"), QStringLiteral("666"), QStringLiteral("1"), QStringLiteral("1"), 1);
         sku(705, 501, QStringLiteral("بی‌بارکد"), QString(), QStringLiteral("1"), QStringLiteral("1"), 0);
 
@@ -295,8 +298,8 @@ private slots:
             return;
         }
         QVERIFY(s);
-        const QString got = QStringList{s->table, QString::number(s->id), s->name, s->unit, QString::number(s->price)}
-                                .join(u' ');
+        const QString got =
+            QStringList{s->table, QString::number(s->id), s->name, s->unit, QString::number(s->price)}.join(u' ');
         QCOMPARE(got, found);
         QCOMPARE(s->code, code);
         QCOMPARE(s->count, 1.0);

@@ -7,8 +7,7 @@
 
 #include <algorithm>
 
-ImageFileVideoSource::ImageFileVideoSource(const QString &path, int framesPerSecond, QObject *parent)
-    : m_path(path)
+ImageFileVideoSource::ImageFileVideoSource(const QString &path, int framesPerSecond, QObject *parent) : m_path(path)
 {
     setParent(parent);
     m_timer.setInterval(1000 / std::clamp(framesPerSecond, 1, 30));

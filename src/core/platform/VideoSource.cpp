@@ -32,11 +32,10 @@ public:
         m_sink = std::make_unique<QVideoSink>();
         m_session->setCamera(m_camera.get());
         m_session->setVideoSink(m_sink.get());
-        QObject::connect(m_camera.get(), &QCamera::errorOccurred, this,
-                         [this](QCamera::Error e, const QString &text) {
-                             if (e != QCamera::NoError)
-                                 setState(State::Failed, text.isEmpty() ? QStringLiteral("the camera failed") : text);
-                         });
+        QObject::connect(m_camera.get(), &QCamera::errorOccurred, this, [this](QCamera::Error e, const QString &text) {
+            if (e != QCamera::NoError)
+                setState(State::Failed, text.isEmpty() ? QStringLiteral("the camera failed") : text);
+        });
         QObject::connect(m_camera.get(), &QCamera::activeChanged, this, [this](bool active) {
             if (active)
                 setState(State::Running);

@@ -20,7 +20,7 @@ public:
         Starting,
         Running,
         NoCamera, // the machine has no camera at all
-        Failed,   // the source was there but failed; errorText() says why
+        Failed, // the source was there but failed; errorText() says why
     };
 
     ~VideoSourceService() override = default;

@@ -222,10 +222,7 @@ void ScannerCameraArea::showError(bool shown, bool noCamera, std::function<void(
 
 bool ScannerCameraArea::errorShown() const { return !m_error->isHidden(); }
 
-void ScannerCameraArea::resizeEvent(QResizeEvent *)
-{
-    m_error->setGeometry(rect());
-}
+void ScannerCameraArea::resizeEvent(QResizeEvent *) { m_error->setGeometry(rect()); }
 
 void ScannerCameraArea::paintEvent(QPaintEvent *)
 {
@@ -296,14 +293,14 @@ ScanRowHolder::ScanRowHolder(std::shared_ptr<ScanStruct> item, BarcodeScaner *sc
     auto *line = new QHBoxLayout(m_row);
     line->setContentsMargins(10, 8, 10, 8);
     line->setSpacing(2);
-    m_plus = scanerButton(scanerIcon(ScanerGlyph::PlusCircle, MyColors::green()), QStringLiteral("افزایش تعداد"), 26,
-                          m_row);
+    m_plus =
+        scanerButton(scanerIcon(ScanerGlyph::PlusCircle, MyColors::green()), QStringLiteral("افزایش تعداد"), 26, m_row);
     m_plus->setObjectName(QStringLiteral("plusButton"));
     m_minus = scanerButton(scanerIcon(ScanerGlyph::MinusCircle, MyColors::text_black()), QStringLiteral("کاهش تعداد"),
                            26, m_row);
     m_minus->setObjectName(QStringLiteral("minusButton"));
-    m_delete = scanerButton(MyIcons::icon(MyIcons::Kind::Delete, MyColors::red(), 22), QStringLiteral("حذف ردیف"), 22,
-                            m_row);
+    m_delete =
+        scanerButton(MyIcons::icon(MyIcons::Kind::Delete, MyColors::red(), 22), QStringLiteral("حذف ردیف"), 22, m_row);
     m_delete->setObjectName(QStringLiteral("deleteButton"));
     m_text = new MyText(markup());
     m_text->setObjectName(QStringLiteral("scanRowText"));
@@ -323,9 +320,10 @@ QString ScanRowHolder::key() const { return m_item->table + QLatin1Char('_') + Q
 
 QString ScanRowHolder::markup() const
 {
-    return Test::bold(ScanText::literal(m_item->name)) + QLatin1Char('\n') + Test::bold(Formater::formater(m_item->price))
-           + QLatin1Char(' ') + Test::small(G::currency()) + QLatin1Char('\n') + Test::bold(Formater::formater(m_item->count))
-           + QLatin1Char(' ') + ScanText::literal(m_item->unit);
+    return Test::bold(ScanText::literal(m_item->name)) + QLatin1Char('\n')
+           + Test::bold(Formater::formater(m_item->price)) + QLatin1Char(' ') + Test::small(G::currency())
+           + QLatin1Char('\n') + Test::bold(Formater::formater(m_item->count)) + QLatin1Char(' ')
+           + ScanText::literal(m_item->unit);
 }
 
 void ScanRowHolder::refresh() { m_text->setText(markup()); }
@@ -436,8 +434,7 @@ bool ScanRowHolder::eventFilter(QObject *watched, QEvent *event)
 // ---------------------------------------------------------------------------------------------
 // The pause dialog.
 
-_ScanDelaySettingsDialog::_ScanDelaySettingsDialog(int initialSeconds, std::function<void(int)> onSave,
-                                                   QWidget *parent)
+_ScanDelaySettingsDialog::_ScanDelaySettingsDialog(int initialSeconds, std::function<void(int)> onSave, QWidget *parent)
     : QWidget(parent), m_initialSeconds(initialSeconds), m_onSave(std::move(onSave)),
       _delayController(new TextController(QString::number(initialSeconds), this))
 {
@@ -458,7 +455,8 @@ _ScanDelaySettingsDialog::_ScanDelaySettingsDialog(int initialSeconds, std::func
     MyText::Options body;
     body.color = MyColors::text_always_white();
     col->addWidget(new MyText(
-        QStringLiteral("پس از هر اسکن موفق، دوربین تا زمان انتخاب‌شده بارکد جدیدی را ثبت نمی‌کند. صفر یعنی بدون مکث."),
+        QStringLiteral(
+            "پس از هر اسکن موفق، دوربین تا زمان انتخاب‌شده بارکد جدیدی را ثبت نمی‌کند. صفر یعنی بدون مکث."),
         body));
     col->addSpacing(12);
     MyEditText::Options f;
@@ -551,8 +549,8 @@ BarcodeScaner::BarcodeScaner(OnScan onScan, bool multi, bool useBuyPrice, QWidge
                                  QStringLiteral("تنظیمات اسکن پی‌درپی"), 22, nullptr);
     m_settingsBtn->setObjectName(QStringLiteral("scanDelaySettingsButton"));
     connect(m_settingsBtn, &QToolButton::clicked, this, [this] { _openScanDelaySettings(); });
-    m_torchBtn = scanerButton(scanerIcon(ScanerGlyph::Torch, MyColors::text_always_white()),
-                              QStringLiteral("چراغ قوه"), 22, nullptr);
+    m_torchBtn = scanerButton(scanerIcon(ScanerGlyph::Torch, MyColors::text_always_white()), QStringLiteral("چراغ قوه"),
+                              22, nullptr);
     m_torchBtn->setObjectName(QStringLiteral("torchButton"));
     connect(m_torchBtn, &QToolButton::clicked, this, [this] { m_state._controller->toggleTorch(); });
     bar.btns = {m_settingsBtn, m_torchBtn};

@@ -17,6 +17,7 @@ class MyEditText;
 class MyPopupDialog;
 class MyText;
 class QLabel;
+class QPushButton;
 class QScrollArea;
 class QTimer;
 class QToolButton;

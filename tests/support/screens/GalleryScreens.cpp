@@ -120,6 +120,8 @@
 #include <QVBoxLayout>
 
 #include <QTabWidget>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -373,8 +375,8 @@ BarcodeScaner *openScanner(bool multi, bool codeInWindow = true)
     const QString picture = folder + QStringLiteral("/blouse.png");
     if (!QFile::exists(picture)) {
         QDir().mkpath(folder);
-        QImage frame = BarcodePictures::frame(BarcodePictures::Kind::Code128, QStringLiteral("BLZ-BLUE-M"),
-                                              {1280, 720}, 240, codeInWindow ? QPoint() : QPoint(430, 230));
+        QImage frame = BarcodePictures::frame(BarcodePictures::Kind::Code128, QStringLiteral("BLZ-BLUE-M"), {1280, 720},
+                                              240, codeInWindow ? QPoint() : QPoint(430, 230));
         QPainter p(&frame);
         QLinearGradient g(0, 0, 1280, 720);
         g.setColorAt(0, QColor(0x4a, 0x55, 0x68));

@@ -19,11 +19,12 @@
 #include "ui/ScreenFallback.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QToolButton>
 #include <QtTest>
 
-using drive::settle;
 using BarcodePictures::Kind;
+using drive::settle;
 
 namespace {
 
@@ -48,10 +49,11 @@ class TestBarcodeScannerScreen : public QObject
 
     BarcodeScaner *open(bool multi, bool buy = false)
     {
-        ScreenHooks::open(QStringLiteral("BarcodeScaner"),
-                          ScreenHooks::withResult({{QStringLiteral("multi"), multi}, {QStringLiteral("useBuyPrice"), buy}},
-                                                  [this](const QVariant &v) { results << v; }),
-                          [this] { ++closes; });
+        ScreenHooks::open(
+            QStringLiteral("BarcodeScaner"),
+            ScreenHooks::withResult({{QStringLiteral("multi"), multi}, {QStringLiteral("useBuyPrice"), buy}},
+                                    [this](const QVariant &v) { results << v; }),
+            [this] { ++closes; });
         settle();
         return host->top<BarcodeScaner>();
     }
@@ -165,7 +167,8 @@ private slots:
         }
         // The row's three lines.
         const auto milk = s->state()._items.last();
-        QVERIFY(s->rowOf(milk)->markup().startsWith(QStringLiteral("<bold>") + milk->name + QStringLiteral("<//bold>\n")));
+        QVERIFY(
+            s->rowOf(milk)->markup().startsWith(QStringLiteral("<bold>") + milk->name + QStringLiteral("<//bold>\n")));
     }
 
     // The pause (3 seconds on a test clock of 20 ms a second): a second code within it is
@@ -247,8 +250,8 @@ private slots:
         QCOMPARE(open(true)->state()._delaySeconds, 0);
         host->top<BarcodeScaner>()->leave();
         settle();
-        DB::db().exec(QStringLiteral("DELETE FROM setting WHERE setting_key = '") + BarcodeScaner::_scanDelaySettingKey()
-                      + QStringLiteral("'"));
+        DB::db().exec(QStringLiteral("DELETE FROM setting WHERE setting_key = '")
+                      + BarcodeScaner::_scanDelaySettingKey() + QStringLiteral("'"));
         QCOMPARE(open(true)->state()._delaySeconds, 1);
     }
 
@@ -330,7 +333,8 @@ private slots:
         QFETCH(QString, code);
         setDelay(5);
         BarcodeScaner *s = open(true);
-        const QImage frame = BarcodePictures::frame(code == kUnknown ? Kind::Ean13 : Kind::Code128, code, {1280, 720}, 300);
+        const QImage frame =
+            BarcodePictures::frame(code == kUnknown ? Kind::Ean13 : Kind::Code128, code, {1280, 720}, 300);
         show(s, frame);
         QCOMPARE(MyPopup::openDialogs().size(), 1);
         QString shown = drive::dialogText();
