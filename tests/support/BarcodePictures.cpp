@@ -1,6 +1,7 @@
 #include "BarcodePictures.h"
 
 #include <ZXing/BitMatrix.h>
+#include <ZXing/CharacterSet.h>
 #include <ZXing/MultiFormatWriter.h>
 
 #include <QPainter>
@@ -20,6 +21,8 @@ QImage code(Kind kind, const QString &text, int width)
     try {
         ZXing::MultiFormatWriter writer(format);
         writer.setMargin(kind == Kind::Qr ? 2 : 10);
+        if (kind == Kind::Qr)
+            writer.setEncoding(ZXing::CharacterSet::UTF8);
         m = writer.encode(text.toStdWString(), 0, 0);
     } catch (const std::exception &) {
         return {};

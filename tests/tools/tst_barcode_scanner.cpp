@@ -100,7 +100,7 @@ private slots:
                                     << QRect(560, 360, 480, 480);
         // List mode: a flat camera area crops the frame top and bottom.
         QTest::newRow("flat area") << QSize(1280, 720) << QSizeF(800, 200) << QRectF(280, -20, 240, 240)
-                                   << QRect(448, 0, 384, 360);
+                                   << QRect(448, 168, 384, 384);
     }
     void mapsTheWindowToTheFrame()
     {

@@ -1,11 +1,51 @@
 #include "core/platform/ImageFileVideoSource.h"
 
-#include <QCollator>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 
 #include <algorithm>
+
+namespace {
+
+// Name order as people read it: runs of digits compare by their value ("frame2" before
+// "frame10"), the rest letter by letter, ignoring case.
+bool imageFileNameBefore(const QString &a, const QString &b)
+{
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a.at(i).isDigit() && b.at(j).isDigit()) {
+            qsizetype ei = i, ej = j;
+            while (ei < a.size() && a.at(ei).isDigit())
+                ++ei;
+            while (ej < b.size() && b.at(ej).isDigit())
+                ++ej;
+            // Without leading zeros, a longer run is the larger number.
+            QStringView x = QStringView(a).mid(i, ei - i), y = QStringView(b).mid(j, ej - j);
+            while (x.size() > 1 && x.front() == u'0')
+                x = x.mid(1);
+            while (y.size() > 1 && y.front() == u'0')
+                y = y.mid(1);
+            if (x.size() != y.size())
+                return x.size() < y.size();
+            if (const int c = x.compare(y); c != 0)
+                return c < 0;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        const QChar ca = a.at(i).toCaseFolded(), cb = b.at(j).toCaseFolded();
+        if (ca != cb)
+            return ca < cb;
+        ++i;
+        ++j;
+    }
+    if ((a.size() - i) != (b.size() - j))
+        return (a.size() - i) < (b.size() - j);
+    return a < b;
+}
+
+} // namespace
 
 ImageFileVideoSource::ImageFileVideoSource(const QString &path, int framesPerSecond, QObject *parent) : m_path(path)
 {
@@ -31,9 +71,8 @@ void ImageFileVideoSource::start()
             filters << QStringLiteral("*.") + QString::fromLatin1(f);
         const QDir dir(m_path);
         QStringList names = dir.entryList(filters, QDir::Files | QDir::Readable);
-        QCollator order;
-        order.setNumericMode(true);
-        std::sort(names.begin(), names.end(), [&](const QString &a, const QString &b) { return order(a, b); });
+        std::sort(names.begin(), names.end(),
+                  [](const QString &a, const QString &b) { return imageFileNameBefore(a, b); });
         for (const QString &n : names)
             m_files << dir.filePath(n);
         if (m_files.isEmpty()) {

@@ -185,8 +185,9 @@ ScannerCameraArea::ScannerCameraArea(BarcodeScannerController *controller, QWidg
                                              "padding:10px 18px;font-weight:bold;}")
                                   .arg(MyColors::text_always_white().name(), MyColors::color_primary().name()));
     connect(m_errorBtn, &QPushButton::clicked, this, [this] {
-        if (m_onRetry)
-            m_onRetry();
+        // A copy: restarting the camera shows the view anew, which replaces the routine.
+        if (const std::function<void()> retry = m_onRetry)
+            retry();
     });
     col->addWidget(m_errorBtn, 0, Qt::AlignHCenter);
     MyText::Options o;
@@ -211,7 +212,8 @@ void ScannerCameraArea::setWindowRect(const QRectF &window)
 
 void ScannerCameraArea::showError(bool shown, bool noCamera, std::function<void()> onRetry)
 {
-    m_onRetry = std::move(onRetry);
+    if (onRetry)
+        m_onRetry = std::move(onRetry);
     m_noCamera->setVisible(shown && noCamera);
     m_error->setVisible(shown);
     m_box->setVisible(!shown);

@@ -188,6 +188,7 @@ private slots:
         QCOMPARE(rowsText(s), kShirt + QStringLiteral(":1,") + kMilk + QStringLiteral(":1"));
 
         // Saved from the dialog during a pause: the pause ends, the value is stored.
+        QVERIFY(QTest::qWaitFor([&] { return !s->state()._isPaused; }, 1000));
         BarcodeScaner::setPauseSecondMs(1000);
         show(s, frameOf(kMilk));
         QVERIFY(s->state()._isPaused);
@@ -196,8 +197,9 @@ private slots:
         auto *dialog = MyPopup::topmost()->findChild<_ScanDelaySettingsDialog *>();
         QVERIFY(dialog);
         QCOMPARE(dialog->field()->text(), QStringLiteral("3"));
-        // The camera keeps running under the dialog.
+        // The camera keeps running under the dialog, and the pause still holds.
         show(s, frameOf(kShirt));
+        QCOMPARE(rowsText(s), kShirt + QStringLiteral(":1,") + kMilk + QStringLiteral(":2"));
         dialog->field()->setText(QStringLiteral("0"));
         dialog->saveButton()->click();
         settle();
@@ -231,9 +233,8 @@ private slots:
         settle();
         auto *dialog = MyPopup::topmost()->findChild<_ScanDelaySettingsDialog *>();
         QVERIFY(dialog);
-        dialog->field()->setText(QString());
-        if (!typed.isEmpty())
-            QTest::keyClicks(dialog->field()->editor(), typed);
+        // Typed as the field holds it (QTest types Latin-1 only).
+        dialog->field()->setText(typed);
         QTest::keyClick(dialog->field()->editor(), Qt::Key_Return);
         settle();
         QVERIFY(!MyPopup::topmost());
