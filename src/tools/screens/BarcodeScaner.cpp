@@ -476,7 +476,7 @@ _ScanDelaySettingsDialog::_ScanDelaySettingsDialog(int initialSeconds, std::func
     col->addSpacing(8);
     MyBtn::Options b;
     b.type = 3;
-    m_saveBtn = new MyBtn([this] { _save(); }, Test::bold(QStringLiteral("ذخیره")), b);
+    m_saveBtn = new MyBtn([this] { _save(); }, QStringLiteral("ذخیره"), b);
     m_saveBtn->setObjectName(QStringLiteral("scanDelaySave"));
     col->addWidget(m_saveBtn);
 }
@@ -547,12 +547,12 @@ BarcodeScaner::BarcodeScaner(OnScan onScan, bool multi, bool useBuyPrice, QWidge
     bar.type = 1;
     bar.desc = QStringLiteral("اسکن بارکد");
     bar.onClose = [this] { leave(); };
-    m_settingsBtn = scanerButton(MyIcons::icon(MyIcons::Kind::Settings, MyColors::text_always_white(), 22),
+    m_settingsBtn = scanerButton(MyIcons::icon(MyIcons::Kind::Settings, MyColors::text_black(), 22),
                                  QStringLiteral("تنظیمات اسکن پی‌درپی"), 22, nullptr);
     m_settingsBtn->setObjectName(QStringLiteral("scanDelaySettingsButton"));
     connect(m_settingsBtn, &QToolButton::clicked, this, [this] { _openScanDelaySettings(); });
-    m_torchBtn = scanerButton(scanerIcon(ScanerGlyph::Torch, MyColors::text_always_white()), QStringLiteral("چراغ قوه"),
-                              22, nullptr);
+    m_torchBtn =
+        scanerButton(scanerIcon(ScanerGlyph::Torch, MyColors::text_black()), QStringLiteral("چراغ قوه"), 22, nullptr);
     m_torchBtn->setObjectName(QStringLiteral("torchButton"));
     connect(m_torchBtn, &QToolButton::clicked, this, [this] { m_state._controller->toggleTorch(); });
     bar.btns = {m_settingsBtn, m_torchBtn};
@@ -596,7 +596,7 @@ BarcodeScaner::BarcodeScaner(OnScan onScan, bool multi, bool useBuyPrice, QWidge
         m_scroll->hide();
         MyBtn::Options b;
         b.type = 3;
-        m_apply = new MyBtn([this] { applyList(); }, Test::bold(QStringLiteral("اعمال کالاهای اسکن شده")), b, m_body);
+        m_apply = new MyBtn([this] { applyList(); }, QStringLiteral("اعمال کالاهای اسکن شده"), b, m_body);
         m_apply->setObjectName(QStringLiteral("applyScanned"));
     }
 
@@ -625,7 +625,9 @@ void BarcodeScaner::placeLayers()
     m_camera->setGeometry(0, 0, body.width(), cameraHeight);
     // The window's centre: half the body's width, and half its height (single) or a sixth of it
     // (list), measured from the top of the body: the middle of the camera area in both modes.
-    const double s = m_state._scanWindowSize;
+    // On a low window the list's camera area is shorter than the scan window: the window keeps
+    // inside the area it frames, so that only codes the user sees are read.
+    const double s = std::max(48.0, std::min(m_state._scanWindowSize, cameraHeight - 16.0));
     const QPointF centre(body.width() / 2.0, m_multi ? body.height() / 6.0 : body.height() / 2.0);
     const QRectF window(centre.x() - s / 2, centre.y() - s / 2, s, s);
     m_camera->setWindowRect(window);

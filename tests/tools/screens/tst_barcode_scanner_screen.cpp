@@ -391,16 +391,24 @@ private slots:
     void scanWindowAndTorch_data()
     {
         QTest::addColumn<bool>("multi");
-        QTest::newRow("single") << false;
-        QTest::newRow("list") << true;
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("single") << false << QSize(800, 600);
+        QTest::newRow("list") << true << QSize(1280, 900);
+        QTest::newRow("list, low window") << true << QSize(800, 600);
     }
     void scanWindowAndTorch()
     {
         QFETCH(bool, multi);
+        QFETCH(QSize, window);
+        host.reset();
+        host = std::make_unique<ScreenHost>(window);
         BarcodeScaner *s = open(multi);
         const QWidget *body = s->findChild<QWidget *>(QStringLiteral("scannerBody"));
         const QRectF w = s->scanWindow();
-        QCOMPARE(w.size(), QSizeF(240, 240));
+        // 240 pixels, or less where the camera area is lower (the list's third of a low window).
+        const double side = std::min(240.0, s->cameraArea()->height() - 16.0);
+        QCOMPARE(w.size(), QSizeF(side, side));
+        QVERIFY(QRectF(s->cameraArea()->rect()).contains(w));
         QCOMPARE(w.center().x(), body->width() / 2.0);
         QCOMPARE(w.center().y(), multi ? body->height() / 6.0 : body->height() / 2.0);
         QCOMPARE(s->cameraArea()->height(), multi ? body->height() / 3 : body->height());
