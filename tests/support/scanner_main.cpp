@@ -106,18 +106,22 @@ int main(int argc, char *argv[])
     Splash::setStartRoutine([](Splash &) {});
     window.resize(900, 750);
     window.show();
-    Common::replaceStack(new QWidget);
     QTextStream out(stdout);
-    const ScreenHooks::Args opened = ScreenHooks::withResult(
-        {{QStringLiteral("multi"), multi}, {QStringLiteral("useBuyPrice"), buyPrice}}, [&out](const QVariant &result) {
-            if (result.typeId() == QMetaType::QString)
-                out << result.toString() << "\n";
-            else
-                out << QJsonDocument(QJsonArray::fromVariantList(result.toList())).toJson(QJsonDocument::Indented);
-            out.flush();
-        });
-    ScreenHooks::open(QStringLiteral("BarcodeScaner"), opened,
-                      [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); });
+    // Once the window has settled on its first page: a blank page, the scanner over it.
+    QTimer::singleShot(0, &app, [&] {
+        Common::replaceStack(new QWidget);
+        const ScreenHooks::Args opened = ScreenHooks::withResult(
+            {{QStringLiteral("multi"), multi}, {QStringLiteral("useBuyPrice"), buyPrice}},
+            [&out](const QVariant &result) {
+                if (result.typeId() == QMetaType::QString)
+                    out << result.toString() << "\n";
+                else
+                    out << QJsonDocument(QJsonArray::fromVariantList(result.toList())).toJson(QJsonDocument::Indented);
+                out.flush();
+            });
+        ScreenHooks::open(QStringLiteral("BarcodeScaner"), opened,
+                          [] { QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); }); });
+    });
     const int rc = app.exec();
     VideoSource::setService(nullptr);
     return rc;
