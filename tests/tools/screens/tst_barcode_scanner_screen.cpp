@@ -5,6 +5,7 @@
 #include "screens/ScreenDriver.h"
 #include "screens/ScreenHost.h"
 #include "core/Login.h"
+#include "core/platform/ImageFileVideoSource.h"
 #include "core/ScreenHooks.h"
 #include "db/DB.h"
 #include "db/Settings.h"
@@ -18,6 +19,7 @@
 #include "ui/MyText.h"
 #include "ui/ScreenFallback.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QPointer>
 #include <QToolButton>
@@ -444,6 +446,27 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(source->starts, 3);
         QVERIFY(s->cameraArea()->errorShown());
+    }
+
+    // The picture source behind the screen, as kestrova-scanner and the gallery run it: a
+    // folder of two pictures read into a counted list.
+    void picturesIntoTheList()
+    {
+        const QString folder = env.path(QStringLiteral("codes"));
+        QDir().mkpath(folder);
+        QVERIFY(frameOf(kMilk).save(folder + QStringLiteral("/1.png")));
+        QVERIFY(frameOf(kShirt).save(folder + QStringLiteral("/2.png")));
+        VideoSource::setService(std::make_shared<ImageFileVideoSource>(folder, 20));
+        setDelay(0);
+        BarcodeScaner *s = open(true);
+        QVERIFY(QTest::qWaitFor([&] { return s->state()._items.size() == 2 && s->state()._items.last()->count >= 2; },
+                                10000));
+        QCOMPARE(s->state()._items.first()->table, QStringLiteral("sku"));
+        QCOMPARE(s->state()._items.last()->table, QStringLiteral("product"));
+        s->applyButton()->click();
+        settle();
+        QCOMPARE(results.size(), 1);
+        QCOMPARE(results.first().toList().size(), 2);
     }
 
     // The system's own source on this machine, which has no camera: the no-camera view, and
