@@ -83,7 +83,9 @@ QString plain(const QString &text)
 {
     if (text.size() <= kMaxShown)
         return literal(text);
-    return literal(text.left(kMaxShown)) + QStringLiteral("…");
+    // Never half of a character written with two UTF-16 units.
+    const qsizetype cut = text.at(kMaxShown - 1).isHighSurrogate() ? kMaxShown - 1 : kMaxShown;
+    return literal(text.left(cut)) + QStringLiteral("…");
 }
 
 } // namespace ScanText

@@ -184,14 +184,12 @@ void fillFixture()
                                     {{Product::NAME, QStringLiteral("سیب")},
                                      {Product::SELL_PRICE, QStringLiteral("1500")},
                                      {Product::UNIT, QStringLiteral("کیلو")},
-                                     {Product::BAR_CODE, QStringLiteral("6260000000017")},
                                      {Product::MIN_INVENTORY, QStringLiteral("10")}},
                                     true);
     const qint64 pomegranate = DB::insert(Product::TABLE,
                                           {{Product::NAME, QStringLiteral("انار")},
                                            {Product::SELL_PRICE, QStringLiteral("98000")},
                                            {Product::UNIT, QStringLiteral("کارتن")},
-                                           {Product::BAR_CODE, QStringLiteral("6260000000024")},
                                            {Product::MIN_INVENTORY, QStringLiteral("5")}},
                                           true);
     // Below their minimum stock, and a batch of apples past its expiry date, for the alerts.
@@ -237,7 +235,6 @@ void fillFixture()
                                           {"name", QStringLiteral("بلوز آبی")},
                                           {"attributes", "[{\"a\":1,\"b\":14}]"},
                                           {"sell_price", "250000"},
-                                          {"bar_code", "BLZ-BLUE-M"},
                                           {"online_off", "10"}},
                                          true);
     Inventory::updateAdvancedProduct(blouse);

@@ -394,15 +394,22 @@ BarcodeScaner *openScanner(bool multi, bool codeInWindow = true)
 }
 
 // The list with three reads: two items, the first read twice (its highlight), then a long
-// pause so that the picture's own reads do not change the rows while they are shown.
+// pause so that the picture's own reads do not change the rows while they are shown. The
+// fixture's items carry no barcodes (other screens would show them): the apple and the blue
+// blouse get theirs only while they are read, inside a savepoint that is rolled back.
 BarcodeScaner *openScannerList()
 {
     BarcodeScaner *page = openScanner(true);
+    DB::db().exec(QStringLiteral("SAVEPOINT gallery_scanner"));
+    DB::db().exec(QStringLiteral("UPDATE product SET bar_code = '6260000000017' WHERE name = 'سیب'"));
+    DB::db().exec(QStringLiteral("UPDATE sku SET bar_code = 'BLZ-BLUE-M' WHERE name = 'بلوز آبی'"));
     page->onDelaySaved(0);
     page->_onDetect({QStringLiteral("6260000000017")});
     page->_onDetect({QStringLiteral("BLZ-BLUE-M")});
     page->onDelaySaved(60);
     page->_onDetect({QStringLiteral("6260000000017")});
+    DB::db().exec(QStringLiteral("ROLLBACK TO gallery_scanner"));
+    DB::db().exec(QStringLiteral("RELEASE gallery_scanner"));
     return page;
 }
 
