@@ -173,6 +173,34 @@ private slots:
             s->rowOf(milk)->markup().startsWith(QStringLiteral("<bold>") + milk->name + QStringLiteral("<//bold>\n")));
     }
 
+    // A report whose first code has no text, or only blanks, is dropped in both modes: it would
+    // match every item stored without a barcode (the account has such rows).
+    void emptyCodeIsDropped_data()
+    {
+        QTest::addColumn<bool>("multi");
+        QTest::newRow("list") << true;
+        QTest::newRow("single") << false;
+    }
+    void emptyCodeIsDropped()
+    {
+        QFETCH(bool, multi);
+        DB::insert(QStringLiteral("product"),
+                   {{"product_id", qint64(509)}, {"name", QStringLiteral("بی‌بارکد")}}, false, false);
+        setDelay(0);
+        BarcodeScaner *s = open(multi);
+        const int before = BarcodeLookup::lookups();
+        for (const QStringList &report :
+             {QStringList{}, QStringList{QString()}, QStringList{QStringLiteral("  ")}, QStringList{QString(), kMilk}})
+            s->_onDetect(report);
+        settle();
+        QCOMPARE(host->top<BarcodeScaner>(), s);
+        QVERIFY(s->state()._items.isEmpty());
+        QVERIFY(!s->state()._isProcessing);
+        QCOMPARE(BarcodeLookup::lookups(), before);
+        QVERIFY(!MyPopup::topmost());
+        QVERIFY(results.isEmpty());
+    }
+
     // The pause (3 seconds on a test clock of 20 ms a second): a second code within it is
     // dropped, after it accepted; saving the pause while one runs ends it at once.
     void pauseDropsReads()
