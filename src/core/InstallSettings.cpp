@@ -238,6 +238,8 @@ static QString mapHost(const char *key)
 QString mapSearchHost() { return mapHost("map/search_host"); }
 QString mapPlaceHost() { return mapHost("map/place_host"); }
 
+QString scannerImageSource() { return value("scanner/image_source"); }
+
 QStringList extraCaCertificateFiles()
 {
     // An unquoted ";" starts a comment in an INI line, so a list is written with "," or quoted.

@@ -30,6 +30,10 @@ QString mapTileAddress();
 QString mapSearchHost();
 QString mapPlaceHost();
 
+// A picture file or a folder of pictures that the barcode scanner plays in place of the camera
+// (a machine without one, a demonstration); empty: the camera.
+QString scannerImageSource();
+
 // The 32-character AES key of the preference store, as its 32 ASCII bytes.
 // When none is set, one is created at random and stored in the settings file; when that file
 // cannot be written (an installation folder closed to the user), in keyFallbackPath(), which

@@ -3,6 +3,7 @@
 #include "core/GeoPoint.h"
 #include "core/ScreenHooks.h"
 #include "tools/screens/ActivityDigitToWord.h"
+#include "tools/screens/BarcodeScaner.h"
 #include "tools/screens/ActivitySumCalculator.h"
 #include "tools/screens/Calculator.h"
 #include "tools/screens/LocationDisplay.h"
@@ -42,6 +43,15 @@ void install()
                 [args](const GeoPoint &p) { ScreenHooks::giveResult(args, QPointF(p.latitude, p.longitude)); });
             Common::openActivity(picker, std::move(onClose));
         });
+    // Arguments: "multi" (list mode) and "useBuyPrice" (list mode's prices are purchase prices).
+    // The answer: the text read (single mode), or the rows handed over (list mode: a list of
+    // maps with "id", "name", "code", "unit", "price", "count" and "table", newest first).
+    ScreenHooks::set(QStringLiteral("BarcodeScaner"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+        auto *page = new BarcodeScaner([args](const QVariant &result) { ScreenHooks::giveResult(args, result); },
+                                       args.value(QStringLiteral("multi")).toBool(),
+                                       args.value(QStringLiteral("useBuyPrice")).toBool());
+        Common::openActivity(page, std::move(onClose));
+    });
     // Arguments: "latitude", "longitude", "label" (the title) and "zoom".
     ScreenHooks::set(QStringLiteral("LocationDisplay"),
                      [](const ScreenHooks::Args &args, std::function<void()> onClose) {

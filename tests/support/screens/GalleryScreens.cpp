@@ -4,7 +4,11 @@
 #include "GridKitHost.h"
 #include "LabelCanvasHost.h"
 #include "LineItemsHost.h"
+#include "BarcodePictures.h"
 #include "ScriptedGeolocation.h"
+#include "ScriptedVideoSource.h"
+#include "core/platform/ImageFileVideoSource.h"
+#include "tools/screens/BarcodeScaner.h"
 
 #include "account/screens/ActivityAddOrEditAccount.h"
 #include "account/screens/ActivityLogin.h"
@@ -124,6 +128,9 @@
 
 #include <QTabWidget>
 #include <tuple>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
@@ -366,10 +373,81 @@ LineItemsHost *lineItemsPage(int mode, bool wide)
     return host;
 }
 
+// The scanner over the picture source: a folder with one picture of the blue blouse's code,
+// held in the scan window as a camera would see it, or beside it (single mode would close at
+// the first read, and an empty list would fill).
+BarcodeScaner *openScanner(bool multi, bool codeInWindow = true)
+{
+    static QTemporaryDir folders;
+    const QString folder = folders.filePath(codeInWindow ? QStringLiteral("in") : QStringLiteral("beside"));
+    const QString picture = folder + QStringLiteral("/blouse.png");
+    if (!QFile::exists(picture)) {
+        QDir().mkpath(folder);
+        QImage frame = BarcodePictures::frame(BarcodePictures::Kind::Code128, QStringLiteral("BLZ-BLUE-M"), {1280, 720},
+                                              240, codeInWindow ? QPoint() : QPoint(430, 230));
+        QPainter p(&frame);
+        QLinearGradient g(0, 0, 1280, 720);
+        g.setColorAt(0, QColor(0x4a, 0x55, 0x68));
+        g.setColorAt(1, QColor(0x9a, 0x7b, 0x5a));
+        p.setCompositionMode(QPainter::CompositionMode_Multiply);
+        p.fillRect(frame.rect(), g);
+        p.end();
+        frame.save(picture);
+    }
+    VideoSource::setService(std::make_shared<ImageFileVideoSource>(folder));
+    auto *page = new BarcodeScaner({}, multi, false);
+    Common::openActivity(page);
+    VideoSource::setService(nullptr);
+    return page;
+}
+
+// The list with three reads: two items, the first read twice (its highlight), then a long
+// pause so that the picture's own reads do not change the rows while they are shown. The
+// fixture's items carry no barcodes (other screens would show them): the apple and the blue
+// blouse get theirs only while they are read, inside a savepoint that is rolled back.
+BarcodeScaner *openScannerList()
+{
+    BarcodeScaner *page = openScanner(true);
+    DB::db().exec(QStringLiteral("SAVEPOINT gallery_scanner"));
+    DB::db().exec(QStringLiteral("UPDATE product SET bar_code = '6260000000017' WHERE name = 'سیب'"));
+    DB::db().exec(QStringLiteral("UPDATE sku SET bar_code = 'BLZ-BLUE-M' WHERE name = 'بلوز آبی'"));
+    page->onDelaySaved(0);
+    page->_onDetect({QStringLiteral("6260000000017")});
+    page->_onDetect({QStringLiteral("BLZ-BLUE-M")});
+    page->onDelaySaved(60);
+    page->_onDetect({QStringLiteral("6260000000017")});
+    DB::db().exec(QStringLiteral("ROLLBACK TO gallery_scanner"));
+    DB::db().exec(QStringLiteral("RELEASE gallery_scanner"));
+    return page;
+}
+
 } // namespace
 
 void addProgramScreens()
 {
+    // The barcode scanner: list mode with rows, single mode, its pause dialog, a code found
+    // nowhere, a failed camera and a machine without one.
+    add(QStringLiteral("BarcodeScaner"), [] { openScannerList(); });
+    add(QStringLiteral("BarcodeScaner_single"), [] { openScanner(false, false); });
+    add(QStringLiteral("BarcodeScaner_empty"), [] { openScanner(true, false); });
+    add(QStringLiteral("BarcodeScaner_delaySettings"), [] { openScannerList()->_openScanDelaySettings(); });
+    add(QStringLiteral("BarcodeScaner_notFound"), [] {
+        BarcodeScaner *page = openScanner(true);
+        page->onDelaySaved(60);
+        page->_showBarcodeNotFoundPopup(QStringLiteral("4006381333931"));
+    });
+    add(QStringLiteral("BarcodeScaner_cameraError"), [] {
+        auto source = ScriptedVideoSource::install();
+        source->failStarts = QStringLiteral("the camera was unplugged");
+        Common::openActivity(new BarcodeScaner({}, true, false));
+        VideoSource::setService(nullptr);
+    });
+    add(QStringLiteral("BarcodeScaner_noCamera"), [] {
+        auto source = ScriptedVideoSource::install();
+        source->noCamera = true;
+        Common::openActivity(new BarcodeScaner({}, false, false));
+        VideoSource::setService(nullptr);
+    });
     // The map screens with a device position at hand: the picker moves there and shows its
     // circles under the marker.
     add(QStringLiteral("LocationPickerWidget"), [] {
