@@ -255,9 +255,9 @@ QWidget *MyScaffold::getAddEditUi(std::function<void()> save, const QList<QWidge
     bindIntent<SaveIntent>(frame, save);
     const bool ask = options.askForExit;
     QPointer<ScaffoldFrame> f(frame);
-    bindIntent<ExitIntent>(frame, [f, ask] {
+    bindIntent<ExitIntent>(frame, [f, ask, askWhen = options.askWhen] {
         if (f)
-            MyScaffold::askForClose(f, ask);
+            MyScaffold::askForClose(f, ask && (!askWhen || askWhen()));
     });
     return frame;
 }
