@@ -229,7 +229,6 @@ void ActivitySmsPanelDraft::updateReview(Kind kind)
                                                  : std::nullopt;
     k.reviewView->setOptions(o);
     k.reviewView->setText(k.review.text);
-    k.reviewView->setVisible(!k.review.text.isEmpty());
 }
 
 QWidget *ActivitySmsPanelDraft::kindBlock(Kind kind, const QString &title)
@@ -302,7 +301,6 @@ QWidget *ActivitySmsPanelDraft::kindBlock(Kind kind, const QString &title)
 
     k.reviewView = smsDraftText(QString(), false, std::nullopt, true);
     k.reviewView->setObjectName(QStringLiteral("review%1").arg(int(kind)));
-    k.reviewView->hide();
 
     auto *block = new QWidget;
     auto *blockCol = new QVBoxLayout(block);

@@ -17,6 +17,7 @@
 #include "shop/screens/ActivitySmsPanelDraft.h"
 #include "shop/screens/ShopScreens.h"
 #include "ui/CommonUi.h"
+#include "ui/ConnectionErrors.h"
 #include "ui/MyCheckBox.h"
 #include "ui/MyEditText.h"
 #include "ui/MyPopup.h"
@@ -114,6 +115,7 @@ private slots:
     {
         m_net = std::make_unique<NetTestEnv>();
         QVERIFY2(m_net->ok(), qPrintable(m_net->error()));
+        installConnectionErrorPresenter();
         m_acc = std::make_unique<TestAccount>(QStringLiteral("smspanel"));
         StandInServer::AccountState a;
         a.userName = m_acc->user;
@@ -285,7 +287,7 @@ private slots:
         const QString later = QStringLiteral("خطا. لطفا دقایقی بعد دوباره تلاش کنید.");
         QTest::newRow("empty object") << 200 << QByteArray("{}") << "توجه" << kSent;
         QTest::newRow("message shown as it comes")
-            << 200 << QByteArray(R"({"message":"<b>x</b> <bold>y<//bold>"})") << "توجه"
+            << 200 << QByteArray("{\"message\":\"<b>x</b> <bold>y<//bold>\"}") << "توجه"
             << "<b>x</b> <bold>y<//bold>";
         QTest::newRow("no_credit") << 200 << QByteArray("no_credit") << failed
                                    << "اعتبار پیامک شما به اتمام رسیده است. لطفا برای شارژ آن اقدام نمایید.";
@@ -293,7 +295,7 @@ private slots:
                                          << "قالب پیامک تایید نشده است. لطفا قالب پیامک را بررسی نمایید.";
         QTest::newRow("error") << 200 << QByteArray("error") << failed << later;
         QTest::newRow("a proxy's page") << 200 << QByteArray("<html><body>Gateway</body></html>") << failed << later;
-        QTest::newRow("a body cut in half") << 200 << QByteArray(R"({"message":"ab)") << failed << later;
+        QTest::newRow("a body cut in half") << 200 << QByteArray("{\"message\":\"ab") << failed << later;
         QTest::newRow("500") << 500 << QByteArray("oops") << "خطا" << later + " .Code: 500";
     }
     void replies()
@@ -456,10 +458,7 @@ private slots:
         QVERIFY(!Waiting::_shared().isShown());
         // Back on line, "تلاش دوباره" saves.
         Common::setNetworkStatusProvider([] { return Common::NetworkStatus::Unknown; });
-        QPushButton *again = nullptr;
-        for (QPushButton *b : page->findChildren<QPushButton *>())
-            if (b->isVisible() && b->text() == QStringLiteral("تلاش دوباره"))
-                again = b;
+        auto *again = page->findChild<QPushButton *>(QStringLiteral("retryButton"));
         QVERIFY(again);
         again->click();
         QTRY_COMPARE_WITH_TIMEOUT(panelRequests(QStringLiteral("set_sms_panel_draft")).size(), 1, 10000);

@@ -114,6 +114,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -1234,7 +1235,7 @@ void addProgramScreens()
     });
     // The text-message templates as the panel answers them: one approved, one waiting, one
     // refused with the reviewer's remark; nothing is asked of a server.
-    addPage(QStringLiteral("ActivitySmsPanelDraft"), [] {
+    const auto smsDraft = [] {
         SmsPanelRequests::PanelDraft d;
         d.sellBody = QStringLiteral("فاکتور شما به مبلغ {price} ثبت شد.");
         d.reciveBody = QStringLiteral("مبلغ {price} از شما دریافت شد.");
@@ -1264,7 +1265,17 @@ void addProgramScreens()
                   QStringLiteral("نام فروشگاه و شماره موبایل در انتهای پیامک نیامده است."),
                   false,
                   false};
-        return new ActivitySmsPanelDraft(d);
+        return d;
+    };
+    addPage(QStringLiteral("ActivitySmsPanelDraft"), [smsDraft] { return new ActivitySmsPanelDraft(smsDraft()); });
+    // The same page scrolled to its end: the review states under the previews.
+    add(QStringLiteral("ActivitySmsPanelDraft_reviews"), [smsDraft] {
+        auto *page = new ActivitySmsPanelDraft(smsDraft());
+        Common::openActivity(page);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        for (QScrollArea *area : page->findChildren<QScrollArea *>())
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
     });
     // The sends' answers as the user sees them; nothing is sent from the gallery.
     add(QStringLiteral("SmsPanel.sendSellSms"), [] { SmsPanel::showReply({200, "{}"}); });
