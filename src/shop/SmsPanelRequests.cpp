@@ -370,7 +370,7 @@ bool post(const RequestFields &fields, QObject *context, std::function<void(cons
         url(), fields, context,
         [action, done = std::move(done)](const HttpReply &r) {
             // The action and the outcome only: the request carries the password.
-            qCDebug(lcSmsPanel).noquote() << action << r.statusCode << failureName(r.failure);
+            qCInfo(lcSmsPanel).noquote() << action << r.statusCode << failureName(r.failure);
             if (done)
                 done(r);
         },
