@@ -316,6 +316,17 @@ private slots:
         QVERIFY(!Waiting::_shared().isShown());
     }
 
+    // The panel refuses a wrong password as it refuses anything: "error".
+    void wrongPasswordIsRefused()
+    {
+        Login::setLoginPassword(QStringLiteral("not-it"));
+        ScreenHooks::open(QStringLiteral("SmsPanel.sendDebtSms"), {{QStringLiteral("person_id"), m_fx.customer}});
+        QTRY_VERIFY_WITH_TIMEOUT(MyPopup::topmost(), 10000);
+        QCOMPARE(topTitle(), QStringLiteral("خطا در ارسال پیامک"));
+        QCOMPARE(topDesc(), QStringLiteral("خطا. لطفا دقایقی بعد دوباره تلاش کنید."));
+        QVERIFY(panel().sent.isEmpty());
+    }
+
     // "draft_not_init" offers the template editor, which opens on its button.
     void draftNotInitOpensEditor()
     {
