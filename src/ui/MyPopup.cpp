@@ -406,6 +406,11 @@ MyPopupDialog *dialogAlert(const QString &title, AlertOptions options)
     if (options.extraWidget)
         column->addWidget(options.extraWidget);
     MyText *desc = makeText(options.desc, 14, false);
+    if (options.plainDesc) {
+        MyText::Options plain = desc->options();
+        plain.plain = true;
+        desc->setOptions(plain);
+    }
     desc->setObjectName(QStringLiteral("popupDesc"));
     desc->setContentsMargins(8, 8, 8, 8);
     column->addWidget(desc);
@@ -471,7 +476,8 @@ MyPopupDialog *message(const QString &title, MessageOptions options)
                                                  ? options.title_icon
                                                  : TitleIcon(TitleIcon::forTitle(title, MyIcons::Kind::Info)),
                                .canselable = options.canselable,
-                               .onDismiss = std::move(options.onDismiss)});
+                               .onDismiss = std::move(options.onDismiss),
+                               .plainDesc = options.plainDesc});
 }
 
 MyPopupDialog *noIntenet()

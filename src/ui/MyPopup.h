@@ -119,6 +119,8 @@ struct AlertOptions
     std::function<void()> onDismiss{};
     // A warning action (signing a device out) fills its button with this colour.
     std::optional<QColor> yes_color{};
+    // The text is shown as it stands, without the program's markup (a server's words).
+    bool plainDesc = false;
 };
 
 MyPopupDialog *dialogAlert(const QString &title, AlertOptions options = {});
@@ -131,6 +133,7 @@ struct MessageOptions
     std::function<void()> onDismiss{};
     TitleIcon title_icon{}; // default: the warning sign for a notice, else the information sign
     bool canselable = true;
+    bool plainDesc = false; // as in AlertOptions
 };
 
 MyPopupDialog *message(const QString &title, MessageOptions options = {});

@@ -52,6 +52,21 @@ QToolButton *fab(QWidget *parent, const QIcon &icon, const QString &tip)
     return b;
 }
 
+// The add/edit form's one column, centred at a width of its own. Its item in the content's
+// layout is asked for its height at the whole row's width: measured there, a column of wrapped
+// texts comes out too short for the narrower width it is shown at, and its last lines fall
+// under its end. The column's layout measures at the column's own width.
+class MyScaffoldFormLayout : public QVBoxLayout
+{
+public:
+    using QVBoxLayout::QVBoxLayout;
+    int heightForWidth(int width) const override
+    {
+        const QWidget *column = parentWidget();
+        return QVBoxLayout::heightForWidth(column ? std::min(width, column->maximumWidth()) : width);
+    }
+};
+
 SectionLayout::Child describe(QWidget *w)
 {
     auto *s = qobject_cast<MyExpandLayout *>(w);
@@ -220,7 +235,7 @@ QWidget *MyScaffold::getAddEditUi(std::function<void()> save, const QList<QWidge
     auto *form = new QWidget(content);
     form->setObjectName(QStringLiteral("formColumn"));
     form->setLayoutDirection(Qt::RightToLeft);
-    auto *formCol = new QVBoxLayout(form);
+    auto *formCol = new MyScaffoldFormLayout(form);
     formCol->setContentsMargins(0, 0, 0, 0);
     formCol->setSpacing(0);
     auto *flowHost = new QWidget(form);
@@ -255,9 +270,9 @@ QWidget *MyScaffold::getAddEditUi(std::function<void()> save, const QList<QWidge
     bindIntent<SaveIntent>(frame, save);
     const bool ask = options.askForExit;
     QPointer<ScaffoldFrame> f(frame);
-    bindIntent<ExitIntent>(frame, [f, ask] {
+    bindIntent<ExitIntent>(frame, [f, ask, askWhen = options.askWhen] {
         if (f)
-            MyScaffold::askForClose(f, ask);
+            MyScaffold::askForClose(f, ask && (!askWhen || askWhen()));
     });
     return frame;
 }

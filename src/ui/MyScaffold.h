@@ -14,6 +14,8 @@ struct MyScaffoldAddEditOptions
     bool askForExit = true;
     QWidget *img = nullptr;
     QString key;
+    // With askForExit: asked at Esc whether there is anything to lose; none always asks.
+    std::function<bool()> askWhen;
 };
 struct MyScaffoldViewOptions
 {

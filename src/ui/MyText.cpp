@@ -67,7 +67,7 @@ void MyText::rebuild()
     f.setLetterSpacing(QFont::AbsoluteSpacing, 0);
     // Plain texts are set a little looser: as many pixels between words as the line-height
     // factor. Marked-up pieces keep the font's own spacing.
-    f.setWordSpacing(Markup::haveTag(m_source) ? 0 : m_opt.height);
+    f.setWordSpacing(!m_opt.plain && Markup::haveTag(m_source) ? 0 : m_opt.height);
     setFont(f);
     setLayoutDirection(m_opt.textDirection);
     setAlignment(m_opt.align | Qt::AlignVCenter);
@@ -81,7 +81,7 @@ void MyText::rebuild()
     setTextInteractionFlags(flags);
     setWordWrap(m_opt.maxLines != 1 || m_opt.selectable);
 
-    m_markup = Markup::haveTag(m_source);
+    m_markup = !m_opt.plain && Markup::haveTag(m_source);
     m_formats.clear();
     if (m_markup && m_opt.selectable) {
         // Selection needs the label's own document.

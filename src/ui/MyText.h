@@ -27,6 +27,9 @@ struct MyTextOptions
     // A grouped number too wide for its line breaks after one of its group separators (the
     // rest goes on the next line) instead of running past the edge.
     bool breakDigitGroups = false;
+    // Shown exactly as it stands, the program's tags too: texts from outside (a server's
+    // message) must not style themselves.
+    bool plain = false;
 };
 
 // The program's one control for showing text. Texts with the program's markup tags are shown

@@ -206,6 +206,7 @@ void TestHalfSpaces::noLostFormsInSources_data()
     row(u"تازهترین", u"تازه\u200cترین");
     row(u"شدهاند", u"شده\u200cاند");
     row(u"نشستهای", u"نشست\u200cهای");
+    row(u"پیشنویس", u"پیش\u200cنویس");
 }
 
 QStringList TestHalfSpaces::filesMatching(const QRegularExpression &re) const

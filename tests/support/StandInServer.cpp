@@ -1,5 +1,6 @@
 #include "StandInServer.h"
 #include "StandInTiles.h"
+#include "StandInSmsPanel.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -388,6 +389,8 @@ StandInServer::Reply StandInServer::answer(Role role, const HttpRequestData &req
         return Reply::text("ok");
     if (auto shop = shopAction(role, req))
         return *shop;
+    if (auto panel = smsPanelAction(role, req))
+        return *panel;
     if (req.path == kActionsScript)
         if (auto staff = staffAction(role, req))
             return *staff;
@@ -733,5 +736,5 @@ bool StandInServer::seed(const QJsonObject &seed, QString *error)
     }
     m_minVersion = seed.value(QStringLiteral("minimumVersion")).toInt(m_minVersion);
     seedAccountLife(seed);
-    return seedStaff(seed, error) && seedShop(seed, error);
+    return seedStaff(seed, error) && seedShop(seed, error) && seedSmsPanel(seed, error);
 }

@@ -23,6 +23,7 @@
 class QSslServer;
 class QSslSocket;
 struct StandInShopState;
+struct StandInSmsPanelState;
 struct StandInHeldReply;
 
 // A stand-in for the sign-in service (primary and secondary host) and an account's server:
@@ -198,6 +199,8 @@ public:
 
     // The online shops by shop code (StandInShop.cpp, StandInShop.h).
     StandInShopState &shopState();
+    // The text-message panels by the owner's user name (StandInSmsPanel.cpp, StandInSmsPanel.h).
+    StandInSmsPanelState &smsPanelState();
     // The help content: the questions and the teaching videos of the information service (a few
     // of each until set), the support channels' answers by key, and each account's API data.
     struct ApiInfo
@@ -246,6 +249,8 @@ private:
     bool seedStaff(const QJsonObject &seed, QString *error);
     std::optional<Reply> shopAction(Role role, const HttpRequestData &req);
     bool seedShop(const QJsonObject &seed, QString *error);
+    std::optional<Reply> smsPanelAction(Role role, const HttpRequestData &req);
+    bool seedSmsPanel(const QJsonObject &seed, QString *error);
     std::optional<Reply> updaterAction(Role role, const HttpRequestData &req);
     void sendHeld(QSslSocket *socket, const QByteArray &head, const Reply &reply);
 
@@ -272,6 +277,7 @@ private:
     int m_codeWaitSeconds = 120;
     QHash<QString, qint64> m_codeSentAt; // mobile -> ms since epoch
     std::shared_ptr<StandInShopState> m_shop;
+    std::shared_ptr<StandInSmsPanelState> m_smsPanel;
     std::optional<QJsonArray> m_faq, m_videos;
     QHash<QString, QString> m_contacts;
     QHash<QString, ApiInfo> m_apiInfo;

@@ -88,6 +88,35 @@ private slots:
         QCOMPARE(a->width(), SectionLayout::formColumnWidth(1280));
     }
 
+    // The form's column is as tall as its wrapped texts are at the column's width, which at
+    // 1280 is narrower than the row it is centred in (and than at 800): nothing falls under
+    // its end.
+    void aNarrowColumnKeepsItsLastLines()
+    {
+        QWidget window;
+        window.resize(800, 600);
+        QString words;
+        for (int i = 0; i < 120; ++i)
+            words += QStringLiteral("کلمه ");
+        auto *text = new QLabel(words);
+        text->setWordWrap(true);
+        MyExpandLayout *a = section(QStringLiteral("A"));
+        QWidget *frame = MyScaffold::getAddEditUi({}, {text, a}, &window, QStringLiteral("افزودن"));
+        frame->resize(window.size());
+        window.show();
+        QCoreApplication::processEvents();
+        // Widened: the column narrows from 720 to 640 and its text takes more lines.
+        window.resize(1280, 900);
+        frame->resize(window.size());
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        auto *column = frame->findChild<QWidget *>(QStringLiteral("formColumn"));
+        QVERIFY(column);
+        QCOMPARE(column->width(), SectionLayout::formColumnWidth(1280));
+        QCOMPARE(column->height(), column->layout()->totalHeightForWidth(column->width()));
+        QVERIFY(a->geometry().bottom() < column->height());
+    }
+
     void recordViewRows()
     {
         using SectionLayout::Child;

@@ -37,8 +37,6 @@ void install()
         {QStringLiteral("ActivityOrderList"), QStringLiteral("سفارشات")},
         {QStringLiteral("ActivityChapkhane"), QStringLiteral("چاپخونه")},
         {QStringLiteral("ActivityInvoiceA4"), QStringLiteral("چاپ فاکتور")},
-        {QStringLiteral("SmsPanel.sendSellSms"), QStringLiteral("ارسال پیامک")},
-        {QStringLiteral("SmsPanel.sendReciveSms"), QStringLiteral("ارسال پیامک")},
     };
     for (const auto &[name, title] : titles)
         ScreenFallback::setTitle(name, title);

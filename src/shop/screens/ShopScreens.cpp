@@ -5,6 +5,8 @@
 #include "shop/screens/ActivityOnlineOffCodes.h"
 #include "shop/screens/ActivityOnlineSellList.h"
 #include "shop/screens/ActivityOnlineSliders.h"
+#include "shop/screens/ActivitySmsPanelDraft.h"
+#include "shop/screens/SmsPanel.h"
 #include "ui/CommonUi.h"
 
 namespace ShopScreens {
@@ -27,6 +29,11 @@ void install()
                      [](const ScreenHooks::Args &, std::function<void()> onClose) {
                          Common::openActivity(new ActivityOnlineSellList, std::move(onClose));
                      });
+    ScreenHooks::set(QStringLiteral("ActivitySmsPanelDraft"),
+                     [](const ScreenHooks::Args &, std::function<void()> onClose) {
+                         Common::openActivity(new ActivitySmsPanelDraft, std::move(onClose));
+                     });
+    SmsPanel::install();
 }
 
 } // namespace ShopScreens

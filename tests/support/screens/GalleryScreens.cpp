@@ -88,6 +88,8 @@
 #include "shop/screens/ActivityOnlineOffCodes.h"
 #include "shop/screens/ActivityOnlineSellList.h"
 #include "shop/screens/ActivityOnlineSliders.h"
+#include "shop/screens/ActivitySmsPanelDraft.h"
+#include "shop/screens/SmsPanel.h"
 #include "shop/screens/SendTextPopup.h"
 #include "tools/screens/ActivityDigitToWord.h"
 #include "tools/screens/ActivitySumCalculator.h"
@@ -123,6 +125,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -1404,6 +1407,57 @@ void addProgramScreens()
     addPage(QStringLiteral("ActivityOnlineOffCodes"), [] {
         return new ActivityOnlineOffCodes(QList<OffCode>{{QStringLiteral("YALDA"), QStringLiteral("15")},
                                                          {QStringLiteral("WELCOME"), QStringLiteral("5.5")}});
+    });
+    // The text-message templates as the panel answers them: one approved, one waiting, one
+    // refused with the reviewer's remark; nothing is asked of a server.
+    const auto smsDraft = [] {
+        SmsPanelRequests::PanelDraft d;
+        d.sellBody = QStringLiteral("فاکتور شما به مبلغ {price} ثبت شد.");
+        d.reciveBody = QStringLiteral("مبلغ {price} از شما دریافت شد.");
+        d.debtBody = QStringLiteral("مانده حساب شما {debt} است.");
+        d.maxLength = 35;
+        d.sell = {true,
+                  true,
+                  QStringLiteral("با تشکر از خرید شما"),
+                  QStringLiteral("فروشگاه نمونه - 09120000000"),
+                  QStringLiteral("1"),
+                  QString(),
+                  true,
+                  false};
+        d.recive = {true,
+                    true,
+                    QStringLiteral("با تشکر از پرداخت شما"),
+                    QStringLiteral("فروشگاه نمونه - 09120000000"),
+                    QStringLiteral("0"),
+                    QString(),
+                    false,
+                    false};
+        d.debt = {true,
+                  true,
+                  QStringLiteral("مشتری گرامی"),
+                  QStringLiteral("فروشگاه"),
+                  QStringLiteral("2"),
+                  QStringLiteral("نام فروشگاه و شماره موبایل در انتهای پیامک نیامده است."),
+                  false,
+                  false};
+        return d;
+    };
+    addPage(QStringLiteral("ActivitySmsPanelDraft"), [smsDraft] { return new ActivitySmsPanelDraft(smsDraft()); });
+    // The same page scrolled to its end: the review states under the previews.
+    add(QStringLiteral("ActivitySmsPanelDraft_reviews"), [smsDraft] {
+        auto *page = new ActivitySmsPanelDraft(smsDraft());
+        Common::openActivity(page);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        for (QScrollArea *area : page->findChildren<QScrollArea *>())
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    });
+    // The sends' answers as the user sees them; nothing is sent from the gallery.
+    add(QStringLiteral("SmsPanel.sendSellSms"), [] { SmsPanel::showReply({200, "{}"}); });
+    add(QStringLiteral("SmsPanel.sendReciveSms"), [] { SmsPanel::showReply({200, "draft_not_init"}); });
+    add(QStringLiteral("SmsPanel.sendDebtSms"), [] {
+        SmsPanel::showReply(
+            {200, QStringLiteral("{\"message\":\"<bold>اعتبار<//bold> شما کم است: <b>۳</b> پیامک\"}").toUtf8()});
     });
     addPage(QStringLiteral("ActivityOnlineComments"), [] {
         return new ActivityOnlineComments(QList<OnlineComments::Struct>{
