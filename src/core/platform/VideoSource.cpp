@@ -99,7 +99,7 @@ private:
     bool m_torch = false;
 };
 
-std::shared_ptr<VideoSourceService> &installed()
+std::shared_ptr<VideoSourceService> &installedVideoSource()
 {
     static std::shared_ptr<VideoSourceService> s;
     return s;
@@ -111,7 +111,7 @@ namespace VideoSource {
 
 std::shared_ptr<VideoSourceService> service()
 {
-    auto &s = installed();
+    auto &s = installedVideoSource();
     if (!s) {
         const QString pictures = InstallSettings::scannerImageSource();
         if (!pictures.isEmpty())
@@ -122,6 +122,6 @@ std::shared_ptr<VideoSourceService> service()
     return s;
 }
 
-void setService(std::shared_ptr<VideoSourceService> service) { installed() = std::move(service); }
+void setService(std::shared_ptr<VideoSourceService> service) { installedVideoSource() = std::move(service); }
 
 } // namespace VideoSource

@@ -10,6 +10,7 @@
 #include "core/Test.h"
 #include "db/LOAD_DB.h"
 #include "settings/BackupRun.h"
+#include "ui/SaveDialog.h"
 #include "ui/CommonUi.h"
 #include "ui/MyPopup.h"
 #include "ui/ShareSheet.h"
@@ -38,8 +39,9 @@ QString askSavePath(QWidget *parent, const QString &suggested)
 {
     if (g_chooser)
         return g_chooser(parent, suggested);
-    // No file-type filter: the extension is added to whatever is chosen.
-    return QFileDialog::getSaveFileName(parent, QString(), suggested, QString());
+    // The archive's type listed and its extension suggested; withExtension adds it to a name
+    // typed without it.
+    return SaveDialog::ask(parent, suggested, QStringLiteral("kvx"));
 }
 
 QString withExtension(const QString &base)
