@@ -28,6 +28,7 @@
 #include <QPointingDevice>
 #include <QSettings>
 #include <QToolButton>
+#include <QThread>
 #include <QtTest>
 
 #include <cmath>
@@ -366,10 +367,11 @@ private slots:
         map.resize(400, 400);
         map.show();
         QVERIFY(QTest::qWaitForWindowExposed(&map));
-        // A quick stroke let go while moving.
+        // A quick stroke let go while moving. The pauses sleep without running the event loop,
+        // so a loaded machine cannot stretch the stroke into a slow drag that throws nothing.
         mouse(&map, QEvent::MouseButtonPress, QPointF(300, 200), Qt::LeftButton);
         for (int i = 1; i <= 5; ++i) {
-            QTest::qWait(10);
+            QThread::msleep(5);
             mouse(&map, QEvent::MouseMove, QPointF(300 - 30 * i, 200), Qt::LeftButton);
         }
         mouse(&map, QEvent::MouseButtonRelease, QPointF(150, 200), Qt::NoButton);
