@@ -187,6 +187,22 @@ const JsonValue::Members &JsonValue::members() const
     return m_members ? *m_members : none;
 }
 
+const JsonValue *JsonValue::member(QStringView name) const
+{
+    for (const auto &m : members())
+        if (m.first == name)
+            return &m.second;
+    return nullptr;
+}
+
+const JsonValue *JsonValue::member(QLatin1String name) const
+{
+    for (const auto &m : members())
+        if (m.first == name)
+            return &m.second;
+    return nullptr;
+}
+
 bool JsonValue::operator==(const JsonValue &o) const
 {
     if (m_kind != o.m_kind)

@@ -61,6 +61,10 @@ public:
     QString numberText() const { return m_numberText; }
     const QList<JsonValue> &items() const;
     const Members &members() const;
+    // The first member of that name; none when the object has no such member or the value is no
+    // object.
+    const JsonValue *member(QStringView name) const;
+    const JsonValue *member(QLatin1String name) const;
 
     // Compact JSON, as the stored columns hold it.
     QString encode() const;

@@ -43,14 +43,6 @@ QString escapeInsideStrings(const QString &text)
     return out;
 }
 
-const JsonValue *lineMember(const JsonValue &object, const QString &name)
-{
-    for (const auto &m : object.members())
-        if (m.first == name)
-            return &m.second;
-    return nullptr;
-}
-
 // A member as the text it holds: strings as they are, numbers as written.
 QString lineMemberText(const JsonValue &v)
 {
@@ -121,7 +113,7 @@ public:
 private:
     const JsonValue *present(const QString &name) const
     {
-        const JsonValue *v = lineMember(m_object, name);
+        const JsonValue *v = m_object.member(name);
         return v && !v->isNull() ? v : nullptr;
     }
     int fail(const QString &name, const char *wanted)

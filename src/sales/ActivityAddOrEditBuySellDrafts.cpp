@@ -36,16 +36,6 @@ const QString draftPrefix = QStringLiteral("buy_sell_form_draft_v2_");
 
 QString kindName(bool isBuy) { return isBuy ? QStringLiteral("buy") : QStringLiteral("sell"); }
 
-const JsonValue *member(const JsonValue &object, const QString &name)
-{
-    if (object.kind() != JsonValue::Object)
-        return nullptr;
-    for (const auto &m : object.members())
-        if (m.first == name)
-            return &m.second;
-    return nullptr;
-}
-
 // A value as the text it holds, for Test::tInt and the text fields.
 QString textOf(const JsonValue *v)
 {
@@ -65,7 +55,7 @@ QString textOf(const JsonValue *v)
     }
 }
 
-qint64 intOf(const JsonValue &object, const QString &name) { return Test::tInt(textOf(member(object, name))); }
+qint64 intOf(const JsonValue &object, const QString &name) { return Test::tInt(textOf(object.member(name))); }
 
 // The draft rows' columns as the database returns them: numbers for integers, texts for texts.
 JsonValue rowsAsJson(const QString &table, const QList<QPair<QString, QString>> &keys, qint64 invoiceId)
@@ -153,7 +143,7 @@ void restoreRows(const QString &table, const QList<QPair<QString, QString>> &key
                          {QStringLiteral("payer_id"), buyer},
                          {QStringLiteral("receiver_id"), seller}};
         for (const auto &k : keys) {
-            const JsonValue *v = member(row, k.first);
+            const JsonValue *v = row.member(k.first);
             if (!v || v->isNull()) {
                 if (numericColumn(k.second))
                     values.append({k.second, qint64(0)});
@@ -499,7 +489,7 @@ bool ActivityAddOrEditBuySellState::_loadSavedDraft()
         JsonValue draft;
         if (!parseJson(MyPreferences::getString(*key), draft) || draft.kind() != JsonValue::Object)
             return false;
-        const JsonValue *kind = member(draft, QStringLiteral("isBuy"));
+        const JsonValue *kind = draft.member(QStringLiteral("isBuy"));
         if (!kind || kind->kind() != JsonValue::Bool || kind->toBool() != isBuy)
             return false;
         const qint64 id = intOf(draft, QStringLiteral("buySellId"));
@@ -527,9 +517,9 @@ bool ActivityAddOrEditBuySellState::_loadSavedDraft()
         widget.seller_id = intOf(draft, QStringLiteral("sellerId"));
         haveTax = intOf(draft, QStringLiteral("haveTax"));
         offType = int(intOf(draft, QStringLiteral("offType")));
-        const JsonValue *fields = member(draft, QStringLiteral("fields"));
+        const JsonValue *fields = draft.member(QStringLiteral("fields"));
         auto field = [fields](const char *name) {
-            return fields ? textOf(member(*fields, QLatin1String(name))) : QString();
+            return fields ? textOf(fields->member(QLatin1String(name))) : QString();
         };
         edtOff->setText(field("off"));
         edtDate->setText(field("date"));
@@ -542,7 +532,7 @@ bool ActivityAddOrEditBuySellState::_loadSavedDraft()
         invoice_number->setText(number);
         _setSuggestedInvoiceNumberIfEmpty();
 
-        const JsonValue *products = member(draft, QStringLiteral("products"));
+        const JsonValue *products = draft.member(QStringLiteral("products"));
         if (!products || products->kind() != JsonValue::Array)
             return false;
         QList<std::shared_ptr<ListStruct>> lines;
@@ -555,7 +545,7 @@ bool ActivityAddOrEditBuySellState::_loadSavedDraft()
             line->inout_id = 0;
             line->is_remove = false;
             line->is_edited = false;
-            line->productionFormula = textOf(member(object, QStringLiteral("productionFormula")));
+            line->productionFormula = textOf(object.member(QStringLiteral("productionFormula")));
             ListMaker::loadControllers(*line);
             lines.append(line);
         }
@@ -572,9 +562,9 @@ bool ActivityAddOrEditBuySellState::_loadSavedDraft()
             if (removeDrafts)
                 removeDrafts(id, false);
             _restoreSavedPaymentDrafts(
-                member(draft, QStringLiteral("payments")) ? *member(draft, QStringLiteral("payments")) : JsonValue());
-            _restoreSavedChequeDrafts(
-                member(draft, QStringLiteral("cheques")) ? *member(draft, QStringLiteral("cheques")) : JsonValue());
+                draft.member(QStringLiteral("payments")) ? *draft.member(QStringLiteral("payments")) : JsonValue());
+            _restoreSavedChequeDrafts(draft.member(QStringLiteral("cheques")) ? *draft.member(QStringLiteral("cheques"))
+                                                                              : JsonValue());
         }
         if (listMaker && listMaker->refresh)
             listMaker->refresh();

@@ -49,17 +49,9 @@ std::optional<QString> textOf(const JsonValue &v)
     }
 }
 
-const JsonValue *member(const JsonValue &o, const QString &name)
-{
-    for (const auto &m : o.members())
-        if (m.first == name)
-            return &m.second;
-    return nullptr;
-}
-
 QString memberText(const JsonValue &o, const QString &name)
 {
-    const JsonValue *v = member(o, name);
+    const JsonValue *v = o.member(name);
     return v ? textOf(*v).value_or(QString()) : QString();
 }
 
@@ -185,7 +177,7 @@ ShopSettings ShopSettings::fromJson(const QString &json, bool *ok)
     if (!parsed)
         return s;
     for (const Key &k : keys()) {
-        const JsonValue *m = member(v, k.name);
+        const JsonValue *m = v.member(k.name);
         if (!m)
             continue;
         const std::optional<QString> text = textOf(*m);
@@ -355,7 +347,7 @@ Result<ShopSettings> readSettings(const ApiResponse &r)
         out.kind = Kind::Failed;
         return out;
     }
-    if (const JsonValue *result = member(v, QStringLiteral("result"))) {
+    if (const JsonValue *result = v.member(QStringLiteral("result"))) {
         // A "result" is the server's word about the shop, never a settings record.
         out.kind = textOf(*result) == QStringLiteral("not_found") ? Kind::NotFound : Kind::Failed;
         return out;

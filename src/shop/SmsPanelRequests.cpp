@@ -31,20 +31,10 @@ std::optional<JsonValue> smsPanelObject(const QByteArray &body)
     return v;
 }
 
-const JsonValue *smsPanelMember(const JsonValue &o, const QString &name)
-{
-    if (o.kind() != JsonValue::Object)
-        return nullptr;
-    for (const auto &m : o.members())
-        if (m.first == name)
-            return &m.second;
-    return nullptr;
-}
-
 // A member as text: a text as it stands, a number as written; anything else is empty.
 QString smsPanelText(const JsonValue &o, const QString &name)
 {
-    const JsonValue *v = smsPanelMember(o, name);
+    const JsonValue *v = o.member(name);
     if (!v)
         return {};
     switch (v->kind()) {
@@ -80,7 +70,7 @@ RequestFields withAction(const QString &action)
 SmsPanelRequests::KindTemplate kindOf(const JsonValue &reply, const QString &name)
 {
     SmsPanelRequests::KindTemplate k;
-    const JsonValue *o = smsPanelMember(reply, name);
+    const JsonValue *o = reply.member(name);
     if (!o || o->kind() != JsonValue::Object)
         return k;
     k.present = true;
@@ -239,8 +229,7 @@ std::optional<ListPage> readList(const QByteArray &body)
         return std::nullopt;
     ListPage page;
     page.remainingSms = smsPanelNumber(*o, QStringLiteral("remining_sms"));
-    if (const JsonValue *array = smsPanelMember(*o, QStringLiteral("array"));
-        array && array->kind() == JsonValue::Array)
+    if (const JsonValue *array = o->member(QStringLiteral("array")); array && array->kind() == JsonValue::Array)
         for (const JsonValue &item : array->items()) {
             if (item.kind() != JsonValue::Object)
                 continue;

@@ -27,14 +27,6 @@ const QString kRecivePath = QStringLiteral("/app/zolvani/sync/add_to_device.php"
 const QString kReciveAction = QStringLiteral("add_date_to_device");
 constexpr int kSyncStartLength = 19; // "2022-01-01 00:00:00"
 
-const JsonValue *reciveMember(const JsonValue &object, const QString &name)
-{
-    for (const auto &m : object.members())
-        if (m.first == name)
-            return &m.second;
-    return nullptr;
-}
-
 // The text form of a reply's value: texts as they are, numbers as written, null as "null".
 QString reciveText(const JsonValue *v)
 {
@@ -75,7 +67,7 @@ PageApplied insertPage(const JsonValue &reply, const QString &replyUser, bool ma
             }
             if (hooks.tableOffered)
                 hooks.tableOffered();
-            const JsonValue *value = reciveMember(reply, entry.key);
+            const JsonValue *value = reply.member(entry.key);
             if (!value || value->isNull())
                 continue;
             if (value->kind() != JsonValue::Array)
@@ -106,7 +98,7 @@ PageApplied insertPage(const JsonValue &reply, const QString &replyUser, bool ma
 
 bool raiseCursors(QMap<QString, qint64> &cursors, const JsonValue &reply)
 {
-    const JsonValue *next = reciveMember(reply, QStringLiteral("next_cursor"));
+    const JsonValue *next = reply.member(QStringLiteral("next_cursor"));
     if (!next || next->kind() != JsonValue::Object)
         return false;
     const QStringList tables = TableRegistry::synchronisedTables();
@@ -180,17 +172,17 @@ private:
         }
 
         bool newStart = false;
-        if (const JsonValue *start = reciveMember(page, QStringLiteral("sync_start"))) {
+        if (const JsonValue *start = page.member(QStringLiteral("sync_start"))) {
             const QString text = reciveText(start);
             if (text.size() == kSyncStartLength) {
                 newStart = !m_syncStart || *m_syncStart != text;
                 m_syncStart = text;
             }
         }
-        const bool more = Test::tInt(reciveText(reciveMember(page, QStringLiteral("may_be_more_data")))) == 1;
+        const bool more = Test::tInt(reciveText(page.member(QStringLiteral("may_be_more_data")))) == 1;
 
         // The page must be the signed-in account's, and so must this run.
-        const JsonValue *user = reciveMember(page, QStringLiteral("username"));
+        const JsonValue *user = page.member(QStringLiteral("username"));
         const QString replyUser = user && user->kind() == JsonValue::String ? user->toString() : QString();
         const QString signedIn = SignedInUser::shared();
         if (replyUser.isEmpty() || replyUser != signedIn || signedIn != m_work->account().userName) {
@@ -246,7 +238,7 @@ private:
             return;
         }
 
-        const JsonValue *currentDate = reciveMember(page, QStringLiteral("current_date"));
+        const JsonValue *currentDate = page.member(QStringLiteral("current_date"));
         if (!currentDate || currentDate->kind() != JsonValue::String || currentDate->toString().isEmpty()) {
             finish(StageResult::failed(Failure::other(QStringLiteral("current_date"))));
             return;

@@ -55,14 +55,6 @@ QString answerText(const JsonValue &v)
     }
 }
 
-const JsonValue *member(const JsonValue &object, QLatin1String name)
-{
-    for (const auto &m : object.members())
-        if (m.first == name)
-            return &m.second;
-    return nullptr;
-}
-
 struct TableQuery
 {
     QString sql;
@@ -194,9 +186,9 @@ bool applyAnswer(const QByteArray &body, const Batch &batch, AnswerMarks &marks)
             ++marks.ignored;
             continue;
         }
-        const JsonValue *table = member(o, QLatin1String("table"));
-        const JsonValue *id = member(o, QLatin1String("local_id"));
-        const JsonValue *result = member(o, QLatin1String("result"));
+        const JsonValue *table = o.member(QLatin1String("table"));
+        const JsonValue *id = o.member(QLatin1String("local_id"));
+        const JsonValue *result = o.member(QLatin1String("result"));
         const QString key = (table ? answerText(*table) : QString()) + u':' + (id ? answerText(*id) : QString());
         const auto it = batch.keys.constFind(key);
         if (it == batch.keys.constEnd()) {
