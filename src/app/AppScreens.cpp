@@ -6,6 +6,7 @@
 #include "account/screens/StaffScreens.h"
 #include "catalog/screens/CatalogScreens.h"
 #include "fiscal/screens/FiscalScreens.h"
+#include "labels/screens/ActivityLabelDesigner.h"
 #include "labels/screens/ActivityLableSetting.h"
 #include "records/BackBuySell.h"
 #include "shell/screens/ActivityCounter.h"
@@ -109,6 +110,7 @@ void install(MainWindow *window)
     ShopScreens::install();
     ActivityInvoiceA4::install();
     ActivityLableSetting::install();
+    ActivityLabelDesigner::install();
     ActivityMain::setTabFactory(ActivityMain::Counter,
                                 [](const MainTabContext &ctx) -> QWidget * { return new ActivityCounter(ctx); });
     ActivityMain::setTabFactory(ActivityMain::Products, [](const MainTabContext &ctx) -> QWidget * {

@@ -31,6 +31,7 @@
 #include "db/DB.h"
 #include "db/Settings.h"
 #include "labels/PaperPresets.h"
+#include "labels/screens/ActivityLabelDesigner.h"
 #include "labels/screens/ActivityLableSetting.h"
 #include "lineitems/ListMaker.h"
 #include "lineitems/ListMakerState.h"
@@ -753,6 +754,20 @@ void addProgramScreens()
     };
     addPage(QStringLiteral("LabelCanvas"), [canvasHost] { return canvasHost(false); });
     addPage(QStringLiteral("LabelCanvas_zoomed"), [canvasHost] { return canvasHost(true); });
+    // The designer on a stored template, the name selected with its panel; and a new template.
+    addPage(QStringLiteral("ActivityLabelDesigner"), [] {
+        MyPaper p;
+        p.name = QStringLiteral("برچسب قفسه");
+        p.customLayout = LabelTemplateLayout::initial();
+        const QString key = PaperPresets::newKey();
+        PaperPresets::store(key, p);
+        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT setting_id FROM setting WHERE setting_key = ?"));
+        st.bind(1, key);
+        auto *page = new ActivityLabelDesigner(st.step() ? st.int64(0) : qint64(0));
+        page->canvas()->onSelect(1);
+        return page;
+    });
+    addPage(QStringLiteral("ActivityLabelDesigner_new"), [] { return new ActivityLabelDesigner(0); });
     add(QStringLiteral("SendTextPopup.payReciveSendText"),
         [] { SendTextPopup::payReciveSendText(Common::hostWindow(), firstId(QStringLiteral("pay_recive")), 0); });
     const auto payArgs = [](const QString &where) {
