@@ -40,6 +40,12 @@
 #include <algorithm>
 #include <cmath>
 
+// The element's changes are written with designated initializers ({.visible = false}): what
+// they leave out is left unchanged on purpose.
+// The setting holds for this file only (the unity build joins it with others).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 // One undo step: the whole state before and after a change.
 class LabelDesignerStep : public QUndoCommand
 {
@@ -400,7 +406,7 @@ void ActivityLabelDesigner::_updateSelectedWithoutRebuild(const LabelTemplateEle
 void ActivityLabelDesigner::_commitFieldEdit()
 {
     redraw();
-    endStep();
+    endFieldStep();
 }
 
 void ActivityLabelDesigner::_removeSelected()
@@ -493,6 +499,22 @@ void ActivityLabelDesigner::endStep()
     m_undo->push(new LabelDesignerStep(this, m_stepStart, std::move(after)));
 }
 
+void ActivityLabelDesigner::beginFieldStep()
+{
+    if (m_fieldStep || m_restoring)
+        return;
+    m_fieldStep = true;
+    beginStep();
+}
+
+void ActivityLabelDesigner::endFieldStep()
+{
+    if (!m_fieldStep)
+        return;
+    m_fieldStep = false;
+    endStep();
+}
+
 void ActivityLabelDesigner::step(const std::function<void()> &change)
 {
     beginStep();
@@ -504,6 +526,7 @@ void ActivityLabelDesigner::restore(const Snapshot &s)
 {
     m_restoring = true;
     m_stepDepth = 0;
+    m_fieldStep = false;
     _basePaper = s.basePaper;
     _layout = s.layout;
     _nameController->setText(s.name);
@@ -747,13 +770,15 @@ MyEditText *ActivityLabelDesigner::_dimensionField(const QString &label, TextCon
     o.labelText = label;
     o.max_lenght = 12;
     o.onChanged = [this](const QString &) {
-        beginStep();
+        if (m_filling)
+            return;
+        beginFieldStep();
         redraw();
     };
     auto *field = new MyEditText(o);
     if (auto *line = qobject_cast<QLineEdit *>(field->editor())) {
         line->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-        connect(line, &QLineEdit::editingFinished, this, [this] { endStep(); });
+        connect(line, &QLineEdit::editingFinished, this, [this] { endFieldStep(); });
     }
     return field;
 }
@@ -781,13 +806,13 @@ QWidget *ActivityLabelDesigner::_controls()
         o.controller = _nameController;
         o.labelText = QStringLiteral("نام قالب");
         o.onChanged = [this](const QString &) {
-            beginStep();
+            beginFieldStep();
             redraw();
         };
         m_templateFields[0] = new MyEditText(o);
         m_templateFields[0]->setObjectName(QStringLiteral("templateName"));
         if (auto *line = qobject_cast<QLineEdit *>(m_templateFields[0]->editor()))
-            connect(line, &QLineEdit::editingFinished, this, [this] { endStep(); });
+            connect(line, &QLineEdit::editingFinished, this, [this] { endFieldStep(); });
         fc->addWidget(m_templateFields[0]);
     }
     m_templateFields[1] = _dimensionField(QStringLiteral("عرض لیبل (میلی‌متر)"), _widthController);
@@ -818,6 +843,8 @@ QWidget *ActivityLabelDesigner::_controls()
     bo.value = _showBorder;
     bo.color = MyColors::text_black();
     bo.onChanged = [this](bool on) {
+        if (m_filling || on == _showBorder)
+            return;
         step([&] { _showBorder = on; });
         redraw();
     };
@@ -877,7 +904,9 @@ void ActivityLabelDesigner::fillFields()
     if (!m_paperList)
         return;
     fillPaperList();
+    m_filling = true;
     m_border->setValue(_showBorder);
+    m_filling = false;
 }
 
 void ActivityLabelDesigner::updateChips()
@@ -982,8 +1011,8 @@ QWidget *ActivityLabelDesigner::sliderRow(const QString &name, int min, int max,
     slider->setPageStep(1);
     slider->setValue(position);
     // A drag of the slider is one step; a key or a click on its track is one each.
-    connect(slider, &QSlider::sliderPressed, this, [this] { beginStep(); });
-    connect(slider, &QSlider::sliderReleased, this, [this] { endStep(); });
+    connect(slider, &QSlider::sliderPressed, this, [this] { beginFieldStep(); });
+    connect(slider, &QSlider::sliderReleased, this, [this] { endFieldStep(); });
     connect(slider, &QSlider::valueChanged, this, [this, onMoved = std::move(onMoved)](int v) {
         if (!m_filling)
             onMoved(v);
@@ -1029,7 +1058,7 @@ QWidget *ActivityLabelDesigner::_elementInspector(const LabelTemplateElement &el
             if (m_filling)
                 return;
             if (const auto e = current()) {
-                beginStep();
+                beginFieldStep();
                 _updateSelectedWithoutRebuild(e->copyWith({.text = t}));
             }
         };
@@ -1038,7 +1067,7 @@ QWidget *ActivityLabelDesigner::_elementInspector(const LabelTemplateElement &el
         text->setObjectName(QStringLiteral("elementText"));
         text->setText(element.text);
         if (auto *line = qobject_cast<QLineEdit *>(text->editor()))
-            connect(line, &QLineEdit::editingFinished, this, [this] { endStep(); });
+            connect(line, &QLineEdit::editingFinished, this, [this] { endFieldStep(); });
         m_inspectorFields.insert(QStringLiteral("text"), text);
         col->addWidget(text);
     }
@@ -1120,7 +1149,7 @@ MyEditText *ActivityLabelDesigner::_elementNumberField(const QString &label, std
         if (m_filling)
             return;
         if (const std::optional<double> v = readNumber(t)) {
-            beginStep();
+            beginFieldStep();
             setter(*v);
         }
     };
@@ -1131,7 +1160,7 @@ MyEditText *ActivityLabelDesigner::_elementNumberField(const QString &label, std
     field->setText(_number(value));
     if (auto *line = qobject_cast<QLineEdit *>(field->editor())) {
         line->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-        connect(line, &QLineEdit::editingFinished, this, [this] { endStep(); });
+        connect(line, &QLineEdit::editingFinished, this, [this] { endFieldStep(); });
     }
     m_inspectorFields.insert(name, field);
     return field;
@@ -1171,3 +1200,5 @@ QWidget *ActivityLabelDesigner::_numericGrid(const LabelTemplateElement &element
                                         element.height, QStringLiteral("height")));
     return grid;
 }
+
+#pragma GCC diagnostic pop

@@ -117,6 +117,9 @@ private:
     void beginStep();
     void endStep();
     void step(const std::function<void()> &change);
+    // A typed text, a slider's drag: one step from the first change to the end of the edit.
+    void beginFieldStep();
+    void endFieldStep();
     double contentWidth() const;
     double contentHeight() const;
     bool validPosition(int i) const { return i >= 0 && i < _layout.elements.size(); }
@@ -157,6 +160,7 @@ private:
     QComboBox *m_alignment = nullptr;
     QUndoStack *m_undo = nullptr;
     int m_stepDepth = 0;
+    bool m_fieldStep = false;
     Snapshot m_stepStart;
     bool m_filling = false;
     bool m_restoring = false;

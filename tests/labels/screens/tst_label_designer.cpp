@@ -375,15 +375,18 @@ private slots:
         QGuiApplication::clipboard()->setText(text);
         s->_pasteTemplate();
         QCOMPARE(drive::dialogTitle(), title);
+        const QString said = drive::dialogText();
         ScreenHost::closeDialogs();
         if (title != u"انجام شد") {
             QCOMPARE(s->snapshot(), before);
+            QCOMPARE(s->undoStack()->count(), 0);
             if (QString(QTest::currentDataTag()) == u"no elements")
                 QVERIFY(!text.contains(QStringLiteral("custom_layout")));
-            else if (title == u"کد نامعتبر است")
-                QCOMPARE(drive::dialogText(), QString());
+            QCOMPARE(said, title == u"کد نامعتبر است" ? QStringLiteral("کد قالب کامل و معتبر نیست.")
+                                                        : QStringLiteral("ابتدا کد قالب را کپی کنید."));
             return;
         }
+        QCOMPARE(said, QStringLiteral("قالب از کد وارد شد. برای ثبت نهایی، ذخیره را بزنید."));
         QCOMPARE(s->_nameController->text(), QStringLiteral("pasted"));
         QCOMPARE(s->_paper().lableWidth, 40.0);
         s->_save();
@@ -502,7 +505,11 @@ private slots:
         QVERIFY(list);
         list->addNew();
         ScreenHost::settle();
-        QVERIFY(ScreenHost::tapSheetRow(QStringLiteral("طراحی آزاد لیبل")));
+        QWidget *sheet = MyBottomSheet::shown();
+        QVERIFY(sheet);
+        const auto rows = sheet->findChildren<QWidget *>(QStringLiteral("sheetRow"));
+        QCOMPARE(rows.size(), 2);
+        QTest::mouseClick(rows.at(1), Qt::LeftButton);
         ScreenHost::settle();
         ActivityLabelDesigner *s = host->top<ActivityLabelDesigner>();
         QVERIFY(s);
