@@ -146,7 +146,7 @@ ActivityLabelDesigner::ActivityLabelDesigner(qint64 settingId, QWidget *parent)
     col->setSpacing(0);
     QPointer<ActivityLabelDesigner> self(this);
     MyAppBar::Options bar;
-    bar.type = 0;
+    bar.type = 1;
     bar.title = m_settingId < 1 ? QStringLiteral("طراحی آزاد لیبل") : QStringLiteral("ویرایش طراحی آزاد لیبل");
     bar.desc = bar.title;
     bar.onClose = [self] {
@@ -173,13 +173,10 @@ ActivityLabelDesigner::ActivityLabelDesigner(qint64 settingId, QWidget *parent)
     body->setObjectName(QStringLiteral("labelDesignerBody"));
     m_body = body;
     col->addWidget(m_body, 1);
-    m_arrangement = new QBoxLayout(QBoxLayout::LeftToRight, m_body);
-    m_arrangement->setContentsMargins(0, 0, 0, 0);
-    m_arrangement->setSpacing(0);
     m_panel = _controls();
+    m_panel->setParent(m_body);
     m_previewPanel = _preview();
-    m_arrangement->addWidget(m_panel);
-    m_arrangement->addWidget(m_previewPanel, 1);
+    m_previewPanel->setParent(m_body);
     body->onResize = [this] { arrange(); };
 
     const QColor bg = MyColors::color_attention();
@@ -639,23 +636,19 @@ void ActivityLabelDesigner::_pasteTemplate()
 
 void ActivityLabelDesigner::arrange()
 {
-    if (!m_body || !m_arrangement)
+    if (!m_body || !m_panel || !m_previewPanel)
         return;
-    const int W = m_body->width();
+    const int W = m_body->width(), H = m_body->height();
     if (W >= 950) {
-        // Right to left: the first item of a left-to-right box stands at the start (right).
-        m_arrangement->setDirection(QBoxLayout::LeftToRight);
+        // Right to left: the panel at the start (right), the preview filling the rest.
         const int pw = std::min(int(0.4 * W), 430);
-        m_panel->setFixedWidth(pw);
-        m_panel->setMaximumHeight(QWIDGETSIZE_MAX);
-        m_arrangement->setStretch(0, 0);
-        m_arrangement->setStretch(1, 1);
+        m_panel->setGeometry(W - pw, 0, pw, H);
+        m_previewPanel->setGeometry(0, 0, W - pw, H);
     } else {
-        m_arrangement->setDirection(QBoxLayout::BottomToTop);
-        m_panel->setMinimumWidth(0);
-        m_panel->setMaximumWidth(QWIDGETSIZE_MAX);
-        m_arrangement->setStretch(0, 5);
-        m_arrangement->setStretch(1, 6);
+        // The preview above in 6 parts of the height, the panel below in 5.
+        const int ph = int(std::lround(H * 6.0 / 11.0));
+        m_previewPanel->setGeometry(0, 0, W, ph);
+        m_panel->setGeometry(0, ph, W, std::max(H - ph, 0));
     }
 }
 

@@ -15,7 +15,6 @@
 class MyCheckBox;
 class MyEditText;
 class MyText;
-class QBoxLayout;
 class QComboBox;
 class QPushButton;
 class QScrollArea;
@@ -141,7 +140,6 @@ private:
     qint64 m_settingId = 0;
     _LabelCanvas *m_canvas = nullptr;
     QWidget *m_body = nullptr;
-    QBoxLayout *m_arrangement = nullptr;
     QWidget *m_previewPanel = nullptr;
     QWidget *m_panel = nullptr;
     QPushButton *m_saveButton = nullptr;
