@@ -53,8 +53,7 @@ public:
     LabelDesignerStep(ActivityLabelDesigner *screen, ActivityLabelDesigner::Snapshot before,
                       ActivityLabelDesigner::Snapshot after)
         : m_screen(screen), m_before(std::move(before)), m_after(std::move(after))
-    {
-    }
+    { }
     void undo() override
     {
         if (m_screen)
@@ -699,7 +698,9 @@ QWidget *ActivityLabelDesigner::_preview()
     auto *col = new QVBoxLayout(panel);
     col->setContentsMargins(12, 10, 12, 10);
     col->setSpacing(8);
-    col->addWidget(_sectionTitle(QStringLiteral("پیش‌نمایش — برای جابه‌جایی، مورد را بکشید."), MyIcons::Kind::Expand));
+    col->addWidget(_sectionTitle(
+        QStringLiteral("پیش‌نمایش — برای جابه‌جایی، مورد را بکشید."),
+        MyIcons::Kind::Expand));
     m_canvas = new _LabelCanvas;
     m_canvas->setObjectName(QStringLiteral("labelCanvas"));
     col->addWidget(m_canvas, 1);
@@ -810,7 +811,8 @@ QWidget *ActivityLabelDesigner::_controls()
     }
     m_templateFields[1] = _dimensionField(QStringLiteral("عرض لیبل (میلی‌متر)"), _widthController);
     m_templateFields[1]->setObjectName(QStringLiteral("templateWidth"));
-    m_templateFields[2] = _dimensionField(QStringLiteral("ارتفاع لیبل (میلی‌متر)"), _heightController);
+    m_templateFields[2] =
+        _dimensionField(QStringLiteral("ارتفاع لیبل (میلی‌متر)"), _heightController);
     m_templateFields[2]->setObjectName(QStringLiteral("templateHeight"));
     auto *sizeRow = new QWidget;
     auto *sr = new QHBoxLayout(sizeRow);
@@ -818,7 +820,8 @@ QWidget *ActivityLabelDesigner::_controls()
     sr->addWidget(m_templateFields[1], 1);
     sr->addWidget(m_templateFields[2], 1);
     fc->addWidget(sizeRow);
-    m_templateFields[3] = _dimensionField(QStringLiteral("فاصلهٔ داخلی لیبل (میلی‌متر)"), _paddingController);
+    m_templateFields[3] =
+        _dimensionField(QStringLiteral("فاصلهٔ داخلی لیبل (میلی‌متر)"), _paddingController);
     m_templateFields[3]->setObjectName(QStringLiteral("templatePadding"));
     fc->addWidget(m_templateFields[3]);
     fc->addWidget(labelDesignerText(QStringLiteral("کاغذ چاپ")));
@@ -866,7 +869,8 @@ QWidget *ActivityLabelDesigner::_controls()
     col->addWidget(_card(chips));
 
     // 3. The selected item.
-    col->addWidget(_sectionTitle(QStringLiteral("تنظیمات مورد انتخاب‌شده"), MyIcons::Kind::Settings));
+    col->addWidget(
+        _sectionTitle(QStringLiteral("تنظیمات مورد انتخاب‌شده"), MyIcons::Kind::Settings));
     auto *third = new QWidget;
     m_inspectorBox = new QVBoxLayout(third);
     m_inspectorBox->setContentsMargins(0, 0, 0, 0);
@@ -937,7 +941,8 @@ void ActivityLabelDesigner::redraw(bool rebuildInspector)
         for (const auto &[name, value] : numbers)
             if (MyEditText *f = m_inspectorFields.value(name); f && f->editor() && !f->editor()->hasFocus())
                 f->setText(_number(value));
-        if (MyEditText *f = m_inspectorFields.value(QStringLiteral("text")); f && f->editor() && !f->editor()->hasFocus())
+        if (MyEditText *f = m_inspectorFields.value(QStringLiteral("text"));
+            f && f->editor() && !f->editor()->hasFocus())
             f->setText(e.text);
         if (QSlider *s = m_sliders.value(QStringLiteral("rotation")); s && !s->isSliderDown())
             s->setValue(int(std::lround(std::clamp(e.rotation, -180.0, 180.0) / 10)));
@@ -946,7 +951,8 @@ void ActivityLabelDesigner::redraw(bool rebuildInspector)
         if (QSlider *s = m_sliders.value(QStringLiteral("fontSize")); s && !s->isSliderDown())
             s->setValue(int(std::lround(std::clamp(e.fontSize, 6.0, 24.0))));
         if (MyText *t = m_sliderTexts.value(QStringLiteral("rotation")))
-            t->setText(QStringLiteral("چرخش: ") + QString::number(qint64(std::round(e.rotation))) + QStringLiteral(" درجه"));
+            t->setText(QStringLiteral("چرخش: ") + QString::number(qint64(std::round(e.rotation)))
+                       + QStringLiteral(" درجه"));
         if (MyText *t = m_sliderTexts.value(QStringLiteral("scale")))
             t->setText(QStringLiteral("مقیاس: ") + QString::number(e.scale, 'f', 2));
         if (MyText *t = m_sliderTexts.value(QStringLiteral("fontSize")))
@@ -986,8 +992,8 @@ void ActivityLabelDesigner::updateInspector()
         m_inspector->setObjectName(QStringLiteral("elementInspector"));
         m_inspectorBox->addWidget(m_inspector);
     } else {
-        auto *hint = labelDesignerText(
-            QStringLiteral("برای جابه‌جایی یا تنظیم، یکی از موارد روی لیبل را لمس کنید."));
+        auto *hint = labelDesignerText(QStringLiteral(
+            "برای جابه‌جایی یا تنظیم، یکی از موارد روی لیبل را لمس کنید."));
         hint->setObjectName(QStringLiteral("inspectorHint"));
         m_hint = hint;
         m_inspectorBox->addWidget(m_hint);
@@ -1074,7 +1080,8 @@ QWidget *ActivityLabelDesigner::_elementInspector(const LabelTemplateElement &el
     m_sliderTexts.insert(QStringLiteral("rotation"), rotText);
     col->addWidget(rotText);
     col->addWidget(sliderRow(QStringLiteral("rotation"), -18, 18,
-                             int(std::lround(std::clamp(element.rotation, -180.0, 180.0) / 10)), [this, current](int v) {
+                             int(std::lround(std::clamp(element.rotation, -180.0, 180.0) / 10)),
+                             [this, current](int v) {
                                  if (const auto e = current())
                                      _updateSelected(e->copyWith({.rotation = v * 10.0}));
                              }));
@@ -1165,29 +1172,34 @@ QWidget *ActivityLabelDesigner::_numericGrid(const LabelTemplateElement &element
     auto *flow = new FlowLayout(grid);
     // Each setter works on the element as it is now, within the content area of the working
     // profile, and stores without a redraw.
-    const auto setter = [this](std::function<LabelTemplateElement(const LabelTemplateElement &, double cw, double ch, double v)> f) {
-        return [this, f = std::move(f)](double v) {
-            if (!_selectedIndex || !validPosition(*_selectedIndex))
-                return;
-            const MyPaper p = _paper();
-            const double cw = std::max(p.lableWidth - p.lableLeft - p.lableRight, 1.0);
-            const double ch = std::max(p.lableHeight - p.lableTop - p.lableBottom, 1.0);
-            _updateSelectedWithoutRebuild(f(_layout.elements[*_selectedIndex], cw, ch, v));
+    const auto setter =
+        [this](std::function<LabelTemplateElement(const LabelTemplateElement &, double cw, double ch, double v)> f) {
+            return [this, f = std::move(f)](double v) {
+                if (!_selectedIndex || !validPosition(*_selectedIndex))
+                    return;
+                const MyPaper p = _paper();
+                const double cw = std::max(p.lableWidth - p.lableLeft - p.lableRight, 1.0);
+                const double ch = std::max(p.lableHeight - p.lableTop - p.lableBottom, 1.0);
+                _updateSelectedWithoutRebuild(f(_layout.elements[*_selectedIndex], cw, ch, v));
+            };
         };
-    };
-    flow->addWidget(_elementNumberField(QStringLiteral("X"), setter([](const LabelTemplateElement &e, double cw, double, double v) {
+    flow->addWidget(_elementNumberField(QStringLiteral("X"),
+                                        setter([](const LabelTemplateElement &e, double cw, double, double v) {
                                             return e.copyWith({.x = std::clamp(v, 0.0, std::max(cw - e.width, 0.0))});
                                         }),
                                         element.x, QStringLiteral("x")));
-    flow->addWidget(_elementNumberField(QStringLiteral("Y"), setter([](const LabelTemplateElement &e, double, double ch, double v) {
+    flow->addWidget(_elementNumberField(QStringLiteral("Y"),
+                                        setter([](const LabelTemplateElement &e, double, double ch, double v) {
                                             return e.copyWith({.y = std::clamp(v, 0.0, std::max(ch - e.height, 0.0))});
                                         }),
                                         element.y, QStringLiteral("y")));
-    flow->addWidget(_elementNumberField(QStringLiteral("عرض"), setter([](const LabelTemplateElement &e, double cw, double, double v) {
+    flow->addWidget(_elementNumberField(QStringLiteral("عرض"),
+                                        setter([](const LabelTemplateElement &e, double cw, double, double v) {
                                             return e.copyWith({.width = std::clamp(v, 1.0, std::max(cw - e.x, 1.0))});
                                         }),
                                         element.width, QStringLiteral("width")));
-    flow->addWidget(_elementNumberField(QStringLiteral("ارتفاع"), setter([](const LabelTemplateElement &e, double, double ch, double v) {
+    flow->addWidget(_elementNumberField(QStringLiteral("ارتفاع"),
+                                        setter([](const LabelTemplateElement &e, double, double ch, double v) {
                                             return e.copyWith({.height = std::clamp(v, 1.0, std::max(ch - e.y, 1.0))});
                                         }),
                                         element.height, QStringLiteral("height")));

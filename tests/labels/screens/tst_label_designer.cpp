@@ -39,7 +39,9 @@ qint64 storedRow(const QString &value)
 {
     const QString key = PaperPresets::newKey();
     Settings::setString(key, value);
-    return column(QStringLiteral("SELECT setting_id FROM setting WHERE setting_key = '%1'").arg(key)).first().toLongLong();
+    return column(QStringLiteral("SELECT setting_id FROM setting WHERE setting_key = '%1'").arg(key))
+        .first()
+        .toLongLong();
 }
 
 qint64 storedTemplate(const QString &name)
@@ -138,7 +140,8 @@ private slots:
         ScreenHost::settle();
 
         const qint64 id = storedRow(QStringLiteral("{\"not\":\"a list\"}"));
-        const QString key = row(Settings::TABLE, QStringLiteral("setting_id = %1").arg(id)).value("setting_key").toString();
+        const QString key =
+            row(Settings::TABLE, QStringLiteral("setting_id = %1").arg(id)).value("setting_key").toString();
         s = open(id);
         QCOMPARE(s->_layout, LabelTemplateLayout::initial());
         QCOMPARE(s->_nameController->text(), QString());
@@ -159,12 +162,18 @@ private slots:
         QTest::addColumn<QString>("margin");
         QTest::addColumn<double>("lableWidth");
         QTest::addColumn<double>("lableMargin");
-        QTest::newRow("comma") << "12,5" << "2" << 12.5 << 2.0;
-        QTest::newRow("empty") << "" << "1" << 70.0 << 1.0;
-        QTest::newRow("letters") << "abc" << "1" << 70.0 << 1.0;
-        QTest::newRow("persian digits") << "۵۰" << "۲" << 50.0 << 2.0;
-        QTest::newRow("negative margin") << "80" << "-3" << 80.0 << 0.0;
-        QTest::newRow("margin no number") << "80" << "x" << 80.0 << 3.0;
+        QTest::newRow("comma") << "12,5"
+                               << "2" << 12.5 << 2.0;
+        QTest::newRow("empty") << ""
+                               << "1" << 70.0 << 1.0;
+        QTest::newRow("letters") << "abc"
+                                 << "1" << 70.0 << 1.0;
+        QTest::newRow("persian digits") << "۵۰"
+                                        << "۲" << 50.0 << 2.0;
+        QTest::newRow("negative margin") << "80"
+                                         << "-3" << 80.0 << 0.0;
+        QTest::newRow("margin no number") << "80"
+                                          << "x" << 80.0 << 3.0;
     }
     // The base width is that of the row opened, and of the template last pasted.
     void workingProfile()
@@ -209,13 +218,20 @@ private slots:
         QTest::addColumn<bool>("allHidden");
         QTest::addColumn<int>("row"); // 0 new, 1 live row, 2 no such row, 3 removed row
         QTest::addColumn<QString>("title");
-        QTest::newRow("name of spaces") << "   " << "0" << true << 1 << "نام قالب لازم است";
-        QTest::newRow("width 0") << "A" << "0" << true << 1 << "اندازه نامعتبر است";
-        QTest::newRow("all hidden") << "A" << "50" << true << 1 << "لیبل خالی است";
-        QTest::newRow("no row") << "A" << "50" << false << 2 << "خطا";
-        QTest::newRow("removed row") << "A" << "50" << false << 3 << "";
-        QTest::newRow("sound, live row") << "A" << "50" << false << 1 << "";
-        QTest::newRow("sound, new") << "A" << "50" << false << 0 << "";
+        QTest::newRow("name of spaces") << "   "
+                                        << "0" << true << 1 << "نام قالب لازم است";
+        QTest::newRow("width 0") << "A"
+                                 << "0" << true << 1 << "اندازه نامعتبر است";
+        QTest::newRow("all hidden") << "A"
+                                    << "50" << true << 1 << "لیبل خالی است";
+        QTest::newRow("no row") << "A"
+                                << "50" << false << 2 << "خطا";
+        QTest::newRow("removed row") << "A"
+                                     << "50" << false << 3 << "";
+        QTest::newRow("sound, live row") << "A"
+                                         << "50" << false << 1 << "";
+        QTest::newRow("sound, new") << "A"
+                                    << "50" << false << 0 << "";
     }
     void saving()
     {
@@ -259,7 +275,8 @@ private slots:
             // The removed row stays removed and unchanged; the template is a new one.
             QVERIFY(live.first().settingId != id);
             QCOMPARE(rowValue(id), oldValue);
-            QCOMPARE(testdb::row(Settings::TABLE, QStringLiteral("setting_id = %1").arg(id)).value("remove").toInt(), 1);
+            QCOMPARE(testdb::row(Settings::TABLE, QStringLiteral("setting_id = %1").arg(id)).value("remove").toInt(),
+                     1);
         }
         JsonValue json;
         QVERIFY(parseJson(live.first().value, json));
@@ -358,10 +375,13 @@ private slots:
         QTest::newRow("no elements") << MyPaper::encode({empty}) << "کد نامعتبر است";
         QTest::newRow("one object") << object << "انجام شد";
         QTest::newRow("list") << MyPaper::encode({sound}) << "انجام شد";
-        QTest::newRow("empty list") << "[]" << "کد نامعتبر است";
-        QTest::newRow("not json") << "paper_preset {" << "کد نامعتبر است";
+        QTest::newRow("empty list") << "[]"
+                                    << "کد نامعتبر است";
+        QTest::newRow("not json") << "paper_preset {"
+                                  << "کد نامعتبر است";
         QTest::newRow("no layout") << MyPaper::encode({plain}) << "کد نامعتبر است";
-        QTest::newRow("nothing") << "   " << "کد قالب پیدا نشد";
+        QTest::newRow("nothing") << "   "
+                                 << "کد قالب پیدا نشد";
     }
     // Pasting, then saving: stored under the row opened.
     void clipboard()
@@ -383,7 +403,7 @@ private slots:
             if (QString(QTest::currentDataTag()) == u"no elements")
                 QVERIFY(!text.contains(QStringLiteral("custom_layout")));
             QCOMPARE(said, title == u"کد نامعتبر است" ? QStringLiteral("کد قالب کامل و معتبر نیست.")
-                                                        : QStringLiteral("ابتدا کد قالب را کپی کنید."));
+                                                      : QStringLiteral("ابتدا کد قالب را کپی کنید."));
             return;
         }
         QCOMPARE(said, QStringLiteral("قالب از کد وارد شد. برای ثبت نهایی، ذخیره را بزنید."));
@@ -460,7 +480,8 @@ private slots:
             MyPaper p;
             p.name = QStringLiteral("other");
             p.lableHeight = 30;
-            p.customLayout = LabelTemplateLayout::initial().copyWith({ActivityLabelDesigner::fieldDefaults(LabelField::qr)});
+            p.customLayout =
+                LabelTemplateLayout::initial().copyWith({ActivityLabelDesigner::fieldDefaults(LabelField::qr)});
             QGuiApplication::clipboard()->setText(MyPaper::encode({p}));
             s->_pasteTemplate();
             ScreenHost::closeDialogs();
