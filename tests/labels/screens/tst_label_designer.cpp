@@ -139,6 +139,20 @@ private slots:
         Common::closePage(s);
         ScreenHost::settle();
 
+        // A paper type of none of the six entries shows as one of its own and is kept.
+        MyPaper custom;
+        custom.name = QStringLiteral("roll");
+        custom.paperType = QStringLiteral("-1");
+        custom.customLayout = LabelTemplateLayout::initial();
+        const qint64 customId = storedRow(MyPaper::encode({custom}));
+        s = open(customId);
+        QCOMPARE(s->paperList()->count(), 7);
+        QCOMPARE(s->paperList()->currentData().toString(), QStringLiteral("-1"));
+        s->_save();
+        ScreenHost::settle();
+        QVERIFY(!host->top<ActivityLabelDesigner>());
+        QCOMPARE(MyPaper::decodeFirst(rowValue(customId))->paperType, QStringLiteral("-1"));
+
         const qint64 id = storedRow(QStringLiteral("{\"not\":\"a list\"}"));
         const QString key =
             row(Settings::TABLE, QStringLiteral("setting_id = %1").arg(id)).value("setting_key").toString();
@@ -323,6 +337,12 @@ private slots:
         QCOMPARE(s->_layout.elements[1].y, 9.0);
         type(s->inspectorField(QStringLiteral("y")), QStringLiteral("abc"));
         QCOMPARE(s->_layout.elements[1].y, 9.0);
+        // The panel's fields follow the canvas while they are not being typed in.
+        s->setFocus();
+        c->onMove(1, 2, 3);
+        QCOMPARE(s->inspectorField(QStringLiteral("x"))->text(),
+                 ActivityLabelDesigner::_number(s->_layout.elements[1].x));
+        QCOMPARE(s->inspectorField(QStringLiteral("y"))->text(), QStringLiteral("12"));
         // Hiding the selected element clears the selection.
         c->onHide(1);
         QVERIFY(!s->_selectedIndex);
