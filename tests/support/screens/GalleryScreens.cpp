@@ -116,6 +116,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -767,7 +768,15 @@ void addProgramScreens()
         page->canvas()->onSelect(1);
         return page;
     });
-    addPage(QStringLiteral("ActivityLabelDesigner_new"), [] { return new ActivityLabelDesigner(0); });
+    // The new template with its panel scrolled to the item chips and the hint below them.
+    addPage(QStringLiteral("ActivityLabelDesigner_new"), [] {
+        auto *page = new ActivityLabelDesigner(0);
+        QTimer::singleShot(0, page, [page] {
+            if (auto *scroll = qobject_cast<QScrollArea *>(page->controlPanel()))
+                scroll->ensureWidgetVisible(page->chip(LabelField::qr), 0, 0);
+        });
+        return page;
+    });
     add(QStringLiteral("SendTextPopup.payReciveSendText"),
         [] { SendTextPopup::payReciveSendText(Common::hostWindow(), firstId(QStringLiteral("pay_recive")), 0); });
     const auto payArgs = [](const QString &where) {
