@@ -7,6 +7,7 @@
 #include "catalog/screens/CatalogScreens.h"
 #include "fiscal/screens/FiscalScreens.h"
 #include "labels/screens/ActivityChapResid.h"
+#include "labels/screens/ActivityLabelDesigner.h"
 #include "labels/screens/ActivityLableSetting.h"
 #include "records/BackBuySell.h"
 #include "shell/screens/ActivityCounter.h"
@@ -112,6 +113,7 @@ void install(MainWindow *window)
     ActivityInvoiceA4::install();
     ActivityLableSetting::install();
     ActivityChapResid::install();
+    ActivityLabelDesigner::install();
     ActivityMain::setTabFactory(ActivityMain::Counter,
                                 [](const MainTabContext &ctx) -> QWidget * { return new ActivityCounter(ctx); });
     ActivityMain::setTabFactory(ActivityMain::Products, [](const MainTabContext &ctx) -> QWidget * {

@@ -2,6 +2,7 @@
 
 #include "core/Formater.h"
 #include "core/ExportHelper.h"
+#include "core/Formater.h"
 #include "core/G.h"
 #include "core/MyColors.h"
 #include "core/MyDate.h"

@@ -38,6 +38,7 @@
 #include "db/Settings.h"
 #include "labels/LableThermalPrinter.h"
 #include "labels/PaperPresets.h"
+#include "labels/screens/ActivityLabelDesigner.h"
 #include "labels/screens/ActivityLableSetting.h"
 #include "lineitems/ListMaker.h"
 #include "lineitems/ListMakerState.h"
@@ -124,6 +125,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -873,6 +875,28 @@ void addProgramScreens()
             {EscPos::Kind::Other, QStringLiteral("Label printer"), QString(), 0}};
         LableThermalPrinter::_showPicker(Common::hostWindow(), devices, QStringLiteral("XP-365B"),
                                          [](const std::optional<EscPos::Device> &) {});
+    });
+    // The designer on a stored template, the name selected with its panel; and a new template.
+    addPage(QStringLiteral("ActivityLabelDesigner"), [] {
+        MyPaper p;
+        p.name = QStringLiteral("برچسب قفسه");
+        p.customLayout = LabelTemplateLayout::initial();
+        const QString key = PaperPresets::newKey();
+        PaperPresets::store(key, p);
+        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT setting_id FROM setting WHERE setting_key = ?"));
+        st.bind(1, key);
+        auto *page = new ActivityLabelDesigner(st.step() ? st.int64(0) : qint64(0));
+        page->canvas()->onSelect(1);
+        return page;
+    });
+    // The new template with its panel scrolled to the item chips and the hint below them.
+    addPage(QStringLiteral("ActivityLabelDesigner_new"), [] {
+        auto *page = new ActivityLabelDesigner(0);
+        QTimer::singleShot(0, page, [page] {
+            if (auto *scroll = qobject_cast<QScrollArea *>(page->controlPanel()))
+                scroll->ensureWidgetVisible(page->chip(LabelField::qr), 0, 0);
+        });
+        return page;
     });
     add(QStringLiteral("SendTextPopup.payReciveSendText"),
         [] { SendTextPopup::payReciveSendText(Common::hostWindow(), firstId(QStringLiteral("pay_recive")), 0); });
