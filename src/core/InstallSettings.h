@@ -30,6 +30,12 @@ QString mapTileAddress();
 QString mapSearchHost();
 QString mapPlaceHost();
 
+// The program's web site (a host name, optionally ":port"), where its help pages lie; and the
+// shared shop site, an https address ending in "/" below which a shop without a domain of its
+// own lies at its shop id. Empty when not set or not of that form.
+QString websiteHost();
+QString shopSiteAddress();
+
 // The 32-character AES key of the preference store, as its 32 ASCII bytes.
 // When none is set, one is created at random and stored in the settings file; when that file
 // cannot be written (an installation folder closed to the user), in keyFallbackPath(), which
