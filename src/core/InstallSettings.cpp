@@ -247,7 +247,8 @@ QString shopSiteAddress()
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty() || !url.userInfo().isEmpty()
         || url.hasQuery() || url.hasFragment()) {
-        qWarning().noquote() << "installation settings: shop/site_address is not an https address; no shop link is shown";
+        qWarning().noquote()
+            << "installation settings: shop/site_address is not an https address; no shop link is shown";
         return {};
     }
     QString text = url.toString(QUrl::FullyEncoded);

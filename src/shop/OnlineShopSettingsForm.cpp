@@ -16,7 +16,8 @@ namespace OnlineShopSettingsForm {
 QString shopIdTooShortText() { return QStringLiteral("شناسه فروشگاه باید حداقل ۵ کاراکتر داشته باشد."); }
 QString shopIdLettersText()
 {
-    return QStringLiteral("شناسه فروشگاه فقط می‌تواند شامل حروف و اعداد انگلیسی باشد.");
+    return QStringLiteral(
+        "شناسه فروشگاه فقط می‌تواند شامل حروف و اعداد انگلیسی باشد.");
 }
 
 QString shopIdRefusal(const QString &shopId)
@@ -153,8 +154,8 @@ QList<OnlineSwitchRow> onlineSwitchRead(const QString &sql)
 
 void onlineSwitchWrite(const QString &table, const QString &idColumn, qint64 id, bool on)
 {
-    DB::update(table, {{QStringLiteral("is_online"), on ? QStringLiteral("1") : QStringLiteral("0")}},
-               {{idColumn, id}}, true);
+    DB::update(table, {{QStringLiteral("is_online"), on ? QStringLiteral("1") : QStringLiteral("0")}}, {{idColumn, id}},
+               true);
 }
 
 } // namespace

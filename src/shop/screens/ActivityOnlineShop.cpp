@@ -230,11 +230,13 @@ void ActivityOnlineShop::showForm(const ShopSettings &values)
     next->setContext(Qt::WidgetWithChildrenShortcut);
     connect(next, &QShortcut::activated, this,
             [this] { m_tabs->setCurrentIndex((m_tabs->currentIndex() + 1) % m_tabs->count()); });
-    auto *prev = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), form);
+    auto *prev = new QShortcut(form);
+    // Shift+Tab arrives as Backtab on some platforms: one shortcut holds both forms.
+    prev->setKeys(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab)});
     prev->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(prev, &QShortcut::activated, this, [this] {
-        m_tabs->setCurrentIndex((m_tabs->currentIndex() + m_tabs->count() - 1) % m_tabs->count());
-    });
+    connect(prev, &QShortcut::activated, this,
+            [this] { m_tabs->setCurrentIndex((m_tabs->currentIndex() + m_tabs->count() - 1) % m_tabs->count()); });
     QWidget *old = m_form;
     m_form = form;
     showView(form);
@@ -247,8 +249,8 @@ void ActivityOnlineShop::showForm(const ShopSettings &values)
     m_tabs->setFocus();
 }
 
-MyEditText *ActivityOnlineShop::addField(const QString &key, const QString &label, int maxLines,
-                                         const ShopSettings &v, bool amount)
+MyEditText *ActivityOnlineShop::addField(const QString &key, const QString &label, int maxLines, const ShopSettings &v,
+                                         bool amount)
 {
     MyEditText::Options o;
     o.labelText = label;
@@ -274,8 +276,7 @@ QWidget *ActivityOnlineShop::tabActions()
         [] {
             const QString address = Form::helpAddress();
             if (address.isEmpty())
-                OnlineShopViews::notice(
-                    QStringLiteral("نشانی صفحه راهنما در تنظیمات نصب برنامه تعیین نشده است."));
+                OnlineShopViews::notice(QStringLiteral("نشانی صفحه راهنما در تنظیمات نصب برنامه تعیین نشده است."));
             else
                 Common::openUrl(address);
         },
@@ -326,11 +327,13 @@ QWidget *ActivityOnlineShop::tabShop(const ShopSettings &v)
     lc->addWidget(m_logo, 0, Qt::AlignHCenter);
     lc->addWidget(new MyHelpBox(
         QStringLiteral("سایز تصویر"),
-        {QStringLiteral("از تصاویر باکیفیت و درعین‌حال کم‌حجم استفاده کنید تا صفحات سایت سریع‌تر بارگذاری شوند و "
-                        "تجربه کاربری بهتری فراهم شود.")}));
+        {QStringLiteral(
+            "از تصاویر باکیفیت و درعین‌حال کم‌حجم استفاده کنید تا صفحات سایت سریع‌تر بارگذاری شوند و "
+            "تجربه کاربری بهتری فراهم شود.")}));
     col->addWidget(logoCard);
 
-    col->addWidget(addField(QStringLiteral("site"), QStringLiteral("آدرس وب‌سایت برای مثال (example.com)"), 1, v));
+    col->addWidget(addField(QStringLiteral("site"),
+                            QStringLiteral("آدرس وب‌سایت برای مثال (example.com)"), 1, v));
     col->addWidget(addField(QStringLiteral("name"), QStringLiteral("نام فروشگاه"), 1, v));
     col->addWidget(addField(QStringLiteral("mobile"), QStringLiteral("شماره موبایل"), 1, v));
     col->addWidget(addField(QStringLiteral("phone"), QStringLiteral("تلفن ثابت"), 1, v));
@@ -344,10 +347,11 @@ QWidget *ActivityOnlineShop::tabShop(const ShopSettings &v)
         addField(QStringLiteral("location"), QStringLiteral("مختصات فروشگاه برای مثال 35.796288, 51.402170"), 1, v));
     col->addWidget(activityOnlineShopText(
         Test::bold(QStringLiteral("توجه: "))
-        + QStringLiteral("اگر دامنه ندارید و صرفاً می‌خواهید فروشگاه خود را به‌عنوان کاتالوگ آنلاین معرفی کنید، "
-                         "می‌توانید یک شناسه تعیین کرده و لینک اختصاصی فروشگاهتان را دریافت کنید. توجه داشته "
-                         "باشید که در این حالت امکان خرید آنلاین وجود ندارد. برای فعال‌سازی خرید آنلاین، باید "
-                         "دامنه و هاست تهیه کنید.")));
+        + QStringLiteral(
+            "اگر دامنه ندارید و صرفاً می‌خواهید فروشگاه خود را به‌عنوان کاتالوگ آنلاین معرفی کنید، "
+            "می‌توانید یک شناسه تعیین کرده و لینک اختصاصی فروشگاهتان را دریافت کنید. توجه داشته "
+            "باشید که در این حالت امکان خرید آنلاین وجود ندارد. برای فعال‌سازی خرید آنلاین، باید "
+            "دامنه و هاست تهیه کنید.")));
     MyEditText *shopId = addField(QStringLiteral("shop_id"), QStringLiteral("شناسه فروشگاه (اختیاری)"), 1, v);
     col->addWidget(shopId);
     if (auto *line = qobject_cast<QLineEdit *>(shopId->editor()))
@@ -396,9 +400,11 @@ void ActivityOnlineShop::shopIdChanged()
     // The line follows the id from its fifth character; with no shop site set there is no address.
     const bool show = id.size() >= 5;
     if (auto *t = qobject_cast<MyText *>(m_siteText))
-        t->setText(Test::bold(QStringLiteral("آدرس سایت شما: "))
-                   + (address.isEmpty() ? QStringLiteral("(نشانی سایت فروشگاه‌ها در تنظیمات نصب تعیین نشده است)")
-                                        : address));
+        t->setText(
+            Test::bold(QStringLiteral("آدرس سایت شما: "))
+            + (address.isEmpty() ? QStringLiteral(
+                   "(نشانی سایت فروشگاه‌ها در تنظیمات نصب تعیین نشده است)")
+                                 : address));
     m_siteLine->findChild<QToolButton *>(QStringLiteral("copyAddress"))->setEnabled(!address.isEmpty());
     m_siteLine->setVisible(show);
 }
@@ -409,10 +415,10 @@ QWidget *ActivityOnlineShop::tabPayment(const ShopSettings &v)
     QWidget *page = activityOnlineShopPage(QStringLiteral("tabPayment"), col);
     col->addWidget(addField(QStringLiteral("merchant_id"), QStringLiteral("کد درگاه پرداخت زرین پال"), 1, v));
     col->addWidget(activityOnlineShopText(QStringLiteral("ذخیره بصورت سفارش"), true));
-    col->addWidget(activityOnlineShopText(
-        QStringLiteral("در این حالت نیاز به درگاه بانکی نیست. و خرید مشتری بصورت سفارش ثبت می‌شود.")));
-    m_noPayment = new SegmentedControl({QStringLiteral("فعال"), QStringLiteral("غیرفعال")},
-                                       QStringLiteral("noPayment"), [] { return MyColors::color_primary(); });
+    col->addWidget(activityOnlineShopText(QStringLiteral(
+        "در این حالت نیاز به درگاه بانکی نیست. و خرید مشتری بصورت سفارش ثبت می‌شود.")));
+    m_noPayment = new SegmentedControl({QStringLiteral("فعال"), QStringLiteral("غیرفعال")}, QStringLiteral("noPayment"),
+                                       [] { return MyColors::color_primary(); });
     m_noPayment->setObjectName(QStringLiteral("no_payment_online"));
     m_noPayment->setChosen(Test::tInt(v.value(QStringLiteral("no_payment_online"))) == 1 ? 0 : 1);
     connect(m_noPayment, &SegmentedControl::clicked, m_noPayment, [this](int i) { m_noPayment->setChosen(i); });
@@ -425,9 +431,9 @@ QWidget *ActivityOnlineShop::tabShipping(const ShopSettings &v)
 {
     QVBoxLayout *col = nullptr;
     QWidget *page = activityOnlineShopPage(QStringLiteral("tabShipping"), col);
-    col->addWidget(activityOnlineShopText(
-        QStringLiteral("از این بخش می‌توانید روش محاسبه هزینه بسته بندی و ارسال را تعیین کنید. (هزینه باید براساس "
-                       "واحد پولی که تعیین کردید وارد شود.)")));
+    col->addWidget(activityOnlineShopText(QStringLiteral(
+        "از این بخش می‌توانید روش محاسبه هزینه بسته بندی و ارسال را تعیین کنید. (هزینه باید براساس "
+        "واحد پولی که تعیین کردید وارد شود.)")));
     QStringList names;
     for (int rule : Form::shippingRuleOrder())
         names.append(Form::shippingRuleName(rule));
@@ -436,10 +442,10 @@ QWidget *ActivityOnlineShop::tabShipping(const ShopSettings &v)
     m_shipping->setCurrentIndex(qMax(0, Form::shippingRuleOrder().indexOf(rule)));
     connect(m_shipping, &QComboBox::currentIndexChanged, this, [this] { shippingChanged(); });
     col->addWidget(activityOnlineShopRow({m_shipping}));
-    col->addWidget(addField(QStringLiteral("shipping_static_price"), QStringLiteral("هزینه ثابت برای هر خرید"), 1, v,
-                            true));
-    col->addWidget(addField(QStringLiteral("shipping_weight_price"),
-                            QStringLiteral("هزینه برای هر یک کیلوگرم مرسوله"), 1, v, true));
+    col->addWidget(
+        addField(QStringLiteral("shipping_static_price"), QStringLiteral("هزینه ثابت برای هر خرید"), 1, v, true));
+    col->addWidget(addField(QStringLiteral("shipping_weight_price"), QStringLiteral("هزینه برای هر یک کیلوگرم مرسوله"),
+                            1, v, true));
     m_weightNote = activityOnlineShopText(QStringLiteral("توجه: باید وزن کالا را در بخش اطلاعات کالا وارد کنید."));
     m_weightNote->setObjectName(QStringLiteral("weightNote"));
     col->addWidget(m_weightNote);
@@ -466,7 +472,8 @@ QWidget *ActivityOnlineShop::tabOther(const ShopSettings &v)
 {
     QVBoxLayout *col = nullptr;
     QWidget *page = activityOnlineShopPage(QStringLiteral("tabOther"), col);
-    col->addWidget(activityOnlineShopText(QStringLiteral("از این قسمت می‌توانید حداقل خرید مشتری را تنظیم کنید.")));
+    col->addWidget(activityOnlineShopText(QStringLiteral(
+        "از این قسمت می‌توانید حداقل خرید مشتری را تنظیم کنید.")));
     MyEditText *min = addField(QStringLiteral("min_price"),
                                QStringLiteral("حداقل امکان خرید مشتری ") + G::currencyParantez(), 1, v, true);
     min->setMaximumWidth(300);
@@ -476,8 +483,9 @@ QWidget *ActivityOnlineShop::tabOther(const ShopSettings &v)
     m_price->setCurrentIndex(Test::tInt(v.value(QStringLiteral("price_id"))) == 1 ? 1 : 0);
     col->addWidget(activityOnlineShopRow({activityOnlineShopText(QStringLiteral("قیمت نمایشی: ")), m_price}));
     col->addWidget(activityOnlineShopText(
-        QStringLiteral("واحد پولی درگاه، تومان می‌باشد. اگر واحد پولی شما در اپلیکیشن # ریال می‌باشد، حتما از قسمت "
-                       "زیر ریال را انتخاب کنید.")
+        QStringLiteral(
+            "واحد پولی درگاه، تومان می‌باشد. اگر واحد پولی شما در اپلیکیشن # ریال می‌باشد، حتما از قسمت "
+            "زیر ریال را انتخاب کنید.")
             .replace(QLatin1Char('#'), S::app_name())));
     m_currency = new SegmentedControl({QStringLiteral("تومان"), QStringLiteral("ریال")}, QStringLiteral("currency"),
                                       [] { return MyColors::color_primary(); });
@@ -507,9 +515,9 @@ QWidget *ActivityOnlineShop::tabFeatured()
 {
     QVBoxLayout *col = nullptr;
     QWidget *page = activityOnlineShopPage(QStringLiteral("tabFeatured"), col);
-    col->addWidget(activityOnlineShopText(
-        QStringLiteral("کالاهای شگفت انگیز با تخفیف ارایه می‌شود. و در صفحه اصلی سایت برای مشتری نمایش داده می‌شود. "
-                       "درصد تخفیف برای هر کالا را در بخش اطلاعات کالا وارد کنید.")));
+    col->addWidget(activityOnlineShopText(QStringLiteral(
+        "کالاهای شگفت انگیز با تخفیف ارایه می‌شود. و در صفحه اصلی سایت برای مشتری نمایش داده می‌شود. "
+        "درصد تخفیف برای هر کالا را در بخش اطلاعات کالا وارد کنید.")));
     m_tagsBox = new QWidget;
     m_tagsBox->setObjectName(QStringLiteral("featuredTags"));
     new FlowLayout(m_tagsBox, 6, 6);
@@ -548,7 +556,8 @@ void ActivityOnlineShop::rebuildTags()
         o.onTagPressed = [id] { Product::view(id); };
         o.onCloseIconPressed = [this, key] {
             m_featured.removeAll(key);
-            QMetaObject::invokeMethod(this, [this] { rebuildTags(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { rebuildTags(); }, Qt::QueuedConnection);
         };
         auto *tag = new MyTag(Product::getName(id), o, m_tagsBox);
         tag->setObjectName(key);
@@ -572,9 +581,10 @@ QWidget *ActivityOnlineShop::tabOnline()
 {
     QVBoxLayout *col = nullptr;
     QWidget *page = activityOnlineShopPage(QStringLiteral("tabOnline"), col);
-    col->addWidget(
-        activityOnlineShopText(QStringLiteral("کالاها در فروشگاه آنلاین تنها زمانی نمایش داده می‌شوند که آنلاین باشند.")));
-    col->addWidget(activityOnlineShopText(QStringLiteral("از این بخش می‌توانید بصورت گروهی کالاها را آنلاین نمایید.")));
+    col->addWidget(activityOnlineShopText(QStringLiteral(
+        "کالاها در فروشگاه آنلاین تنها زمانی نمایش داده می‌شوند که آنلاین باشند.")));
+    col->addWidget(activityOnlineShopText(QStringLiteral(
+        "از این بخش می‌توانید بصورت گروهی کالاها را آنلاین نمایید.")));
     MyBtn::Options bo;
     bo.icon = MyIcons::Kind::Check;
     auto *choose = new MyBtn([this] { chooseOnlineGoods(); }, QStringLiteral("انتخاب کالا"), bo);
@@ -606,7 +616,7 @@ bool ActivityOnlineShop::applyOnlineSwitch(const QStringList &chosen)
         return false;
     }
     o.desc = QStringLiteral("تغییرات با موفقیت ذخیره شد.");
-    o.title_icon = MyPopup::Glyph::Done;
+    o.title_icon = MyPopup::Glyph::Verified;
     MyPopup::message(QStringLiteral("توجه"), o);
     return true;
 }
@@ -654,8 +664,9 @@ void ActivityOnlineShop::refreshLook()
     const QColor c = MyColors::colorFromHex(Form::themeColor(theme));
     const QColor glyph = c.lightnessF() > 0.6 ? QColor(Qt::black) : QColor(Qt::white);
     m_colorButton->setIcon(MyIcons::icon(MyIcons::Kind::Palette, glyph, 24));
-    m_colorButton->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 2px solid %2; border-radius: 24px; }")
-                                     .arg(c.name(QColor::HexArgb), MyColors::text_black().name()));
+    m_colorButton->setStyleSheet(
+        QStringLiteral("QToolButton { background: %1; border: 2px solid %2; border-radius: 24px; }")
+            .arg(c.name(QColor::HexArgb), MyColors::text_black().name()));
 }
 
 ShopSettings ActivityOnlineShop::typed() const
@@ -668,7 +679,8 @@ ShopSettings ActivityOnlineShop::typed() const
         s.setValue(k, Form::shippingAmount(m_fields.value(k)->text()));
     s.setValue(QStringLiteral("shipping_type"), QString::number(shippingRule()));
     s.setValue(QStringLiteral("price_id"), QString::number(m_price->currentIndex() == 1 ? 1 : 0));
-    s.setValue(QStringLiteral("no_payment_online"), m_noPayment->chosen() == 0 ? QStringLiteral("1") : QStringLiteral("0"));
+    s.setValue(QStringLiteral("no_payment_online"),
+               m_noPayment->chosen() == 0 ? QStringLiteral("1") : QStringLiteral("0"));
     s.setValue(QStringLiteral("currency"), m_currency->chosen() == 1 ? QStringLiteral("2") : QStringLiteral("1"));
     for (auto it = m_checks.cbegin(); it != m_checks.cend(); ++it)
         s.setValue(it.key(), it.value()->value() ? QStringLiteral("1") : QStringLiteral("0"));
@@ -703,9 +715,9 @@ void ActivityOnlineShop::send()
     ActivityAddOrEditAccount::addImageToParam(m_logo, picture, QStringLiteral("png"));
     if (picture.contains(QStringLiteral("base64string"))) {
         // The cropped file is read like any picture from outside and sent as PNG, whatever it held.
-        const QImage image = ImageDecode::fromBytes(
-            QByteArray::fromBase64(picture.value(QStringLiteral("base64string")).toLatin1()),
-            ImageDecode::Source::Local);
+        const QImage image =
+            ImageDecode::fromBytes(QByteArray::fromBase64(picture.value(QStringLiteral("base64string")).toLatin1()),
+                                   ImageDecode::Source::Local);
         if (!image.isNull()) {
             QByteArray png;
             QBuffer buffer(&png);

@@ -194,7 +194,8 @@ private slots:
         QCOMPARE(r.field("min_price"), QStringLiteral("250"));
         QCOMPARE(r.field("currency"), QStringLiteral("1"));
         QCOMPARE(r.field("send_verify_sms"), QStringLiteral("1"));
-        QVERIFY(std::none_of(r.fields.cbegin(), r.fields.cend(), [](const auto &f) { return f.first == "base64string"; }));
+        QVERIFY(
+            std::none_of(r.fields.cbegin(), r.fields.cend(), [](const auto &f) { return f.first == "base64string"; }));
         drive::closeDialogs();
 
         // An empty shop id and empty amounts.

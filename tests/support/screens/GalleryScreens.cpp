@@ -1281,9 +1281,14 @@ void addProgramScreens()
     // The online shop's forms as the demo shop fills them; nothing is asked of a server.
     {
         // The settings screen, one page per tab, on the demo shop's record.
-        const QStringList tabNames = {QString(),          QStringLiteral(".shop"),     QStringLiteral(".payment"),
-                                      QStringLiteral(".shipping"), QStringLiteral(".other"),    QStringLiteral(".featured"),
-                                      QStringLiteral(".online"),   QStringLiteral(".look")};
+        const QStringList tabNames = {QString(),
+                                      QStringLiteral(".shop"),
+                                      QStringLiteral(".payment"),
+                                      QStringLiteral(".shipping"),
+                                      QStringLiteral(".other"),
+                                      QStringLiteral(".featured"),
+                                      QStringLiteral(".online"),
+                                      QStringLiteral(".look")};
         for (int tab = 0; tab < tabNames.size(); ++tab)
             addPage(QStringLiteral("ActivityOnlineShop") + tabNames[tab], [tab] {
                 ShopSettings s;
