@@ -148,6 +148,54 @@ private slots:
         QCOMPARE(page->tabs()->currentIndex(), 0);
     }
 
+    // How the read's failures show: no server gives the retry view, whose button asks again;
+    // a failed status closes the screen with "خطا"; "not_found" keeps the starting values.
+    void readFailures_data()
+    {
+        QTest::addColumn<int>("how"); // 0 scripted, 1 no server
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("view");
+        QTest::newRow("refused") << 1 << 0 << "retry";
+        QTest::newRow("500") << 0 << 500 << "closed";
+        QTest::newRow("not_found") << 0 << 200 << "form";
+    }
+    void readFailures()
+    {
+        QFETCH(int, how);
+        QFETCH(int, status);
+        QFETCH(QString, view);
+        if (how == 1)
+            Login::setServer(QStringLiteral("127.0.0.1:%1").arg(NetTestEnv::closedPort()));
+        else
+            server().script(Role::Account, "get_settings", 0, Reply::json(R"({"result":"not_found"})", status));
+        ScreenHooks::open(QStringLiteral("ActivityOnlineShop"));
+        QPointer<ActivityOnlineShop> page = m_host->top<ActivityOnlineShop>();
+        QVERIFY(page);
+        if (view == "closed") {
+            QTRY_VERIFY_WITH_TIMEOUT(!page || m_host->top() != page, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(drive::dialogText(), QStringLiteral("خطا"), 5000);
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(page->shownView(), view, 20000);
+        if (view == "retry") {
+            Login::setServer(server().host(Role::Account));
+            QPushButton *again = nullptr;
+            for (QPushButton *b : page->findChildren<QPushButton *>())
+                if (b->isVisible() && b->text() == QStringLiteral("تلاش دوباره"))
+                    again = b;
+            QVERIFY(again);
+            again->click();
+            QTRY_COMPARE_WITH_TIMEOUT(page->shownView(), QStringLiteral("form"), 20000);
+            return;
+        }
+        QCOMPARE(page->typed(), [] {
+            ShopSettings s;
+            s.setValue("shipping_static_price", "0.0");
+            s.setValue("shipping_weight_price", "0.0");
+            return s;
+        }());
+    }
+
     // The save's refusals send nothing; what passes goes in the server's order and forms.
     void saves()
     {
