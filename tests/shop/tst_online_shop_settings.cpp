@@ -28,7 +28,12 @@ class TestOnlineShopSettings : public QObject
     std::unique_ptr<TestAccount> m_acc;
 
 private slots:
-    void init() { m_acc = std::make_unique<TestAccount>(QStringLiteral("shopsettings")); }
+    void init()
+    {
+        // A new account for each case: no row or setting of one case reaches the next.
+        static int n = 0;
+        m_acc = std::make_unique<TestAccount>(QStringLiteral("shopsettings%1").arg(++n));
+    }
     void cleanup() { m_acc.reset(); }
 
     void shopId_data()
@@ -139,7 +144,8 @@ private slots:
         for (int i = 0; i < 400; ++i)
             putRow("sku", {{"sku_id", 1000 + i}, {"product_id", 1}, {"is_online", 0}});
         putRow("product", {{"product_id", 2}, {"name", "ب"}, {"is_online", 0}});
-        DB::db().exec(QStringLiteral("CREATE TEMP TABLE writes(n INTEGER); INSERT INTO writes VALUES (0);"));
+        DB::db().exec(QStringLiteral("CREATE TEMP TABLE writes(n INTEGER)"));
+        DB::db().exec(QStringLiteral("INSERT INTO writes VALUES (0)"));
         DB::db().exec(QStringLiteral("CREATE TEMP TRIGGER refuse_sku BEFORE UPDATE ON sku BEGIN "
                                      "UPDATE writes SET n = n + 1; "
                                      "SELECT RAISE(ABORT, 'refused by the test') WHERE (SELECT n FROM writes) >= 300; "

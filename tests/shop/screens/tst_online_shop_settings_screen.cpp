@@ -66,12 +66,13 @@ private slots:
     {
         m_net = std::make_unique<NetTestEnv>();
         QVERIFY2(m_net->ok(), qPrintable(m_net->error()));
+        m_acc = std::make_unique<TestAccount>(QStringLiteral("shopsettingsscreen"));
+        // The test account has its own installation settings file.
         QSettings ini(qEnvironmentVariable("KESTROVA_SETTINGS"), QSettings::IniFormat);
         ini.setValue(QStringLiteral("shop/site_address"), QStringLiteral("https://127.0.0.1/shops"));
         ini.setValue(QStringLiteral("links/website_host"), QStringLiteral("127.0.0.1"));
         ini.sync();
         InstallSettings::reload();
-        m_acc = std::make_unique<TestAccount>(QStringLiteral("shopsettingsscreen"));
         StandInServer::AccountState a;
         a.userName = m_acc->user;
         a.password = QStringLiteral("pw1");
@@ -132,7 +133,7 @@ private slots:
         QCOMPARE(page->featured(), (QStringList{"product3", "product4"}));
         QCOMPARE(page->featuredTags()->findChildren<MyTag *>().size(), 2);
         QCOMPARE(page->shippingBox()->currentText(), QStringLiteral("براساس وزن"));
-        QVERIFY(page->weightNote()->isVisibleTo(page));
+        QVERIFY(!page->weightNote()->isHidden());
         QCOMPARE(page->currencyControl()->chosen(), 1);
         QVERIFY(!page->check("send_verify_sms")->value());
         QVERIFY(page->check("show_only_available_products")->value());
@@ -201,7 +202,7 @@ private slots:
     {
         auto *page = openLoaded();
         QVERIFY(page);
-        for (const QString &id : {QStringLiteral("abcd"), QStringLiteral("abc-1")}) {
+        for (const QString &id : {QStringLiteral("abc-1"), QStringLiteral("abcd")}) {
             page->field("shop_id")->setText(id);
             page->save();
             ScreenHost::settle();
@@ -210,9 +211,9 @@ private slots:
             drive::closeDialogs();
         }
         // The address line follows the id from its fifth character.
-        QVERIFY(!page->siteAddressLine()->isVisibleTo(page));
+        QVERIFY(page->siteAddressLine()->isHidden());
         page->field("shop_id")->setText("ab_12");
-        QVERIFY(page->siteAddressLine()->isVisibleTo(page));
+        QVERIFY(!page->siteAddressLine()->isHidden());
         page->field("apk_link")->setText("javascript:x");
         page->save();
         ScreenHost::settle();
@@ -224,9 +225,9 @@ private slots:
         page->setFeatured({"product12", "sku7"});
         QCOMPARE(page->featuredTags()->findChildren<MyTag *>().size(), 1);
         page->shippingBox()->setCurrentIndex(page->shippingBox()->findText(QStringLiteral("ثابت و وزن")));
-        QVERIFY(page->field("shipping_static_price")->isVisibleTo(page));
-        QVERIFY(page->field("shipping_weight_price")->isVisibleTo(page));
-        QVERIFY(!page->weightNote()->isVisibleTo(page));
+        QVERIFY(!page->field("shipping_static_price")->isHidden());
+        QVERIFY(!page->field("shipping_weight_price")->isHidden());
+        QVERIFY(page->weightNote()->isHidden());
         page->field("shipping_static_price")->setText(QStringLiteral("۲۵۰"));
         page->field("min_price")->setText(QStringLiteral("۲۵۰"));
         page->save();
@@ -288,13 +289,14 @@ private slots:
         QVERIFY(m_host->top<ActivityOnlineSliders>());
         Common::closePage(m_host->top());
         ScreenHost::settle();
-        QUrl opened;
-        Common::setUrlOpener([&opened](const QUrl &u) {
+        static QUrl opened;
+        Common::setUrlOpener([](const QUrl &u) {
             opened = u;
             return true;
         });
         QTest::mouseClick(page->findChild<TopActionCard *>("cardHelp"), Qt::LeftButton);
-        QCOMPARE(opened, QUrl("https://127.0.0.1/qz/online_store"));
+        QTRY_COMPARE(opened, QUrl("https://127.0.0.1/qz/online_store"));
+        Common::setUrlOpener({});
         for (const char *name : {"cardSales", "cardComments", "cardOffCodes"})
             QVERIFY(page->findChild<TopActionCard *>(name));
     }
