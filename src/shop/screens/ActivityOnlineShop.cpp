@@ -326,10 +326,11 @@ QWidget *ActivityOnlineShop::tabShop(const ShopSettings &v)
     m_logo->setObjectName(QStringLiteral("logo"));
     lc->addWidget(m_logo, 0, Qt::AlignHCenter);
     lc->addWidget(new MyHelpBox(
-        QStringLiteral("سایز تصویر"),
-        {QStringLiteral(
-            "از تصاویر باکیفیت و درعین‌حال کم‌حجم استفاده کنید تا صفحات سایت سریع‌تر بارگذاری شوند و "
-            "تجربه کاربری بهتری فراهم شود.")}));
+        QString(),
+        {Test::bold(QStringLiteral("سایز تصویر")),
+         QStringLiteral(
+             "از تصاویر باکیفیت و درعین‌حال کم‌حجم استفاده کنید تا صفحات سایت سریع‌تر "
+             "بارگذاری شوند و تجربه کاربری بهتری فراهم شود.")}));
     col->addWidget(logoCard);
 
     col->addWidget(addField(QStringLiteral("site"),

@@ -1301,7 +1301,12 @@ void addProgramScreens()
                 s.setValue(QStringLiteral("shipping_static_price"), QStringLiteral("45000"));
                 s.setValue(QStringLiteral("shipping_weight_price"), QStringLiteral("12000"));
                 s.setValue(QStringLiteral("min_price"), QStringLiteral("150000"));
-                s.setValue(QStringLiteral("shegeft_angiz"), QStringLiteral("product1001#product1002#sku7#"));
+                s.setValue(
+                    QStringLiteral("shegeft_angiz"),
+                    QStringLiteral("product%1#product%2#sku7#")
+                        .arg(firstId(QStringLiteral("product")))
+                        .arg(firstId(QStringLiteral("product"),
+                                     QStringLiteral("product_id <> %1").arg(firstId(QStringLiteral("product"))))));
                 auto *page = new ActivityOnlineShop(s);
                 if (page->tabs())
                     page->tabs()->setCurrentIndex(tab);
