@@ -106,7 +106,7 @@ QString shippingRuleName(int rule)
     case 1:
         return QStringLiteral("ثابت");
     case 2:
-        return QStringLiteral("براساس وزن");
+        return QStringLiteral("بر اساس وزن");
     case 3:
         return QStringLiteral("پرداخت در محل");
     case 4:

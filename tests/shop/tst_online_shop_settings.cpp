@@ -1,3 +1,4 @@
+#include "TempEnv.h"
 #include "TestAccount.h"
 
 #include "db/DB.h"
@@ -25,6 +26,7 @@ class TestOnlineShopSettings : public QObject
 {
     Q_OBJECT
 
+    TempEnv m_env;
     std::unique_ptr<TestAccount> m_acc;
 
 private slots:

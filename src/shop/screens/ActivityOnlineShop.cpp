@@ -258,6 +258,8 @@ MyEditText *ActivityOnlineShop::addField(const QString &key, const QString &labe
     o.max_lenght = k && k->maxLength > 0 ? k->maxLength : 100;
     o.max_line = maxLines;
     o.isPrice = amount;
+    // The page's own grey would leave the fields' labels too faint on the usual field grey.
+    o.fillColor = MyColors::bg_white();
     auto *f = new MyEditText(o);
     f->setObjectName(key);
     f->setText(amount ? Form::shownAmount(v.value(key)) : v.value(key));
@@ -433,7 +435,7 @@ QWidget *ActivityOnlineShop::tabShipping(const ShopSettings &v)
     QVBoxLayout *col = nullptr;
     QWidget *page = activityOnlineShopPage(QStringLiteral("tabShipping"), col);
     col->addWidget(activityOnlineShopText(QStringLiteral(
-        "از این بخش می‌توانید روش محاسبه هزینه بسته بندی و ارسال را تعیین کنید. (هزینه باید براساس "
+        "از این بخش می‌توانید روش محاسبه هزینه بسته بندی و ارسال را تعیین کنید. (هزینه باید بر اساس "
         "واحد پولی که تعیین کردید وارد شود.)")));
     QStringList names;
     for (int rule : Form::shippingRuleOrder())
@@ -517,7 +519,7 @@ QWidget *ActivityOnlineShop::tabFeatured()
     QVBoxLayout *col = nullptr;
     QWidget *page = activityOnlineShopPage(QStringLiteral("tabFeatured"), col);
     col->addWidget(activityOnlineShopText(QStringLiteral(
-        "کالاهای شگفت انگیز با تخفیف ارایه می‌شود. و در صفحه اصلی سایت برای مشتری نمایش داده می‌شود. "
+        "کالاهای شگفت انگیز با تخفیف ارائه می‌شود. و در صفحه اصلی سایت برای مشتری نمایش داده می‌شود. "
         "درصد تخفیف برای هر کالا را در بخش اطلاعات کالا وارد کنید.")));
     m_tagsBox = new QWidget;
     m_tagsBox->setObjectName(QStringLiteral("featuredTags"));

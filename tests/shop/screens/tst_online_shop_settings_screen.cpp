@@ -11,6 +11,7 @@
 #include "core/Test.h"
 #include "db/DB.h"
 #include "db/Settings.h"
+#include "product/screens/ActivitySelectProduct.h"
 #include "shop/OnlineShopForms.h"
 #include "shop/OnlineShopSettingsForm.h"
 #include "shop/screens/ActivityOnlineShop.h"
@@ -132,7 +133,7 @@ private slots:
         QCOMPARE(page->field("name")->text(), QStringLiteral("بهار"));
         QCOMPARE(page->featured(), (QStringList{"product3", "product4"}));
         QCOMPARE(page->featuredTags()->findChildren<MyTag *>().size(), 2);
-        QCOMPARE(page->shippingBox()->currentText(), QStringLiteral("براساس وزن"));
+        QCOMPARE(page->shippingBox()->currentText(), QStringLiteral("بر اساس وزن"));
         QVERIFY(!page->weightNote()->isHidden());
         QCOMPARE(page->currencyControl()->chosen(), 1);
         QVERIFY(!page->check("send_verify_sms")->value());
@@ -341,6 +342,39 @@ private slots:
         QCOMPARE(drive::dialogTitle(), QStringLiteral("خطا"));
         QVERIFY(drive::dialogText() != QStringLiteral("تغییرات با موفقیت ذخیره شد."));
         DB::db().exec("DROP TRIGGER refuse_product;");
+    }
+
+    // "افزودن کالا" and "انتخاب کالا" open the picker with their keys ticked; its answer is taken.
+    void pickers()
+    {
+        auto *page = openLoaded();
+        QVERIFY(page);
+        page->setFeatured({"product3", "sku7"});
+        page->findChild<QPushButton *>("addFeatured")->click();
+        ScreenHost::settle();
+        auto *picker = m_host->top<ActivitySelectProduct>();
+        QVERIFY(picker);
+        QVERIFY(picker->multi());
+        QCOMPARE(*picker->state().selection(), (QStringList{"product3", "sku7"}));
+        picker->state().toggle(QStringLiteral("product3"));
+        picker->state().toggle(QStringLiteral("product4"));
+        picker->apply();
+        ScreenHost::settle();
+        QCOMPARE(page->featured(), (QStringList{"sku7", "product4"}));
+
+        DB::db().exec("UPDATE product SET is_online = 1 WHERE product_id = 3");
+        page->findChild<QPushButton *>("chooseOnline")->click();
+        ScreenHost::settle();
+        picker = m_host->top<ActivitySelectProduct>();
+        QVERIFY(picker);
+        QVERIFY(picker->state().selection()->contains("product3"));
+        picker->state().toggle(QStringLiteral("product3"));
+        picker->state().toggle(QStringLiteral("product4"));
+        picker->apply();
+        ScreenHost::settle();
+        QCOMPARE(drive::dialogText(), QStringLiteral("تغییرات با موفقیت ذخیره شد."));
+        QCOMPARE(testdb::row("product", "product_id = 3").value("is_online").toInt(), 0);
+        QCOMPARE(testdb::row("product", "product_id = 4").value("is_online").toInt(), 1);
     }
 
     // An employee without the right sees the no-permission view and sends nothing.
