@@ -237,6 +237,25 @@ static QString mapHost(const char *key)
 
 QString mapSearchHost() { return mapHost("map/search_host"); }
 QString mapPlaceHost() { return mapHost("map/place_host"); }
+QString websiteHost() { return mapHost("links/website_host"); }
+
+QString shopSiteAddress()
+{
+    const QString address = value("shop/site_address");
+    if (address.isEmpty())
+        return {};
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty() || !url.userInfo().isEmpty()
+        || url.hasQuery() || url.hasFragment()) {
+        qWarning().noquote()
+            << "installation settings: shop/site_address is not an https address; no shop link is shown";
+        return {};
+    }
+    QString text = url.toString(QUrl::FullyEncoded);
+    if (!text.endsWith(QLatin1Char('/')))
+        text += QLatin1Char('/');
+    return text;
+}
 
 QString scannerImageSource() { return value("scanner/image_source"); }
 

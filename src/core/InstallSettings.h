@@ -33,6 +33,11 @@ QString mapPlaceHost();
 // A picture file or a folder of pictures that the barcode scanner plays in place of the camera
 // (a machine without one, a demonstration); empty: the camera.
 QString scannerImageSource();
+// The program's web site (a host name, optionally ":port"), where its help pages lie; and the
+// shared shop site, an https address ending in "/" below which a shop without a domain of its
+// own lies at its shop id. Empty when not set or not of that form.
+QString websiteHost();
+QString shopSiteAddress();
 
 // The 32-character AES key of the preference store, as its 32 ASCII bytes.
 // When none is set, one is created at random and stored in the settings file; when that file

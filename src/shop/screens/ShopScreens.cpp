@@ -4,6 +4,7 @@
 #include "shop/screens/ActivityOnlineComments.h"
 #include "shop/screens/ActivityOnlineOffCodes.h"
 #include "shop/screens/ActivityOnlineSellList.h"
+#include "shop/screens/ActivityOnlineShop.h"
 #include "shop/screens/ActivityOnlineSliders.h"
 #include "shop/screens/ActivitySmsPanelDraft.h"
 #include "shop/screens/SmsPanel.h"
@@ -13,6 +14,10 @@ namespace ShopScreens {
 
 void install()
 {
+    ScreenHooks::set(QStringLiteral("ActivityOnlineShop"),
+                     [](const ScreenHooks::Args &, std::function<void()> onClose) {
+                         Common::openActivity(new ActivityOnlineShop, std::move(onClose));
+                     });
     ScreenHooks::set(QStringLiteral("ActivityOnlineSliders"),
                      [](const ScreenHooks::Args &, std::function<void()> onClose) {
                          Common::openActivity(new ActivityOnlineSliders, std::move(onClose));

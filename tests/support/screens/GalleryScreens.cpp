@@ -88,6 +88,7 @@
 #include "shop/screens/ActivityOnlineComments.h"
 #include "shop/screens/ActivityOnlineOffCodes.h"
 #include "shop/screens/ActivityOnlineSellList.h"
+#include "shop/screens/ActivityOnlineShop.h"
 #include "shop/screens/ActivityOnlineSliders.h"
 #include "shop/screens/ActivitySmsPanelDraft.h"
 #include "shop/screens/SmsPanel.h"
@@ -1423,6 +1424,40 @@ void addProgramScreens()
                                            QStringLiteral("09121234567"));
     });
     // The online shop's forms as the demo shop fills them; nothing is asked of a server.
+    {
+        // The settings screen, one page per tab, on the demo shop's record.
+        const QStringList tabNames = {QString(),
+                                      QStringLiteral(".shop"),
+                                      QStringLiteral(".payment"),
+                                      QStringLiteral(".shipping"),
+                                      QStringLiteral(".other"),
+                                      QStringLiteral(".featured"),
+                                      QStringLiteral(".online"),
+                                      QStringLiteral(".look")};
+        for (int tab = 0; tab < tabNames.size(); ++tab)
+            addPage(QStringLiteral("ActivityOnlineShop") + tabNames[tab], [tab] {
+                ShopSettings s;
+                s.setValue(QStringLiteral("name"), QStringLiteral("چای و دمنوش بهار"));
+                s.setValue(QStringLiteral("shop_id"), QStringLiteral("bahar_tea"));
+                s.setValue(QStringLiteral("mobile"), QStringLiteral("09121234567"));
+                s.setValue(QStringLiteral("address"), QStringLiteral("تهران، خیابان ولیعصر، پلاک ۱۲"));
+                s.setValue(QStringLiteral("site"), QStringLiteral("shop.example"));
+                s.setValue(QStringLiteral("shipping_type"), QStringLiteral("4"));
+                s.setValue(QStringLiteral("shipping_static_price"), QStringLiteral("45000"));
+                s.setValue(QStringLiteral("shipping_weight_price"), QStringLiteral("12000"));
+                s.setValue(QStringLiteral("min_price"), QStringLiteral("150000"));
+                s.setValue(
+                    QStringLiteral("shegeft_angiz"),
+                    QStringLiteral("product%1#product%2#sku7#")
+                        .arg(firstId(QStringLiteral("product")))
+                        .arg(firstId(QStringLiteral("product"),
+                                     QStringLiteral("product_id <> %1").arg(firstId(QStringLiteral("product"))))));
+                auto *page = new ActivityOnlineShop(s);
+                if (page->tabs())
+                    page->tabs()->setCurrentIndex(tab);
+                return page;
+            });
+    }
     addPage(QStringLiteral("ActivityOnlineSliders"), [] {
         return new ActivityOnlineSliders(QList<Slider>{
             {QStringLiteral("https://shop.example/img/slide-1.jpg"), QStringLiteral("https://shop.example/p/12")},
