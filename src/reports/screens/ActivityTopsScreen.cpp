@@ -1,6 +1,7 @@
 #include "reports/screens/ActivityTopsScreen.h"
 
 #include "core/ExportHelper.h"
+#include "core/Formater.h"
 #include "core/G.h"
 #include "core/MyColors.h"
 #include "core/MyDate.h"
