@@ -156,10 +156,9 @@ QWidget *pickerFooter(const QList<QPushButton *> &buttons)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     layout->addStretch(1);
-    // Right to left: the first button given stands at the left end, the confirm last-given at
-    // the right, where the eye ends.
-    for (auto it = buttons.crbegin(); it != buttons.crend(); ++it)
-        layout->addWidget(*it);
+    // At the end of the line, in reading order: the confirm, given last, ends it at the left.
+    for (QPushButton *button : buttons)
+        layout->addWidget(button);
     return row;
 }
 
@@ -207,9 +206,14 @@ public:
             "QScrollArea, QScrollArea > QWidget, QScrollArea > QWidget > QWidget { background: transparent; }"));
         content->setAutoFillBackground(false);
         m_scroll->setWidget(content);
+        // The list takes what the buttons leave, whatever its scroll area would ask for itself.
+        m_scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+        m_scroll->setMinimumHeight(1);
         column->addWidget(m_scroll, 1);
-        if (footer)
+        if (footer) {
+            footer->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
             column->addWidget(footer);
+        }
     }
 
     bool hasHeightForWidth() const override { return true; }
@@ -218,7 +222,10 @@ public:
         const int inner = std::max(1, width - 14);
         const int list =
             m_content->hasHeightForWidth() ? m_content->heightForWidth(inner) : m_content->sizeHint().height();
-        const int footer = m_footer ? 12 + m_footer->sizeHint().height() : 0;
+        // The buttons take their height from their style sheet once polished.
+        if (m_footer)
+            m_footer->ensurePolished();
+        const int footer = m_footer ? 12 + std::max(m_footer->sizeHint().height(), 36) : 0;
         // The window less the dialog's margins and its title.
         const int room = window() ? window()->height() - 48 - 40 - 36 - footer : 400;
         return std::min(list, std::max(120, room)) + footer;
