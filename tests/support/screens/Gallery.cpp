@@ -335,6 +335,9 @@ void GalleryHost::clear()
     }
     MyBottomSheet::closeShown();
     while (MyPopup::closeTopmost()) { }
+    // The bulk grids' specification sheet is a layer of its own over the window.
+    for (QWidget *sheet : m_window->findChildren<QWidget *>(QStringLiteral("keyValueSheet")))
+        sheet->deleteLater();
     Waiting::_shared().hide();
     Common::replaceStack(blankPage());
     settle(0);

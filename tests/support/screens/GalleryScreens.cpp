@@ -11,6 +11,8 @@
 #include "tools/screens/BarcodeScaner.h"
 
 #include "account/screens/ActivityAddOrEditAccount.h"
+#include "bulk/screens/BEKeyValueSheet.h"
+#include "bulk/screens/BulkEditPickerDialogs.h"
 #include "account/screens/ActivityLogin.h"
 #include "account/screens/ActivityMustLogin.h"
 #include "account/screens/ActivitySessions.h"
@@ -429,6 +431,58 @@ BarcodeScaner *openScannerList()
 
 } // namespace
 
+// The bulk grids' pickers' catalogue, made once: two main groups (one with sub-groups with
+// emoji, one without), tags, and a product of colour and size. Its current group and tags, and
+// its variant's attributes (white, large).
+struct GalleryPickerProduct
+{
+    qint64 product = 0, main = 0, sub = 0;
+    QString tags;
+    QString attributes;
+};
+
+const GalleryPickerProduct &galleryPickerProduct()
+{
+    static const GalleryPickerProduct made = [] {
+        GalleryPickerProduct g;
+        const auto category = [](const QString &name, const QString &emoji, qint64 type, qint64 parent) {
+            return DB::insert(QStringLiteral("product_category"),
+                              {{"name", name}, {"emoji", emoji}, {"type", type}, {"parent", parent}}, true);
+        };
+        g.main = category(QStringLiteral("پوشاک"), QStringLiteral("👕"), 1, 0);
+        g.sub = category(QStringLiteral("پیراهن"), QStringLiteral("👔"), 2, g.main);
+        category(QStringLiteral("شلوار"), QStringLiteral("👖"), 2, g.main);
+        category(QStringLiteral("کفش"), QStringLiteral("👟"), 2, g.main);
+        category(QStringLiteral("کلاه و شال‌گردن"), QString(), 2, g.main);
+        const qint64 food = category(QStringLiteral("خوراکی"), QStringLiteral("🍎"), 1, 0);
+        category(QStringLiteral("نوشیدنی"), QStringLiteral("🥤"), 2, food);
+        category(QStringLiteral("لوازم تحریر"), QStringLiteral("✏️"), 1, 0);
+        const qint64 sale = category(QStringLiteral("حراج"), QStringLiteral("🔥"), 3, 0);
+        category(QStringLiteral("جدید"), QStringLiteral("✨"), 3, 0);
+        const qint64 gift = category(QStringLiteral("مناسب هدیه"), QStringLiteral("🎁"), 3, 0);
+        category(QStringLiteral("پرفروش"), QString(), 3, 0);
+        g.tags = QStringLiteral("#%1#%2#").arg(gift).arg(sale);
+        const qint64 size =
+            DB::insert(QStringLiteral("sku_attribute"), {{"name", QStringLiteral("سایز")}, {"type", "0"}}, true);
+        qint64 large = 0;
+        for (const QString &name : {QStringLiteral("کوچک"), QStringLiteral("متوسط"), QStringLiteral("بزرگ")}) {
+            large = DB::insert(QStringLiteral("sku_value"), {{"sku_attribute_id", size}, {"name", name}}, true);
+        }
+        g.product = DB::insert(QStringLiteral("product"),
+                               {{"name", QStringLiteral("پیراهن مردانه")},
+                                {"is_advanced_product", qint64(1)},
+                                {"main_group", g.main},
+                                {"sub_group", g.sub},
+                                {"tags", g.tags},
+                                {"variables", QStringLiteral("#1#%1#").arg(size)}},
+                               true);
+        // The colour values the program adds: 11 is «سفید».
+        g.attributes = QStringLiteral("[{\"a\":1,\"b\":11},{\"a\":%1,\"b\":%2}]").arg(size).arg(large);
+        return g;
+    }();
+    return made;
+}
+
 void addProgramScreens()
 {
     // The barcode scanner: list mode with rows, single mode, its pause dialog, a code found
@@ -664,6 +718,23 @@ void addProgramScreens()
     addPage(QStringLiteral("VersionChangesPage"), [] { return new VersionChangesPage; });
     addPage(QStringLiteral("KitDemoPage"), [] { return new KitDemoPage; });
     addPage(QStringLiteral("GridKitHost"), [] { return new GridKitHost; });
+    // The bulk grids' pickers and the online-shop specification sheet, over a blank page.
+    addLast(QStringLiteral("BulkEditPickers.pickGroup"), [] {
+        const GalleryPickerProduct &g = galleryPickerProduct();
+        BulkEditPickers::pickGroup(Common::hostWindow(), g.main, g.sub, {});
+    });
+    addLast(QStringLiteral("BulkEditPickers.pickTags"),
+            [] { BulkEditPickers::pickTags(Common::hostWindow(), galleryPickerProduct().tags, {}); });
+    addLast(QStringLiteral("BulkEditPickers.pickAttributes"), [] {
+        const GalleryPickerProduct &g = galleryPickerProduct();
+        BulkEditPickers::pickAttributes(Common::hostWindow(), g.attributes, g.product, {});
+    });
+    // Last of all: the sheet is no dialog that the next screen would close.
+    addLast(QStringLiteral("BEKeyValue.show"), [] {
+        BEKeyValue::show(Common::hostWindow(),
+                         QStringLiteral("[{\"حجم حافظه\":\"۲ ترابایت\"},{\"رنگ\":\"مشکی\"},{\"گارانتی\":\"۱۸ ماه\"}]"),
+                         QStringLiteral("پیراهن مردانه"), {});
+    });
     // The column chooser of the grids, on a page of its own so that the window's picture holds it.
     addPage(QStringLiteral("GridColumnChooser"), [] {
         auto *page = new QWidget;
