@@ -21,6 +21,14 @@ bool PdfPages::load(const QByteArray &pdf, QString *error)
 {
     d->doc.close();
     d->buffer.close();
+    // Bytes without a PDF header (within its first kilobyte, as readers allow) are no document;
+    // they never reach the PDF reader, whose failed loads keep what they allocated.
+    if (!pdf.left(1024).contains("%PDF-")) {
+        d->bytes.clear();
+        if (error)
+            *error = QStringLiteral("سند PDF خوانده نشد.");
+        return false;
+    }
     d->bytes = pdf;
     d->buffer.setBuffer(&d->bytes);
     d->buffer.open(QIODevice::ReadOnly);

@@ -611,9 +611,16 @@ BarcodeScaner::~BarcodeScaner()
 {
     if (m_state._pauseTimer)
         m_state._pauseTimer->stop();
-    // The controller, a child, stops the source if it still runs for this screen.
     if (m_notFound)
         m_notFound->setOnDismiss({});
+    // The controller stops the source if it still runs for this screen, and the source's last
+    // state change must not reach this screen's slots while it is half destroyed: the
+    // controller goes here, before the widget part of the screen does.
+    if (m_state._controller) {
+        m_state._controller->disconnect(this);
+        delete m_state._controller;
+        m_state._controller = nullptr;
+    }
 }
 
 QRectF BarcodeScaner::scanWindow() const { return m_camera->windowRect(); }

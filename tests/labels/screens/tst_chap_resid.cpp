@@ -384,8 +384,13 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("۷۷۸۸۹۹")));
         QVERIFY(text.contains(QStringLiteral("۱۴۰۳/۰۷/۰۱")));
         QCOMPARE(text.contains(QStringLiteral("حسن ۱۲")), passedOn);
-        // The footer gives the time before the date.
-        QVERIFY(text.contains(QRegularExpression(QStringLiteral("[۰-۹]{2}:[۰-۹]{2}:[۰-۹]{2} - [۰-۹]{4}/"))));
+        // The footer gives the time and the date joined by " - ". The text read back from the
+        // page puts the two digit runs of the right-to-left line in either order (it follows the
+        // glyphs' places, which differ by a hair between compilers), so both orders are taken.
+        QVERIFY2(
+            text.contains(QRegularExpression(QStringLiteral(
+                "[۰-۹]{2}:[۰-۹]{2}:[۰-۹]{2} - [۰-۹]{4}/|[۰-۹]{4}/[۰-۹]{2}/[۰-۹]{2} - [۰-۹]{2}:[۰-۹]{2}:[۰-۹]{2}"))),
+            qPrintable(text));
         Login::setStoreName(QString());
     }
 

@@ -11,6 +11,7 @@
 #include "db/Settings.h"
 #include "tools/BarcodeLookup.h"
 #include "tools/BarcodeScannerController.h"
+#include "tools/BarcodeDecoder.h"
 #include "tools/screens/BarcodeScaner.h"
 #include "tools/screens/ToolsScreens.h"
 #include "ui/MyBtn.h"
@@ -69,9 +70,11 @@ class TestBarcodeScannerScreen : public QObject
     // Hands the frame and waits until it has been decoded and its report handled.
     void show(BarcodeScaner *s, const QImage &frame)
     {
-        const int before = s->controller()->decoder()->decodedCount();
+        // Guarded: in single mode the first code closes the screen, and its decoder goes with it.
+        QPointer<BarcodeDecoder> decoder(s->controller()->decoder());
+        const int before = decoder->decodedCount();
         QVERIFY(source->hand(frame));
-        QVERIFY(QTest::qWaitFor([&] { return s->controller()->decoder()->decodedCount() > before; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !decoder || decoder->decodedCount() > before; }, 5000));
         QTest::qWait(5);
     }
 
