@@ -13,7 +13,7 @@ struct BERow;
 //   group         main group id, "|", sub-group id ("0|0" for none)
 //   tags          "#" + the tag ids joined by "#" + "#" (empty for none)
 //   attributes    JSON list of {"a": attribute id, "b": value id}
-//   keyValue      the key-value JSON text of the online specification
+//   keyValue      the key-value JSON text of the online feature list
 enum class BEType { text, number, price, boolean, group, tags, attributes, keyValue };
 
 // One field the bulk editor can show and write. The key is the column of the product or sku

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-// The online-shop specification of a product or variant (the column online_key_value): title
+// The online-shop feature list of a product or variant (the column online_key_value): title
 // and value pairs, stored as a compact JSON array of one-member objects, [{"A":"1"},{"B":"2"}].
 // These routines read any text (the stored JSON, an object, or lines copied from a spreadsheet
 // or a web page) into pairs, clean them, and write the one stored form. The editor sheet is in

@@ -113,9 +113,9 @@ private slots:
         QVERIFY(sub2.needsSubUnit);
         QVERIFY(sub2.onProduct && !sub2.onSku);
         QCOMPARE(sub2.group, QStringLiteral("واحدها"));
-        const BEColumn spec = column("online_key_value");
-        QCOMPARE(spec.type, BEType::keyValue);
-        QVERIFY(spec.onlineOnly && spec.onProduct && spec.onSku);
+        const BEColumn features = column("online_key_value");
+        QCOMPARE(features.type, BEType::keyValue);
+        QVERIFY(features.onlineOnly && features.onProduct && features.onSku);
         QCOMPARE(column("buy_price").group, QStringLiteral("قیمت\u200cها"));
 
         QStringList online, subUnit, groups;

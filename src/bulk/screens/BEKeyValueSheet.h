@@ -11,7 +11,7 @@
 
 class QLineEdit;
 
-// One row of the specification sheet: its title and value fields, made with their first texts
+// One row of the feature sheet: its title and value fields, made with their first texts
 // and released by dispose().
 struct _KVRow
 {
@@ -32,7 +32,7 @@ namespace BEKeyValue {
 
 using Answer = std::function<void(const std::optional<QString> &stored)>;
 
-// The online-shop specification editor: a sheet from the bottom of the window (centred at a
+// The online-shop feature list editor: a sheet from the bottom of the window (centred at a
 // reading width in a wide one) with the pairs of `current` as rows. `answer` is called once:
 // with the stored form of the rows (possibly "") on "تایید" or Enter, with none on "انصراف",
 // Esc or a tap outside. Returns the sheet's layer.

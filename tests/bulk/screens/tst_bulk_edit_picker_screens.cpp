@@ -1,4 +1,4 @@
-// The group, tag and attribute pickers and the specification sheet, driven on screen.
+// The group, tag and attribute pickers and the feature sheet, driven on screen.
 #include "TestAccount.h"
 #include "screens/ScreenHost.h"
 
@@ -236,7 +236,7 @@ private slots:
         QVERIFY(!got.value);
     }
 
-    // The specification sheet.
+    // The feature sheet.
 private:
     struct Sheet
     {

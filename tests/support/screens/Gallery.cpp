@@ -335,7 +335,7 @@ void GalleryHost::clear()
     }
     MyBottomSheet::closeShown();
     while (MyPopup::closeTopmost()) { }
-    // The bulk grids' specification sheet is a layer of its own over the window.
+    // The bulk grids' feature sheet is a layer of its own over the window.
     for (QWidget *sheet : m_window->findChildren<QWidget *>(QStringLiteral("keyValueSheet")))
         sheet->deleteLater();
     Waiting::_shared().hide();

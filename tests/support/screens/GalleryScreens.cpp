@@ -718,7 +718,7 @@ void addProgramScreens()
     addPage(QStringLiteral("VersionChangesPage"), [] { return new VersionChangesPage; });
     addPage(QStringLiteral("KitDemoPage"), [] { return new KitDemoPage; });
     addPage(QStringLiteral("GridKitHost"), [] { return new GridKitHost; });
-    // The bulk grids' pickers and the online-shop specification sheet, over a blank page.
+    // The bulk grids' pickers and the online-shop feature list sheet, over a blank page.
     addLast(QStringLiteral("BulkEditPickers.pickGroup"), [] {
         const GalleryPickerProduct &g = galleryPickerProduct();
         BulkEditPickers::pickGroup(Common::hostWindow(), g.main, g.sub, {});
