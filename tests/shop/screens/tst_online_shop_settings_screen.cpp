@@ -234,7 +234,7 @@ private slots:
         page->save();
         QTRY_COMPARE_WITH_TIMEOUT(drive::dialogText(), OnlineShopViews::savedText(), 20000);
         QCOMPARE(saved().size(), 1);
-        const HttpRequestData &r = saved().first().http;
+        const HttpRequestData r = saved().first().http;
         QCOMPARE(r.field("shop_id"), QStringLiteral("ab_12"));
         QCOMPARE(r.field("apk_link"), QStringLiteral("https://example.org/app.apk"));
         QCOMPARE(r.field("shegeft_angiz"), QStringLiteral("product12#sku7#"));
