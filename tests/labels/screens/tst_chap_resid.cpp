@@ -346,7 +346,10 @@ private slots:
         const QString text = pdfText(pdfOf(s));
         QVERIFY2(text.contains(QStringLiteral("فروشگاه نمونه")), qPrintable(text));
         QCOMPARE(labelsIn(text).value(4), label);
-        const QString last = text.mid(text.indexOf(label));
+        // Only the Persian letters, digits, separators and blanks of the text read back: in some
+        // builds the reader gives a stray character for the direction mark before a run.
+        QString last = text.mid(text.indexOf(label));
+        last.remove(QRegularExpression(QStringLiteral("[^\\x{0600}-\\x{06FF}\\s:]")));
         QVERIFY2(last.contains(balance + QStringLiteral("تومان")) || last.contains(balance + QStringLiteral(" تومان")),
                  qPrintable(last));
     }
