@@ -7,3 +7,5 @@ AppEvents &AppEvents::instance()
 }
 
 void AppEvents::sendIsLightTheme(bool value) { emit instance().isLightTheme(value); }
+
+void AppEvents::sendDocumentsChanged() { emit instance().documentsChanged(); }

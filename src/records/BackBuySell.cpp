@@ -1,5 +1,6 @@
 #include "records/BackBuySell.h"
 
+#include "core/AppEvents.h"
 #include "core/Common.h"
 #include "core/LongAmounts.h"
 #include "core/ScreenHooks.h"
@@ -74,6 +75,7 @@ QFuture<void> BackBuySell::remove(qint64 id)
             Tables::mustUpdate(QStringLiteral("person"), person);
         unit.commit();
     }
+    AppEvents::sendDocumentsChanged();
     PersonLink::update(person);
     return Tables::mustUpdateAll();
 }

@@ -1,5 +1,6 @@
 #include "records/Buy_Sell.h"
 
+#include "core/AppEvents.h"
 #include "core/Common.h"
 #include "core/Formater.h"
 #include "core/G.h"
@@ -469,6 +470,7 @@ void Buy_Sell::remove(qint64 id)
             Tables::mustUpdate(QStringLiteral("person"), person);
         unit.commit();
     }
+    AppEvents::sendDocumentsChanged();
     PersonLink::update(person);
 }
 

@@ -2,6 +2,7 @@
 
 #include "records/InvoiceAmount.h"
 
+#include "core/AppEvents.h"
 #include "core/Common.h"
 #include "core/InputFormatters.h"
 #include "core/Test.h"
@@ -560,6 +561,7 @@ Result write(const Request &request)
     if (request.dropDrafts)
         result.draftPictures = deleteDrafts(request.id);
     unit.commit();
+    AppEvents::sendDocumentsChanged();
     return result;
 }
 

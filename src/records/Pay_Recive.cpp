@@ -1,5 +1,6 @@
 #include "records/Pay_Recive.h"
 
+#include "core/AppEvents.h"
 #include "core/ScreenHooks.h"
 #include "core/Test.h"
 #include "db/DB.h"
@@ -139,6 +140,7 @@ void Pay_Recive::remove(qint64 id)
             Tables::mustUpdate(QStringLiteral("person"), person);
     }
     unit.commit();
+    AppEvents::sendDocumentsChanged();
 }
 
 qint64 Pay_Recive::getPayerId(qint64 id) { return Tables::getIntValue(TABLE, PAYER_ID, id); }

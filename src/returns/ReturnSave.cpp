@@ -1,5 +1,6 @@
 #include "returns/ReturnSave.h"
 
+#include "core/AppEvents.h"
 #include "core/InputFormatters.h"
 #include "core/S.h"
 #include "core/Test.h"
@@ -255,6 +256,7 @@ qint64 ReturnSave::write(const Request &request)
         throw InvoiceSave::Refused(*refused);
     const qint64 id = request.isEdit ? ReturnSaveParts::writeEdit(request) : ReturnSaveParts::writeNew(request);
     unit.commit();
+    AppEvents::sendDocumentsChanged();
     return id;
 }
 

@@ -1,5 +1,6 @@
 #include "treasury/PayReciveEditing.h"
 
+#include "core/AppEvents.h"
 #include "core/G.h"
 #include "core/InputFormatters.h"
 #include "core/Decimal.h"
@@ -205,6 +206,8 @@ qint64 write(const Form &form)
     else
         updateRecord(form, amount);
     unit.commit();
+    if (!form.draft)
+        AppEvents::sendDocumentsChanged();
     return id;
 }
 

@@ -1,5 +1,6 @@
 #include "TestAccount.h"
 
+#include "core/AppEvents.h"
 #include "db/DbWorker.h"
 #include "records/BackBuySell.h"
 #include "records/Buy_Sell.h"
@@ -200,6 +201,23 @@ class TestInvoiceReturns : public QObject
 {
     Q_OBJECT
 private slots:
+    // Each saved or removed document tells the dashboard; a refused one does not.
+    void documentsChangedReportsEachWrite()
+    {
+        TestAccount acc(QStringLiteral("invoice_returns_events"));
+        QSignalSpy spy(&AppEvents::instance(), &AppEvents::documentsChanged);
+        const Invoice inv = writeInvoice(false);
+        QCOMPARE(spy.count(), 1);
+        const qint64 back = returnOf(inv, 1);
+        QCOMPARE(spy.count(), 2);
+        QVERIFY_THROWS_EXCEPTION(InvoiceSave::Refused, Buy_Sell::remove(inv.id));
+        QCOMPARE(spy.count(), 2);
+        BackBuySell::remove(back).waitForFinished();
+        QCOMPARE(spy.count(), 3);
+        Buy_Sell::remove(inv.id);
+        QVERIFY(spy.count() >= 4);
+    }
+
     void refusedWhileReturned_data()
     {
         QTest::addColumn<bool>("isBuy");

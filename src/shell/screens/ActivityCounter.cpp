@@ -2,6 +2,7 @@
 
 #include "account/Access.h"
 #include "account/AccountStatus.h"
+#include "core/AppEvents.h"
 #include "core/G.h"
 #include "core/Login.h"
 #include "core/MyColors.h"
@@ -106,6 +107,9 @@ QToolButton *barButton(MyIcons::Kind kind, const QString &tip, QWidget *parent)
     return b;
 }
 
+// Saves come in bursts (an invoice and its payments): one reading after the last of them.
+constexpr int documentsRefreshDelayMs = 300;
+
 } // namespace
 
 ActivityCounter::ActivityCounter(const MainTabContext &host, QWidget *parent) : QWidget(parent), m_host(host)
@@ -135,6 +139,11 @@ ActivityCounter::ActivityCounter(const MainTabContext &host, QWidget *parent) : 
     runIfRegistered(QStringLiteral("Updater.checkUpdate"));
     connect(&DashboardBackground::instance(), &DashboardBackground::revisionChanged, this,
             [this] { loadDashboardBackground(); });
+    m_documentsTimer = new QTimer(this);
+    m_documentsTimer->setSingleShot(true);
+    m_documentsTimer->setInterval(documentsRefreshDelayMs);
+    connect(m_documentsTimer, &QTimer::timeout, this, &ActivityCounter::refreshAfterDocuments);
+    connect(&AppEvents::instance(), &AppEvents::documentsChanged, this, &ActivityCounter::onDocumentsChanged);
     loadDashboardBackground();
     m_avatar = buildProfileAvatar();
     build();
@@ -705,4 +714,25 @@ void ActivityCounter::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     setFocus(Qt::OtherFocusReason);
+    if (m_documentsStale && !m_documentsTimer->isActive())
+        m_documentsTimer->start(0);
+}
+
+void ActivityCounter::onDocumentsChanged()
+{
+    m_documentsStale = true;
+    if (isVisible() && !m_documentsTimer->isActive())
+        m_documentsTimer->start();
+}
+
+void ActivityCounter::refreshAfterDocuments()
+{
+    if (!m_documentsStale)
+        return;
+    if (!isVisible())
+        return; // the next showing reads them
+    m_documentsStale = false;
+    calculateChart();
+    refreshDashboardAlerts();
+    _rebuildChart();
 }

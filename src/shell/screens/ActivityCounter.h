@@ -21,6 +21,7 @@
 #include <QToolButton>
 
 class MyPopupDialog;
+class QTimer;
 class QVBoxLayout;
 
 // The home dashboard, tab 0 of the main screen. Each arrival builds a new one, and each new one
@@ -134,6 +135,10 @@ private:
     void openMergeTool();
     void listenToSync();
     void redrawToolbar();
+    // A saved document: the figures are read again shortly after (several saves in a row make
+    // one reading), or when the dashboard is next shown.
+    void onDocumentsChanged();
+    void refreshAfterDocuments();
     int layoutClass(int width) const;
 
     MainTabContext m_host;
@@ -141,6 +146,8 @@ private:
     QPixmap m_backgroundPicture;
     QPointer<QWidget> m_avatar;
     bool m_refreshing = false;
+    bool m_documentsStale = false;
+    QTimer *m_documentsTimer = nullptr;
     int m_builds = 0;
     int m_layoutClass = -1;
 

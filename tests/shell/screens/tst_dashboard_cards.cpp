@@ -2,7 +2,9 @@
 #include "screens/Settle.h"
 
 #include "account/Access.h"
+#include "core/AppEvents.h"
 #include "core/G.h"
+#include "core/Formater.h"
 #include "core/Hook.h"
 #include "core/Login.h"
 #include "core/MyDate.h"
@@ -172,6 +174,31 @@ private slots:
         QCOMPARE(ActivityCounter::this_week.size(), 5);
         QCOMPARE(ActivityCounter::previos_week.size(), 30);
         QVERIFY(shownText(card).contains(QStringLiteral("نمودار فروش ماهانه")));
+    }
+
+    // A sale saved while the dashboard is up shows in today's figure without leaving the tab;
+    // a hidden dashboard reads it when it is shown again.
+    void savedDocumentsRefreshTheFigures()
+    {
+        auto d = dashboard(1000);
+        QCOMPARE(d->todaySales, 0.0);
+        const int builds = d->builds();
+        sale(QStringLiteral("1404/01/05 - 10:00:00"), QStringLiteral("450000"));
+        AppEvents::sendDocumentsChanged();
+        AppEvents::sendDocumentsChanged();
+        QTRY_COMPARE(d->todaySales, 450000.0);
+        QCOMPARE(d->builds(), builds + 1); // two saves, one reading
+        QWidget *card = d->findChild<QWidget *>(QStringLiteral("salesChartCard"));
+        QVERIFY(card);
+        QVERIFY(shownText(card).contains(Formater::formater(450000)));
+
+        d->hide();
+        sale(QStringLiteral("1404/01/05 - 12:00:00"), QStringLiteral("50000"));
+        AppEvents::sendDocumentsChanged();
+        QTest::qWait(400);
+        QCOMPARE(d->todaySales, 450000.0);
+        d->show();
+        QTRY_COMPARE(d->todaySales, 500000.0);
     }
 
     void tappedPointOpensItsDay()
