@@ -1260,3 +1260,63 @@ void ActivityAddOrEditBuySellState::askForClose()
                            self->_popPage();
                    });
 }
+
+bool ActivityAddOrEditBuySellState::hasUnsavedWork() const
+{
+    if (view() != View::Form || saving || closed || denied)
+        return false;
+    // An edit may have changed anything; a new invoice counts once it holds a line or a payment
+    // (the person alone is a default more often than a choice).
+    if (isEdit)
+        return true;
+    const bool anyLine = listMaker && std::any_of(listMaker->lines.cbegin(), listMaker->lines.cend(),
+                                                  [](const auto &l) { return l && !l->is_remove; });
+    // The payment row a new form starts with holds nothing until an amount is typed.
+    const bool anyPayment = std::any_of(payRows.cbegin(), payRows.cend(),
+                                        [](const PayRow &p) { return p.amount != 0 || !p.amountText.isEmpty(); });
+    return anyLine || anyPayment || !chequeRows.isEmpty();
+}
+
+void ActivityAddOrEditBuySellState::askBeforeQuit(std::function<void()> quit)
+{
+    QPointer<ActivityAddOrEditBuySellState> self(this);
+    const QString name = title();
+    const auto drop = [self, quit] {
+        if (self) {
+            // As the leave question's «خروج»: nothing typed is kept, the stored invoice stays.
+            if (!self->isEdit && !self->denied)
+                self->_stopAutoSaveAndClearDraft();
+            if (self->removeDrafts && !self->denied && !self->openedElsewhere)
+                self->removeDrafts(self->widget.buy_sell_id, !self->isEdit);
+        }
+        if (quit)
+            quit();
+    };
+    if (isEdit) {
+        m_prompts->ask(QStringLiteral("خروج از برنامه"),
+                       QStringLiteral("تغییرات «%1» ثبت نشده است و با خروج از بین می‌رود. از برنامه خارج می‌شوید؟")
+                           .arg(name),
+                       QStringLiteral("خروج بدون ثبت"), QStringLiteral("لغو"), drop);
+        return;
+    }
+    m_prompts->choose(
+        QStringLiteral("خروج از برنامه"),
+        QStringLiteral("«%1» ثبت نشده است. پیش‌نویس آن نگه داشته شود تا بعداً ادامه دهید؟").arg(name),
+        QStringLiteral("ذخیره پیش‌نویس و خروج"), QStringLiteral("خروج بدون ذخیره"),
+        [self, quit] {
+            if (!self)
+                return;
+            self->_saveFormAsDraft(true, [self, quit](bool written) {
+                if (!written) {
+                    if (self)
+                        self->m_prompts->message(QStringLiteral("پیش‌نویس ذخیره نشد؛ برنامه باز می‌ماند."));
+                    return;
+                }
+                if (self)
+                    self->autoSaveTimer.reset();
+                if (quit)
+                    quit();
+            });
+        },
+        drop);
+}

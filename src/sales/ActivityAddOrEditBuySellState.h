@@ -209,6 +209,12 @@ public:
     void _setSuggestedInvoiceNumberIfEmpty();
     // Leaving without saving.
     void askForClose();
+    // Whether the form holds anything the user typed or chose that is not saved: the window's
+    // close asks about it first.
+    bool hasUnsavedWork() const;
+    // The question before the program quits: keep the form as a draft (a new invoice) or drop
+    // it; `quit` runs after either, never when the user stays.
+    void askBeforeQuit(std::function<void()> quit);
 
     // The form draft. A plain new editor claims its own id at opening and every auto-save marks
     // its draft recoverable, so a form typed when the program is killed is offered next time.

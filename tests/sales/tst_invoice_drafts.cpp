@@ -378,6 +378,49 @@ private slots:
         QVERIFY(a.questions.isEmpty());
     }
 
+    // Quitting the program with a half-typed sale: kept as a draft and offered on the next
+    // opening, dropped, or the program stays; an empty new form asks nothing.
+    void quitQuestion_data()
+    {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<bool>("quits");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("keep as draft") << int(Answers::Yes) << true << true;
+        QTest::newRow("drop") << int(Answers::No) << true << false;
+        QTest::newRow("stay") << int(Answers::None) << false << false;
+    }
+    void quitQuestion()
+    {
+        QFETCH(int, choice);
+        QFETCH(bool, quits);
+        QFETCH(bool, kept);
+        TestAccount acc(nextUser());
+        Answers a;
+        const qint64 buyer = person("علی");
+        auto f = open(a, buyer);
+        f->checkStock = false;
+        QVERIFY(!f->hasUnsavedWork());
+        addLine(*f, 1000, 2);
+        QVERIFY(f->hasUnsavedWork());
+        const qint64 id = f->invoiceId();
+        a.choice = Answers::Choice(choice);
+        bool quit = false;
+        f->askBeforeQuit([&quit] { quit = true; });
+        QTRY_COMPARE(quit, quits);
+        QCOMPARE(a.questions.size(), 1);
+        QVERIFY(a.questions.first().contains(f->title()));
+        QCOMPARE(!entry(id).isEmpty(), kept);
+        QCOMPARE(index().contains(QString::number(id)), kept);
+        QCOMPARE(count("buy_sell", QStringLiteral("buy_sell_id = %1").arg(id)), qint64(0));
+        if (!quits)
+            QVERIFY(f->autoSaveTimer); // still being worked on
+        f.reset();
+        a.questions.clear();
+        a.choice = Answers::None;
+        auto next = open(a, buyer);
+        QCOMPARE(a.questions.contains(offer), kept);
+    }
+
     // A draft of an invoice that was saved after all (a late write of an older version) is
     // cleared when found, never offered.
     void aSavedInvoicesDraftIsNotOffered()

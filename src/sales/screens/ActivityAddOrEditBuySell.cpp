@@ -1002,9 +1002,14 @@ QWidget *ActivityAddOrEditBuySell::saveDraftBtn()
     f.setBold(true);
     b->setFont(f);
     b->setObjectName(QStringLiteral("saveDraftBtn"));
-    b->setFixedWidth(180);
+    // At least the width of its neighbours' column, wider when its text needs it.
+    b->setMinimumWidth(180);
     return b;
 }
+
+bool ActivityAddOrEditBuySell::hasUnsavedWork() const { return m_state && m_state->hasUnsavedWork(); }
+
+void ActivityAddOrEditBuySell::askBeforeQuit(std::function<void()> quit) { m_state->askBeforeQuit(std::move(quit)); }
 
 void ActivityAddOrEditBuySell::keyPressEvent(QKeyEvent *event)
 {

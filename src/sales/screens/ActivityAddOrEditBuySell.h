@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/UnsavedWork.h"
 #include "sales/ActivityAddOrEditBuySellState.h"
 
 #include <QHash>
@@ -18,7 +19,7 @@ class QVBoxLayout;
 
 // The sale and purchase editor: opened on a saved invoice, from a pre-invoice or an order, or
 // empty. The form and its work are ActivityAddOrEditBuySellState; this page lays it out.
-class ActivityAddOrEditBuySell : public QWidget
+class ActivityAddOrEditBuySell : public QWidget, public UnsavedWork
 {
     Q_OBJECT
 public:
@@ -26,6 +27,8 @@ public:
     ~ActivityAddOrEditBuySell() override;
 
     ActivityAddOrEditBuySellState &state() { return *m_state; }
+    bool hasUnsavedWork() const override;
+    void askBeforeQuit(std::function<void()> quit) override;
     // Lays the page out again for the current state and width.
     void build();
     // The width the layout follows (the window's; the gallery and tests may set it).

@@ -10,6 +10,7 @@
 #include "ui/MyNavi.h"
 #include "ui/AppFonts.h"
 #include "ui/MyPopup.h"
+#include "ui/UnsavedWork.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -34,6 +35,17 @@ void confirmClose(MainWindow *window)
     if (open && !open->isDismissed())
         return;
     QPointer<MainWindow> target(window);
+    // Open editors with typed work ask their own question instead, one after the other.
+    if (const QList<UnsavedWork *> pages = UnsavedWork::open(); !pages.isEmpty()) {
+        if (UnsavedWork::isAsking())
+            return; // one of them is asking already
+        UnsavedWork::askEach(pages, [target] {
+            Shutdown::dispose();
+            if (target)
+                target->destroyWindow();
+        });
+        return;
+    }
     open = MyPopup::dialogAlert(QStringLiteral("خروج"), {.desc = QStringLiteral("آیا برای خروج از برنامه مطمئن هستید؟"),
                                                          .yes = QStringLiteral("بله"),
                                                          .no = QStringLiteral("خیر"),

@@ -10,6 +10,7 @@
 #include "shell/screens/Splash.h"
 #include "ui/AppFonts.h"
 #include "ui/MyPopup.h"
+#include "ui/UnsavedWork.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -31,6 +32,7 @@ private slots:
     void closeAsks();
     void closeBeforeTheGuardIsOn();
     void oneQuestionAtATime();
+    void openEditorsAskBeforeQuitting();
     void retryFollowsTheDatabaseCheck();
     void navigatorStack();
     void intentsReachTheTopScreenOnly();
@@ -200,6 +202,71 @@ void tst_MainWindow::oneQuestionAtATime()
     m_window->close();
     m_window->close();
     QCOMPARE(MyPopup::openDialogs().size(), 1);
+}
+
+namespace {
+
+// A page with typed work: its question is a dialog whose «بله» lets the program go.
+class EditorPage : public QWidget, public UnsavedWork
+{
+public:
+    explicit EditorPage(QString name, QStringList *asked) : m_name(std::move(name)), m_asked(asked) { }
+    bool unsaved = true;
+    bool hasUnsavedWork() const override { return unsaved; }
+    void askBeforeQuit(std::function<void()> quit) override
+    {
+        *m_asked << m_name;
+        MyPopup::dialogAlert(m_name, {.desc = m_name, .yes = QStringLiteral("بله"), .no = QStringLiteral("لغو"),
+                                      .yes_work = [this, quit] {
+                                          unsaved = false;
+                                          quit();
+                                      },
+                                      .no_work = [] {}});
+    }
+
+private:
+    QString m_name;
+    QStringList *m_asked;
+};
+
+} // namespace
+
+// Editors holding typed work ask their own questions, top page first, in place of the general
+// one; staying in one keeps the window; a second close request meanwhile asks nothing more.
+void tst_MainWindow::openEditorsAskBeforeQuitting()
+{
+    int disposed = 0;
+    Shutdown::setDisposeHandler([&] { ++disposed; });
+    openWindow();
+    QStringList asked;
+    auto *lower = new EditorPage(QStringLiteral("خرید"), &asked);
+    auto *holder = new QWidget; // an editor inside a page, as in the three-sales screen
+    auto *upper = new EditorPage(QStringLiteral("فروش"), &asked);
+    upper->setParent(holder);
+    auto *clean = new EditorPage(QStringLiteral("تمیز"), &asked);
+    clean->unsaved = false;
+    MyNavi::navi()->push(lower);
+    MyNavi::navi()->push(clean);
+    MyNavi::navi()->push(holder);
+
+    QVERIFY(!m_window->close());
+    QCOMPARE(asked, QStringList{QStringLiteral("فروش")});
+    QVERIFY(!m_window->close());
+    QCOMPARE(MyPopup::openDialogs().size(), 1);
+    QTest::mouseClick(dialogButton("popupNo"), Qt::LeftButton);
+    QCOMPARE(disposed, 0);
+    QVERIFY(m_window->isVisible());
+
+    QTRY_VERIFY(MyPopup::openDialogs().isEmpty());
+    QVERIFY(!m_window->close());
+    QCOMPARE(asked.size(), 2);
+    QTest::mouseClick(dialogButton("popupYes"), Qt::LeftButton);
+    QTRY_COMPARE(asked.size(), 3);
+    QCOMPARE(asked.last(), QStringLiteral("خرید"));
+    QCOMPARE(disposed, 0);
+    QTest::mouseClick(dialogButton("popupYes"), Qt::LeftButton);
+    QCOMPARE(disposed, 1);
+    QVERIFY(!m_window->isVisible());
 }
 
 void tst_MainWindow::retryFollowsTheDatabaseCheck()
