@@ -1269,8 +1269,9 @@ bool ActivityAddOrEditBuySellState::hasUnsavedWork() const
     // (the person alone is a default more often than a choice).
     if (isEdit)
         return true;
-    const bool anyLine = listMaker && std::any_of(listMaker->lines.cbegin(), listMaker->lines.cend(),
-                                                  [](const auto &l) { return l && !l->is_remove; });
+    const bool anyLine = listMaker
+                         && std::any_of(listMaker->lines.cbegin(), listMaker->lines.cend(),
+                                        [](const auto &l) { return l && !l->is_remove; });
     // The payment row a new form starts with holds nothing until an amount is typed.
     const bool anyPayment = std::any_of(payRows.cbegin(), payRows.cend(),
                                         [](const PayRow &p) { return p.amount != 0 || !p.amountText.isEmpty(); });
@@ -1293,15 +1294,19 @@ void ActivityAddOrEditBuySellState::askBeforeQuit(std::function<void()> quit)
             quit();
     };
     if (isEdit) {
-        m_prompts->ask(QStringLiteral("خروج از برنامه"),
-                       QStringLiteral("تغییرات «%1» ثبت نشده است و با خروج از بین می‌رود. از برنامه خارج می‌شوید؟")
-                           .arg(name),
-                       QStringLiteral("خروج بدون ثبت"), QStringLiteral("لغو"), drop);
+        m_prompts->ask(
+            QStringLiteral("خروج از برنامه"),
+            QStringLiteral(
+                "تغییرات «%1» ثبت نشده است و با خروج از بین می‌رود. از برنامه خارج می‌شوید؟")
+                .arg(name),
+            QStringLiteral("خروج بدون ثبت"), QStringLiteral("لغو"), drop);
         return;
     }
     m_prompts->choose(
         QStringLiteral("خروج از برنامه"),
-        QStringLiteral("«%1» ثبت نشده است. پیش‌نویس آن نگه داشته شود تا بعداً ادامه دهید؟").arg(name),
+        QStringLiteral(
+            "«%1» ثبت نشده است. پیش‌نویس آن نگه داشته شود تا بعداً ادامه دهید؟")
+            .arg(name),
         QStringLiteral("ذخیره پیش‌نویس و خروج"), QStringLiteral("خروج بدون ذخیره"),
         [self, quit] {
             if (!self)
@@ -1309,7 +1314,8 @@ void ActivityAddOrEditBuySellState::askBeforeQuit(std::function<void()> quit)
             self->_saveFormAsDraft(true, [self, quit](bool written) {
                 if (!written) {
                     if (self)
-                        self->m_prompts->message(QStringLiteral("پیش‌نویس ذخیره نشد؛ برنامه باز می‌ماند."));
+                        self->m_prompts->message(QStringLiteral(
+                            "پیش‌نویس ذخیره نشد؛ برنامه باز می‌ماند."));
                     return;
                 }
                 if (self)

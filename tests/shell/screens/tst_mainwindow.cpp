@@ -216,11 +216,14 @@ public:
     void askBeforeQuit(std::function<void()> quit) override
     {
         *m_asked << m_name;
-        MyPopup::dialogAlert(m_name, {.desc = m_name, .yes = QStringLiteral("بله"), .no = QStringLiteral("لغو"),
-                                      .yes_work = [this, quit] {
-                                          unsaved = false;
-                                          quit();
-                                      },
+        MyPopup::dialogAlert(m_name, {.desc = m_name,
+                                      .yes = QStringLiteral("بله"),
+                                      .no = QStringLiteral("لغو"),
+                                      .yes_work =
+                                          [this, quit] {
+                                              unsaved = false;
+                                              quit();
+                                          },
                                       .no_work = [] {}});
     }
 
