@@ -120,6 +120,15 @@ Laid layOut(const QRect &rect, const QString &text, const Markup::Style &base)
     Laid laid;
     if (shown.isEmpty())
         return laid;
+    if (const QList<int> at = TextDisplay::signedNumberSpans(shown); !at.isEmpty()) {
+        const auto moved = [&](int pos) { return pos + int(std::lower_bound(at.begin(), at.end(), pos) - at.begin()); };
+        for (QTextLayout::FormatRange &r : formats) {
+            const int end = moved(r.start + r.length);
+            r.start = moved(r.start);
+            r.length = end - r.start;
+        }
+        shown = TextDisplay::isolateSignedNumbers(shown);
+    }
     auto layout = std::make_shared<QTextLayout>(
         shown, styled(QApplication::font(), {base.size, base.weight >= 600 ? 700 : 400, base.color}));
     QTextLine line = layOutLine(*layout, formats, Qt::AlignLeading | Qt::AlignVCenter, rect.width());

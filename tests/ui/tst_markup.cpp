@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QGlyphRun>
+#include <QTextLayout>
 #include <QtTest>
 
 #include <cmath>
@@ -435,6 +437,60 @@ private slots:
             QVERIFY(t.heightForWidth(120) < before); // on one line
         else if (change != QLatin1String("font") || !t.isMarkup()) // marked pieces carry their own size
             QVERIFY(t.heightForWidth(120) > before);
+    }
+
+    void signedNumbersKeepTheirMinus_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        const QString lri(QChar(0x2066)), pdi(QChar(0x2069));
+        QTest::newRow("amount") << "-235,000 تومان" << lri + "-235,000" + pdi + " تومان";
+        QTest::newRow("persian digits") << "مانده: -۱٬۵۰۰"
+                                        << "مانده: " + lri + "-۱٬۵۰۰" + pdi;
+        QTest::newRow("decimal, in brackets") << "(-0.5)"
+                                              << "(" + lri + "-0.5" + pdi + ")";
+        QTest::newRow("separator at the end stays out") << "-12, 3" << lri + "-12" + pdi + ", 3";
+        QTest::newRow("two") << "-1 و -2" << lri + "-1" + pdi + " و " + lri + "-2" + pdi;
+        QTest::newRow("range") << "10-20"
+                               << "10-20";
+        QTest::newRow("date and time") << "1405/09/25 - 10:00"
+                                       << "1405/09/25 - 10:00";
+        QTest::newRow("code") << "AB-12"
+                              << "AB-12";
+        QTest::newRow("lone minus") << "- تومان"
+                                    << "- تومان";
+        QTest::newRow("already isolated") << lri + "-5" + pdi << lri + "-5" + pdi;
+        QTest::newRow("none") << "235,000"
+                              << "235,000";
+    }
+    void signedNumbersKeepTheirMinus()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(TextDisplay::isolateSignedNumbers(text), shown);
+        QCOMPARE(MyText(text).shownPlainText(), shown);
+        // Laid out right to left, the minus stands left of the digits it belongs to.
+        const qsizetype minus = shown.indexOf(QLatin1Char('-'));
+        if (minus < 0 || !shown.at(minus + 1).isDigit() || minus == 0 || shown.at(minus - 1) != QChar(0x2066))
+            return;
+        QTextLayout layout(shown, QApplication::font());
+        QTextOption option;
+        option.setTextDirection(Qt::RightToLeft);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(1000);
+        layout.endLayout();
+        const auto box = [&line](qsizetype from, qsizetype length) {
+            QRectF r;
+            for (const QGlyphRun &run : line.glyphRuns(int(from), int(length)))
+                r |= run.boundingRect();
+            return r;
+        };
+        const QRectF sign = box(minus, 1), digits = box(minus + 1, 1);
+        QVERIFY(!sign.isEmpty() && !digits.isEmpty());
+        QVERIFY2(sign.right() <= digits.left() + 0.5,
+                 qPrintable(QStringLiteral("%1 %2").arg(sign.right()).arg(digits.left())));
     }
 
     void cutAndDigits()
