@@ -1,5 +1,6 @@
 #include "lineitems/screens/WideLineTable.h"
 
+#include "core/Common.h"
 #include "core/Decimal.h"
 #include "core/Formater.h"
 #include "core/G.h"
@@ -48,6 +49,24 @@ constexpr int kWideDropWidth = 500;
 constexpr int kWideDropRow = 40;
 constexpr int kWideDotsWidth = 26;
 constexpr int kWideMaxHeight = 560;
+
+// A typed figure («30000», «۲۵۰۰.۵») in the program's grouping and digits, with the decimals it
+// was typed with; anything else as it is.
+QString shownFigure(const QString &typed)
+{
+    QString plain = Common::faToEn(typed).trimmed();
+    plain.remove(QLatin1Char(','));
+    if (plain.isEmpty())
+        return typed;
+    const std::optional<Decimal> value = Decimal::fromText(QStringView(plain));
+    if (!value)
+        return typed;
+    const qsizetype dot = plain.indexOf(QLatin1Char('.'));
+    const int typedDecimals = dot < 0 ? 0 : int(plain.size() - dot - 1);
+    Formater::Style style = Formater::currentStyle();
+    style.decimals = std::max(style.decimals, typedDecimals);
+    return Formater::format(*value, style);
+}
 
 std::shared_ptr<TextController> wideController(ListStruct &line, LineTableModel::Column kind)
 {
@@ -229,8 +248,12 @@ QVariant LineTableModel::data(const QModelIndex &index, int role) const
     if (role == Qt::DisplayRole || role == Qt::EditRole) {
         if (row == totalsRow())
             return totalsText(kind);
-        if (const auto line = lineAt(row))
-            return text(*line, kind);
+        if (const auto line = lineAt(row)) {
+            const QString t = text(*line, kind);
+            // What is typed stays as typed in the editor; shown, a figure is grouped like its
+            // neighbours.
+            return role == Qt::DisplayRole && (kind == Count || kind == Fee || kind == Off) ? shownFigure(t) : t;
+        }
         return {};
     }
     if (role == Qt::ToolTipRole && (kind == Count || kind == Fee || kind == Off || kind == Sum)) {
@@ -640,7 +663,21 @@ public:
             p->setPen(text);
             const QString s = index.data().toString();
             const int align = index.data(Qt::TextAlignmentRole).toInt();
-            p->drawText(area, align, QFontMetrics(f).elidedText(s, Qt::ElideRight, area.width()));
+            const bool figure = kind == LineTableModel::Count || kind == LineTableModel::Fee
+                                || kind == LineTableModel::Off || kind == LineTableModel::Sum;
+            if (figure && QFontMetrics(f).horizontalAdvance(s) > area.width()) {
+                // A figure is never cut: smaller first, then on two lines between its digits.
+                QFont small = f;
+                for (int px = 12; px >= 9 && QFontMetrics(small).horizontalAdvance(s) > area.width(); --px)
+                    small.setPixelSize(px);
+                p->setFont(small);
+                QString breakable = s;
+                breakable.replace(QLatin1Char(','), QStringLiteral(",\u200B"));
+                breakable.replace(QChar(0x066C), QStringLiteral("\u066C\u200B"));
+                p->drawText(area, align | Qt::TextWordWrap, breakable);
+            } else {
+                p->drawText(area, align, QFontMetrics(f).elidedText(s, Qt::ElideRight, area.width()));
+            }
         }
         m_table->m_drag->afterCell(p, r, row);
         p->restore();

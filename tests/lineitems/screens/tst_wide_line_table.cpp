@@ -418,6 +418,27 @@ private slots:
         QCOMPARE(page->totalText()->sourceText(), QStringLiteral("جمع فاکتور: ") + Formater::formater(2000));
     }
 
+    // A typed figure is shown grouped like its neighbours; the editor keeps what was typed.
+    void typedFiguresShownGrouped()
+    {
+        open(2);
+        addLines({1});
+        LineTableModel *m = table()->model();
+        table()->editCell(0, LineTableModel::Off);
+        typeText(focusedEdit(), QStringLiteral("30000"));
+        table()->editCell(0, LineTableModel::Count);
+        focusedEdit()->selectAll();
+        typeText(focusedEdit(), QStringLiteral("2.5"));
+        drive::settle();
+        const QModelIndex off = m->index(0, m->columnOf(LineTableModel::Off));
+        QCOMPARE(off.data().toString(), Formater::formater(30000));
+        QCOMPARE(off.data(Qt::EditRole).toString(), QStringLiteral("30000"));
+        const QModelIndex count = m->index(0, m->columnOf(LineTableModel::Count));
+        QCOMPARE(count.data().toString(), Formater::format(2.5, {std::max(1, Formater::currentStyle().decimals),
+                                                                 Formater::currentStyle().persianDigits}));
+        QCOMPARE(count.data(Qt::EditRole).toString(), QStringLiteral("2.5"));
+    }
+
     void firstAndSecondTaps()
     {
         open(2);
