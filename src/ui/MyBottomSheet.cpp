@@ -97,6 +97,46 @@ QRect panelGeometry(const QRect &area, const QSize &size, const QRect &anchor)
     return {x, y, w, h};
 }
 
+// The last input the program took: a click opens a sheet at the click when no control holds it
+// (a row of a list, a right click on a card), a key at the focused control or the bottom.
+class SheetInputWatch : public QObject
+{
+public:
+    bool lastWasClick = false;
+    QPoint clickAt; // global
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+            lastWasClick = true;
+            clickAt = static_cast<QMouseEvent *>(e)->globalPosition().toPoint();
+            break;
+        case QEvent::KeyPress:
+            lastWasClick = false;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+SheetInputWatch *sheetInputWatch()
+{
+    static QPointer<SheetInputWatch> watch;
+    if (!watch && qApp) {
+        watch = new SheetInputWatch;
+        watch->setParent(qApp);
+        qApp->installEventFilter(watch);
+    }
+    return watch;
+}
+
+void installSheetInputWatch() { sheetInputWatch(); }
+
 class SheetLayer : public QWidget
 {
 public:
@@ -111,6 +151,7 @@ public:
     QScrollArea *sheet = nullptr;
     int wantedHeight = 0;
     QPointer<QWidget> anchor;
+    std::optional<QPoint> clickAt; // in the window, when no control opened the sheet
 
     // A strip along the bottom in a narrow window; a panel by what opened the sheet in a wide one.
     void place()
@@ -128,6 +169,8 @@ public:
         QRect at;
         if (anchor && anchor->isVisible() && anchor->window() == parentWidget())
             at = QRect(anchor->mapTo(parentWidget(), QPoint(0, 0)), anchor->size());
+        else if (clickAt)
+            at = QRect(*clickAt, QSize(1, 1));
         sheet->setGeometry(panelGeometry(rect(), size, at));
     }
 
@@ -285,6 +328,11 @@ QWidget *MyBottomSheet::show()
     layer->sheet = sheet;
     layer->wantedHeight = body->sizeHint().height() + 2;
     layer->anchor = anchor;
+    if (SheetInputWatch *watch = sheetInputWatch(); !anchor && watch && watch->lastWasClick) {
+        const QPoint at = window->mapFromGlobal(watch->clickAt);
+        if (window->rect().contains(at))
+            layer->clickAt = at;
+    }
     layer->place();
     layer->show();
     layer->raise();
@@ -292,6 +340,8 @@ QWidget *MyBottomSheet::show()
     g_shown = layer;
     return layer;
 }
+
+Q_COREAPP_STARTUP_FUNCTION(installSheetInputWatch)
 
 void MyBottomSheet::closeShown()
 {

@@ -543,6 +543,36 @@ private slots:
         MyBottomSheet::closeShown();
         drive::settle(3);
     }
+    // Opened by a click on something that is no control of its own (a list row, a card), the
+    // panel stands at the click; opened from the keyboard after it, at the window's bottom.
+    void bottomSheetAtTheClick()
+    {
+        this->window->resize(1280, 900);
+        auto *page = new QWidget;
+        nav->push(page);
+        drive::settle(3);
+        const QPoint click(900, 300);
+        QTest::mouseClick(page, Qt::LeftButton, {}, click);
+        MyBottomSheet sheet(page, {{.title = QStringLiteral("ویرایش")}, {.title = QStringLiteral("حذف")}});
+        QWidget *layer = sheet.show();
+        QVERIFY(layer);
+        drive::settle(3);
+        const QPoint at = page->mapTo(this->window.get(), click);
+        QRect box = layer->findChild<QWidget *>(QStringLiteral("bottomSheet"))->geometry();
+        QCOMPARE(box.right(), at.x());
+        QCOMPARE(box.top(), at.y() + 1);
+        MyBottomSheet::closeShown();
+        drive::settle(3);
+
+        QTest::keyClick(page, Qt::Key_Tab);
+        layer = sheet.show();
+        drive::settle(3);
+        box = layer->findChild<QWidget *>(QStringLiteral("bottomSheet"))->geometry();
+        QCOMPARE(box.bottom(), this->window->height() - 1 - 8);
+        MyBottomSheet::closeShown();
+        drive::settle(3);
+    }
+
     // A wrapping button in a narrow column takes the lines its caption needs, and every line's
     // ink stays inside it; without wrap the caption is one line that the column cuts.
     void wrappingButtonGrowsInANarrowColumn()
