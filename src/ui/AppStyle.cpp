@@ -146,12 +146,16 @@ void AppStyle::drawComplexControl(ComplexControl control, const QStyleOptionComp
 void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                              const QWidget *widget) const
 {
-    if (element == PE_FrameFocusRect && qobject_cast<const QToolButton *>(widget)) {
-        // Around the whole button: the style hands in its rectangle drawn 3 pixels in.
+    const bool kitButton = widget && widget->property("focusRadius").isValid();
+    if (element == PE_FrameFocusRect && (qobject_cast<const QToolButton *>(widget) || kitButton)) {
+        // Around the whole button, on its own outline: the style hands in a rectangle drawn 3
+        // pixels in, which would cross a pill button's caption.
         const QRectF r =
             QRectF(widget->rect())
                 .adjusted(focusRingWidth / 2, focusRingWidth / 2, -focusRingWidth / 2, -focusRingWidth / 2);
-        const qreal radius = std::min(r.width(), r.height()) / 2;
+        qreal radius = std::min(r.width(), r.height()) / 2;
+        if (kitButton)
+            radius = std::min(radius, widget->property("focusRadius").toReal());
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(QPen(MyColors::color_attention(), focusRingWidth));

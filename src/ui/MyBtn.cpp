@@ -98,6 +98,8 @@ MyBtn::MyBtn(std::function<void()> action, const QString &text, const Options &o
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
     }
+    // The keyboard's focus ring follows the button's own outline (the application style draws it).
+    setProperty("focusRadius", radius);
     setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:%3;border-radius:%4px;padding:6px 16px;}"
                                  "QPushButton:pressed{background:%5;}")
                       .arg(bg.name(QColor::HexArgb), m_textColor.name(), border, QString::number(radius),

@@ -2,6 +2,8 @@
 #include "screens/Settle.h"
 #include "core/MyPreferences.h"
 #include "core/TextController.h"
+#include "core/MyColors.h"
+#include "ui/AppStyle.h"
 #include "ui/CommonUi.h"
 #include "ui/KitDemoPage.h"
 #include "ui/MyBottomSheet.h"
@@ -423,6 +425,39 @@ private slots:
         QCOMPARE(errors, QStringList{QStringLiteral("Could not launch file:///etc/passwd")});
         QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("tel:0912345"))});
         Common::setUrlOpener({});
+    }
+
+    // The keyboard's focus ring of a pill button runs on the button's outline, never through its
+    // caption.
+    void pillButtonFocusRing()
+    {
+        QApplication::setStyle(new AppStyle);
+        {
+            QWidget host;
+            auto *l = new QHBoxLayout(&host);
+            auto *other = new QPushButton(QStringLiteral("x"));
+            auto *b = new MyBtn([] {}, QStringLiteral("ذخیره"), {.type = 1});
+            b->setFixedSize(200, 44);
+            l->addWidget(other);
+            l->addWidget(b);
+            host.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&host));
+            other->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(other, Qt::Key_Tab);
+            QTRY_VERIFY(b->hasFocus());
+            const QImage img = b->grab().toImage();
+            const QColor ring = MyColors::color_attention();
+            const auto near = [&](QPoint at) {
+                const QColor c = img.pixelColor(at);
+                return std::abs(c.red() - ring.red()) + std::abs(c.green() - ring.green())
+                           + std::abs(c.blue() - ring.blue())
+                       < 90;
+            };
+            QVERIFY(near(QPoint(100, 0)) || near(QPoint(100, 1)));
+            QVERIFY(near(QPoint(100, 43)) || near(QPoint(100, 42)));
+            QVERIFY(!near(QPoint(100, 4)) && !near(QPoint(100, 5)));
+        }
+        QApplication::setStyle(QStringLiteral("Fusion"));
     }
 
     void waitOverlay()
