@@ -70,6 +70,20 @@ MyDateView::MyDateView(const QString &text, const QString &label, const Options 
             m_field->setPalette(p);
         }
         m_field->installEventFilter(this);
+        if (!label.isEmpty()) {
+            // Once a date is picked the placeholder is gone: the field keeps its name in small
+            // grey letters on its start side, beside the calendar icon.
+            m_caption = new QLabel(label, m_field);
+            m_caption->setObjectName(QStringLiteral("dateCaption"));
+            m_caption->setAttribute(Qt::WA_TransparentForMouseEvents);
+            QFont cf = m_caption->font();
+            cf.setPointSizeF(std::max(6.0, cf.pointSizeF() * 0.85));
+            m_caption->setFont(cf);
+            QPalette cp = m_caption->palette();
+            cp.setColor(QPalette::WindowText, m_opt.hintColor.isValid() ? m_opt.hintColor : MyColors::text_gray());
+            m_caption->setPalette(cp);
+            m_caption->hide();
+        }
         row->addWidget(m_field);
         if (m_opt.showClearBtn) {
             m_clear = new QToolButton(this);
@@ -86,6 +100,7 @@ MyDateView::MyDateView(const QString &text, const QString &label, const Options 
         box->addLayout(row);
     }
     loadVariabels();
+    placeCaption();
 }
 
 void MyDateView::setText(const QString &text)
@@ -97,6 +112,7 @@ void MyDateView::setText(const QString &text)
         m_plain->setText(text);
     if (m_clear)
         m_clear->setVisible(!text.isEmpty());
+    placeCaption();
     emit textChanged(text);
 }
 
@@ -135,8 +151,30 @@ QString MyDateView::tString() const { return m_parts.text(m_type.value_or(0), m_
 
 QString MyDateView::getDayName() const { return m_parts.dayName(m_type.value_or(0)); }
 
+void MyDateView::placeCaption()
+{
+    if (!m_caption || !m_field)
+        return;
+    m_caption->adjustSize();
+    // Past the leading icon (about 28 pixels) and the text margin; the date itself is set at the
+    // other end of a right-to-left field. A field too narrow for both shows the date alone.
+    const int iconArea = 28 + int(m_opt.horizontalPadding);
+    const int dateWidth = m_field->fontMetrics().horizontalAdvance(m_field->text()) + 2 * int(m_opt.horizontalPadding);
+    const int w = m_caption->width();
+    const bool shown = !m_field->text().isEmpty() && m_field->width() - iconArea - w - dateWidth >= 16;
+    m_caption->setVisible(shown);
+    if (!shown)
+        return;
+    const int y = (m_field->height() - m_caption->height()) / 2;
+    const bool rtl = m_field->layoutDirection() == Qt::RightToLeft;
+    const int x = rtl ? m_field->width() - iconArea - w : iconArea;
+    m_caption->setGeometry(x, y, w, m_caption->height());
+}
+
 bool MyDateView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_field && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        placeCaption();
     if ((watched == m_field || watched == m_plain) && event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         openPopup();

@@ -58,6 +58,8 @@ public:
     MyPopupDialog *picker() const { return m_dialog; }
     QLineEdit *field() const { return m_field; }
     QToolButton *clearButton() const { return m_clear; }
+    // The field's name, shown beside a picked date (the placeholder says it while empty).
+    QLabel *caption() const { return m_caption; }
 
 signals:
     void textChanged(const QString &text);
@@ -78,6 +80,8 @@ private:
     QLineEdit *m_field = nullptr;
     QToolButton *m_clear = nullptr;
     QLabel *m_plain = nullptr;
+    QLabel *m_caption = nullptr;
+    void placeCaption();
 
     // The open picker.
     QPointer<MyPopupDialog> m_dialog;

@@ -2,6 +2,7 @@
 #include "core/MyDate.h"
 #include "core/MyPreferences.h"
 #include "TempEnv.h"
+#include "screens/Settle.h"
 #include "ui/MyDateView.h"
 #include "ui/MyNumberPicker.h"
 #include "ui/MyPopup.h"
@@ -164,6 +165,34 @@ private slots:
         v->picker()->dismiss();
         QTRY_VERIFY(!v->picker());
         QCOMPARE(v->text(), QStringLiteral("1403/02/15"));
+    }
+
+    // A picked date keeps the field's name beside it, clear of the date; an empty field says it by
+    // its placeholder; a field too narrow for both shows the date alone.
+    void pickedDateKeepsItsName()
+    {
+        MyDateView *v = view(QString(), jalaliDate(true));
+        v->setLayoutDirection(Qt::RightToLeft); // as the program lays out
+        v->setFixedWidth(400);
+        v->show();
+        drive::settle();
+        QVERIFY(v->caption());
+        QVERIFY(!v->caption()->isVisible());
+        v->setText(QStringLiteral("1403/02/15"));
+        drive::settle();
+        QVERIFY(v->caption()->isVisible());
+        QCOMPARE(v->caption()->text(), QStringLiteral("تاریخ"));
+        auto *field = v->findChild<QLineEdit *>();
+        const QRect caption = v->caption()->geometry();
+        QVERIFY(field->rect().contains(caption));
+        QVERIFY(caption.left() > field->width() / 2); // on the start side, away from the date
+        v->setFixedWidth(120);
+        drive::settle();
+        QVERIFY(!v->caption()->isVisible());
+        v->setFixedWidth(400);
+        v->setText(QString());
+        drive::settle();
+        QVERIFY(!v->caption()->isVisible());
     }
 
     // «امروز» shows only off today's date; «ثبت» stays where it was when it comes and goes.
