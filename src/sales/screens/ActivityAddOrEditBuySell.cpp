@@ -44,6 +44,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -289,7 +290,14 @@ void ActivityAddOrEditBuySell::build()
             r.row->setParent(this);
         }
     }
+    // The form is made anew on a change of its layout (the discount's kind, a payment row): it
+    // opens where the user was, not at its top.
+    int scrolledTo = 0;
     if (m_frame) {
+        if (m_scrollRestore)
+            scrolledTo = m_scrollTarget; // made again before it was back in place
+        else if (auto *old = m_frame->findChild<QScrollArea *>(QStringLiteral("buySellScroll")))
+            scrolledTo = old->verticalScrollBar()->value();
         m_frame->hide();
         m_frame->deleteLater();
     }
@@ -316,6 +324,19 @@ void ActivityAddOrEditBuySell::build()
         break;
     }
     m_col->addWidget(m_frame);
+    if (auto *scroll = m_frame->findChild<QScrollArea *>(QStringLiteral("buySellScroll")); scroll && scrolledTo > 0) {
+        QScrollBar *bar = scroll->verticalScrollBar();
+        // The range comes with the new form's first layout.
+        auto *once = new QObject(scroll);
+        m_scrollRestore = once;
+        m_scrollTarget = scrolledTo;
+        connect(bar, &QScrollBar::rangeChanged, once, [bar, once, scrolledTo](int, int max) {
+            bar->setValue(std::min(scrolledTo, max));
+            if (max >= scrolledTo)
+                once->deleteLater();
+        });
+        QTimer::singleShot(500, once, &QObject::deleteLater);
+    }
     if (focus)
         focusPayField(*focus);
 }
@@ -440,6 +461,7 @@ QWidget *ActivityAddOrEditBuySell::buildForm()
         bodyLayout->addWidget(divider);
     }
     auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("buySellScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *form = new QWidget;

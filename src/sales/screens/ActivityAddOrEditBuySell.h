@@ -90,6 +90,9 @@ private:
 
     std::unique_ptr<Prompts> m_prompts;
     std::unique_ptr<ActivityAddOrEditBuySellState> m_state;
+    // The place in the form to come back to after it was made anew, while it is on its way.
+    QPointer<QObject> m_scrollRestore;
+    int m_scrollTarget = 0;
     QVBoxLayout *m_col = nullptr;
     QPointer<QWidget> m_frame;
     MyImageView *m_img = nullptr;

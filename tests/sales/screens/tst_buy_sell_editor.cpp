@@ -27,6 +27,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QScrollArea>
 #include <QtTest>
 
 using namespace testdb;
@@ -117,6 +119,34 @@ private slots:
         named<QAbstractButton>(p.get(), "offKind")->click();
         QCOMPARE(p->state().offType, 1);
         QVERIFY(p->state().edtOff->text().isEmpty());
+    }
+
+    // Flipping the discount's kind lays the form out anew where the user was, not at its top:
+    // the switch just used stays in sight.
+    void flippingTheDiscountKindKeepsThePlace()
+    {
+        TestAccount acc(nextUser());
+        auto p = page({.buyer_id = person("علی"), .seller_id = -1}, 800);
+        p->resize(800, 500);
+        p->show();
+        drive::settle();
+        auto *scroll = named<QScrollArea>(p.get(), "buySellScroll");
+        QVERIFY(scroll);
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 100);
+        auto *kind = named<QAbstractButton>(p.get(), "offKind");
+        scroll->ensureWidgetVisible(kind);
+        drive::settle();
+        QVERIFY(scroll->verticalScrollBar()->value() > 0);
+        kind->click();
+        drive::settle();
+        QCOMPARE(p->state().offType, 1);
+        scroll = named<QScrollArea>(p.get(), "buySellScroll");
+        kind = named<QAbstractButton>(p.get(), "offKind");
+        QVERIFY(scroll && kind);
+        QTRY_VERIFY(scroll->verticalScrollBar()->value() > 0);
+        const QRect seen(kind->mapTo(scroll->viewport(), QPoint(0, 0)), kind->size());
+        QVERIFY2(scroll->viewport()->rect().contains(seen),
+                 qPrintable(QStringLiteral("%1,%2").arg(seen.y()).arg(scroll->viewport()->height())));
     }
 
     void typingAnAmount()
