@@ -1,5 +1,6 @@
 #include "product/SkuForm.h"
 
+#include "core/InputFormatters.h"
 #include "core/Test.h"
 #include "db/DB.h"
 #include "product/AttributeStruct.h"
@@ -102,11 +103,42 @@ bool SkuForm::codeUsedElsewhere(const QString &code) const
     return st.step() || SKU::isSKUExistByCode(code, m_skuId);
 }
 
+QString SkuForm::numberRefusal() const
+{
+    static const QList<QPair<Field, QString>> fields = {
+        {FirstInventory, QStringLiteral("موجودی اولیه")},
+        {BuyPrice, QStringLiteral("قیمت خرید")},
+        {SellPrice, QStringLiteral("قیمت فروش")},
+        {SellPrice2, QStringLiteral("قیمت فروش دوم")},
+        {MinInventory, QStringLiteral("حداقل موجودی")},
+        {MinExpire, QStringLiteral("حداقل روز برای هشدار تاریخ انقضا")},
+        {Weight, QStringLiteral("وزن")},
+        {Length, QStringLiteral("طول")},
+        {Width, QStringLiteral("عرض")},
+        {Height, QStringLiteral("ارتفاع")},
+        {OnlineOff, QStringLiteral("تخفیف فروش آنلاین")},
+    };
+    for (const auto &[field, name] : fields) {
+        // A stored long amount shown rounded is written back as stored.
+        if (m_shown.isShown(field, m_text[field]))
+            continue;
+        const AmountField::Refusal r = AmountField::judge(m_text[field]);
+        // A text that reads as no amount at all is stored as none, as the stock forms take it.
+        if (r == AmountField::Refusal::NotANumber && Test::tDouble(m_text[field]) == 0)
+            continue;
+        if (r != AmountField::Refusal::None)
+            return AmountField::message(r, name);
+    }
+    return {};
+}
+
 SkuForm::Check SkuForm::check(const Switches &s) const
 {
     const QString &name = m_text[Name];
     if (name.isEmpty())
         return Check::EmptyName;
+    if (!numberRefusal().isEmpty())
+        return Check::BadNumber;
     if (s.name && SKU::isSkuExistByName(name, m_productId, m_skuId))
         return Check::DuplicateName;
     const double opening = m_edit ? 0 : Test::tDouble(m_text[FirstInventory]);

@@ -79,6 +79,9 @@ public:
 
     // The first reason the save stops, in the order the user is asked.
     Check check(const Switches &switches) const;
+    // Why a number field's text cannot be stored (a letter, an exponent, more digits than an
+    // amount holds), with the field's name; empty when every number may be written.
+    QString numberRefusal() const;
 
     KeyValues insertValues(qint64 newSkuId) const;
     KeyValues updateValues(bool writeBuyPrice) const;

@@ -3,12 +3,14 @@
 
 #include "core/InputFormatters.h"
 #include "core/Test.h"
+#include "db/DB.h"
 #include "db/DbError.h"
 #include "db/KeyValue.h"
 #include "person/PersonEditing.h"
 #include "stock/InOutForm.h"
 #include "product/NormalProductForm.h"
 #include "product/Product.h"
+#include "product/SkuForm.h"
 #include "product/ProductPriceChange.h"
 #include "stock/TransferForm.h"
 
@@ -92,6 +94,13 @@ void TestAmountChecks::everyCheckRefusesWhatNoFieldHolds()
     const auto check = product.check(0, false, {});
     QCOMPARE(check == NormalProductForm::Check::BadNumber, refused);
     QCOMPARE(product.numberRefusal().startsWith(QStringLiteral("قیمت فروش ")), refused);
+
+    const qint64 advanced = DB::insert(QStringLiteral("product"), {{"name", "کالای تنوع‌دار"}}, true);
+    SkuForm variant = SkuForm::open(advanced, 0, false, false);
+    variant.setText(SkuForm::Name, QStringLiteral("قرمز"));
+    variant.setText(SkuForm::SellPrice, text);
+    QCOMPARE(variant.check({}) == SkuForm::Check::BadNumber, refused && !readsAsNothing);
+    QCOMPARE(variant.numberRefusal().startsWith(QStringLiteral("قیمت فروش ")), refused && !readsAsNothing);
 
     PersonEditing::Form person;
     person.name = QStringLiteral("شخص");

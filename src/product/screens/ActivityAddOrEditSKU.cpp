@@ -268,6 +268,10 @@ void ActivityAddOrEditSKU::save()
         return;
     gather();
     const F::Check c = m_form.check(m_switches);
+    if (c == F::Check::BadNumber) {
+        MyPopup::message(NormalProductForm::checkTitle(c), {.desc = m_form.numberRefusal()});
+        return;
+    }
     if (c != F::Check::Ok) {
         QPointer<ActivityAddOrEditSKU> self(this);
         ProductSaveChecks::ask(c, &m_switches, this, [self] {
