@@ -727,8 +727,29 @@ private:
     // The display text of the cell at the current start element, read to its end.
     QString readCell()
     {
-        const QString type = m_xml->attribute(u"t").toString();
-        const QString style = m_xml->attribute(u"s").toString();
+        // Taken before the next token, which the attribute texts do not outlive.
+        enum class Kind { Number, Shared, Inline, Boolean, Text, Error, Date };
+        Kind type = Kind::Number;
+        int style = 0;
+        bool styled = true;
+        {
+            const QXmlStreamAttributes attributes = m_xml->reader().attributes();
+            for (const QXmlStreamAttribute &a : attributes) {
+                const QStringView n = XlsxXml::localName(a.qualifiedName());
+                if (n == QLatin1String("t")) {
+                    const QStringView t = a.value();
+                    type = t == QLatin1String("s")           ? Kind::Shared
+                           : t == QLatin1String("inlineStr") ? Kind::Inline
+                           : t == QLatin1String("b")         ? Kind::Boolean
+                           : t == QLatin1String("str")       ? Kind::Text
+                           : t == QLatin1String("e")         ? Kind::Error
+                           : t == QLatin1String("d")         ? Kind::Date
+                                                             : Kind::Number;
+                } else if (n == QLatin1String("s")) {
+                    style = a.value().toInt(&styled);
+                }
+            }
+        }
         QString value;
         bool hasValue = false;
         QString inlineText;
@@ -748,27 +769,27 @@ private:
             }
         }
         QString shown;
-        if (type == QLatin1String("inlineStr")) {
+        if (type == Kind::Inline) {
             shown = XlsxReader::unescape(inlineText);
         } else if (!hasValue) {
             return {};
-        } else if (type == QLatin1String("s")) {
+        } else if (type == Kind::Shared) {
             bool ok = false;
             const qint64 i = QStringView(value).trimmed().toLongLong(&ok);
             // A dangling index reads as an empty cell.
             if (ok && i >= 0 && i < m_book.sharedStrings.size())
                 shown = m_book.sharedStrings.at(i);
-        } else if (type == QLatin1String("b")) {
+        } else if (type == Kind::Boolean) {
             const QString v = value.trimmed();
             if (v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
                 shown = QStringLiteral("true");
             else if (v == QLatin1String("0") || v.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
                 shown = QStringLiteral("false");
-        } else if (type == QLatin1String("str")) {
+        } else if (type == Kind::Text) {
             shown = XlsxReader::unescape(value);
-        } else if (type == QLatin1String("e")) {
+        } else if (type == Kind::Error) {
             return {}; // "#N/A", "#DIV/0!" and the like
-        } else if (type == QLatin1String("d")) {
+        } else if (type == Kind::Date) {
             QDateTime at = QDateTime::fromString(value.trimmed(), Qt::ISODateWithMs);
             if (at.isValid()) {
                 if (at.timeSpec() == Qt::LocalTime)
@@ -776,14 +797,13 @@ private:
                 shown = at.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
             }
         } else {
-            bool ok = false;
-            const int s = style.isEmpty() ? 0 : style.toInt(&ok);
-            const XlsxReader::Format f
-                = (style.isEmpty() || ok) && s >= 0 && s < m_book.styleFormats.size() ? m_book.styleFormats.at(s)
-                                                                                        : XlsxReader::Format::Plain;
+            const XlsxReader::Format f = styled && style >= 0 && style < m_book.styleFormats.size()
+                                             ? m_book.styleFormats.at(style)
+                                             : XlsxReader::Format::Plain;
             if (f == XlsxReader::Format::Plain) {
                 XlsxReader::plainNumber(value, &shown);
             } else {
+                bool ok = false;
                 const double serial = QStringView(value).trimmed().toDouble(&ok);
                 if (ok) {
                     if (f == XlsxReader::Format::Date)

@@ -49,7 +49,8 @@ public:
     XlsxPackage(const XlsxPackage &) = delete;
     XlsxPackage &operator=(const XlsxPackage &) = delete;
 
-    // False with error() when the device holds no readable ZIP archive or too many entries.
+    // False with error() when the device holds no readable ZIP archive or too many entries. The
+    // device must outlive the package (or its close()).
     bool open(QIODevice *device);
     void close();
     const QList<Entry> &entries() const { return m_entries; }

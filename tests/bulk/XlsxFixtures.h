@@ -54,7 +54,7 @@ inline QByteArray sharedStringsXml(const QList<QByteArray> &items)
                      "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"";
     out += QByteArray::number(items.size()) + "\" uniqueCount=\"" + QByteArray::number(items.size()) + "\">";
     for (const QByteArray &i : items)
-        out += i.startsWith("<") ? "<si>" + i + "</si>" : "<si><t>" + i + "</t></si>";
+        out += i.startsWith("<") ? QByteArray("<si>" + i + "</si>") : QByteArray("<si><t>" + i + "</t></si>");
     return out + "</sst>";
 }
 

@@ -16,6 +16,16 @@ namespace {
 using Table = QList<QStringList>;
 
 QStringList g_log;
+QLoggingCategory::CategoryFilter g_filter = nullptr;
+
+// The tests' environment turns debug messages off; the import's own category is turned on.
+void enableImportLog(QLoggingCategory *category)
+{
+    if (g_filter)
+        g_filter(category);
+    if (qstrcmp(category->categoryName(), "kestrova.bulk.import") == 0)
+        category->setEnabled(QtDebugMsg, true);
+}
 
 void captureLog(QtMsgType, const QMessageLogContext &context, const QString &message)
 {
@@ -57,7 +67,7 @@ class tst_BAImport : public QObject
 private slots:
     void initTestCase()
     {
-        QLoggingCategory::setFilterRules(QStringLiteral("kestrova.bulk.import.debug=true"));
+        g_filter = QLoggingCategory::installFilter(enableImportLog);
         qInstallMessageHandler(captureLog);
     }
     void init() { g_log.clear(); }
@@ -106,6 +116,7 @@ void tst_BAImport::mergesDuplicateSharedStrings()
     const QByteArray bytes = book(b);
 
     QBuffer buffer;
+    QBuffer other; // both outlive the package that reads them
     buffer.setData(bytes);
     XlsxPackage package;
     QVERIFY(package.open(&buffer));
@@ -130,7 +141,6 @@ void tst_BAImport::mergesDuplicateSharedStrings()
 
     // Without a duplicate there is nothing to rewrite.
     b.sharedStrings = sharedStringsXml({"A", "<r><t>A</t></r>"}); // same text, other markup
-    QBuffer other;
     other.setData(book(b));
     QVERIFY(package.open(&other));
     const auto distinct = BAImport::_repairSharedStrings(package);
@@ -180,9 +190,9 @@ void tst_BAImport::repairCells()
     QCOMPARE(repaired->remappedCells, remapped);
     const QByteArray sheet = partOf(repaired->bytes, QStringLiteral("xl/worksheets/sheet1.xml"));
     if (!kept.isEmpty())
-        QVERIFY2(sheet.contains("\"" + kept + "\""), sheet.constData());
+        QVERIFY2(sheet.contains(QByteArray("\"" + kept + "\"")), sheet.constData());
     if (!gone.isEmpty())
-        QVERIFY2(!sheet.contains("\"" + gone + "\""), sheet.constData());
+        QVERIFY2(!sheet.contains(QByteArray("\"" + gone + "\"")), sheet.constData());
     if (skipped + remapped == 0)
         QCOMPARE(sheet, partOf(bytes, QStringLiteral("xl/worksheets/sheet1.xml"))); // copied as it was
 }

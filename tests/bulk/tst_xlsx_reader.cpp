@@ -18,7 +18,7 @@ using Table = QList<QStringList>;
 
 QByteArray row(const QByteArray &cells, const QByteArray &r = {})
 {
-    return (r.isEmpty() ? QByteArray("<row>") : "<row r=\"" + r + "\">") + cells + "</row>";
+    return (r.isEmpty() ? QByteArray("<row>") : QByteArray("<row r=\"" + r + "\">")) + cells + "</row>";
 }
 
 // One sheet, its shared strings and styles: 0 plain, 1 date (14), 2 time (21), 3 [h]:mm:ss.
