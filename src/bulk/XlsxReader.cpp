@@ -9,6 +9,7 @@
 #include <QTime>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include <unzip.h>
@@ -281,6 +282,19 @@ QString XlsxXml::text(QStringView skip)
 bool XlsxReader::plainNumber(QStringView written, QString *out)
 {
     const QStringView s = written.trimmed();
+    // Most cells hold a whole number as it is to be shown.
+    if (!s.isEmpty() && s.size() < 32 && (s[0] != QLatin1Char('0') || s.size() == 1)) {
+        bool plain = true;
+        for (const QChar c : s)
+            if (c.unicode() < '0' || c.unicode() > '9') {
+                plain = false;
+                break;
+            }
+        if (plain) {
+            *out = s.toString();
+            return true;
+        }
+    }
     qsizetype i = 0;
     bool negative = false;
     if (i < s.size() && (s[i] == QLatin1Char('-') || s[i] == QLatin1Char('+')))
@@ -418,8 +432,12 @@ bool XlsxReader::dateText(double serial, bool date1904, QString *out)
         date = QDate(1900, 2, 28); // the leap day 1900 never had
     else
         date = QDate(1899, 12, 30).addDays(days);
-    const QDateTime at(date, QTime::fromMSecsSinceStartOfDay(int(ms)), Qt::UTC);
-    *out = at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
+    // Written out by hand: a date format string is parsed anew on every call, and a sheet may
+    // hold a hundred thousand dates.
+    char text[32];
+    const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", date.year(), date.month(),
+                                date.day(), int(ms / 3600000), int(ms / 60000 % 60), int(ms / 1000 % 60), int(ms % 1000));
+    *out = QString::fromLatin1(text, n);
     return true;
 }
 
