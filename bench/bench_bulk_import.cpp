@@ -38,7 +38,8 @@ bool writeWorkbook(const QString &path)
             switch (c % 5) {
             case 0:
                 worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c),
-                                       QStringLiteral("کالای %1").arg((r * 7 + c) % 3000).toUtf8().constData(), nullptr);
+                                       QStringLiteral("کالای %1").arg((r * 7 + c) % 3000).toUtf8().constData(),
+                                       nullptr);
                 break;
             case 1:
                 worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), 6260000000000.0 + r * 31 + c, nullptr);

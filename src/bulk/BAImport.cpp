@@ -51,7 +51,8 @@ void baImportCopyToken(QXmlStreamReader &r, QXmlStreamWriter &w)
                 declaresAsAttributes = true;
         if (!declaresAsAttributes)
             for (const QXmlStreamNamespaceDeclaration &ns : r.namespaceDeclarations())
-                w.writeAttribute(ns.prefix().isEmpty() ? QStringLiteral("xmlns") : QStringLiteral("xmlns:") + ns.prefix().toString(),
+                w.writeAttribute(ns.prefix().isEmpty() ? QStringLiteral("xmlns")
+                                                       : QStringLiteral("xmlns:") + ns.prefix().toString(),
                                  ns.namespaceUri().toString());
         for (const QXmlStreamAttribute &a : attributes)
             w.writeAttribute(a.qualifiedName().toString(), a.value().toString());
@@ -128,7 +129,8 @@ void baImportWrite(const BAImportToken &t, QXmlStreamWriter &w)
                 declaresAsAttributes = true;
         if (!declaresAsAttributes)
             for (const QXmlStreamNamespaceDeclaration &ns : t.namespaces)
-                w.writeAttribute(ns.prefix().isEmpty() ? QStringLiteral("xmlns") : QStringLiteral("xmlns:") + ns.prefix().toString(),
+                w.writeAttribute(ns.prefix().isEmpty() ? QStringLiteral("xmlns")
+                                                       : QStringLiteral("xmlns:") + ns.prefix().toString(),
                                  ns.namespaceUri().toString());
         for (const QXmlStreamAttribute &a : t.attributes)
             w.writeAttribute(a.qualifiedName().toString(), a.value().toString());
@@ -217,7 +219,8 @@ QString baImportAttribute(const BAImportToken &t, QStringView local)
 enum class BAImportCellFate { Keep, Remove, Remap };
 
 // What the repair does with one buffered "c" element.
-BAImportCellFate baImportFate(const QList<BAImportToken> &cell, const std::optional<QList<int>> &indexMap, int *newIndex)
+BAImportCellFate baImportFate(const QList<BAImportToken> &cell, const std::optional<QList<int>> &indexMap,
+                              int *newIndex)
 {
     const QString v = baImportChildText(cell, u"v");
     if (v.isEmpty() && baImportChildText(cell, u"is").isEmpty() && baImportChildText(cell, u"f").isEmpty())
@@ -448,7 +451,8 @@ std::optional<_SharedStringsRepair> _repairSharedStrings(XlsxPackage &package, Q
     return result;
 }
 
-std::optional<XlsxImportRepairResult> repairExcelBytes(const QByteArray &bytes, QString *error, const XlsxLimits &limits)
+std::optional<XlsxImportRepairResult> repairExcelBytes(const QByteArray &bytes, QString *error,
+                                                       const XlsxLimits &limits)
 {
     QBuffer in;
     in.setData(bytes);

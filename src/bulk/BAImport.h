@@ -62,11 +62,9 @@ std::optional<_SharedStringsRepair> _repairSharedStrings(XlsxPackage &package, Q
 
 // The first sheet with a row; when the reader rejects the workbook, the repaired bytes once
 // more (the repair's counts go to the debug log). False with the failure to show.
-bool _decodeExcel(const QByteArray &bytes, XlsxSheet *sheet, QString *error,
-                  const XlsxReader::Options &options = {});
+bool _decodeExcel(const QByteArray &bytes, XlsxSheet *sheet, QString *error, const XlsxReader::Options &options = {});
 // The same for a file, read where it lies; its bytes are loaded only for the repair.
-bool _decodeExcelFile(const QString &path, XlsxSheet *sheet, QString *error,
-                      const XlsxReader::Options &options = {});
+bool _decodeExcelFile(const QString &path, XlsxSheet *sheet, QString *error, const XlsxReader::Options &options = {});
 
 // A workbook file read to its table, as the worker of the file import does it.
 struct ExcelRead

@@ -135,7 +135,8 @@ qint64 XlsxPackage::readChunk(QByteArray *chunk)
     m_entryBytes += n;
     m_totalBytes += n;
     if (m_entryBytes > m_entryCap)
-        return fail(QStringLiteral("entry %1 inflates past %2 bytes").arg(m_entries.at(m_current).name).arg(m_entryCap)),
+        return fail(
+                   QStringLiteral("entry %1 inflates past %2 bytes").arg(m_entries.at(m_current).name).arg(m_entryCap)),
                -1;
     if (m_totalBytes > m_limits.totalBytes)
         return fail(QStringLiteral("the workbook inflates past %1 bytes").arg(m_limits.totalBytes)), -1;
@@ -435,8 +436,9 @@ bool XlsxReader::dateText(double serial, bool date1904, QString *out)
     // Written out by hand: a date format string is parsed anew on every call, and a sheet may
     // hold a hundred thousand dates.
     char text[32];
-    const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", date.year(), date.month(),
-                                date.day(), int(ms / 3600000), int(ms / 60000 % 60), int(ms / 1000 % 60), int(ms % 1000));
+    const int n =
+        std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", date.year(), date.month(), date.day(),
+                      int(ms / 3600000), int(ms / 60000 % 60), int(ms / 1000 % 60), int(ms % 1000));
     *out = QString::fromLatin1(text, n);
     return true;
 }
@@ -656,8 +658,7 @@ class XlsxSheetReader
 public:
     XlsxSheetReader(XlsxPackage &package, const XlsxBook &book, const XlsxReader::Options &options, XlsxSheet *sheet)
         : m_package(package), m_book(book), m_options(options), m_sheet(sheet)
-    {
-    }
+    { }
 
     bool read(int index)
     {

@@ -50,7 +50,8 @@ long ZCALLBACK xlsxIoSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin)
         to += device->pos();
     else if (origin == ZLIB_FILEFUNC_SEEK_END)
         to += device->size();
-    if (to < 0 || (origin != ZLIB_FILEFUNC_SEEK_END && device->isReadable() && !device->isWritable() && to > device->size()))
+    if (to < 0
+        || (origin != ZLIB_FILEFUNC_SEEK_END && device->isReadable() && !device->isWritable() && to > device->size()))
         return -1;
     return device->seek(to) ? 0 : -1;
 }

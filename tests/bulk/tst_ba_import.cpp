@@ -133,7 +133,8 @@ void tst_BAImport::mergesDuplicateSharedStrings()
     QCOMPARE(repaired->skippedCells, 0);
     // Every entry in its old order, the unchanged ones as they were.
     QCOMPARE(namesOf(repaired->bytes), namesOf(bytes));
-    QCOMPARE(partOf(repaired->bytes, QStringLiteral("xl/workbook.xml")), partOf(bytes, QStringLiteral("xl/workbook.xml")));
+    QCOMPARE(partOf(repaired->bytes, QStringLiteral("xl/workbook.xml")),
+             partOf(bytes, QStringLiteral("xl/workbook.xml")));
     XlsxSheet sheet;
     QString error;
     QVERIFY2(XlsxReader::readBytes(repaired->bytes, &sheet, &error), qPrintable(error));
@@ -156,18 +157,19 @@ void tst_BAImport::repairCells_data()
     QTest::addColumn<QByteArray>("kept"); // what the repaired sheet still holds
     QTest::addColumn<QByteArray>("gone");
     // Five distinct shared strings.
-    QTest::newRow("an index past the table") << QByteArray("<c r=\"A1\" t=\"s\"><v>7</v></c>") << 1 << 0
-                                             << QByteArray() << QByteArray("A1");
-    QTest::newRow("a shared cell with only a formula") << QByteArray("<c r=\"A1\" t=\"s\"><f>B1</f></c>") << 1 << 0
-                                                       << QByteArray() << QByteArray("A1");
-    QTest::newRow("a position and a style only") << QByteArray("<c r=\"A1\" s=\"3\"/><c r=\"B1\"><v>2</v></c>") << 1 << 0
-                                                 << QByteArray("B1") << QByteArray("A1");
-    QTest::newRow("a blank value is not empty") << QByteArray("<c r=\"A1\"><v> </v></c>") << 0 << 0 << QByteArray("A1")
-                                                << QByteArray();
-    QTest::newRow("a blank shared index is removed") << QByteArray("<c r=\"A1\" t=\"s\"><v> </v></c>") << 1 << 0
-                                                     << QByteArray() << QByteArray("A1");
-    QTest::newRow("a negative or broken index") << QByteArray("<c r=\"A1\" t=\"s\"><v>-1</v></c><c r=\"B1\" t=\"s\"><v>x</v></c>")
-                                                << 2 << 0 << QByteArray() << QByteArray("B1");
+    QTest::newRow("an index past the table")
+        << QByteArray("<c r=\"A1\" t=\"s\"><v>7</v></c>") << 1 << 0 << QByteArray() << QByteArray("A1");
+    QTest::newRow("a shared cell with only a formula")
+        << QByteArray("<c r=\"A1\" t=\"s\"><f>B1</f></c>") << 1 << 0 << QByteArray() << QByteArray("A1");
+    QTest::newRow("a position and a style only") << QByteArray("<c r=\"A1\" s=\"3\"/><c r=\"B1\"><v>2</v></c>") << 1
+                                                 << 0 << QByteArray("B1") << QByteArray("A1");
+    QTest::newRow("a blank value is not empty")
+        << QByteArray("<c r=\"A1\"><v> </v></c>") << 0 << 0 << QByteArray("A1") << QByteArray();
+    QTest::newRow("a blank shared index is removed")
+        << QByteArray("<c r=\"A1\" t=\"s\"><v> </v></c>") << 1 << 0 << QByteArray() << QByteArray("A1");
+    QTest::newRow("a negative or broken index")
+        << QByteArray("<c r=\"A1\" t=\"s\"><v>-1</v></c><c r=\"B1\" t=\"s\"><v>x</v></c>") << 2 << 0 << QByteArray()
+        << QByteArray("B1");
     QTest::newRow("inline strings and formulas stay")
         << QByteArray("<c r=\"A1\" t=\"inlineStr\"><is><t>i</t></is></c><c r=\"B1\"><f>1+1</f></c>") << 0 << 0
         << QByteArray("B1") << QByteArray();
@@ -201,7 +203,8 @@ void tst_BAImport::repairWithoutSharedStrings()
 {
     // Without a shared-string part only the empty cells go; shared cells are left alone.
     Book b;
-    b.sheets = {sheetXml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>7</v></c><c r=\"B1\"/><c r=\"C1\" t=\"s\"><v>x</v></c></row>")};
+    b.sheets = {
+        sheetXml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>7</v></c><c r=\"B1\"/><c r=\"C1\" t=\"s\"><v>x</v></c></row>")};
     const auto repaired = BAImport::repairExcelBytes(book(b));
     QVERIFY(repaired);
     QCOMPARE(repaired->skippedCells, 1);
@@ -209,7 +212,8 @@ void tst_BAImport::repairWithoutSharedStrings()
     const QByteArray sheet = partOf(repaired->bytes, QStringLiteral("xl/worksheets/sheet1.xml"));
     QVERIFY(sheet.contains("\"A1\"") && sheet.contains("\"C1\"") && !sheet.contains("\"B1\""));
     // The text is written with the predefined entities.
-    b.sheets = {sheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a &amp; &lt;b&gt;</t></is></c><c r=\"B1\"/></row>")};
+    b.sheets = {
+        sheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a &amp; &lt;b&gt;</t></is></c><c r=\"B1\"/></row>")};
     const auto escaped = BAImport::repairExcelBytes(book(b));
     QVERIFY(escaped);
     XlsxSheet read;
@@ -235,8 +239,9 @@ void tst_BAImport::repairRefuses_data()
     }() << "document type";
     QTest::newRow("a malformed UTF-8 worksheet") << [] {
         Book b;
-        b.sheets = {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet><sheetData><row><c t=\"inlineStr\"><is><t>\xff\xfe"
-                    "</t></is></c><c/></row></sheetData></worksheet>"};
+        b.sheets = {
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet><sheetData><row><c t=\"inlineStr\"><is><t>\xff\xfe"
+            "</t></is></c><c/></row></sheetData></worksheet>"};
         return book(b);
     }() << "XML";
 }
@@ -262,8 +267,9 @@ void tst_BAImport::decodeRepairsOnce()
     QVERIFY(!XlsxReader::readBytes(book(b), &sheet, &error));
     QVERIFY2(BAImport::_decodeExcel(book(b), &sheet, &error), qPrintable(error));
     QCOMPARE(sheet.rows, (Table{{"x"}}));
-    QCOMPARE(g_log, QStringList{QStringLiteral(
-                        "BAImport: skipped 1 empty formatted cells and remapped 1 shared-string cells before importing.")});
+    QCOMPARE(g_log,
+             QStringList{QStringLiteral(
+                 "BAImport: skipped 1 empty formatted cells and remapped 1 shared-string cells before importing.")});
 }
 
 void tst_BAImport::decodeReportsTheFirstFailure()
@@ -291,7 +297,8 @@ void tst_BAImport::excelFile_data()
     Book b;
     b.sheets = {sheetXml("<row r=\"2\"><c><v>1</v></c></row><row r=\"4\"><c><v>2</v></c></row><row r=\"6\"/>")};
     QTest::newRow("edge rows dropped") << book(b) << int(O::Table) << Table{{"1"}, {}, {"2"}};
-    b.sheets = {sheetXml("<row r=\"1\"><c t=\"inlineStr\"><is><t> </t></is></c></row>"), sheetXml("<row><c><v>1</v></c></row>")};
+    b.sheets = {sheetXml("<row r=\"1\"><c t=\"inlineStr\"><is><t> </t></is></c></row>"),
+                sheetXml("<row><c><v>1</v></c></row>")};
     QTest::newRow("a first sheet of empty rows: the second is not read") << book(b) << int(O::Empty) << Table{};
     b.sheets = {sheetXml(""), sheetXml("")};
     QTest::newRow("no sheet with a row") << book(b) << int(O::Failed) << Table{};
@@ -327,10 +334,10 @@ void tst_BAImport::clipboard_data()
     QTest::newRow("a row with CR LF") << "a\tb\r\n" << int(O::Table) << Table{{"a", "b"}};
     QTest::newRow("CR alone and LF alone") << "a\rb\nc" << int(O::Table) << Table{{"a"}, {"b"}, {"c"}};
     QTest::newRow("a final tab") << "a\t" << int(O::Table) << Table{{"a", ""}};
-    QTest::newRow("a quoted cell over lines") << "\"x\ty\nz\"\t\"say \"\"hi\"\"\"" << int(O::Table)
-                                              << Table{{"x\ty\nz", "say \"hi\""}};
-    QTest::newRow("a quote inside a cell, text after a closing quote") << "a\"b\t\"c\"d" << int(O::Table)
-                                                                       << Table{{"a\"b", "cd"}};
+    QTest::newRow("a quoted cell over lines")
+        << "\"x\ty\nz\"\t\"say \"\"hi\"\"\"" << int(O::Table) << Table{{"x\ty\nz", "say \"hi\""}};
+    QTest::newRow("a quote inside a cell, text after a closing quote")
+        << "a\"b\t\"c\"d" << int(O::Table) << Table{{"a\"b", "cd"}};
     QTest::newRow("blank rows at the edges") << "\n\t\nq\n \n" << int(O::Table) << Table{{"q"}};
     QTest::newRow("two line feeds") << "\n\n" << int(O::Empty) << Table{};
     QTest::newRow("empty") << "" << int(O::Empty) << Table{};

@@ -26,8 +26,9 @@ QByteArray oneSheet(const QByteArray &sheetData, const QByteArray &workbookPr = 
 {
     Book b;
     b.sheets = {sheetXml(sheetData)};
-    b.sharedStrings = sharedStringsXml({"A", "B", "<r><t>Ri</t></r><r><t>ch</t></r><rPh sb=\"0\" eb=\"1\"><t>ふり</t></rPh>",
-                                        "a_x000D_b", "x_x005F_x000D_y"});
+    b.sharedStrings =
+        sharedStringsXml({"A", "B", "<r><t>Ri</t></r><r><t>ch</t></r><rPh sb=\"0\" eb=\"1\"><t>ふり</t></rPh>",
+                          "a_x000D_b", "x_x005F_x000D_y"});
     b.styles = stylesXml({0, 14, 21, 164}, {{164, "[h]:mm:ss"}});
     b.workbookPr = workbookPr;
     return book(b);
@@ -113,16 +114,16 @@ void tst_XlsxReader::handWritten_data()
     QTest::newRow("shared strings: plain, rich text without its phonetic run, escapes")
         << oneSheet(row("<c t=\"s\"><v>0</v></c><c t=\"s\"><v>2</v></c><c t=\"s\"><v>3</v></c><c t=\"s\"><v>4</v></c>"))
         << Table{{"A", "Rich", "a\rb", "x_x000D_y"}};
-    QTest::newRow("a dangling or broken shared index reads as empty")
-        << oneSheet(row("<c t=\"s\"><v>9</v></c><c t=\"s\"><v>-1</v></c><c t=\"s\"><v>x</v></c><c t=\"s\"><v>1</v></c>"))
-        << Table{{"", "", "", "B"}};
+    QTest::newRow("a dangling or broken shared index reads as empty") << oneSheet(
+        row("<c t=\"s\"><v>9</v></c><c t=\"s\"><v>-1</v></c><c t=\"s\"><v>x</v></c><c t=\"s\"><v>1</v></c>"))
+                                                                      << Table{{"", "", "", "B"}};
     QTest::newRow("cells and rows without positions take the next place")
         << oneSheet(row("<c><v>1</v></c><c><v>2</v></c><c r=\"E1\"><v>5</v></c><c><v>6</v></c>")
                     + row("<c><v>7</v></c>") + row("<c r=\"B4\"><v>8</v></c>", "4"))
         << Table{{"1", "2", "", "", "5", "6"}, {"7"}, {}, {"", "8"}};
-    QTest::newRow("prefixed names, declared or not")
-        << oneSheet("<x:row xmlns:x=\"urn:x\"><x:c x:r=\"A1\" x:t=\"s\"><x:v>1</x:v></x:c><y:c><y:v>4</y:v></y:c></x:row>")
-        << Table{{"B", "4"}};
+    QTest::newRow("prefixed names, declared or not") << oneSheet(
+        "<x:row xmlns:x=\"urn:x\"><x:c x:r=\"A1\" x:t=\"s\"><x:v>1</x:v></x:c><y:c><y:v>4</y:v></y:c></x:row>")
+                                                     << Table{{"B", "4"}};
     QTest::newRow("1900 system: serials 59, 60 and 61, a time of day, hours past a day")
         << oneSheet(row("<c s=\"1\"><v>59</v></c><c s=\"1\"><v>60</v></c><c s=\"1\"><v>61</v></c>"
                         "<c s=\"1\"><v>45296.5</v></c><c s=\"2\"><v>0.43090277777777775</v></c>"
@@ -142,25 +143,21 @@ void tst_XlsxReader::handWritten_data()
     QTest::newRow("a formula's cached number by its style")
         << oneSheet(row("<c s=\"1\"><f>TODAY()</f><v>45296</v></c><c><f>2*6</f><v>12.0</v></c>"))
         << Table{{"2024-01-05T00:00:00.000Z", "12"}};
-    QTest::newRow("an external target is passed over")
-        << [] {
-               Book b;
-               b.sheets = {sheetXml(row("<c><v>1</v></c>"))};
-               b.extraRels = "<Relationship Id=\"rIdX\" Type=\"t/hyperlink\" Target=\"../../../etc/passwd\" "
-                             "TargetMode=\"External\"/>";
-               return book(b);
-           }()
-        << Table{{"1"}};
-    QTest::newRow("a target from the root")
-        << [] {
-               Book b;
-               b.extra = {{QStringLiteral("xl/_rels/workbook.xml.rels"),
-                           "<Relationships><Relationship Id=\"rId1\" Type=\"x/worksheet\" "
-                           "Target=\"/xl/other/../worksheets/./sheet1.xml\"/></Relationships>"}};
-               b.sheets = {sheetXml(row("<c><v>2</v></c>"))};
-               return book(b);
-           }()
-        << Table{{"2"}};
+    QTest::newRow("an external target is passed over") << [] {
+        Book b;
+        b.sheets = {sheetXml(row("<c><v>1</v></c>"))};
+        b.extraRels = "<Relationship Id=\"rIdX\" Type=\"t/hyperlink\" Target=\"../../../etc/passwd\" "
+                      "TargetMode=\"External\"/>";
+        return book(b);
+    }() << Table{{"1"}};
+    QTest::newRow("a target from the root") << [] {
+        Book b;
+        b.extra = {{QStringLiteral("xl/_rels/workbook.xml.rels"),
+                    "<Relationships><Relationship Id=\"rId1\" Type=\"x/worksheet\" "
+                    "Target=\"/xl/other/../worksheets/./sheet1.xml\"/></Relationships>"}};
+        b.sheets = {sheetXml(row("<c><v>2</v></c>"))};
+        return book(b);
+    }() << Table{{"2"}};
 }
 
 void tst_XlsxReader::handWritten()
@@ -178,30 +175,26 @@ void tst_XlsxReader::refused_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("why");
 
-    QTest::newRow("not a ZIP archive (an old .xls)") << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 rest", 12)
-                                                     << "not a ZIP archive";
+    QTest::newRow("not a ZIP archive (an old .xls)")
+        << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 rest", 12) << "not a ZIP archive";
     QTest::newRow("no workbook") << zipParts({{QStringLiteral("a.txt"), "x"}}) << "no xl/workbook.xml";
-    QTest::newRow("a document type declaration (no entity is ever expanded)")
-        << [] {
-               Book b;
-               b.sheets = {"<?xml version=\"1.0\"?><!DOCTYPE worksheet [<!ENTITY a \"aaaaaaaaaa\">"
-                           "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">]><worksheet><sheetData><row>"
-                           "<c t=\"inlineStr\"><is><t>&b;</t></is></c></row></sheetData></worksheet>"};
-               return book(b);
-           }()
-        << "document type";
+    QTest::newRow("a document type declaration (no entity is ever expanded)") << [] {
+        Book b;
+        b.sheets = {"<?xml version=\"1.0\"?><!DOCTYPE worksheet [<!ENTITY a \"aaaaaaaaaa\">"
+                    "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">]><worksheet><sheetData><row>"
+                    "<c t=\"inlineStr\"><is><t>&b;</t></is></c></row></sheetData></worksheet>"};
+        return book(b);
+    }() << "document type";
     QTest::newRow("a cell past the last column") << oneSheet(row("<c r=\"XFE1\"><v>1</v></c>")) << "column";
     QTest::newRow("a 16,385th column without positions")
         << oneSheet(row(QByteArray("<c/>").repeated(16384) + "<c><v>1</v></c>")) << "column";
     QTest::newRow("a row past the last") << oneSheet(row("<c><v>1</v></c>", "1048577")) << "row";
-    QTest::newRow("a target above the package")
-        << [] {
-               Book b;
-               b.sheets = {sheetXml(row("<c><v>1</v></c>"))};
-               b.extraRels = "<Relationship Id=\"rIdX\" Type=\"x/worksheet\" Target=\"../../evil.xml\"/>";
-               return book(b);
-           }()
-        << "outside";
+    QTest::newRow("a target above the package") << [] {
+        Book b;
+        b.sheets = {sheetXml(row("<c><v>1</v></c>"))};
+        b.extraRels = "<Relationship Id=\"rIdX\" Type=\"x/worksheet\" Target=\"../../evil.xml\"/>";
+        return book(b);
+    }() << "outside";
     QTest::newRow("malformed XML") << oneSheet(row("<c><v>1</c>")) << "XML";
 }
 
@@ -237,17 +230,28 @@ void tst_XlsxReader::plainNumbers_data()
 {
     QTest::addColumn<QString>("written");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("a whole number with a zero fraction") << "12.0" << "12";
-    QTest::newRow("a bar code verbatim") << "6260123456789" << "6260123456789";
-    QTest::newRow("past a double's digits, still verbatim") << "62601234567890123456" << "62601234567890123456";
-    QTest::newRow("trailing zeros") << "12.50" << "12.5";
-    QTest::newRow("exponent up") << "1.5E+3" << "1500";
-    QTest::newRow("exponent down") << "-2.5e-3" << "-0.0025";
-    QTest::newRow("big exponent") << "6.2601234567889E+12" << "6260123456788.9";
-    QTest::newRow("minus zero") << "-0.000" << "0";
-    QTest::newRow("leading zeros") << "007.10" << "7.1";
-    QTest::newRow("not a number") << "12a" << "";
-    QTest::newRow("an exponent no double has") << "1E+5000" << "";
+    QTest::newRow("a whole number with a zero fraction") << "12.0"
+                                                         << "12";
+    QTest::newRow("a bar code verbatim") << "6260123456789"
+                                         << "6260123456789";
+    QTest::newRow("past a double's digits, still verbatim") << "62601234567890123456"
+                                                            << "62601234567890123456";
+    QTest::newRow("trailing zeros") << "12.50"
+                                    << "12.5";
+    QTest::newRow("exponent up") << "1.5E+3"
+                                 << "1500";
+    QTest::newRow("exponent down") << "-2.5e-3"
+                                   << "-0.0025";
+    QTest::newRow("big exponent") << "6.2601234567889E+12"
+                                  << "6260123456788.9";
+    QTest::newRow("minus zero") << "-0.000"
+                                << "0";
+    QTest::newRow("leading zeros") << "007.10"
+                                   << "7.1";
+    QTest::newRow("not a number") << "12a"
+                                  << "";
+    QTest::newRow("an exponent no double has") << "1E+5000"
+                                               << "";
 }
 
 void tst_XlsxReader::plainNumbers()
@@ -314,7 +318,8 @@ void tst_XlsxReader::bombStopsAtTheCap()
             zipCloseFileInZip(zip);
         }
         zip_fileinfo info{};
-        zipOpenNewFileInZip64(zip, "xl/worksheets/sheet1.xml", &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9, 1);
+        zipOpenNewFileInZip64(zip, "xl/worksheets/sheet1.xml", &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9,
+                              1);
         const QByteArray head = "<worksheet><sheetData>";
         zipWriteInFileInZip(zip, head.constData(), unsigned(head.size()));
         const QByteArray filler = QByteArray("<x/>").repeated(1 << 18); // 1 MiB
@@ -339,7 +344,8 @@ void tst_XlsxReader::bombStopsAtTheCap()
     QVERIFY(!readTable(bytes, &sheet, &error, o));
     const qint64 ms = t.elapsed();
     QVERIFY2(error.contains(QStringLiteral("inflates past %1").arg(o.limits.sheetBytes)), qPrintable(error));
-    qInfo("a %lld-byte entry of %lld inflated bytes stopped at its 4 MiB cap in %lld ms", qint64(bytes.size()), inflated, ms);
+    qInfo("a %lld-byte entry of %lld inflated bytes stopped at its 4 MiB cap in %lld ms", qint64(bytes.size()),
+          inflated, ms);
 
     // The same stop for the whole read.
     o.limits.sheetBytes = XlsxLimits{}.sheetBytes;

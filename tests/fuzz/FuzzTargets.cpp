@@ -353,9 +353,8 @@ void xlsx(const QByteArray &input)
 const std::vector<Target> &targets()
 {
     static const std::vector<Target> all = {
-        {"json", json},   {"markup", markup}, {"numbers", numbers},    {"dates", dates},
-        {"hosts", hosts}, {"cipher", cipher}, {"signin", signInReply}, {"labels", labels},
-        {"xlsx", xlsx},
+        {"json", json},     {"markup", markup},      {"numbers", numbers}, {"dates", dates}, {"hosts", hosts},
+        {"cipher", cipher}, {"signin", signInReply}, {"labels", labels},   {"xlsx", xlsx},
     };
     return all;
 }

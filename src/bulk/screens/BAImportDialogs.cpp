@@ -33,8 +33,9 @@ bool baImportShown(const QPointer<QWidget> &context) { return context && context
 
 void baImportUnreadable()
 {
-    MyPopup::message(QStringLiteral("خواندن فایل اکسل"),
-                     {.desc = QStringLiteral("فایل خالی است یا خواندن آن ممکن نشد."), .title_icon = MyIcons::Kind::Warning});
+    MyPopup::message(
+        QStringLiteral("خواندن فایل اکسل"),
+        {.desc = QStringLiteral("فایل خالی است یا خواندن آن ممکن نشد."), .title_icon = MyIcons::Kind::Warning});
 }
 
 } // namespace
@@ -67,9 +68,10 @@ void fromClipboard(QWidget *context, Answer answer)
         answer(std::nullopt);
         return;
     case ClipboardRead::Outcome::Empty:
-        MyPopup::message(QStringLiteral("کلیپ‌بورد خالی است"),
-                         {.desc = QStringLiteral("ابتدا محدوده را در اکسل انتخاب و کپی کنید، سپس به این صفحه بازگردید."),
-                          .title_icon = MyIcons::Kind::ContentPasteOff});
+        MyPopup::message(
+            QStringLiteral("کلیپ‌بورد خالی است"),
+            {.desc = QStringLiteral("ابتدا محدوده را در اکسل انتخاب و کپی کنید، سپس به این صفحه بازگردید."),
+             .title_icon = MyIcons::Kind::ContentPasteOff});
         answer(std::nullopt);
         return;
     case ClipboardRead::Outcome::Table:
@@ -95,8 +97,9 @@ void fromExcelFile(QWidget *context, Answer answer, const QString &file)
         }
     }
     if (!_isExcelName(path)) {
-        MyPopup::message(QStringLiteral("خواندن فایل اکسل"),
-                         {.desc = QStringLiteral("پسوند فایل باید xlsx یا xls باشد."), .title_icon = MyIcons::Kind::Warning});
+        MyPopup::message(
+            QStringLiteral("خواندن فایل اکسل"),
+            {.desc = QStringLiteral("پسوند فایل باید xlsx یا xls باشد."), .title_icon = MyIcons::Kind::Warning});
         answer(std::nullopt);
         return;
     }

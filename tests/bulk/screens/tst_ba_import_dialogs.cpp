@@ -116,7 +116,8 @@ void tst_BAImportDialogs::clipboardMessages_data()
     QTest::newRow("two line feeds") << "\n\n" << empty << emptyDesc;
     QTest::newRow("blank cells") << " \t \r\n\t" << empty << emptyDesc;
     QTest::newRow("too long") << QString(BAImport::kMaxClipboardChars + 1, QLatin1Char('x'))
-                              << QStringLiteral("چسباندن از اکسل") << QStringLiteral("حجم متن کلیپ‌بورد بیش از حد مجاز است.");
+                              << QStringLiteral("چسباندن از اکسل")
+                              << QStringLiteral("حجم متن کلیپ‌بورد بیش از حد مجاز است.");
 }
 
 void tst_BAImportDialogs::clipboardMessages()
@@ -195,7 +196,8 @@ void tst_BAImportDialogs::workbookMessages_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("desc");
     const QString unreadable = QStringLiteral("فایل خالی است یا خواندن آن ممکن نشد.");
-    QTest::newRow("a comma-separated file") << "list.csv" << QByteArray("a,b\n") << QStringLiteral("پسوند فایل باید xlsx یا xls باشد.");
+    QTest::newRow("a comma-separated file")
+        << "list.csv" << QByteArray("a,b\n") << QStringLiteral("پسوند فایل باید xlsx یا xls باشد.");
     QTest::newRow("an old .xls") << "old.xls" << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) << unreadable;
     Book b;
     b.sheets = {sheetXml("<row><c/></row><row/>"), sheetXml("<row><c><v>1</v></c></row>")};
@@ -233,7 +235,8 @@ void tst_BAImportDialogs::cancelledReadShowsNothing()
     // neither the wizard nor a message follows.
     QByteArray rows;
     for (int r = 0; r < 200000; ++r)
-        rows += "<row><c><v>" + QByteArray::number(r) + "</v></c><c t=\"inlineStr\"><is><t>کالای شماره</t></is></c></row>";
+        rows +=
+            "<row><c><v>" + QByteArray::number(r) + "</v></c><c t=\"inlineStr\"><is><t>کالای شماره</t></is></c></row>";
     Book b;
     b.sheets = {sheetXml(rows)};
     const QString path = write(QStringLiteral("big.xlsx"), book(b));

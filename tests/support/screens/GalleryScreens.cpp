@@ -1889,7 +1889,8 @@ void addProgramScreens()
         BAImport::fromClipboard(nullptr, [](const std::optional<BAImportResult> &) {});
     });
     add(QStringLiteral("BAImport.fromExcelFile_extension"), [] {
-        BAImport::fromExcelFile(nullptr, [](const std::optional<BAImportResult> &) {}, QStringLiteral("/tmp/کالاها.csv"));
+        BAImport::fromExcelFile(
+            nullptr, [](const std::optional<BAImportResult> &) {}, QStringLiteral("/tmp/کالاها.csv"));
     });
     add(QStringLiteral("backupSaved"), [] {
         ActivitySettings::showSavedDialog(nullptr,
