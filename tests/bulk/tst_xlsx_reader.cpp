@@ -57,6 +57,8 @@ private slots:
     void formats_data();
     void formats();
     void bombStopsAtTheCap();
+    void boundsRefuse_data();
+    void boundsRefuse();
     void cellBoundKeepsWholeRows();
     void persianFolderReadWhereItLies();
 };
@@ -367,6 +369,63 @@ void tst_XlsxReader::bombStopsAtTheCap()
         ;
     QCOMPARE(n, -1);
     QCOMPARE(package.inflatedInEntry(), XlsxLimits::kMiB + 1);
+}
+
+void tst_XlsxReader::boundsRefuse_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("bound"); // which bound is lowered for the row
+    QTest::addColumn<QString>("why");
+    enum { None, Entries, Strings, Small };
+    Book b;
+    b.sheets = {sheetXml(row("<c t=\"s\"><v>0</v></c>"))};
+    b.sharedStrings = sharedStringsXml({"a", "b", "c"});
+    QTest::newRow("more entries than the bound") << book(b) << int(Entries) << "entries";
+    QTest::newRow("more shared strings than the bound") << book(b) << int(Strings) << "shared strings";
+    QTest::newRow("a workbook part past its cap") << book(b) << int(Small) << "inflates past";
+    // An entry sealed with a password is refused, whatever it holds.
+    QTest::newRow("an encrypted worksheet") << [] {
+        Book e;
+        e.sheets = {sheetXml(row("<c><v>1</v></c>"))};
+        Parts parts = bookParts(e);
+        QTemporaryDir dir;
+        const QByteArray path = dir.filePath(QStringLiteral("sealed.xlsx")).toLocal8Bit();
+        zipFile zip = zipOpen64(path.constData(), APPEND_STATUS_CREATE);
+        for (const auto &p : parts) {
+            zip_fileinfo info{};
+            const QByteArray name = p.first.toUtf8();
+            const bool sheet = p.first.startsWith(QLatin1String("xl/worksheets/"));
+            zipOpenNewFileInZip3_64(zip, name.constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                    Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
+                                    sheet ? "secret" : nullptr, 0, 0);
+            zipWriteInFileInZip(zip, p.second.constData(), unsigned(p.second.size()));
+            zipCloseFileInZip(zip);
+        }
+        zipClose(zip, nullptr);
+        QFile f(QString::fromLocal8Bit(path));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }() << int(None) << "encrypted";
+}
+
+void tst_XlsxReader::boundsRefuse()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, bound);
+    QFETCH(QString, why);
+    XlsxReader::Options o;
+    if (bound == 1)
+        o.limits.entries = 4;
+    else if (bound == 2)
+        o.limits.sharedStrings = 2;
+    else if (bound == 3)
+        o.limits.smallPartBytes = 100;
+    XlsxSheet sheet;
+    QString error;
+    QVERIFY(!readTable(bytes, &sheet, &error, o));
+    QVERIFY2(error.contains(why), qPrintable(error));
+    // With the usual bounds the same workbook reads, but a sealed entry never does.
+    QCOMPARE(readTable(bytes, &sheet, &error), bound != 0);
 }
 
 void tst_XlsxReader::cellBoundKeepsWholeRows()
