@@ -211,6 +211,12 @@ GlyphPaths glyphPaths(MyIcons::Kind kind)
         s.addRoundedRect(QRectF(9, 9, 12, 12), 2, 2);
         polyline(s, {{5.5, 15}, {3, 15}, {3, 3}, {15, 3}, {15, 5.5}});
         break;
+    case K::ContentPasteOff:
+        // The board with its clip on top, and the stroke through it.
+        polyline(s, {{8, 4}, {5, 4}, {5, 21}, {19, 21}, {19, 4}, {16, 4}});
+        s.addRoundedRect(QRectF(8.5, 2.5, 7, 3.5), 1, 1);
+        polyline(s, {{3, 3}, {21, 21}});
+        break;
     case K::Login:
         polyline(s, {{15, 3}, {20, 3}, {20, 21}, {15, 21}});
         polyline(s, {{10, 7}, {15, 12}, {10, 17}});

@@ -26,6 +26,8 @@ public:
         WifiOff,
         NoInternet,
         Copy,
+        // A clipboard crossed out: nothing to paste.
+        ContentPasteOff,
         Login,
         Exit,
         Badge,

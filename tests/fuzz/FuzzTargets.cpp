@@ -1,6 +1,8 @@
 #include "FuzzTargets.h"
 
 #include "account/SignInRequests.h"
+#include "bulk/BAImport.h"
+#include "bulk/XlsxReader.h"
 #include "core/Common.h"
 #include "core/DateParts.h"
 #include "core/Decimal.h"
@@ -309,13 +311,50 @@ void labels(const QByteArray &input)
     check(MyPaper::encode(*again) == written, "labels", "profiles written twice differ");
 }
 
+// A workbook's bytes through the reader and the repair, with caps small enough for a fuzzer's
+// pace: every bound holds, whatever the archive declares.
+void xlsx(const QByteArray &input)
+{
+    XlsxReader::Options o;
+    o.limits.sheetBytes = 4 * XlsxLimits::kMiB;
+    o.limits.sharedStringsBytes = 2 * XlsxLimits::kMiB;
+    o.limits.smallPartBytes = XlsxLimits::kMiB;
+    o.limits.totalBytes = 8 * XlsxLimits::kMiB;
+    o.limits.entries = 200;
+    o.limits.sharedStrings = 20000;
+    o.limits.cells = 50000;
+    const QByteArray in = bounded(input, 1 << 20);
+    const auto holds = [&](const XlsxSheet &sheet) {
+        check(sheet.keptCells <= o.limits.cells, "xlsx", "more cells kept than the bound");
+        check(sheet.rows.size() <= sheet.rowCount && sheet.rowCount <= XlsxLimits::kMaxRows, "xlsx",
+              "rows past the sheet's bound");
+        qint64 cells = 0;
+        for (const QStringList &row : sheet.rows) {
+            check(row.size() <= XlsxLimits::kMaxColumns, "xlsx", "a row past the last column");
+            cells += row.size();
+        }
+        check(cells == sheet.keptCells, "xlsx", "cells kept miscounted");
+    };
+    XlsxSheet sheet;
+    QString error;
+    if (XlsxReader::readBytes(in, &sheet, &error, o))
+        holds(sheet);
+    else
+        check(!error.isEmpty() && sheet.rows.isEmpty(), "xlsx", "a failed read without its reason, or with rows");
+    if (const auto repaired = BAImport::repairExcelBytes(in, &error, o.limits)) {
+        check(!repaired->bytes.isEmpty(), "xlsx", "a repair without an archive");
+        if (XlsxReader::readBytes(repaired->bytes, &sheet, &error, o))
+            holds(sheet);
+    }
+}
+
 } // namespace
 
 const std::vector<Target> &targets()
 {
     static const std::vector<Target> all = {
-        {"json", json},   {"markup", markup}, {"numbers", numbers},    {"dates", dates},
-        {"hosts", hosts}, {"cipher", cipher}, {"signin", signInReply}, {"labels", labels},
+        {"json", json},     {"markup", markup},      {"numbers", numbers}, {"dates", dates}, {"hosts", hosts},
+        {"cipher", cipher}, {"signin", signInReply}, {"labels", labels},   {"xlsx", xlsx},
     };
     return all;
 }

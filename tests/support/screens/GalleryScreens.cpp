@@ -11,6 +11,7 @@
 #include "tools/screens/BarcodeScaner.h"
 
 #include "account/screens/ActivityAddOrEditAccount.h"
+#include "bulk/screens/BAImportDialogs.h"
 #include "bulk/screens/BEKeyValueSheet.h"
 #include "bulk/screens/BulkEditPickerDialogs.h"
 #include "account/screens/ActivityLogin.h"
@@ -121,6 +122,8 @@
 #include "ui/MyTagSelector.h"
 #include "ui/TablesUi.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
@@ -1880,6 +1883,15 @@ void addProgramScreens()
         MyPopup::message(S::app_already_running(), o);
     });
     add(QStringLiteral("message"), [] { MyPopup::message(QStringLiteral("خطا"), {.desc = QStringLiteral("کد ۵۰۰")}); });
+    // The bulk entry's imports: an empty clipboard, and a file that is no workbook.
+    add(QStringLiteral("BAImport.fromClipboard_empty"), [] {
+        QGuiApplication::clipboard()->setText(QString());
+        BAImport::fromClipboard(nullptr, [](const std::optional<BAImportResult> &) {});
+    });
+    add(QStringLiteral("BAImport.fromExcelFile_extension"), [] {
+        BAImport::fromExcelFile(
+            nullptr, [](const std::optional<BAImportResult> &) {}, QStringLiteral("/tmp/کالاها.csv"));
+    });
     add(QStringLiteral("backupSaved"), [] {
         ActivitySettings::showSavedDialog(nullptr,
                                           QStringLiteral("C:/Users/reza/Documents/Kestrova/reza_14030512_143007.kvx"));

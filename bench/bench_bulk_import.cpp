@@ -1,0 +1,126 @@
+// The workbook import: a 20,000 × 20 workbook written once by libxlsxwriter (shared strings,
+// numbers, bar codes, dates) read to its table by the import's reader, beside a bare loop in the
+// same run that inflates the same sheet and shared-string parts with minizip and runs
+// QXmlStreamReader::readNext over them to the end. Medians of 5.
+
+#include "common/Measure.h"
+
+#include "bulk/XlsxReader.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+#include <cstdio>
+
+#include <unzip.h>
+#include <xlsxwriter.h>
+
+namespace {
+
+constexpr int kRows = 20000;
+constexpr int kColumns = 20;
+constexpr int kRepeats = 5;
+
+bool writeWorkbook(const QString &path)
+{
+    const QByteArray p = path.toUtf8();
+    lxw_workbook *wb = workbook_new(p.constData());
+    lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
+    lxw_format *date = workbook_add_format(wb);
+    format_set_num_format(date, "yyyy-mm-dd");
+    for (int c = 0; c < kColumns; ++c)
+        worksheet_write_string(ws, 0, lxw_col_t(c), QStringLiteral("ستون %1").arg(c + 1).toUtf8().constData(), nullptr);
+    for (int r = 1; r <= kRows; ++r) {
+        for (int c = 0; c < kColumns; ++c) {
+            switch (c % 5) {
+            case 0:
+                worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c),
+                                       QStringLiteral("کالای %1").arg((r * 7 + c) % 3000).toUtf8().constData(),
+                                       nullptr);
+                break;
+            case 1:
+                worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), 6260000000000.0 + r * 31 + c, nullptr);
+                break;
+            case 2:
+                worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), (r % 1000) * 1.25 + c, nullptr);
+                break;
+            case 3: {
+                lxw_datetime d = {2020 + r % 5, 1 + r % 12, 1 + r % 28, 0, 0, 0};
+                worksheet_write_datetime(ws, lxw_row_t(r), lxw_col_t(c), &d, date);
+                break;
+            }
+            default:
+                worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), r % 97, nullptr);
+                break;
+            }
+        }
+    }
+    return workbook_close(wb) == LXW_NO_ERROR;
+}
+
+// Inflates one part and reads its XML to the end, token by token.
+qint64 bareRead(unzFile zip, const char *name)
+{
+    if (unzLocateFile(zip, name, 0) != UNZ_OK || unzOpenCurrentFile(zip) != UNZ_OK)
+        return -1;
+    QXmlStreamReader xml;
+    QByteArray chunk(64 * 1024, Qt::Uninitialized);
+    qint64 tokens = 0;
+    bool done = false;
+    while (!done) {
+        const int n = unzReadCurrentFile(zip, chunk.data(), unsigned(chunk.size()));
+        if (n <= 0)
+            done = true;
+        else
+            xml.addData(QByteArray(chunk.constData(), n));
+        for (;;) {
+            const auto t = xml.readNext();
+            if (t == QXmlStreamReader::Invalid)
+                break;
+            ++tokens;
+        }
+        if (xml.error() != QXmlStreamReader::PrematureEndOfDocumentError && xml.error() != QXmlStreamReader::NoError)
+            break;
+    }
+    unzCloseCurrentFile(zip);
+    return tokens;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("import.xlsx"));
+    if (!writeWorkbook(path)) {
+        std::fprintf(stderr, "the workbook could not be written\n");
+        return 1;
+    }
+    std::printf("xlsx_file %.1f KiB\n", double(QFile(path).size()) / 1024.0);
+
+    qint64 cells = 0;
+    qint64 tokens = 0;
+    const QByteArray local = path.toLocal8Bit();
+    measure::compare(
+        "xlsx_read_20000", kRepeats, [] {},
+        [&] {
+            XlsxSheet sheet;
+            QString error;
+            if (!XlsxReader::readFirstSheet(path, &sheet, &error)) {
+                std::fprintf(stderr, "read failed: %s\n", qPrintable(error));
+                std::exit(1);
+            }
+            cells = sheet.keptCells;
+        },
+        [&] {
+            unzFile zip = unzOpen64(local.constData());
+            tokens = bareRead(zip, "xl/sharedStrings.xml") + bareRead(zip, "xl/worksheets/sheet1.xml");
+            unzClose(zip);
+        });
+    std::printf("xlsx_cells %lld\nxlsx_bare_tokens %lld\n", cells, tokens);
+    return 0;
+}
