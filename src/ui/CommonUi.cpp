@@ -17,6 +17,7 @@
 #include "ui/PageNavigator.h"
 #include "ui/Waiting.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
@@ -211,20 +212,31 @@ private:
     }
 
     // The notice's lower edge in the window: 16 px above the window's edge, or above a shown
-    // widget it must leave clear where it would cover that widget there.
+    // widget it must leave clear (a bar marked so, any button) where it would cover that widget
+    // there, and again above the next one it would then cover.
     int bottom() const
     {
-        int y = m_window->height() - 16;
-        const QRect across((m_window->width() - m_bar->width()) / 2, y - m_bar->height(), m_bar->width(),
-                           m_bar->height());
+        QList<QRect> clear;
         for (QWidget *w : m_window->findChildren<QWidget *>()) {
-            if (w == m_bar || !w->property(kKeepClear).toBool() || !w->isVisibleTo(m_window))
+            if (w == m_bar || m_bar->isAncestorOf(w) || !w->isVisibleTo(m_window))
                 continue;
-            const QRect r(w->mapTo(m_window.data(), QPoint(0, 0)), w->size());
-            if (r.intersects(across))
-                y = std::min(y, r.top() - 8);
+            if (!w->property(kKeepClear).toBool() && !qobject_cast<QAbstractButton *>(w))
+                continue;
+            clear << QRect(w->mapTo(m_window.data(), QPoint(0, 0)), w->size());
         }
-        return y;
+        int y = m_window->height() - 16;
+        for (bool moved = true; moved && y > m_bar->height();) {
+            moved = false;
+            const QRect across((m_window->width() - m_bar->width()) / 2, y - m_bar->height(), m_bar->width(),
+                               m_bar->height());
+            for (const QRect &r : std::as_const(clear)) {
+                if (r.intersects(across) && r.top() - 8 < y) {
+                    y = r.top() - 8;
+                    moved = true;
+                }
+            }
+        }
+        return std::max(y, m_bar->height() + 8);
     }
 
     QPointer<QWidget> m_bar;

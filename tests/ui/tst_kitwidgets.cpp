@@ -345,6 +345,27 @@ private slots:
         Common::showSnackBar(QStringLiteral("بی‌پنجره")); // no window: nothing, no crash
         drive::settle(3);
     }
+    // A notice never covers a button: over a bottom row of buttons it stands above them.
+    void noticeLeavesButtonsClear()
+    {
+        auto *page = new QWidget;
+        auto *save = new QPushButton(QStringLiteral("ذخیره (Ctrl+S)"), page);
+        save->setGeometry(window->width() / 2 - 100, window->height() - 60, 200, 48);
+        auto *upper = new QPushButton(QStringLiteral("ردیف جدید"), page);
+        upper->setGeometry(window->width() / 2 - 60, window->height() - 120, 120, 40);
+        nav->push(page);
+        drive::settle(3);
+        Common::showSnackBar(QStringLiteral("ذخیره شد"));
+        drive::settle(3);
+        const auto bars = liveChildren(window.get(), QStringLiteral("snackBar"));
+        QCOMPARE(bars.size(), 1);
+        const QRect bar(bars.first()->mapTo(window.get(), QPoint(0, 0)), bars.first()->size());
+        for (QPushButton *b : {save, upper}) {
+            const QRect r(b->mapTo(window.get(), QPoint(0, 0)), b->size());
+            QVERIFY2(!bar.intersects(r), qPrintable(b->text()));
+        }
+        QVERIFY(bar.bottom() < upper->mapTo(window.get(), QPoint(0, 0)).y());
+    }
     void onResumeOnce_data()
     {
         QTest::addColumn<QString>("how");
