@@ -11,6 +11,11 @@
 #include "db/DB.h"
 #include "db/TableRegistry.h"
 #include "db/Tables.h"
+#include "person/Person.h"
+#include "records/BackBuySell.h"
+#include "records/Buy_Sell.h"
+#include "records/FundAcc.h"
+#include "records/Inventory.h"
 #include "schema/DBHelper.h"
 #include "settings/DataRepair.h"
 
@@ -28,6 +33,15 @@ class TestDataRepair : public QObject
     int serial = 0;
 
     QString nextUser() { return QStringLiteral("repair_%1").arg(++serial); }
+    // The recomputation steps that the program wires at start.
+    static void installTotals()
+    {
+        Buy_Sell::installRecompute();
+        BackBuySell::installRecompute();
+        Inventory::installRecompute();
+        Person::installRecompute();
+        FundAcc::installRecompute();
+    }
 
     // Every row of the tables as text, in a stable order.
     static QStringList snapshot(const QStringList &tables)
@@ -76,6 +90,7 @@ private slots:
     void historyRemovedWithTotalsZero()
     {
         TestAccount acc(nextUser());
+        installTotals();
         InvoiceFixture::write();
         Tables::updateAll().waitForFinished();
         for (const QString &t : DataRepair::historyTables())
@@ -109,6 +124,7 @@ private slots:
     void historyRemovalFailsWhole()
     {
         TestAccount acc(nextUser());
+        installTotals();
         InvoiceFixture::write();
         Tables::updateAll().waitForFinished();
         QVERIFY(testdb::count("cheque") > 0);
@@ -146,6 +162,7 @@ private slots:
         QFETCH(bool, refuseTenth);
         QFETCH(int, result);
         TestAccount acc(nextUser());
+        installTotals();
         InvoiceFixture::write();
         DB::db().exec("INSERT INTO search (class_name) VALUES ('person')");
         allInStep();
@@ -182,6 +199,7 @@ private slots:
     void resendMarks()
     {
         TestAccount acc(nextUser());
+        installTotals();
         InvoiceFixture::write();
         allInStep();
         const QStringList synced = DBHelper::tabels();

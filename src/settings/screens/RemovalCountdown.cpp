@@ -6,6 +6,7 @@
 #include "ui/MyPopup.h"
 #include "ui/MyText.h"
 
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -50,15 +51,25 @@ void RemovalCountdown::start()
     auto *v = new QVBoxLayout(body);
     v->setContentsMargins(4, 4, 4, 4);
     v->setSpacing(14);
-    MyText::Options o;
-    o.size = 15;
-    o.bold = true;
-    o.color = ink;
-    o.align = Qt::AlignCenter;
-    m_text = new MyText(text(), o);
-    m_text->setObjectName(QStringLiteral("countdownText"));
-    m_text->setWordWrap(true);
-    v->addWidget(m_text);
+    // The sentence in three pieces, so that the count takes a red that reads on the dark panel.
+    const int at = m_pattern.indexOf(QStringLiteral("٪"));
+    const auto piece = [&](const QString &t, bool red) {
+        MyText::Options o;
+        o.size = 15;
+        o.bold = true;
+        o.color = red ? MyColors::legibleOn(MyColors::red(), MyColors::color_primary_dark()) : ink;
+        return new MyText(t, o);
+    };
+    auto *line = new QHBoxLayout;
+    line->setSpacing(0);
+    line->addStretch(1);
+    line->addWidget(piece(m_pattern.left(at), false));
+    m_text = piece(QString::number(m_count), m_boldRedCount);
+    m_text->setObjectName(QStringLiteral("countdownCount"));
+    line->addWidget(m_text);
+    line->addWidget(piece(m_pattern.mid(at + 1), false));
+    line->addStretch(1);
+    v->addLayout(line);
     QPointer<RemovalCountdown> self(this);
     auto *cancelButton = new MyBtn(
         [self] {
@@ -89,7 +100,7 @@ void RemovalCountdown::tick()
     if (m_count > 0) {
         --m_count;
         if (m_text)
-            m_text->setText(text());
+            m_text->setText(QString::number(m_count));
         if (m_count == 0)
             closeDialog();
         return;

@@ -10,9 +10,16 @@
 #include "core/G.h"
 #include "core/Login.h"
 #include "core/MyPreferences.h"
+#include "core/S.h"
 #include "core/SyncHooks.h"
+#include "core/Test.h"
 #include "db/Sqlite.h"
 #include "db/TableRegistry.h"
+#include "person/Person.h"
+#include "records/BackBuySell.h"
+#include "records/Buy_Sell.h"
+#include "records/FundAcc.h"
+#include "records/Inventory.h"
 #include "settings/DataRepair.h"
 #include "settings/screens/ActivitySettings.h"
 #include "settings/screens/ActivitySettingsState.h"
@@ -146,8 +153,8 @@ class TestDataSections : public QObject
     // The first tap asks for a backup; its "باشه" takes one.
     bool takeBackup(ActivitySettings *s, const QString &title)
     {
-        if (!tap(s, title) || drive::dialogTitle() != QLatin1String("خطا")
-            || drive::dialogText() != QLatin1String("ابتدا فایل پشتیبان تهیه کنید.") || !drive::answer("باشه"))
+        if (!tap(s, title) || drive::dialogTitle() != QStringLiteral("خطا")
+            || drive::dialogText() != QStringLiteral("ابتدا فایل پشتیبان تهیه کنید.") || !drive::answer("باشه"))
             return false;
         if (!QTest::qWaitFor([&] { return s->state()->removalBackupTaken() && !Sync::isRunning(); }, 60000))
             return false;
@@ -200,6 +207,11 @@ private slots:
         host = std::make_unique<ScreenHost>(QSize(1280, 800));
         installConnectionErrorPresenter();
         ActivityPassword::installRequestHook();
+        Buy_Sell::installRecompute();
+        BackBuySell::installRecompute();
+        Inventory::installRecompute();
+        Person::installRecompute();
+        FundAcc::installRecompute();
         RemovalCountdown::setManualClock(true);
         backupPath = files.filePath(QStringLiteral("b%1").arg(serial));
         ActivitySettings::setSavePathChooser([this](QWidget *, const QString &) { return backupPath; });
@@ -336,7 +348,7 @@ private slots:
         QVERIFY(drive::dialogText().startsWith(QStringLiteral("تنها در صورتی که")));
         QVERIFY(!Waiting::_shared().isShown());
         QVERIFY(drive::answer(button));
-        if (button == QLatin1String("لغو") || refused) {
+        if (button == QStringLiteral("لغو") || refused) {
             if (refused) {
                 QCOMPARE(drive::dialogTitle(), S::error());
                 QVERIFY(drive::dialogText().contains(QStringLiteral("refused")));
@@ -436,7 +448,7 @@ private slots:
         RemovalCountdown *c = upToCountdown(s, QStringLiteral("صفر کردن اطلاعات"), QStringLiteral("ادامه"));
         QVERIFY(c);
         QCOMPARE(c->text(), QStringLiteral("صفر کردن اطلاعات بعد از  10  ثانیه"));
-        auto *text = c->dialog()->findChild<MyText *>(QStringLiteral("countdownText"));
+        auto *text = c->dialog()->findChild<MyText *>(QStringLiteral("countdownCount"));
         QVERIFY(text);
         // A click outside does not close it.
         QTest::mouseClick(c->dialog(), Qt::LeftButton, {}, QPoint(2, 2));
@@ -444,7 +456,8 @@ private slots:
         QVERIFY(c->dialog());
         tick(c, 9);
         QCOMPARE(c->count(), 1);
-        QCOMPARE(text->sourceText(), QStringLiteral("صفر کردن اطلاعات بعد از  1  ثانیه"));
+        QCOMPARE(c->text(), QStringLiteral("صفر کردن اطلاعات بعد از  1  ثانیه"));
+        QCOMPARE(text->sourceText(), QStringLiteral("1"));
         if (stop == QLatin1String("cancel")) {
             QVERIFY(drive::answer(QStringLiteral("لغو")));
         } else if (stop == QLatin1String("escape")) {
@@ -524,6 +537,9 @@ private slots:
         const QString title = everything ? QStringLiteral("حذف اطلاعات سرور") : QStringLiteral("صفر کردن اطلاعات");
         RemovalCountdown *c = upToCountdown(s, title, QStringLiteral("ادامه"));
         QVERIFY(c);
+        QCOMPARE(c->text(), everything ? QStringLiteral("حذف اطلاعات سرور بعد از  ") + Test::red(Test::bold("10"))
+                                             + QStringLiteral("  ثانیه")
+                                       : QStringLiteral("صفر کردن اطلاعات بعد از  10  ثانیه"));
         tick(c, 11);
         QTRY_COMPARE_WITH_TIMEOUT(server().requests(Role::Account, action).size(), 1, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!Waiting::_shared().isShown(), 10000);
@@ -609,13 +625,13 @@ private slots:
         QVERIFY(!Sync::isRunning());
         QVERIFY(!Waiting::_shared().isShown());
         QVERIFY(QFile::exists(G::imgDir() + QStringLiteral("person_1.jpg")));
-        if (title == QLatin1String("توجه")) {
+        if (title == QStringLiteral("توجه")) {
             QCOMPARE(drive::dialogText(), kUnsent);
             QCOMPARE(rowsIn(tables), before);
             QCOMPARE(lastSync(), kEarlier);
             return;
         }
-        QCOMPARE(drive::dialogText(), title == QLatin1String("اتمام") ? kDeviceDone : kDeviceWarning);
+        QCOMPARE(drive::dialogText(), title == QStringLiteral("اتمام") ? kDeviceDone : kDeviceWarning);
         QCOMPARE(testdb::count("buy_sell"), qint64(0));
         QCOMPARE(testdb::count("person"), qint64(0));
         QVERIFY(testdb::count("year") > 0); // the account made again
