@@ -40,14 +40,11 @@ void dataRepairDeleteAll(const QStringList &tables)
 
 QStringList historyTables()
 {
-    return {Buy_Sell::TABLE, Pay_Recive::TABLE, InOut::TABLE,   Cost::TABLE,
+    return {Buy_Sell::TABLE, Pay_Recive::TABLE, InOut::TABLE,      Cost::TABLE,
             Cheque::TABLE,   Deposit::TABLE,    Withdrawal::TABLE, BackBuySell::TABLE};
 }
 
-QStringList deviceTables()
-{
-    return QStringList{Img::TABLE, SearchTable::TABLE} + TableRegistry::synchronisedTables();
-}
+QStringList deviceTables() { return QStringList{Img::TABLE, SearchTable::TABLE} + TableRegistry::synchronisedTables(); }
 
 QString reasonOf(const std::exception &e)
 {
@@ -170,9 +167,6 @@ void postRemoval(const QString &action, QObject *context, std::function<void(con
     CustomHttpClient::postForm(removalUrl(), removalFields(action), context, std::move(done));
 }
 
-bool removedOnServer(const HttpReply &reply)
-{
-    return reply.isOk() && reply.body == "successful";
-}
+bool removedOnServer(const HttpReply &reply) { return reply.isOk() && reply.body == "successful"; }
 
 } // namespace DataRepair

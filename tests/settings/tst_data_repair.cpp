@@ -170,8 +170,9 @@ private slots:
         QCOMPARE(tables.mid(0, 2), (QStringList{"img", "search"}));
         QCOMPARE(tables.mid(2), DBHelper::tabels());
         if (!mark.isEmpty())
-            DB::db().exec(QStringLiteral("UPDATE product SET send_to_server = %1 WHERE id = (SELECT MAX(id) FROM product)")
-                              .arg(mark));
+            DB::db().exec(
+                QStringLiteral("UPDATE product SET send_to_server = %1 WHERE id = (SELECT MAX(id) FROM product)")
+                    .arg(mark));
         const QString tenth = tables.at(9);
         if (refuseTenth) {
             if (testdb::count(tenth) == 0)
@@ -226,7 +227,7 @@ private slots:
         TestAccount acc(nextUser());
         const QString dir = G::imgDir();
         QVERIFY(QDir().mkpath(dir));
-        const QStringList files = {"person_12.jpg", "product_3.jpg", "profile.jpg", "crop.jpg",
+        const QStringList files = {"person_12.jpg", "product_3.jpg", "profile.jpg",  "crop.jpg",
                                    "person_x.jpg",  "unknown_5.jpg", "product_3.png"};
         for (const QString &name : files) {
             QFile f(dir + name);
@@ -268,8 +269,8 @@ private slots:
 
         static QStringList logged;
         logged.clear();
-        const QtMessageHandler previous = qInstallMessageHandler(
-            [](QtMsgType, const QMessageLogContext &, const QString &text) { logged << text; });
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) { logged << text; });
         std::optional<HttpReply> reply;
         DataRepair::postRemoval(action, this, [&](const HttpReply &r) { reply = r; });
         QTRY_VERIFY_WITH_TIMEOUT(reply.has_value(), 10000);

@@ -50,8 +50,7 @@ void dataSyncBusy() { dataMessage(S::attention(), S::system_doing_sync_prosecc()
 QString dataAccountLine(bool boldName)
 {
     const QString user = Login::getLoginUserName();
-    return Test::small(QStringLiteral(" (حساب کاربری: ") + (boldName ? Test::bold(user) : user)
-                       + QStringLiteral(")"));
+    return Test::small(QStringLiteral(" (حساب کاربری: ") + (boldName ? Test::bold(user) : user) + QStringLiteral(")"));
 }
 
 // The start-up password screen lives in the shell: it is reached by its name in the screen
@@ -72,17 +71,19 @@ void dataRequestPass(std::function<void()> next)
 }
 
 // A removal entry: the title in red, the account under it, the plain subtitle after that.
-QWidget *dataRemovalRow(ActivitySettingsState *state, const QString &title, const QString &subtitle,
-                        Removal degree)
+QWidget *dataRemovalRow(ActivitySettingsState *state, const QString &title, const QString &subtitle, Removal degree)
 {
     QPointer<ActivitySettingsState> self(state);
     QString below = dataAccountLine(false);
     if (!subtitle.isEmpty())
         below += QLatin1Char('\n') + Test::small(subtitle);
-    QWidget *card = state->row(title, below, MyIcons::Kind::Delete, [self, degree] {
-        if (self)
-            self->removalEntry(degree);
-    }, true);
+    QWidget *card = state->row(
+        title, below, MyIcons::Kind::Delete,
+        [self, degree] {
+            if (self)
+                self->removalEntry(degree);
+        },
+        true);
     // Only the title is red.
     if (auto *s = card->findChild<MyText *>(QStringLiteral("rowSubtitle")))
         s->setText(below);
@@ -97,6 +98,13 @@ void dataRemovalFailed(const HttpReply &reply)
 }
 
 // The account's folders, tables and default rows again; false (after the reason) on failure.
+// After the device's data went the screen stays open, back on its list.
+void dataBackToList(const QPointer<ActivitySettings> &screen)
+{
+    if (screen && screen->state()->section() != ActivitySettingsState::Section::List)
+        screen->state()->open(ActivitySettingsState::Section::List, S::settings());
+}
+
 bool dataPrepareAccount()
 {
     try {
@@ -131,6 +139,7 @@ void dataRemoveDeviceNow(QPointer<ActivitySettings> screen)
     }
     if (!dataPrepareAccount())
         return;
+    dataBackToList(screen);
     Sync::resetSyncDates();
     Sync::start(screen.data(), [](bool) {
         Common::dismissWait();
@@ -138,9 +147,10 @@ void dataRemoveDeviceNow(QPointer<ActivitySettings> screen)
             dataMessage(QStringLiteral("اتمام"),
                         QStringLiteral("فرایند حذف اطلاعات از روی دستگاه با موفقیت به اتمام رسید."));
         else
-            dataMessage(QStringLiteral("هشدار"),
-                        QStringLiteral("اطلاعات دستگاه حذف شد، اما دریافت مجدد از سرور انجام نشد. پس از اتصال "
-                                       "به اینترنت، همگام‌سازی دوباره انجام می‌شود."));
+            dataMessage(
+                QStringLiteral("هشدار"),
+                QStringLiteral("اطلاعات دستگاه حذف شد، اما دریافت مجدد از سرور انجام نشد. پس از اتصال "
+                               "به اینترنت، همگام‌سازی دوباره انجام می‌شود."));
         G::year_dispose();
     });
 }
@@ -183,47 +193,49 @@ void dataRemoveWithServer(QPointer<ActivitySettings> screen, Removal degree)
     const QString action =
         degree == Removal::History ? DataRepair::removeAllHistoryAction() : DataRepair::removeAllDataAction();
     // The device follows the server even when the screen has closed meanwhile.
-    DataRepair::postRemoval(action, QCoreApplication::instance(), [screen, degree, guard](const HttpReply &reply) mutable {
-        Common::dismissWait();
-        if (reply.statusCode != 200 || reply.failure != HttpReply::Failure::None) {
-            guard.reset();
-            dataRemovalFailed(reply);
-            return;
-        }
-        if (!DataRepair::removedOnServer(reply))
-            return;
-        if (degree == Removal::History) {
-            const std::optional<QString> failure = DataRepair::removeAllHistory();
-            guard.reset();
-            if (failure)
-                dataMessage(S::error(), *failure);
-            else
-                dataSuccess();
-            return;
-        }
-        try {
-            LOAD_DB::db();
-        } catch (const std::exception &e) {
-            guard.reset();
-            dataMessage(S::error(), DataRepair::reasonOf(e));
-            return;
-        }
-        const DataRepair::DeviceRemoval removal = DataRepair::removeDeviceData(false);
-        guard.reset();
-        if (removal.result != DataRepair::DeviceRemoval::Result::Removed) {
-            dataMessage(S::error(), removal.reason);
-            return;
-        }
-        DataRepair::removeRowPictures(G::imgDir());
-        if (!dataPrepareAccount())
-            return;
-        Sync::resetSyncDates();
-        Sync::start(screen.data(), [](bool) {
-            if (Sync::lastRunSucceeded())
-                dataSuccess();
-        });
-        G::year_dispose();
-    });
+    DataRepair::postRemoval(action, QCoreApplication::instance(),
+                            [screen, degree, guard](const HttpReply &reply) mutable {
+                                Common::dismissWait();
+                                if (reply.statusCode != 200 || reply.failure != HttpReply::Failure::None) {
+                                    guard.reset();
+                                    dataRemovalFailed(reply);
+                                    return;
+                                }
+                                if (!DataRepair::removedOnServer(reply))
+                                    return;
+                                if (degree == Removal::History) {
+                                    const std::optional<QString> failure = DataRepair::removeAllHistory();
+                                    guard.reset();
+                                    if (failure)
+                                        dataMessage(S::error(), *failure);
+                                    else
+                                        dataSuccess();
+                                    return;
+                                }
+                                try {
+                                    LOAD_DB::db();
+                                } catch (const std::exception &e) {
+                                    guard.reset();
+                                    dataMessage(S::error(), DataRepair::reasonOf(e));
+                                    return;
+                                }
+                                const DataRepair::DeviceRemoval removal = DataRepair::removeDeviceData(false);
+                                guard.reset();
+                                if (removal.result != DataRepair::DeviceRemoval::Result::Removed) {
+                                    dataMessage(S::error(), removal.reason);
+                                    return;
+                                }
+                                DataRepair::removeRowPictures(G::imgDir());
+                                if (!dataPrepareAccount())
+                                    return;
+                                dataBackToList(screen);
+                                Sync::resetSyncDates();
+                                Sync::start(screen.data(), [](bool) {
+                                    if (Sync::lastRunSucceeded())
+                                        dataSuccess();
+                                });
+                                G::year_dispose();
+                            });
 }
 
 } // namespace
@@ -248,14 +260,15 @@ QWidget *ActivitySettingsState::sync_ui()
         if (self)
             self->sendAgain();
     }));
-    v->addWidget(row(QStringLiteral("تصحیح دیتابیس"),
-                     Test::small(QStringLiteral(
-                         "بروزرسانی مانده حساب‌ها - موجودی‌ها و بهینه‌سازی دیتابیس "))
-                         + QLatin1Char('\n') + account,
-                     MyIcons::Kind::Check, [self] {
-                         if (self)
-                             self->recomputeDatabase();
-                     }));
+    v->addWidget(row(
+        QStringLiteral("تصحیح دیتابیس"),
+        Test::small(QStringLiteral(
+            "بروزرسانی مانده حساب‌ها - موجودی‌ها و بهینه‌سازی دیتابیس "))
+            + QLatin1Char('\n') + account,
+        MyIcons::Kind::Check, [self] {
+            if (self)
+                self->recomputeDatabase();
+        }));
     return box;
 }
 
@@ -315,12 +328,14 @@ void ActivitySettingsState::sendAgain()
         };
         MyPopup::dialogAlert(
             S::attention(),
-            {.desc = QStringLiteral("تنها در صورتی که از صحت اطلاعات داخل دستگاه اطمینان دارید این فرایند را انجام "
-                                    "دهید.")
-                     + QLatin1Char('\n')
-                     + QStringLiteral("ارسال اطلاعات به سرور بصورت خودکار انجام می‌شود و نیاز به ارسال اطلاعات "
-                                      "بصورت دستی نمی‌باشد. بدلیل زمان‌بر بودن، فقط در شرایط مورد نیاز از این "
-                                      "گزینه استفاده شود."),
+            {.desc =
+                 QStringLiteral("تنها در صورتی که از صحت اطلاعات داخل دستگاه اطمینان دارید این فرایند را انجام "
+                                "دهید.")
+                 + QLatin1Char('\n')
+                 + QStringLiteral(
+                     "ارسال اطلاعات به سرور بصورت خودکار انجام می‌شود و نیاز به ارسال اطلاعات "
+                     "بصورت دستی نمی‌باشد. بدلیل زمان‌بر بودن، فقط در شرایط مورد نیاز از این "
+                     "گزینه استفاده شود."),
              .yes = QStringLiteral("ادامه"),
              .no = QStringLiteral("لغو"),
              .yes_work = resend,
@@ -369,10 +384,12 @@ QWidget *ActivitySettingsState::remove_data_ui()
     auto *v = new QVBoxLayout(box);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(10);
-    v->addWidget(dataRemovalRow(this, QStringLiteral("صفر کردن اطلاعات"),
-                                QStringLiteral("با انجام این عملیات، تمامی سوابق خرید و فروش حذف می‌شود، اما اطلاعات "
-                                               "کالاها، حساب‌های بانکی و صندوق‌ها بدون تغییر باقی خواهند ماند."),
-                                Removal::History));
+    v->addWidget(dataRemovalRow(
+        this, QStringLiteral("صفر کردن اطلاعات"),
+        QStringLiteral(
+            "با انجام این عملیات، تمامی سوابق خرید و فروش حذف می‌شود، اما اطلاعات "
+            "کالاها، حساب‌های بانکی و صندوق‌ها بدون تغییر باقی خواهند ماند."),
+        Removal::History));
     v->addWidget(dataRemovalRow(this, QStringLiteral("حذف اطلاعات دستگاه"), QString(), Removal::Device));
     v->addWidget(dataRemovalRow(this, QStringLiteral("حذف اطلاعات سرور"), QString(), Removal::Server));
     return box;
@@ -384,31 +401,35 @@ void ActivitySettingsState::removalEntry(Removal degree)
 {
     QPointer<ActivitySettingsState> self(this);
     if (!m_removalBackupTaken) {
-        MyPopup::message(
-            S::error(),
-            {.desc = QStringLiteral("ابتدا فایل پشتیبان تهیه کنید."), .onClick = [self] {
-                 if (!self)
-                     return;
-                 Common::wait(self->m_screen, QStringLiteral("پشتیبان‌گیری از اطلاعات"), false);
-                 ActivitySettings::startBackUp(Login::getLoginUserName(), self->m_screen, false, true,
-                                               [self](const std::optional<QString> &path) {
-                                                   Common::dismissWait();
-                                                   if (self && path && !path->isEmpty())
-                                                       self->m_removalBackupTaken = true;
-                                               });
-             }});
+        MyPopup::message(S::error(),
+                         {.desc = QStringLiteral("ابتدا فایل پشتیبان تهیه کنید."), .onClick = [self] {
+                              if (!self)
+                                  return;
+                              Common::wait(self->m_screen,
+                                           QStringLiteral("پشتیبان‌گیری از اطلاعات"), false);
+                              ActivitySettings::startBackUp(Login::getLoginUserName(), self->m_screen, false, true,
+                                                            [self](const std::optional<QString> &path) {
+                                                                Common::dismissWait();
+                                                                if (self && path && !path->isEmpty())
+                                                                    self->m_removalBackupTaken = true;
+                                                            });
+                          }});
         return;
     }
     QString title, text, button, pattern;
     switch (degree) {
     case Removal::History:
         title = QStringLiteral("صفر کردن اطلاعات");
-        text = QStringLiteral("در این قسمت می‌توانید تمامی معاملات، چک‌ها، هزینه‌ها و … را حذف نمایید.")
-               + QLatin1Char('\n') + QStringLiteral("ولی اشخاص، کالاها، حساب‌های بانکی، صندوق‌ها حذف نخواهند شد.")
-               + QStringLiteral("\n\n\n") + QStringLiteral("برای مثال:") + QLatin1Char('\n')
-               + QStringLiteral("موجودی تمام کالاها صفر خواهد شد.") + QLatin1Char('\n')
-               + QStringLiteral("مانده حساب اشخاص صفر خواهد شد.") + QLatin1Char('\n')
-               + QStringLiteral("موجودی حساب بانکی و صندوق‌ها صفر خواهد شد.");
+        text =
+            QStringLiteral(
+                "در این قسمت می‌توانید تمامی معاملات، چک‌ها، هزینه‌ها و … را حذف نمایید.")
+            + QLatin1Char('\n')
+            + QStringLiteral(
+                "ولی اشخاص، کالاها، حساب‌های بانکی، صندوق‌ها حذف نخواهند شد.")
+            + QStringLiteral("\n\n\n") + QStringLiteral("برای مثال:") + QLatin1Char('\n')
+            + QStringLiteral("موجودی تمام کالاها صفر خواهد شد.") + QLatin1Char('\n')
+            + QStringLiteral("مانده حساب اشخاص صفر خواهد شد.") + QLatin1Char('\n')
+            + QStringLiteral("موجودی حساب بانکی و صندوق‌ها صفر خواهد شد.");
         button = QStringLiteral("ادامه");
         pattern = QStringLiteral("صفر کردن اطلاعات بعد از  ٪  ثانیه");
         break;
@@ -430,10 +451,13 @@ void ActivitySettingsState::removalEntry(Removal degree)
             return;
         if (self->m_countdown)
             self->m_countdown->deleteLater();
-        auto *c = new RemovalCountdown(pattern, degree == Removal::Server, [self, degree] {
-            if (self)
-                self->runRemoval(degree);
-        }, self);
+        auto *c = new RemovalCountdown(
+            pattern, degree == Removal::Server,
+            [self, degree] {
+                if (self)
+                    self->runRemoval(degree);
+            },
+            self);
         self->m_countdown = c;
         c->start();
     };

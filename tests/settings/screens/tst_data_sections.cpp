@@ -49,8 +49,9 @@ const QString kTryAgain = QStringLiteral("خطا. لطفا دوباره تلاش
 const QString kUnsent = QStringLiteral(
     "اطلاعاتی روی دستگاه هست که هنوز به سرور ارسال نشده است. ابتدا همگام‌سازی را کامل کنید.");
 const QString kDeviceDone = QStringLiteral("فرایند حذف اطلاعات از روی دستگاه با موفقیت به اتمام رسید.");
-const QString kDeviceWarning = QStringLiteral("اطلاعات دستگاه حذف شد، اما دریافت مجدد از سرور انجام نشد. پس از "
-                                              "اتصال به اینترنت، همگام‌سازی دوباره انجام می‌شود.");
+const QString kDeviceWarning =
+    QStringLiteral("اطلاعات دستگاه حذف شد، اما دریافت مجدد از سرور انجام نشد. پس از "
+                   "اتصال به اینترنت، همگام‌سازی دوباره انجام می‌شود.");
 const QString kEarlier = QStringLiteral("2024-05-05 10:00:00");
 
 void typePin(PinCodeField *code, const QString &digits)
@@ -636,6 +637,7 @@ private slots:
         QCOMPARE(testdb::count("person"), qint64(0));
         QVERIFY(testdb::count("year") > 0); // the account made again
         QCOMPARE(lastSync(), Sync::neverSynchronised());
+        QCOMPARE(int(s->state()->section()), int(Section::List));
     }
 
     // A run active when the countdown ends: nothing is deleted.

@@ -610,7 +610,8 @@ void addProgramScreens()
         p->state()->open(ActivitySettingsState::Section::Removal, QStringLiteral("حذف اطلاعات"));
         // Held at 7 seconds for the picture.
         RemovalCountdown::setManualClock(true);
-        auto *c = new RemovalCountdown(QStringLiteral("حذف اطلاعات سرور بعد از  ٪  ثانیه"), true, [] {}, p);
+        auto *c = new RemovalCountdown(
+            QStringLiteral("حذف اطلاعات سرور بعد از  ٪  ثانیه"), true, [] {}, p);
         c->start();
         for (int i = 0; i < 3; ++i)
             c->tick();
