@@ -47,10 +47,9 @@ void dataMessage(const QString &title, const QString &text) { MyPopup::message(t
 void dataSuccess() { dataMessage(S::attention(), kDataSuccess); }
 void dataSyncBusy() { dataMessage(S::attention(), S::system_doing_sync_prosecc()); }
 
-QString dataAccountLine(bool boldName)
+QString dataAccountLine()
 {
-    const QString user = Login::getLoginUserName();
-    return Test::small(QStringLiteral(" (حساب کاربری: ") + (boldName ? Test::bold(user) : user) + QStringLiteral(")"));
+    return Test::small(QStringLiteral(" (حساب کاربری: ") + Test::bold(Login::getLoginUserName()) + QStringLiteral(")"));
 }
 
 // The start-up password screen lives in the shell: it is reached by its name in the screen
@@ -74,9 +73,12 @@ void dataRequestPass(std::function<void()> next)
 QWidget *dataRemovalRow(ActivitySettingsState *state, const QString &title, const QString &subtitle, Removal degree)
 {
     QPointer<ActivitySettingsState> self(state);
-    QString below = dataAccountLine(false);
+    // One size in the subtitle: the card's subtitle is already the small text, and a wrapped
+    // label of mixed sizes is measured a row short.
+    const QString user = Login::getLoginUserName();
+    QString below = QStringLiteral(" (حساب کاربری: ") + user + QStringLiteral(")");
     if (!subtitle.isEmpty())
-        below += QLatin1Char('\n') + Test::small(subtitle);
+        below += QLatin1Char('\n') + subtitle;
     QWidget *card = state->row(
         title, below, MyIcons::Kind::Delete,
         [self, degree] {
@@ -251,7 +253,7 @@ QWidget *ActivitySettingsState::sync_ui()
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(10);
     QPointer<ActivitySettingsState> self(this);
-    const QString account = dataAccountLine(true);
+    const QString account = dataAccountLine();
     v->addWidget(row(QStringLiteral("دریافت مجدد اطلاعات از سرور"), account, MyIcons::Kind::CloudSync, [self] {
         if (self)
             self->downloadAgain();
