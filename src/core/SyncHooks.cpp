@@ -14,6 +14,7 @@ Hook<void(std::function<void(bool)>)> g_startReporting;
 Hook<void(QObject *, std::function<void(bool)>)> g_startWithContext;
 Hook<void()> g_clearRows;
 Hook<void()> g_resetDates;
+Hook<bool()> g_lastRunSucceeded;
 } // namespace
 
 namespace Sync {
@@ -106,5 +107,8 @@ void resetSyncDates()
         g_resetDates();
 }
 void setResetSyncDatesHandler(std::function<void()> handler) { g_resetDates = std::move(handler); }
+
+bool lastRunSucceeded() { return g_lastRunSucceeded ? g_lastRunSucceeded() : false; }
+void setLastRunSucceededHandler(std::function<bool()> handler) { g_lastRunSucceeded = std::move(handler); }
 
 } // namespace Sync

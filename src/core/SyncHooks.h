@@ -64,4 +64,9 @@ void setClearRowsForSendHandler(std::function<void()> handler);
 void resetSyncDates();
 void setResetSyncDatesHandler(std::function<void()> handler);
 
+// Whether the last run ended in success (read after a run's finish). False until the
+// synchronisation installs its answer.
+bool lastRunSucceeded();
+void setLastRunSucceededHandler(std::function<bool()> handler);
+
 } // namespace Sync

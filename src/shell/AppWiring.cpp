@@ -42,6 +42,7 @@ void installLogic(std::function<void()> showWelcome, std::function<void()> showM
         DB::dispose();
     });
     Sync::install();
+    Sync::setLastRunSucceededHandler([] { return Sync::state().lastRunSucceeded; });
 
     AccountHooks::install();
     ShellSearch::install();

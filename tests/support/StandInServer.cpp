@@ -398,6 +398,8 @@ StandInServer::Reply StandInServer::answer(Role role, const HttpRequestData &req
         return *help;
     if (auto update = updaterAction(role, req))
         return *update;
+    if (auto removal = removalAction(role, req))
+        return *removal;
     if (req.path == kLoginScript)
         return loginAction(role, req);
     if (role == Role::Account && req.path == kActionsScript)

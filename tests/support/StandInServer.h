@@ -252,6 +252,8 @@ private:
     std::optional<Reply> smsPanelAction(Role role, const HttpRequestData &req);
     bool seedSmsPanel(const QJsonObject &seed, QString *error);
     std::optional<Reply> updaterAction(Role role, const HttpRequestData &req);
+    // "remove_all_history" and "remove_all_data" of the account server's removal script.
+    std::optional<Reply> removalAction(Role role, const HttpRequestData &req);
     void sendHeld(QSslSocket *socket, const QByteArray &head, const Reply &reply);
 
     TestCertificates m_certs;

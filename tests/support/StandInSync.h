@@ -56,6 +56,12 @@ public:
     void write(const QString &shop, const QString &table, const QJsonObject &row);
     const Row *find(const QString &shop, const QString &table, const QString &businessId) const;
     QList<Row> rows(const QString &shop, const QString &table) const;
+    // Forgets the shop's rows of these tables (the account's removal on the server).
+    void removeTables(const QString &shop, const QStringList &tables)
+    {
+        for (const QString &table : tables)
+            m_shops[shop].remove(table);
+    }
     qint64 lastSequence() const { return m_seq; }
 
     // "add_date_to_server": the answer to the batch `data`; pictures of the stored rows are

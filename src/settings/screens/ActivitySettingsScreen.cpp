@@ -547,6 +547,9 @@ void ActivitySettingsState::resizeEvent(QResizeEvent *event)
 
 void ActivitySettingsState::open(Section section, const QString &title)
 {
+    // The removal section asks for a backup of its own every time it is opened.
+    if (section == Section::Removal)
+        m_removalBackupTaken = false;
     m_section = section;
     m_title = title;
     build();
@@ -1200,29 +1203,4 @@ void ActivitySettingsState::_showAlertDaysPicker(const QString &key, const QStri
     *sheet = dialog;
     dialog->setEnterHandler(store);
     wheel->setFocus(Qt::OtherFocusReason);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Synchronisation and removal
-
-QWidget *ActivitySettingsState::sync_ui()
-{
-    QVBoxLayout *c = nullptr;
-    QWidget *card = settingsCard(&c);
-    card->setProperty("part", QStringLiteral("notYet"));
-    c->addWidget(
-        settingsText(QStringLiteral("این بخش هنوز در این نسخه آماده نشده است."), 13, false, MyColors::text_gray()));
-    return card;
-}
-
-QWidget *ActivitySettingsState::remove_data_ui()
-{
-    if (!Access::isAdmin())
-        return Access::noPermissionUiSmall();
-    QVBoxLayout *c = nullptr;
-    QWidget *card = settingsCard(&c);
-    card->setProperty("part", QStringLiteral("notYet"));
-    c->addWidget(
-        settingsText(QStringLiteral("این بخش هنوز در این نسخه آماده نشده است."), 13, false, MyColors::text_gray()));
-    return card;
 }

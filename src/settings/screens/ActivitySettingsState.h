@@ -19,6 +19,7 @@ class MyEditText;
 class QComboBox;
 class QScrollArea;
 class QVBoxLayout;
+class RemovalCountdown;
 class SegmentedControl;
 
 // One entry of the settings list (and the cards of the alerts section): an icon tile, the bold
@@ -140,6 +141,25 @@ public:
     QWidget *sync_ui();
     QWidget *remove_data_ui();
 
+    // The synchronisation repairs: download the account again, offer every row to the server
+    // again, recompute the stored totals and optimise the database.
+    void downloadAgain();
+    void sendAgain();
+    void recomputeDatabase();
+
+    // The three degrees of removal: the document history (device and server), the device's
+    // data (downloaded again), the data on the server and the device.
+    enum class Removal { History = 1, Device = 2, Server = 3 };
+    // An entry tapped: the backup first, then the degree's question, the start-up password and
+    // the countdown.
+    void removalEntry(Removal degree);
+    // The degree's action, when its countdown has run out.
+    void runRemoval(Removal degree);
+    // Raised by a backup taken from the removal section since it was opened.
+    bool removalBackupTaken() const { return m_removalBackupTaken; }
+    // The countdown showing, if any.
+    RemovalCountdown *countdown() const;
+
     // The backup entry: one saved account backs it up at once, otherwise the choice between
     // all accounts and the current one.
     void takeBackup();
@@ -184,4 +204,6 @@ private:
     QWidget *m_column = nullptr;
     QPointer<MyEditText> edtCurency;
     QPointer<MyEditText> edtMinDecimal;
+    bool m_removalBackupTaken = false;
+    QPointer<RemovalCountdown> m_countdown;
 };

@@ -4,6 +4,7 @@
 #include "core/IntroPassword.h"
 #include "core/MyColors.h"
 #include "core/MyIcons.h"
+#include "core/ScreenHooks.h"
 #include "ui/AssetPicture.h"
 #include "ui/CommonUi.h"
 #include "ui/MyBtn.h"
@@ -91,6 +92,14 @@ void ActivityPassword::requestPass(std::function<void()> routine)
         return;
     }
     Common::openActivity(new ActivityPassword(std::move(routine), true));
+}
+
+void ActivityPassword::installRequestHook()
+{
+    ScreenHooks::set(QStringLiteral("ActivityPassword.requestPass"),
+                     [](const ScreenHooks::Args &args, std::function<void()>) {
+                         requestPass([args] { ScreenHooks::giveResult(args, true); });
+                     });
 }
 
 void ActivityPassword::checkEntry(const QString &text)

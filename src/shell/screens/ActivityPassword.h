@@ -20,6 +20,10 @@ public:
     // With a password set, opens the screen (cancelable) in front of `routine`; without one
     // runs the routine at once.
     static void requestPass(std::function<void()> routine);
+    // Puts requestPass in the screen registry as "ActivityPassword.requestPass" for the screens
+    // below the shell: the routine comes back as the opener's result handler
+    // (ScreenHooks::withResult), called only after the right password.
+    static void installRequestHook();
 
     PinCodeField *codeField() const { return m_code; }
     QPushButton *cancelButton() const { return m_cancel; }

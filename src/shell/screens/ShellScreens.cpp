@@ -72,6 +72,7 @@ void install(MainWindow *window)
     ScreenHooks::set(QStringLiteral("ActivityPassword.lock"), [](const ScreenHooks::Args &, std::function<void()>) {
         Common::replaceStack(new ActivityPassword([] { Common::closeAllOpenMainPage(); }, false));
     });
+    ActivityPassword::installRequestHook();
     ThemeRevealHook::install([](QWidget *origin, std::function<void()> switchTheme) {
         ThemeCircularReveal::play(ThemeCircularReveal::centreOf(origin), origin, std::move(switchTheme));
     });

@@ -26,6 +26,7 @@
 #include "settings/screens/ActivityHelpVideo.h"
 #include "settings/screens/ActivitySettings.h"
 #include "settings/screens/ActivitySettingsState.h"
+#include "settings/screens/RemovalCountdown.h"
 #include "core/Login.h"
 #include "core/MyColors.h"
 #include "core/MyPreferences.h"
@@ -605,6 +606,18 @@ void addProgramScreens()
         p->state()->open(ActivitySettingsState::Section::Alerts, QStringLiteral("هشدارها"));
         p->state()->_showAlertDaysPicker(QStringLiteral("birthday_alert_days"), QStringLiteral("یادآوری تاریخ تولد"),
                                          MyIcons::Kind::Cake, 3);
+    });
+    add(QStringLiteral("ActivitySettings.removalCountdown"), [] {
+        auto *p = new ActivitySettings;
+        Common::openActivity(p);
+        p->state()->open(ActivitySettingsState::Section::Removal, QStringLiteral("حذف اطلاعات"));
+        // Held at 7 seconds for the picture.
+        RemovalCountdown::setManualClock(true);
+        auto *c = new RemovalCountdown(
+            QStringLiteral("حذف اطلاعات سرور بعد از  ٪  ثانیه"), true, [] {}, p);
+        c->start();
+        for (int i = 0; i < 3; ++i)
+            c->tick();
     });
     add(QStringLiteral("TooManyDevices"), [] {
         auto *login = new ActivityLogin;
