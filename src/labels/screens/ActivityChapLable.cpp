@@ -310,8 +310,7 @@ QWidget *ActivityChapLable::bottomBar()
             if (self)
                 self->pickItems();
         },
-        QStringLiteral("کالای انتخابی: ") + Test::bold(QString::number(m_state.items.size()))
-            + QStringLiteral(" مورد"),
+        QStringLiteral("کالای انتخابی: ") + Test::bold(QString::number(m_state.items.size())) + QStringLiteral(" مورد"),
         two);
     items->setObjectName(QStringLiteral("items"));
     row->addWidget(items);
@@ -447,7 +446,7 @@ void ActivityChapLable::editProfile()
     if (id <= 0)
         return;
     const QString screen = m_state.paper.hasCustomLayout() ? QStringLiteral("ActivityLabelDesigner")
-                                                            : QStringLiteral("ActivityLableSetting");
+                                                           : QStringLiteral("ActivityLableSetting");
     QPointer<ActivityChapLable> self(this);
     ScreenHooks::open(screen, {{QStringLiteral("setting_id"), id}}, [self, id] {
         if (!self)
@@ -564,8 +563,7 @@ void ActivityChapLable::shareAsPdf()
         m_shareList->dismiss();
 }
 
-std::optional<QStringList> ActivityChapLable::writePages(const QByteArray &pdf, const QString &folder,
-                                                         QString *error)
+std::optional<QStringList> ActivityChapLable::writePages(const QByteArray &pdf, const QString &folder, QString *error)
 {
     PdfPages pages;
     if (!pages.load(pdf, error))
@@ -599,8 +597,7 @@ void ActivityChapLable::shareAsJpg()
     }
     // Every page is written before anything is shared: a page that fails shares nothing and
     // leaves the list open.
-    const QString folder =
-        chapLableShareFolder().isEmpty() ? ActivityInvoiceA4::shareFolder() : chapLableShareFolder();
+    const QString folder = chapLableShareFolder().isEmpty() ? ActivityInvoiceA4::shareFolder() : chapLableShareFolder();
     const std::optional<QStringList> files = writePages(*pdf, folder, &error);
     if (!files) {
         failed(QStringLiteral("label pictures"), error);
@@ -627,14 +624,14 @@ void ActivityChapLable::thermalMenu()
                          self->m_thermalList->dismiss();
                      self->printThermal(false);
                  }});
-    rows.append({.title = QStringLiteral("انتخاب/تغییر پرینتر"), .icon = MyIcons::Kind::BluetoothSearch,
-                 .onClick = [self] {
-                     if (!self)
-                         return;
-                     if (self->m_thermalList)
-                         self->m_thermalList->dismiss();
-                     self->printThermal(true);
-                 }});
+    rows.append(
+        {.title = QStringLiteral("انتخاب/تغییر پرینتر"), .icon = MyIcons::Kind::BluetoothSearch, .onClick = [self] {
+             if (!self)
+                 return;
+             if (self->m_thermalList)
+                 self->m_thermalList->dismiss();
+             self->printThermal(true);
+         }});
     m_thermalList = MyPopup::listAlert(
         rows, {.title = QStringLiteral("چاپ حرارتی / بلوتوث"), .title_icon = MyIcons::Kind::Bluetooth});
 }

@@ -118,8 +118,7 @@ protected:
         p.setPen(MyColors::text_black());
         const QFontMetrics tm(titleFont);
         const int titleTop = tile.bottom() + 10;
-        p.drawText(QRect(pad, titleTop, textW, tm.height()), side,
-                   tm.elidedText(m_title, Qt::ElideRight, textW));
+        p.drawText(QRect(pad, titleTop, textW, tm.height()), side, tm.elidedText(m_title, Qt::ElideRight, textW));
         QFont small = font();
         small.setPointSizeF(font().pointSizeF() * 0.88);
         p.setFont(small);
@@ -356,17 +355,21 @@ void ActivityChapkhaneState::build()
     };
     section(QStringLiteral("خدمات چاپ"), QStringLiteral("برچسب مورد نیاز خود را برای چاپ انتخاب کنید"),
             MyIcons::Kind::Print,
-            {createItem(QStringLiteral("لیبل کالا"), QStringLiteral("شامل اسم، بارکد و قیمت کالا"), MyIcons::Kind::Barcode,
-                        act(&ActivityChapkhaneState::productLabels), MyColors::color_primary()),
+            {createItem(QStringLiteral("لیبل کالا"), QStringLiteral("شامل اسم، بارکد و قیمت کالا"),
+                        MyIcons::Kind::Barcode, act(&ActivityChapkhaneState::productLabels), MyColors::color_primary()),
              createItem(QStringLiteral("برچسب آدرس پستی"), QStringLiteral("شامل مشخصات فروشنده"), MyIcons::Kind::Mail,
                         act(&ActivityChapkhaneState::postalLabels), MyColors::sell_color())});
     // The second section stands 12 pixels below the first (the column's spacing).
-    section(QStringLiteral("قالب‌های لیبل"),
-            QStringLiteral("قالب اختصاصی بسازید یا قالب‌های ذخیره‌شده را مدیریت کنید"), MyIcons::Kind::Tag,
-            {createItem(QStringLiteral("طراحی قالب لیبل کالا"), QStringLiteral("ساخت قالب با چیدمان دلخواه"),
-                        MyIcons::Kind::Brush, act(&ActivityChapkhaneState::newTemplate), MyColors::green()),
-             createItem(QStringLiteral("لیست قالب‌ها"), QStringLiteral("مشاهده و ویرایش قالب‌های ذخیره‌شده"),
-                        MyIcons::Kind::ListLines, act(&ActivityChapkhaneState::templateList), MyColors::gold())});
+    section(
+        QStringLiteral("قالب‌های لیبل"),
+        QStringLiteral(
+            "قالب اختصاصی بسازید یا قالب‌های ذخیره‌شده را مدیریت کنید"),
+        MyIcons::Kind::Tag,
+        {createItem(QStringLiteral("طراحی قالب لیبل کالا"), QStringLiteral("ساخت قالب با چیدمان دلخواه"),
+                    MyIcons::Kind::Brush, act(&ActivityChapkhaneState::newTemplate), MyColors::green()),
+         createItem(QStringLiteral("لیست قالب‌ها"),
+                    QStringLiteral("مشاهده و ویرایش قالب‌های ذخیره‌شده"),
+                    MyIcons::Kind::ListLines, act(&ActivityChapkhaneState::templateList), MyColors::gold())});
     col->addStretch(1);
 }
 
@@ -376,13 +379,15 @@ void ActivityChapkhaneState::productLabels()
 {
     MyPopup::dialogAlert(
         QStringLiteral("انتخاب کالا"),
-        {.desc = QStringLiteral("از منوی بعد کالاهای مورد نظر را انتخاب کنید."), .yes = QStringLiteral("باشه"),
-         .yes_work = [] {
-             ActivitySelectProduct::select(true, [](const QStringList &keys) {
-                 if (!keys.isEmpty())
-                     ScreenHooks::open(QStringLiteral("ActivityChapLable"), {{QStringLiteral("keys"), keys}});
-             });
-         },
+        {.desc = QStringLiteral("از منوی بعد کالاهای مورد نظر را انتخاب کنید."),
+         .yes = QStringLiteral("باشه"),
+         .yes_work =
+             [] {
+                 ActivitySelectProduct::select(true, [](const QStringList &keys) {
+                     if (!keys.isEmpty())
+                         ScreenHooks::open(QStringLiteral("ActivityChapLable"), {{QStringLiteral("keys"), keys}});
+                 });
+             },
          .title_icon = MyIcons::Kind::Info});
 }
 
@@ -390,22 +395,24 @@ void ActivityChapkhaneState::postalLabels()
 {
     MyPopup::dialogAlert(
         QStringLiteral("انتخاب کالا"),
-        {.desc = QStringLiteral("از منوی بعد فروش‌های مورد نظر را انتخاب کنید."), .yes = QStringLiteral("باشه"),
-         .yes_work = [] {
-             ActivitySelect::Options o;
-             o.kind = QStringLiteral("sells");
-             o.is_multi_select = true;
-             o.onApply = [](const QList<qint64> &ids) {
-                 if (ids.isEmpty())
-                     return;
-                 QVariantList list;
-                 for (qint64 id : ids)
-                     list << id;
-                 ScreenHooks::open(QStringLiteral("ActivityShippingLable"),
-                                   {{QStringLiteral("ids"), list}, {QStringLiteral("flag"), false}});
-             };
-             ActivitySelect::select(std::move(o));
-         },
+        {.desc = QStringLiteral("از منوی بعد فروش‌های مورد نظر را انتخاب کنید."),
+         .yes = QStringLiteral("باشه"),
+         .yes_work =
+             [] {
+                 ActivitySelect::Options o;
+                 o.kind = QStringLiteral("sells");
+                 o.is_multi_select = true;
+                 o.onApply = [](const QList<qint64> &ids) {
+                     if (ids.isEmpty())
+                         return;
+                     QVariantList list;
+                     for (qint64 id : ids)
+                         list << id;
+                     ScreenHooks::open(QStringLiteral("ActivityShippingLable"),
+                                       {{QStringLiteral("ids"), list}, {QStringLiteral("flag"), false}});
+                 };
+                 ActivitySelect::select(std::move(o));
+             },
          .title_icon = MyIcons::Kind::Info});
 }
 
@@ -419,7 +426,7 @@ void ActivityChapkhaneState::templateList()
     ActivitySelect::Options o;
     o.kind = QStringLiteral("lable_settings");
     o.is_multi_select = false;
-    o.onPick = [](qint64) { };
+    o.onPick = [](qint64) {};
     o.product_id = 0;
     ActivitySelect::select(std::move(o));
 }
@@ -430,13 +437,14 @@ void ActivityChapkhaneState::settingsPopup()
 {
     QPointer<ActivityChapkhaneState> self(this);
     QList<BottomSheetStruct> rows;
-    rows.append({.title = QStringLiteral("حذف تمامی قالب‌های لیبل کالا"), .icon = MyIcons::Kind::Delete,
+    rows.append({.title = QStringLiteral("حذف تمامی قالب‌های لیبل کالا"),
+                 .icon = MyIcons::Kind::Delete,
                  .onClick = [self] {
                      if (self)
                          self->removeAllProfiles();
                  }});
-    m_settings = MyPopup::listAlert(rows, {.title = QStringLiteral("تنظیمات نمایش"),
-                                           .title_icon = MyIcons::Kind::Settings});
+    m_settings =
+        MyPopup::listAlert(rows, {.title = QStringLiteral("تنظیمات نمایش"), .title_icon = MyIcons::Kind::Settings});
 }
 
 void ActivityChapkhaneState::removeAllProfiles()

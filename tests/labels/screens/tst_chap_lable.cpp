@@ -305,8 +305,8 @@ private slots:
         ActivityChapLable::setSelectedProfile(profile(three));
         ActivityChapLable *s = open({QStringLiteral("product101"), QStringLiteral("product102")});
         QVERIFY(s);
-        QCOMPARE(caption(s, "items"), QStringLiteral("کالای انتخابی: ") + Test::bold(QStringLiteral("2"))
-                                          + QStringLiteral(" مورد"));
+        QCOMPARE(caption(s, "items"),
+                 QStringLiteral("کالای انتخابی: ") + Test::bold(QStringLiteral("2")) + QStringLiteral(" مورد"));
         const QString text = pdfText(s->getPdf().value_or(QByteArray()));
         QCOMPARE(text.count(QStringLiteral("چای سبز")), 3);
         QCOMPARE(text.count(QStringLiteral("قند")), 3);
@@ -333,8 +333,8 @@ private slots:
         picker->apply();
         ScreenHost::settle();
         QCOMPARE(s->keys(), QStringList{QStringLiteral("product102")});
-        QCOMPARE(caption(s, "items"), QStringLiteral("کالای انتخابی: ") + Test::bold(QStringLiteral("1"))
-                                          + QStringLiteral(" مورد"));
+        QCOMPARE(caption(s, "items"),
+                 QStringLiteral("کالای انتخابی: ") + Test::bold(QStringLiteral("1")) + QStringLiteral(" مورد"));
         const QString after = pdfText(s->getPdf().value_or(QByteArray()));
         QCOMPARE(after.count(QStringLiteral("چای سبز")), 0);
         QCOMPARE(after.count(QStringLiteral("قند")), 3);
@@ -378,7 +378,8 @@ private slots:
             ScreenHooks::set(name, [&opened, name, changed](const ScreenHooks::Args &args, std::function<void()> done) {
                 const qint64 id = args.value(QStringLiteral("setting_id")).toLongLong();
                 opened << name + u':' + QString::number(id);
-                SqlStatement st = DB::db().prepare(QStringLiteral("SELECT setting_key FROM setting WHERE setting_id = ?"));
+                SqlStatement st =
+                    DB::db().prepare(QStringLiteral("SELECT setting_key FROM setting WHERE setting_id = ?"));
                 st.bind(1, id);
                 if (st.step())
                     PaperPresets::store(st.text(0), changed);
@@ -436,7 +437,8 @@ private slots:
         QTest::addColumn<QString>("written");
         QTest::newRow("no extension") << QStringLiteral("labels") << QStringLiteral("labels.pdf");
         QTest::newRow("with extension") << QStringLiteral("labels.pdf") << QStringLiteral("labels.pdf");
-        QTest::newRow("in a new folder") << QStringLiteral("new/deeper/labels") << QStringLiteral("new/deeper/labels.pdf");
+        QTest::newRow("in a new folder") << QStringLiteral("new/deeper/labels")
+                                         << QStringLiteral("new/deeper/labels.pdf");
     }
     void savesPdf()
     {
@@ -494,8 +496,8 @@ private slots:
         big.lableWidth = 100;
         big.lableHeight = 130;
         ActivityChapLable::setSelectedProfile(profile(big));
-        ActivityChapLable *s = open({QStringLiteral("product101"), QStringLiteral("product102"),
-                                     QStringLiteral("product101")});
+        ActivityChapLable *s =
+            open({QStringLiteral("product101"), QStringLiteral("product102"), QStringLiteral("product101")});
         QVERIFY(s);
         QCOMPARE(s->preview()->pageCount(), 3);
         button(s, "share")->click();
@@ -506,8 +508,8 @@ private slots:
         QCOMPARE(files.size(), 3);
         const QString folder = QFileInfo(ActivityInvoiceA4::shareFolder()).absoluteFilePath();
         for (int i = 0; i < 3; ++i) {
-            const QString pattern = i == 0 ? QStringLiteral("Lable_\\d{13}\\.jpg$")
-                                           : QStringLiteral("Lable_\\d{13}_%1\\.jpg$").arg(i + 1);
+            const QString pattern =
+                i == 0 ? QStringLiteral("Lable_\\d{13}\\.jpg$") : QStringLiteral("Lable_\\d{13}_%1\\.jpg$").arg(i + 1);
             QVERIFY2(QRegularExpression(pattern).match(files[i]).hasMatch(), qPrintable(files[i]));
             QCOMPARE(QFileInfo(files[i]).absolutePath(), folder);
             QImage page;
@@ -564,9 +566,10 @@ private slots:
         QCOMPARE(printed.pageCount(), doc.pageCount());
         for (int i = 0; i < doc.pageCount(); ++i) {
             const QSizeF a = doc.pageSize(i), b = printed.pageSize(i);
-            QVERIFY2(qAbs(a.width() - b.width()) < 1 && qAbs(a.height() - b.height()) < 1,
-                     qPrintable(QStringLiteral("%1x%2 / %3x%4").arg(a.width()).arg(a.height()).arg(b.width()).arg(
-                         b.height())));
+            QVERIFY2(
+                qAbs(a.width() - b.width()) < 1 && qAbs(a.height() - b.height()) < 1,
+                qPrintable(
+                    QStringLiteral("%1x%2 / %3x%4").arg(a.width()).arg(a.height()).arg(b.width()).arg(b.height())));
         }
         // The printed page carries the label's ink.
         const QImage first = printed.render(0, 72);

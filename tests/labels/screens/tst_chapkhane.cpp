@@ -136,11 +136,14 @@ private slots:
         for (QWidget *s : hub->findChildren<QWidget *>(QStringLiteral("chapkhaneSection")))
             sections << s->property("sectionTitle").toString();
         QCOMPARE(sections, (QStringList{QStringLiteral("خدمات چاپ"), QStringLiteral("قالب‌های لیبل")}));
-        QCOMPARE(cardTitles(hub),
-                 (QStringList{QStringLiteral("لیبل کالا/شامل اسم، بارکد و قیمت کالا"),
-                              QStringLiteral("برچسب آدرس پستی/شامل مشخصات فروشنده"),
-                              QStringLiteral("طراحی قالب لیبل کالا/ساخت قالب با چیدمان دلخواه"),
-                              QStringLiteral("لیست قالب‌ها/مشاهده و ویرایش قالب‌های ذخیره‌شده")}));
+        QCOMPARE(
+            cardTitles(hub),
+            (QStringList{
+                QStringLiteral("لیبل کالا/شامل اسم، بارکد و قیمت کالا"),
+                QStringLiteral("برچسب آدرس پستی/شامل مشخصات فروشنده"),
+                QStringLiteral("طراحی قالب لیبل کالا/ساخت قالب با چیدمان دلخواه"),
+                QStringLiteral(
+                    "لیست قالب‌ها/مشاهده و ویرایش قالب‌های ذخیره‌شده")}));
         // Cards of 180 x 140, at most four across and centred in a wide window.
         QWidget *first = card(hub, QStringLiteral("لیبل کالا"));
         QCOMPARE(first->size(), QSize(180, 140));
@@ -225,7 +228,8 @@ private slots:
         QVERIFY(hub);
         activate(card(hub, QStringLiteral("برچسب آدرس پستی")));
         QCOMPARE(drive::dialogTitle(), QStringLiteral("انتخاب کالا"));
-        QCOMPARE(drive::dialogText(), QStringLiteral("از منوی بعد فروش‌های مورد نظر را انتخاب کنید."));
+        QCOMPARE(drive::dialogText(),
+                 QStringLiteral("از منوی بعد فروش‌های مورد نظر را انتخاب کنید."));
         QVERIFY(drive::answer(QStringLiteral("باشه")));
         auto *picker = host->top<ActivitySelect>();
         QVERIFY(picker);
