@@ -106,25 +106,25 @@ protected:
         p.setBrush(m_hover ? MyColors::withAlpha(m_accent, 0.06) : QColor(MyColors::bg_white()));
         p.drawRoundedRect(frame, 14, 14);
         const bool rtl = layoutDirection() == Qt::RightToLeft;
-        const int pad = 14;
+        const int pad = 12;
         const QRect tile(rtl ? width() - pad - 42 : pad, pad, 42, 42);
         chapkhaneTile(p, tile, m_icon, m_accent);
         const int textW = width() - 2 * pad;
-        const Qt::Alignment side = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+        const Qt::Alignment side = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
         QFont titleFont = font();
         titleFont.setBold(true);
         titleFont.setPointSizeF(font().pointSizeF() * 1.05);
         p.setFont(titleFont);
         p.setPen(MyColors::text_black());
         const QFontMetrics tm(titleFont);
-        const int titleTop = tile.bottom() + 10;
+        const int titleTop = tile.bottom() + 6;
         p.drawText(QRect(pad, titleTop, textW, tm.height()), side, tm.elidedText(m_title, Qt::ElideRight, textW));
         QFont small = font();
         small.setPointSizeF(font().pointSizeF() * 0.88);
         p.setFont(small);
         p.setPen(MyColors::text_gray());
         const QFontMetrics sm(small);
-        int y = titleTop + tm.height() + 4;
+        int y = titleTop + tm.height() + 2;
         for (const QString &line : chapkhaneLines(m_description, small, textW, 2)) {
             p.drawText(QRect(pad, y, textW, sm.height()), side, line);
             y += sm.height();
@@ -289,7 +289,7 @@ QWidget *ActivityChapkhaneState::_sectionHeader(const QString &title, const QStr
     col->setSpacing(8);
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
-    row->addWidget(new ChapkhaneHeaderTile(icon, MyColors::color_primary()), 0, Qt::AlignTop);
+    row->addWidget(new ChapkhaneHeaderTile(icon, MyColors::text_black()), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     MyText::Options bold;
@@ -356,7 +356,7 @@ void ActivityChapkhaneState::build()
     section(QStringLiteral("خدمات چاپ"), QStringLiteral("برچسب مورد نیاز خود را برای چاپ انتخاب کنید"),
             MyIcons::Kind::Print,
             {createItem(QStringLiteral("لیبل کالا"), QStringLiteral("شامل اسم، بارکد و قیمت کالا"),
-                        MyIcons::Kind::Barcode, act(&ActivityChapkhaneState::productLabels), MyColors::color_primary()),
+                        MyIcons::Kind::Barcode, act(&ActivityChapkhaneState::productLabels), MyColors::color_attention_text()),
              createItem(QStringLiteral("برچسب آدرس پستی"), QStringLiteral("شامل مشخصات فروشنده"), MyIcons::Kind::Mail,
                         act(&ActivityChapkhaneState::postalLabels), MyColors::sell_color())});
     // The second section stands 12 pixels below the first (the column's spacing).
