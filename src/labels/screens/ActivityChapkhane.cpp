@@ -353,12 +353,13 @@ void ActivityChapkhaneState::build()
                 (self.data()->*what)();
         };
     };
-    section(QStringLiteral("خدمات چاپ"), QStringLiteral("برچسب مورد نیاز خود را برای چاپ انتخاب کنید"),
-            MyIcons::Kind::Print,
-            {createItem(QStringLiteral("لیبل کالا"), QStringLiteral("شامل اسم، بارکد و قیمت کالا"),
-                        MyIcons::Kind::Barcode, act(&ActivityChapkhaneState::productLabels), MyColors::color_attention_text()),
-             createItem(QStringLiteral("برچسب آدرس پستی"), QStringLiteral("شامل مشخصات فروشنده"), MyIcons::Kind::Mail,
-                        act(&ActivityChapkhaneState::postalLabels), MyColors::sell_color())});
+    section(
+        QStringLiteral("خدمات چاپ"), QStringLiteral("برچسب مورد نیاز خود را برای چاپ انتخاب کنید"),
+        MyIcons::Kind::Print,
+        {createItem(QStringLiteral("لیبل کالا"), QStringLiteral("شامل اسم، بارکد و قیمت کالا"), MyIcons::Kind::Barcode,
+                    act(&ActivityChapkhaneState::productLabels), MyColors::color_attention_text()),
+         createItem(QStringLiteral("برچسب آدرس پستی"), QStringLiteral("شامل مشخصات فروشنده"), MyIcons::Kind::Mail,
+                    act(&ActivityChapkhaneState::postalLabels), MyColors::sell_color())});
     // The second section stands 12 pixels below the first (the column's spacing).
     section(
         QStringLiteral("قالب‌های لیبل"),
