@@ -28,6 +28,11 @@
 //          labels_thermal_2000 <ms> ms, labels_thermal_2000_bare <ms> ms,
 //          ratio labels_thermal_2000 <x>, labels_thermal_2000_peak <MB> MB,
 //          labels_thermal_2000_bare_peak <MB> MB, ratio labels_thermal_2000_peak <x>
+//   screen: the product label screen (shown offscreen at 1280 x 800) opened for the same 2,000
+//        labels on A4 in the fixed layout, from its constructor to the first page painted in its
+//        preview, against the bare sheet above and PdfPages::renderWidth of its first page at
+//        the width the preview shows it:
+//          label_screen_open <ms> ms, ratio label_screen_open <x>
 #include "common/BenchAccount.h"
 #include "common/FixtureData.h"
 #include "common/Measure.h"
@@ -43,6 +48,8 @@
 #include "labels/PaperPresets.h"
 #include "labels/screens/ActivityLableSetting.h"
 #include "labels/screens/LabelCanvas.h"
+#include "labels/screens/ActivityChapLable.h"
+#include "labels/screens/LablePagesPreview.h"
 #include "labels/screens/LablePreview.h"
 #include "core/MyColors.h"
 #include "core/MyIcons.h"
@@ -85,6 +92,56 @@ QStringList productKeys()
     return keys;
 }
 
+// The bare side of the label sheet: the same texts and bars at the same places, painted
+// straight on a QPdfWriter (A4, eight 100 x 60 mm labels a page, from the right).
+QByteArray bareSheet(const QList<_LabelValues> &labels, const QHash<QString, QList<bool>> &bars, const QFont &face,
+                     const QString &currency)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(72);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF());
+    QPainter p(&writer);
+    p.setLayoutDirection(Qt::RightToLeft);
+    QFont big = face, small = face;
+    big.setPointSizeF(12);
+    small.setPointSizeF(9);
+    const double w = 100 * kMm, h = 60 * kMm, margin = 1 * kMm;
+    int onPage = 0;
+    for (const _LabelValues &v : labels) {
+        if (onPage == 8) {
+            writer.newPage();
+            onPage = 0;
+        }
+        const double x = 210 * kMm - margin - (onPage % 2 + 1) * w, y = margin + (onPage / 2) * h;
+        ++onPage;
+        const QRectF f(x + margin, y + margin, w - 2 * margin, h - 2 * margin);
+        p.setFont(big);
+        p.drawText(QRectF(f.left(), f.top() + 4, f.width(), 18), Qt::AlignCenter, v.name);
+        p.setFont(face);
+        p.drawText(QRectF(f.left(), f.top() + 24, f.width(), 16), Qt::AlignCenter,
+                   QStringLiteral("قیمت: ") + ActivityChapLableState::priceText(v.price) + u' ' + currency);
+        const QList<bool> &m = bars[v.barcode];
+        const double module = 28 * kMm / std::max<qsizetype>(1, m.size());
+        const double bx = f.center().x() - 14 * kMm;
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        for (qsizetype i = 0; i < m.size(); ++i)
+            if (m[i])
+                p.drawRect(QRectF(bx + i * module, f.top() + 44, module, 70));
+        p.setPen(Qt::black);
+        p.setFont(small);
+        p.drawText(QRectF(f.left(), f.top() + 118, f.width(), 14), Qt::AlignCenter, v.barcode);
+        p.drawLine(QPointF(f.left(), f.top() + 134), QPointF(f.right(), f.top() + 134));
+        p.drawText(QRectF(f.left(), f.top() + 136, f.width(), 14), Qt::AlignCenter, Common::enToFa(v.date));
+    }
+    p.end();
+    return bytes;
+}
+
 void figurePdf()
 {
     MyPaper paper;
@@ -115,48 +172,8 @@ void figurePdf()
     };
     const QFont face = state.regularFont;
     const auto bare = [&] {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&buffer);
-        writer.setResolution(72);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageMargins(QMarginsF());
-        QPainter p(&writer);
-        p.setLayoutDirection(Qt::RightToLeft);
-        QFont big = face, small = face;
-        big.setPointSizeF(12);
-        small.setPointSizeF(9);
-        const double w = 100 * kMm, h = 60 * kMm, margin = 1 * kMm;
-        int onPage = 0;
-        for (const _LabelValues &v : labels) {
-            if (onPage == 8) {
-                writer.newPage();
-                onPage = 0;
-            }
-            const double x = 210 * kMm - margin - (onPage % 2 + 1) * w, y = margin + (onPage / 2) * h;
-            ++onPage;
-            const QRectF f(x + margin, y + margin, w - 2 * margin, h - 2 * margin);
-            p.setFont(big);
-            p.drawText(QRectF(f.left(), f.top() + 4, f.width(), 18), Qt::AlignCenter, v.name);
-            p.setFont(face);
-            p.drawText(QRectF(f.left(), f.top() + 24, f.width(), 16), Qt::AlignCenter,
-                       QStringLiteral("قیمت: ") + ActivityChapLableState::priceText(v.price) + u' ' + state.currency);
-            const QList<bool> &m = bars[v.barcode];
-            const double module = 28 * kMm / std::max<qsizetype>(1, m.size());
-            const double bx = f.center().x() - 14 * kMm;
-            p.setPen(Qt::NoPen);
-            p.setBrush(Qt::black);
-            for (qsizetype i = 0; i < m.size(); ++i)
-                if (m[i])
-                    p.drawRect(QRectF(bx + i * module, f.top() + 44, module, 70));
-            p.setPen(Qt::black);
-            p.setFont(small);
-            p.drawText(QRectF(f.left(), f.top() + 118, f.width(), 14), Qt::AlignCenter, v.barcode);
-            p.drawLine(QPointF(f.left(), f.top() + 134), QPointF(f.right(), f.top() + 134));
-            p.drawText(QRectF(f.left(), f.top() + 136, f.width(), 14), Qt::AlignCenter, Common::enToFa(v.date));
-        }
-        p.end();
+        if (bareSheet(labels, bars, face, state.currency).size() < 1000)
+            std::exit(1);
     };
     measure::compare(
         "labels_pdf_2000", 5, [] {}, ours, bare);
@@ -479,214 +496,266 @@ void figureDrag()
     measure::compare(
         "designer_drag_step", 200, [] {}, ours, bare);
     send(QEvent::MouseButtonRelease, from, Qt::LeftButton, Qt::NoButton);
-    // --- thermal ---
+}
 
-    // A printer that takes every ticket and only counts its bytes.
-    class CountingPrinter : public EscPos::Transport
-    {
-    public:
-        qint64 bytes = 0;
-        bool connected = false;
-        EscPos::Kind kind() const override { return EscPos::Kind::Other; }
-        void scan(int, Found found) override
-        {
-            found(true, {{EscPos::Kind::Other, QStringLiteral("counter"), {}, 0}}, {});
-        }
-        void connectTo(const EscPos::Device &, Done done) override
-        {
-            connected = true;
-            done(true, {});
-        }
-        void send(const QByteArray &b, Done done) override
-        {
-            bytes += b.size();
-            done(true, {});
-        }
-        void disconnectFrom() override { connected = false; }
-        bool isConnected() const override { return connected; }
-    };
+// --- thermal ---
 
-    MyPaper thermalPaper()
+// A printer that takes every ticket and only counts its bytes.
+class CountingPrinter : public EscPos::Transport
+{
+public:
+    qint64 bytes = 0;
+    bool connected = false;
+    EscPos::Kind kind() const override { return EscPos::Kind::Other; }
+    void scan(int, Found found) override { found(true, {{EscPos::Kind::Other, QStringLiteral("counter"), {}, 0}}, {}); }
+    void connectTo(const EscPos::Device &, Done done) override
     {
-        MyPaper paper;
-        paper.paperType = QStringLiteral("8cm");
-        paper.lableWidth = 70;
-        paper.lableHeight = 60;
-        paper.repeat = kCopies;
-        paper.qr = false;
-        paper.fixTitle.clear();
-        return paper;
+        connected = true;
+        done(true, {});
     }
-
-    qint64 peakKb()
+    void send(const QByteArray &b, Done done) override
     {
-        QFile f(QStringLiteral("/proc/self/status"));
-        if (!f.open(QIODevice::ReadOnly))
-            return 0;
-        const QRegularExpressionMatch m =
-            QRegularExpression(QStringLiteral("VmHWM:\\s*(\\d+)")).match(QString::fromLatin1(f.readAll()));
-        return m.hasMatch() ? m.captured(1).toLongLong() : 0;
+        bytes += b.size();
+        done(true, {});
     }
+    void disconnectFrom() override { connected = false; }
+    bool isConnected() const override { return connected; }
+};
 
-    // One side, in this process: prints "side <ms> <peak kB> <bytes>".
-    int thermalSide(const QString &side)
-    {
-        ActivityChapLableState state(thermalPaper(), productKeys());
-        QString error;
-        if (!state.loadFonts(&error) || state.items.size() < kProducts) {
+MyPaper thermalPaper()
+{
+    MyPaper paper;
+    paper.paperType = QStringLiteral("8cm");
+    paper.lableWidth = 70;
+    paper.lableHeight = 60;
+    paper.repeat = kCopies;
+    paper.qr = false;
+    paper.fixTitle.clear();
+    return paper;
+}
+
+qint64 peakKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("VmHWM:\\s*(\\d+)")).match(QString::fromLatin1(f.readAll()));
+    return m.hasMatch() ? m.captured(1).toLongLong() : 0;
+}
+
+// One side, in this process: prints "side <ms> <peak kB> <bytes>".
+int thermalSide(const QString &side)
+{
+    ActivityChapLableState state(thermalPaper(), productKeys());
+    QString error;
+    if (!state.loadFonts(&error) || state.items.size() < kProducts) {
+        std::fprintf(stderr, "thermal: %s\n", qPrintable(error));
+        return 1;
+    }
+    qint64 bytes = 0;
+    QElapsedTimer t;
+    if (side == u"ours") {
+        CountingPrinter *counter = nullptr;
+        EscPos::Manager::setStandardSetup([&counter](EscPos::Manager &m) {
+            counter = new CountingPrinter;
+            m.addTransport(counter);
+        });
+        QWidget screen;
+        screen.resize(800, 600);
+        screen.show();
+        LableThermalPrinter::_mgr().connectTo({EscPos::Kind::Other, QStringLiteral("counter"), {}, 0},
+                                              [](bool, const EscPos::Error &) {});
+        t.start();
+        const std::optional<QByteArray> pdf = state.getThermalPdf(&error);
+        if (!pdf || pdf->isEmpty()) {
             std::fprintf(stderr, "thermal: %s\n", qPrintable(error));
             return 1;
         }
-        qint64 bytes = 0;
-        QElapsedTimer t;
-        if (side == u"ours") {
-            CountingPrinter *counter = nullptr;
-            EscPos::Manager::setStandardSetup([&counter](EscPos::Manager &m) {
-                counter = new CountingPrinter;
-                m.addTransport(counter);
-            });
-            QWidget screen;
-            screen.resize(800, 600);
-            screen.show();
-            LableThermalPrinter::_mgr().connectTo({EscPos::Kind::Other, QStringLiteral("counter"), {}, 0},
-                                                  [](bool, const EscPos::Error &) {});
-            t.start();
-            const std::optional<QByteArray> pdf = state.getThermalPdf(&error);
-            if (!pdf || pdf->isEmpty()) {
-                std::fprintf(stderr, "thermal: %s\n", qPrintable(error));
-                return 1;
-            }
-            bool finished = false;
-            LableThermalPrinter::printLabels(&screen, *pdf, false, 80, [&finished] { finished = true; });
-            while (!finished)
-                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-            bytes = counter ? counter->bytes : 0;
-            const double ms = double(t.nsecsElapsed()) / 1e6;
-            MyPopup::closeTopmost();
-            std::printf("side %.3f %lld %lld\n", ms, static_cast<long long>(peakKb()), static_cast<long long>(bytes));
-            return bytes > 0 ? 0 : 1;
-        }
-        const QList<_LabelValues> labels = state.labelsInOrder();
-        QHash<QString, QList<bool>> bars;
-        for (const _LabelValues &v : labels)
-            if (!bars.contains(v.barcode))
-                bars.insert(v.barcode, pdf::Code128(v.barcode, 28 * kMm, 20).modules());
-        const QFont face = state.regularFont;
-        t.start();
-        QByteArray pdfBytes;
-        {
-            QBuffer buffer(&pdfBytes);
-            buffer.open(QIODevice::WriteOnly);
-            QPdfWriter writer(&buffer);
-            writer.setResolution(72);
-            writer.setPageSize(QPageSize(QSizeF(72, 60), QPageSize::Millimeter));
-            writer.setPageMargins(QMarginsF());
-            QPainter p(&writer);
-            p.setLayoutDirection(Qt::RightToLeft);
-            QFont big = face, small = face;
-            big.setPointSizeF(12);
-            small.setPointSizeF(9);
-            bool firstPage = true;
-            for (const _LabelValues &v : labels) {
-                if (!firstPage)
-                    writer.newPage();
-                firstPage = false;
-                const QRectF f(1 * kMm, 1 * kMm, 70 * kMm, 58 * kMm);
-                p.setPen(Qt::black);
-                p.setBrush(Qt::NoBrush);
-                p.drawRoundedRect(f, 4, 4);
-                p.setFont(big);
-                p.drawText(QRectF(f.left(), f.top() + 30, f.width(), 18), Qt::AlignCenter, v.name);
-                p.setFont(face);
-                p.drawText(QRectF(f.left(), f.top() + 50, f.width(), 16), Qt::AlignCenter,
-                           QStringLiteral("قیمت: ") + ActivityChapLableState::priceText(v.price) + u' '
-                               + state.currency);
-                const QList<bool> &m = bars[v.barcode];
-                const double module = 28 * kMm / std::max<qsizetype>(1, m.size());
-                const double bx = f.center().x() - 14 * kMm;
-                p.setPen(Qt::NoPen);
-                p.setBrush(Qt::black);
-                for (qsizetype i = 0; i < m.size(); ++i)
-                    if (m[i])
-                        p.drawRect(QRectF(bx + i * module, f.top() + 70, module, 40));
-                p.setPen(Qt::black);
-                p.setFont(small);
-                p.drawText(QRectF(f.left(), f.top() + 112, f.width(), 14), Qt::AlignCenter, v.barcode);
-                p.drawLine(QPointF(f.left(), f.top() + 130), QPointF(f.right(), f.top() + 130));
-                p.drawText(QRectF(f.left(), f.top() + 134, f.width(), 14), Qt::AlignCenter, Common::enToFa(v.date));
-            }
-            p.end();
-        }
-        PdfPages pages;
-        if (!pages.load(pdfBytes)) {
-            std::fprintf(stderr, "thermal: the bare document did not load\n");
-            return 1;
-        }
-        QByteArray out;
-        for (int i = 0; i < pages.pageCount(); ++i) {
-            const QImage grey = pages.render(i, 203).convertToFormat(QImage::Format_Grayscale8);
-            const int w = grey.width(), wb = (w + 7) / 8;
-            out.append("\x1b\x61\x31\x1d\x76\x30\x00", 7);
-            out.append(char(wb & 0xff)).append(char(wb >> 8));
-            out.append(char(grey.height() & 0xff)).append(char(grey.height() >> 8));
-            for (int y = 0; y < grey.height(); ++y) {
-                const uchar *in = grey.constScanLine(y);
-                QByteArray row(wb, '\0');
-                for (int x = 0; x < w; ++x)
-                    if (in[x] < 128)
-                        row[x / 8] = char(uchar(row[x / 8]) | (0x80 >> (x % 8)));
-                out.append(row);
-            }
-            out.append('\n');
-        }
-        out.append("\x1d\x56\x30", 3);
-        bytes = out.size(); // handed to a printer that only counts them
+        bool finished = false;
+        LableThermalPrinter::printLabels(&screen, *pdf, false, 80, [&finished] { finished = true; });
+        while (!finished)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        bytes = counter ? counter->bytes : 0;
         const double ms = double(t.nsecsElapsed()) / 1e6;
+        MyPopup::closeTopmost();
         std::printf("side %.3f %lld %lld\n", ms, static_cast<long long>(peakKb()), static_cast<long long>(bytes));
-        return 0;
+        return bytes > 0 ? 0 : 1;
     }
-
-    void figureThermal(const QString &program)
+    const QList<_LabelValues> labels = state.labelsInOrder();
+    QHash<QString, QList<bool>> bars;
+    for (const _LabelValues &v : labels)
+        if (!bars.contains(v.barcode))
+            bars.insert(v.barcode, pdf::Code128(v.barcode, 28 * kMm, 20).modules());
+    const QFont face = state.regularFont;
+    t.start();
+    QByteArray pdfBytes;
     {
-        const auto run = [&program](const char *side, double *ms, double *peakMb) {
-            QProcess child;
-            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            child.start(program, {QStringLiteral("--figure"), QStringLiteral("thermal"), QStringLiteral("--side"),
-                                  QString::fromLatin1(side)});
-            if (!child.waitForFinished(600000) || child.exitCode() != 0) {
-                std::fprintf(stderr, "thermal: the %s side failed\n", side);
-                std::exit(1);
-            }
-            const QStringList words = QString::fromLatin1(child.readAllStandardOutput())
-                                          .split(u'\n')
-                                          .filter(QStringLiteral("side "))
-                                          .value(0)
-                                          .split(u' ');
-            *ms = words.value(1).toDouble();
-            *peakMb = words.value(2).toDouble() / 1024;
-        };
-        std::vector<double> ours, bare, oursPeak, barePeak;
-        for (int i = 0; i < 3; ++i) {
-            double ms = 0, mb = 0;
-            run("ours", &ms, &mb);
-            ours.push_back(ms);
-            oursPeak.push_back(mb);
-            run("bare", &ms, &mb);
-            bare.push_back(ms);
-            barePeak.push_back(mb);
+        QBuffer buffer(&pdfBytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setResolution(72);
+        writer.setPageSize(QPageSize(QSizeF(72, 60), QPageSize::Millimeter));
+        writer.setPageMargins(QMarginsF());
+        QPainter p(&writer);
+        p.setLayoutDirection(Qt::RightToLeft);
+        QFont big = face, small = face;
+        big.setPointSizeF(12);
+        small.setPointSizeF(9);
+        bool firstPage = true;
+        for (const _LabelValues &v : labels) {
+            if (!firstPage)
+                writer.newPage();
+            firstPage = false;
+            const QRectF f(1 * kMm, 1 * kMm, 70 * kMm, 58 * kMm);
+            p.setPen(Qt::black);
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(f, 4, 4);
+            p.setFont(big);
+            p.drawText(QRectF(f.left(), f.top() + 30, f.width(), 18), Qt::AlignCenter, v.name);
+            p.setFont(face);
+            p.drawText(QRectF(f.left(), f.top() + 50, f.width(), 16), Qt::AlignCenter,
+                       QStringLiteral("قیمت: ") + ActivityChapLableState::priceText(v.price) + u' ' + state.currency);
+            const QList<bool> &m = bars[v.barcode];
+            const double module = 28 * kMm / std::max<qsizetype>(1, m.size());
+            const double bx = f.center().x() - 14 * kMm;
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::black);
+            for (qsizetype i = 0; i < m.size(); ++i)
+                if (m[i])
+                    p.drawRect(QRectF(bx + i * module, f.top() + 70, module, 40));
+            p.setPen(Qt::black);
+            p.setFont(small);
+            p.drawText(QRectF(f.left(), f.top() + 112, f.width(), 14), Qt::AlignCenter, v.barcode);
+            p.drawLine(QPointF(f.left(), f.top() + 130), QPointF(f.right(), f.top() + 130));
+            p.drawText(QRectF(f.left(), f.top() + 134, f.width(), 14), Qt::AlignCenter, Common::enToFa(v.date));
         }
-        const double o = measure::median(ours), b = measure::median(bare);
-        const double op = measure::median(oursPeak), bp = measure::median(barePeak);
-        std::printf("labels_thermal_2000 %.3f ms\n", o);
-        std::printf("labels_thermal_2000_bare %.3f ms\n", b);
-        std::printf("ratio labels_thermal_2000 %.2f\n", o / b);
-        std::printf("labels_thermal_2000_peak %.1f MB\n", op);
-        std::printf("labels_thermal_2000_bare_peak %.1f MB\n", bp);
-        std::printf("ratio labels_thermal_2000_peak %.2f\n", op / bp);
-        QFile load(QStringLiteral("/proc/loadavg"));
-        if (load.open(QIODevice::ReadOnly))
-            std::printf("load %s\n", load.readAll().trimmed().constData());
+        p.end();
     }
+    PdfPages pages;
+    if (!pages.load(pdfBytes)) {
+        std::fprintf(stderr, "thermal: the bare document did not load\n");
+        return 1;
+    }
+    QByteArray out;
+    for (int i = 0; i < pages.pageCount(); ++i) {
+        const QImage grey = pages.render(i, 203).convertToFormat(QImage::Format_Grayscale8);
+        const int w = grey.width(), wb = (w + 7) / 8;
+        out.append("\x1b\x61\x31\x1d\x76\x30\x00", 7);
+        out.append(char(wb & 0xff)).append(char(wb >> 8));
+        out.append(char(grey.height() & 0xff)).append(char(grey.height() >> 8));
+        for (int y = 0; y < grey.height(); ++y) {
+            const uchar *in = grey.constScanLine(y);
+            QByteArray row(wb, '\0');
+            for (int x = 0; x < w; ++x)
+                if (in[x] < 128)
+                    row[x / 8] = char(uchar(row[x / 8]) | (0x80 >> (x % 8)));
+            out.append(row);
+        }
+        out.append('\n');
+    }
+    out.append("\x1d\x56\x30", 3);
+    bytes = out.size(); // handed to a printer that only counts them
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    std::printf("side %.3f %lld %lld\n", ms, static_cast<long long>(peakKb()), static_cast<long long>(bytes));
+    return 0;
+}
+
+void figureThermal(const QString &program)
+{
+    const auto run = [&program](const char *side, double *ms, double *peakMb) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(program, {QStringLiteral("--figure"), QStringLiteral("thermal"), QStringLiteral("--side"),
+                              QString::fromLatin1(side)});
+        if (!child.waitForFinished(600000) || child.exitCode() != 0) {
+            std::fprintf(stderr, "thermal: the %s side failed\n", side);
+            std::exit(1);
+        }
+        const QStringList words = QString::fromLatin1(child.readAllStandardOutput())
+                                      .split(u'\n')
+                                      .filter(QStringLiteral("side "))
+                                      .value(0)
+                                      .split(u' ');
+        *ms = words.value(1).toDouble();
+        *peakMb = words.value(2).toDouble() / 1024;
+    };
+    std::vector<double> ours, bare, oursPeak, barePeak;
+    for (int i = 0; i < 3; ++i) {
+        double ms = 0, mb = 0;
+        run("ours", &ms, &mb);
+        ours.push_back(ms);
+        oursPeak.push_back(mb);
+        run("bare", &ms, &mb);
+        bare.push_back(ms);
+        barePeak.push_back(mb);
+    }
+    const double o = measure::median(ours), b = measure::median(bare);
+    const double op = measure::median(oursPeak), bp = measure::median(barePeak);
+    std::printf("labels_thermal_2000 %.3f ms\n", o);
+    std::printf("labels_thermal_2000_bare %.3f ms\n", b);
+    std::printf("ratio labels_thermal_2000 %.2f\n", o / b);
+    std::printf("labels_thermal_2000_peak %.1f MB\n", op);
+    std::printf("labels_thermal_2000_bare_peak %.1f MB\n", bp);
+    std::printf("ratio labels_thermal_2000_peak %.2f\n", op / bp);
+    QFile load(QStringLiteral("/proc/loadavg"));
+    if (load.open(QIODevice::ReadOnly))
+        std::printf("load %s\n", load.readAll().trimmed().constData());
+}
+
+// The product label screen opened for 2,000 labels, from its constructor to the first page
+// painted in its preview, against the bare sheet and the first page drawn at the same width.
+void figureScreen()
+{
+    MyPaper paper;
+    paper.name = QStringLiteral("A4 2000");
+    paper.repeat = kCopies;
+    paper.qr = false;
+    paper.border = false;
+    paper.fixTitle.clear();
+    const QString key = PaperPresets::newKey();
+    PaperPresets::store(key, paper);
+    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT setting_id FROM setting WHERE setting_key = ?"));
+    st.bind(1, key);
+    st.step();
+    ActivityChapLable::setSelectedProfile(st.int64(0));
+    const QStringList keys = productKeys();
+
+    int shownWidth = 0;
+    const auto ours = [&] {
+        auto *screen = new ActivityChapLable(keys);
+        screen->resize(1280, 800);
+        screen->show();
+        LablePagesPreview *preview = screen->preview();
+        while (preview->draws() == 0)
+            QCoreApplication::processEvents();
+        if (preview->pageCount() != kProducts * kCopies / 8 || screen->state().paper.repeat != kCopies) {
+            std::fprintf(stderr, "screen: %d pages\n", preview->pageCount());
+            std::exit(1);
+        }
+        shownWidth = preview->pageRect(0).width();
+        delete screen;
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+    ours(); // the width of the first page as shown, and a warm start for both sides
+
+    ActivityChapLableState state(paper, keys);
+    state.loadFonts();
+    const QList<_LabelValues> labels = state.labelsInOrder();
+    QHash<QString, QList<bool>> bars;
+    for (const _LabelValues &v : labels)
+        if (!bars.contains(v.barcode))
+            bars.insert(v.barcode, pdf::Code128(v.barcode, 28 * kMm, 20).modules());
+    const auto bare = [&] {
+        PdfPages pages;
+        if (!pages.load(bareSheet(labels, bars, state.regularFont, state.currency))
+            || pages.renderWidth(0, shownWidth).isNull())
+            std::exit(1);
+    };
+    measure::compare(
+        "label_screen_open", 5, [] {}, ours, bare);
+}
 
 } // namespace
 
@@ -719,6 +788,8 @@ int main(int argc, char **argv)
         figurePreview();
     if (figure.isEmpty() || figure == u"drag")
         figureDrag();
+    if (figure.isEmpty() || figure == u"screen")
+        figureScreen();
     if (figure.isEmpty())
         figureThermal(app.applicationFilePath());
     return 0;

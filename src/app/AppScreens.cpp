@@ -6,7 +6,9 @@
 #include "account/screens/StaffScreens.h"
 #include "catalog/screens/CatalogScreens.h"
 #include "fiscal/screens/FiscalScreens.h"
+#include "labels/screens/ActivityChapLable.h"
 #include "labels/screens/ActivityChapResid.h"
+#include "labels/screens/ActivityChapkhane.h"
 #include "labels/screens/ActivityLabelDesigner.h"
 #include "labels/screens/ActivityLableSetting.h"
 #include "records/BackBuySell.h"
@@ -114,6 +116,8 @@ void install(MainWindow *window)
     ActivityLableSetting::install();
     ActivityChapResid::install();
     ActivityLabelDesigner::install();
+    ActivityChapLable::install();
+    ActivityChapkhane::install();
     ActivityMain::setTabFactory(ActivityMain::Counter,
                                 [](const MainTabContext &ctx) -> QWidget * { return new ActivityCounter(ctx); });
     ActivityMain::setTabFactory(ActivityMain::Products, [](const MainTabContext &ctx) -> QWidget * {

@@ -83,6 +83,67 @@ private:
 
 std::shared_ptr<pdf::Spacer> gapOf(double h) { return std::make_shared<pdf::Spacer>(0, h); }
 
+// A flexible line of the fixed layout. Its equal share of a small frame (a QR code on a 40 mm
+// label leaves a few points each) can be lower than its glyphs: rather than drop the title, the
+// name or the price, the text is drawn smaller, as large as the share allows, down to a third
+// of its size; below that only what fits is drawn.
+class LabelFitText : public pdf::Block
+{
+public:
+    LabelFitText(std::shared_ptr<pdf::Text> text, bool tight) : m_text(std::move(text)), m_tight(tight) { }
+    double naturalWidth(const pdf::Context &c) const override { return m_text->naturalWidth(c); }
+    double layout(const pdf::Context &c, double width) override
+    {
+        m_scale = 1;
+        m_text->setTight(m_tight);
+        m_width = width;
+        m_height = m_text->layout(c, width);
+        return m_height;
+    }
+    double layoutToHeight(const pdf::Context &c, double width, double height) override
+    {
+        const double full = layout(c, width);
+        if (full <= height + 0.01)
+            return full;
+        // Squeezed, the line's spacing goes first, then the glyphs shrink; smaller, the text
+        // also wraps less, as its width grows.
+        m_text->setTight(true);
+        double scale = 1;
+        for (int i = 0; i < 4; ++i) {
+            const double h = m_text->layout(c, width / scale);
+            scale = std::min(1.0, std::max(0.0, height) / std::max(0.01, h));
+            if (scale < kMinScale)
+                break;
+        }
+        if (scale < kMinScale) {
+            m_text->setTight(m_tight);
+            m_height = m_text->layoutToHeight(c, width, height);
+            return m_height;
+        }
+        m_scale = scale;
+        m_height = std::min(height, m_text->layout(c, width / scale) * scale);
+        return m_height;
+    }
+    void paint(QPainter &p, const QPointF &topLeft) const override
+    {
+        if (m_scale >= 1) {
+            m_text->paint(p, topLeft);
+            return;
+        }
+        p.save();
+        p.translate(topLeft);
+        p.scale(m_scale, m_scale);
+        m_text->paint(p, QPointF(0, 0));
+        p.restore();
+    }
+
+private:
+    static constexpr double kMinScale = 1.0 / 3;
+    std::shared_ptr<pdf::Text> m_text;
+    bool m_tight;
+    double m_scale = 1;
+};
+
 // The label faces: the bundled Noto Sans Arabic in its two weights, added once per program.
 std::optional<QString> loadFace(const QString &asset)
 {
@@ -181,13 +242,16 @@ BlockPtr ActivityChapLableState::fixedLabel(const _LabelValues &v) const
         block->setTight(tight);
         return block;
     };
+    const auto fitted = [&text](const QString &t, double points, bool tight) -> BlockPtr {
+        return std::make_shared<LabelFitText>(text(t, points, tight), tight);
+    };
     QList<pdf::FlexColumn::Child> column;
     column << pdf::FlexColumn::Child{gapOf(2), false};
     if (!paper.fixTitle.isEmpty())
-        column << pdf::FlexColumn::Child{text(paper.fixTitle, 12, true), true}
+        column << pdf::FlexColumn::Child{fitted(paper.fixTitle, 12, true), true}
                << pdf::FlexColumn::Child{gapOf(6), false};
     if (paper.showName)
-        column << pdf::FlexColumn::Child{text(v.name, 12, true), true};
+        column << pdf::FlexColumn::Child{fitted(v.name, 12, true), true};
     if (paper.qr && !v.link.isEmpty())
         column << pdf::FlexColumn::Child{gapOf(2), false}
                << pdf::FlexColumn::Child{std::make_shared<pdf::QrCode>(v.link, 30, 30), false}
@@ -195,8 +259,8 @@ BlockPtr ActivityChapLableState::fixedLabel(const _LabelValues &v) const
                << pdf::FlexColumn::Child{text(QStringLiteral("اسکن کن"), 8, true), false};
     column << pdf::FlexColumn::Child{gapOf(1), false};
     if (paper.price)
-        column << pdf::FlexColumn::Child{text(QStringLiteral("قیمت: ") + priceText(v.price) + u' ' + currency, 10,
-                                              false),
+        column << pdf::FlexColumn::Child{fitted(QStringLiteral("قیمت: ") + priceText(v.price) + u' ' + currency, 10,
+                                                false),
                                          true}
                << pdf::FlexColumn::Child{gapOf(1), false};
     if (paper.barcode && !v.barcode.isEmpty())
@@ -365,8 +429,13 @@ QSizeF ActivityChapLableState::thermalPageSizeMm() const
 std::optional<QByteArray> ActivityChapLableState::getThermalPdf(QString *error)
 {
     const QList<_LabelValues> all = labelsInOrder();
-    if (all.isEmpty())
+    if (all.isEmpty()) {
+        // No page: empty bytes, which the thermal printer reads as a document without pages; the
+        // reason goes with them, so no caller takes them for a written document.
+        if (error)
+            *error = QStringLiteral("چیزی برای چاپ یافت نشد.");
         return QByteArray();
+    }
     const QSizeF mm = thermalPageSizeMm();
     const QSizeF page(pt(mm.width()), pt(mm.height()));
     pdf::Document doc;

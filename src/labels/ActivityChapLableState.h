@@ -44,7 +44,8 @@ public:
     // it cannot be written.
     std::optional<QByteArray> getPdf(QString *error = nullptr);
     std::optional<QByteArray> getProductLable(QString *error = nullptr);
-    // One page per label, the label in its middle; empty bytes (no page) without labels.
+    // One page per label, the label in its middle. Without labels: empty bytes (no page), with
+    // "چیزی برای چاپ یافت نشد." as the reason.
     std::optional<QByteArray> getThermalPdf(QString *error = nullptr);
     // The thermal pages' size in millimetres.
     QSizeF thermalPageSizeMm() const;

@@ -2,6 +2,7 @@
 
 #include "db/DB.h"
 #include "db/Settings.h"
+#include "db/SyncBatch.h"
 
 namespace PaperPresets {
 
@@ -47,6 +48,20 @@ QList<Row> liveRows()
     while (st.step())
         out << Row{st.int64(0), st.text(1), st.text(2)};
     return out;
+}
+
+int removeAll()
+{
+    if (!DB::isOpen())
+        return 0;
+    // The batch ends after the unit: one run, once the rows are committed.
+    SyncBatch batch;
+    Transaction unit;
+    const QList<Row> rows = liveRows();
+    for (const Row &r : rows)
+        DB::softDelete(Settings::TABLE, {{QStringLiteral("setting_id"), r.settingId}}, true);
+    unit.commit();
+    return int(rows.size());
 }
 
 } // namespace PaperPresets

@@ -37,5 +37,9 @@ std::optional<MyPaper> read(qint64 settingId, Rows which);
 // Every live profile row, in storage order. The key must hold the prefix itself: LIKE would
 // take its underscores for any character.
 QList<Row> liveRows();
+// Removes every live profile as the user's removal of a row is made (stamped, to be sent), all
+// in one unit of work that starts one synchronisation run; a database error leaves every row as
+// it was and reaches the caller. Gives how many rows it removed.
+int removeAll();
 
 } // namespace PaperPresets

@@ -12,6 +12,7 @@
 #define ZX_USE_UTF8 1
 #include <ZXing/ReadBarcode.h>
 
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -251,9 +252,12 @@ private slots:
         QVERIFY(pages.load(*sheet));
         QCOMPARE(pages.pageCount(), 1);
         QVERIFY(pdfText(*sheet).trimmed().isEmpty());
-        const std::optional<QByteArray> thermal = s.getThermalPdf();
+        QString why;
+        const std::optional<QByteArray> thermal = s.getThermalPdf(&why);
         QVERIFY(thermal);
         QVERIFY(thermal->isEmpty());
+        // Never silently: the empty document says why it holds nothing.
+        QCOMPARE(why, QStringLiteral("چیزی برای چاپ یافت نشد."));
         MyPaper none = standard();
         none.repeat = 0;
         QVERIFY(state(none, {QStringLiteral("product101")}).labelsInOrder().isEmpty());
@@ -386,6 +390,61 @@ private slots:
         // Down to the date's line below its last line of ink.
         QVERIFY2(frameBottom - bottom.bottom() < 8 && bottom.bottom() > middle.bottom() + 10,
                  qPrintable(QString::number(bottom.bottom())));
+    }
+
+    // Without a fixed title the column holds no title and no gap after it: the name alone
+    // stands in the middle of the frame (2 points above it, 1 below).
+    void emptyTitleLeavesNoGap()
+    {
+        MyPaper p = standard();
+        p.qr = p.barcode = p.barcodeString = p.price = p.date = p.border = false;
+        p.fixTitle.clear();
+        ActivityChapLableState s = state(p, {});
+        pdf::BlockPtr label = s.buildLableItem(s._labelValues(QStringLiteral("product102")));
+        const QRectF ink = inkOfBlock(*label, p.lableWidth * kMm, p.lableHeight * kMm, 288);
+        QVERIFY(!ink.isNull());
+        const double frameMiddle = 30 * kMm;
+        QVERIFY2(qAbs(ink.center().y() - (frameMiddle + 0.5)) < 1.5,
+                 qPrintable(QStringLiteral("%1 against %2").arg(ink.center().y()).arg(frameMiddle + 0.5)));
+    }
+
+    // A small label of 60 x 40 mm with every item and a QR code: the codes still read and every
+    // line stays inside the frame.
+    void smallLabelWithQr()
+    {
+        MyPaper p = standard();
+        p.lableWidth = 60;
+        p.lableHeight = 40;
+        p.fixTitle = QStringLiteral("فروشگاه نمونه");
+        ActivityChapLableState s = state(p, {});
+        const _LabelValues v = s._labelValues(QStringLiteral("product101"));
+        QVERIFY(!v.link.isEmpty());
+        pdf::Document doc;
+        doc.pageSize = QSizeF(60 * kMm, 40 * kMm);
+        doc.margins = QMarginsF();
+        doc.blocks << s.buildLableItem(v);
+        const std::optional<QByteArray> bytes = doc.toPdf(QStringLiteral("small"));
+        QVERIFY(bytes);
+        PdfPages pages;
+        QVERIFY(pages.load(*bytes));
+        QCOMPARE(pages.pageCount(), 1);
+        const QImage page = pages.render(0, 300);
+        QDir().mkpath(QStringLiteral(QT_TESTCASE_BUILDDIR "/../test-output/labels"));
+        page.save(QStringLiteral(QT_TESTCASE_BUILDDIR "/../test-output/labels/small_qr_label.png"));
+        QCOMPARE(barcodes(page), QStringList{QStringLiteral("6260001234567")});
+        const QImage grey = page.convertToFormat(QImage::Format_Grayscale8);
+        ZXing::DecodeHints hints;
+        hints.setFormats(ZXing::BarcodeFormat::QRCode);
+        const ZXing::Result qr = ZXing::ReadBarcode(ZXing::ImageView(grey.constBits(), grey.width(), grey.height(),
+                                                                     ZXing::ImageFormat::Lum, int(grey.bytesPerLine())),
+                                                    hints);
+        QVERIFY(qr.isValid());
+        QCOMPARE(QString::fromStdString(qr.text()), v.link);
+        const QString text = pdfText(*bytes);
+        for (const QString &line :
+             {QStringLiteral("فروشگاه نمونه"), QStringLiteral("چای سبز"), QStringLiteral("اسکن کن"),
+              QStringLiteral("۱۲۵٬۰۰۰"), QStringLiteral("6260001234567")})
+            QVERIFY2(text.contains(line), qPrintable(line + QStringLiteral(" in ") + text));
     }
 
     void templateElements()

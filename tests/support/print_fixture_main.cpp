@@ -204,7 +204,8 @@ int main(int argc, char *argv[])
                                      .arg(out, QString::fromLatin1(kind),
                                           designed ? QStringLiteral("template") : QStringLiteral("fixed"));
             QFile file(base + QStringLiteral(".pdf"));
-            if (!pdf || !file.open(QIODevice::WriteOnly) || file.write(*pdf) != pdf->size()) {
+            // A document without a page is no file to write.
+            if (!pdf || pdf->isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(*pdf) != pdf->size()) {
                 err << base << ": " << error << "\n";
                 ++failures;
                 continue;

@@ -17,6 +17,7 @@
 #include "ui/MyCheckBox.h"
 #include "ui/MyEditText.h"
 #include "ui/MyPopup.h"
+#include "ui/MyScaffold.h"
 #include "ui/MyText.h"
 #include "ui/PageLook.h"
 
@@ -32,6 +33,8 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QSlider>
+#include <QApplication>
+#include <QAbstractSpinBox>
 #include <QTimer>
 #include <QToolButton>
 #include <QUndoCommand>
@@ -188,17 +191,26 @@ ActivityLabelDesigner::ActivityLabelDesigner(qint64 settingId, QWidget *parent)
                                     .arg(bg.name(), fg.name()));
     connect(m_saveButton, &QPushButton::clicked, this, [this] { _save(); });
 
-    // Keys: Ctrl+S saves, Esc clears the selection and never leaves, and the history of the
-    // template's changes (a focused text field keeps its own undo for what is typed in it).
+    // Keys: Ctrl+S saves; Esc clears the selection when there is one, and otherwise, outside a
+    // text field, asks the page's leave question; and the history of the template's changes (a
+    // focused text field keeps its own undo for what is typed in it).
     bindIntent<SaveIntent>(this, [self] {
         if (self)
             self->_save();
     });
     bindIntent<ExitIntent>(this, [self] {
-        if (self && self->_selectedIndex) {
+        if (!self)
+            return;
+        if (self->_selectedIndex) {
             self->_selectedIndex.reset();
             self->redraw(true);
+            return;
         }
+        QWidget *focus = QApplication::focusWidget();
+        if (focus && self->isAncestorOf(focus)
+            && (qobject_cast<QLineEdit *>(focus) || qobject_cast<QAbstractSpinBox *>(focus)))
+            return;
+        MyScaffold::askForClose(self, true);
     });
     const auto bindKey = [this](const QKeySequence &keys, void (QUndoStack::*action)()) {
         auto *s = new QShortcut(keys, this);

@@ -35,7 +35,6 @@ void install()
         {QStringLiteral("ActivitySmsList"), QStringLiteral("سامانه ارسال پیامک")},
         {QStringLiteral("ActivityOnlineShop"), QStringLiteral("آنلاین شاپ")},
         {QStringLiteral("ActivityOrderList"), QStringLiteral("سفارشات")},
-        {QStringLiteral("ActivityChapkhane"), QStringLiteral("چاپخونه")},
         {QStringLiteral("ActivityInvoiceA4"), QStringLiteral("چاپ فاکتور")},
     };
     for (const auto &[name, title] : titles)

@@ -511,11 +511,32 @@ private slots:
         s->undoStack()->undo();
         QCOMPARE(s->_nameController->text(), QString());
         QCOMPARE(s->_paper().lableHeight, 60.0);
-        // Esc clears the selection and stays.
+        // Esc clears the selection first and stays.
         s->canvas()->onSelect(1);
         QTest::keyClick(s->templateField(0)->editor(), Qt::Key_Escape);
         QVERIFY(!s->_selectedIndex);
         QCOMPARE(host->top<ActivityLabelDesigner>(), s);
+        ScreenHost::settle();
+        QVERIFY(!MyPopup::topmost());
+        // Nothing selected, in a text field: the field keeps the key, nothing is asked.
+        s->templateField(0)->editor()->setFocus();
+        QTRY_VERIFY(s->templateField(0)->editor()->hasFocus());
+        QTest::keyClick(s->templateField(0)->editor(), Qt::Key_Escape);
+        ScreenHost::settle();
+        QVERIFY(!MyPopup::topmost());
+        // Outside a field: the page's leave question; "لغو" stays, "بله" leaves.
+        s->canvas()->setFocus();
+        QTest::keyClick(s->canvas(), Qt::Key_Escape);
+        ScreenHost::settle();
+        QCOMPARE(drive::dialogTitle(), QStringLiteral("خروج"));
+        QCOMPARE(drive::dialogText(), QStringLiteral("آیا برای خروج مطمئن هستید؟"));
+        QVERIFY(drive::answer(QStringLiteral("لغو")));
+        QCOMPARE(host->top<ActivityLabelDesigner>(), s);
+        QTest::keyClick(s->canvas(), Qt::Key_Escape);
+        ScreenHost::settle();
+        QVERIFY(drive::answer(QStringLiteral("بله")));
+        ScreenHost::settle();
+        QVERIFY(!host->top<ActivityLabelDesigner>());
     }
 
     // A failing write: the screen stays open and the row keeps its value whole.

@@ -42,6 +42,7 @@
 #include "db/Settings.h"
 #include "labels/LableThermalPrinter.h"
 #include "labels/PaperPresets.h"
+#include "labels/screens/ActivityChapLable.h"
 #include "labels/screens/ActivityLabelDesigner.h"
 #include "labels/screens/ActivityLableSetting.h"
 #include "lineitems/ListMaker.h"
@@ -1018,6 +1019,25 @@ void addProgramScreens()
     });
     add(QStringLiteral("ActivityChapResid_cheque"),
         [openResid] { openResid(QStringLiteral("A5"), QStringLiteral("cheque"), QStringLiteral("1")); });
+    // The print hub, and the product label screen for the first three products on A4 in the
+    // default profile (its links left as they are: no QR code is asked for here).
+    add(QStringLiteral("ActivityChapkhane"), [] { ScreenHooks::open(QStringLiteral("ActivityChapkhane")); });
+    add(QStringLiteral("ActivityChapLable"), [] {
+        QStringList keys;
+        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT product_id FROM product ORDER BY id LIMIT 3"));
+        while (st.step())
+            keys << QStringLiteral("product") + QString::number(st.int64(0));
+        MyPaper paper;
+        paper.name = QStringLiteral("برچسب قفسه");
+        paper.qr = false;
+        paper.repeat = 2;
+        const QString key = PaperPresets::newKey();
+        PaperPresets::store(key, paper);
+        SqlStatement id = DB::db().prepare(QStringLiteral("SELECT setting_id FROM setting WHERE setting_key = ?"));
+        id.bind(1, key);
+        ActivityChapLable::setSelectedProfile(id.step() ? id.int64(0) : 0);
+        ScreenHooks::open(QStringLiteral("ActivityChapLable"), {{QStringLiteral("keys"), keys}});
+    });
     add(QStringLiteral("ActivityViewPayResive.openBottomSheet_receipt"), [payArgs] {
         ScreenHooks::open(QStringLiteral("ActivityViewPayResive.openBottomSheet"),
                           payArgs(QStringLiteral("receiver_id = -1 AND fund_acc_id = 1")));
