@@ -574,7 +574,7 @@ int runReceive(StandInServer &server, const QString &pristine, const QString &fr
         for (int i = 0; i < pages.json.size(); ++i)
             server.script(StandInServer::Role::Account, QStringLiteral("add_date_to_device"), i + 1,
                           StandInServer::Reply::json(pages.json[i]));
-        MyPreferences::getPrefrences().setString(lastSync, neverSynchronised());
+        MyPreferences::getPrefrences().setString(lastSync, Sync::neverSynchronised());
         QElapsedTimer t;
         double received = -1;
         Sync::setStatusListener(&server, [&](const QString &text) {

@@ -143,8 +143,8 @@ void editOn(Device &d, const QString &tag, Model &model, const QString &other)
             model.written[table + ' ' + id + ' ' + it.key()] << it.value().toString();
         return id;
     };
-    const QString person = insert("person", {{"name", tag + " person"}});
-    const QString product = insert("product", {{"name", tag + " product"}, {"sell_price", "1500"}});
+    const QString person = insert("person", {{"name", QString(tag + " person")}});
+    const QString product = insert("product", {{"name", QString(tag + " product")}, {"sell_price", "1500"}});
     const QString sale = insert("buy_sell", {{"buyer_id", person}, {"seller_id", "-1"}, {"name", tag}});
     insert("in_out", {{"buy_sell_id", sale},
                       {"product_id", product},
@@ -256,6 +256,10 @@ class TestSyncConverge : public QObject
         });
         // Rows only the devices hold are their own start-up rows, alike on both.
         for (auto it = rs.rows.constBegin(); it != rs.rows.constEnd(); ++it) {
+            // A row removed before a device ever had it is not written there.
+            const bool removed = it.value().value("remove") == QLatin1String("1");
+            if (removed && (!ra.rows.contains(it.key()) || !rb.rows.contains(it.key())))
+                continue;
             QVERIFY2(ra.rows.contains(it.key()), qPrintable("A lacks " + it.key()));
             QVERIFY2(rb.rows.contains(it.key()), qPrintable("B lacks " + it.key()));
             const QString table = it.key().section(u' ', 0, 0);
