@@ -45,6 +45,10 @@
 #include "db/Recompute.h"
 #include "db/TableRegistry.h"
 #include "db/Year.h"
+#include "person/Person.h"
+#include "records/BackBuySell.h"
+#include "records/Buy_Sell.h"
+#include "records/FundAcc.h"
 #include "records/Inventory.h"
 #include "schema/DBHelper.h"
 #include "sync/Sync.h"
@@ -714,6 +718,12 @@ int main(int argc, char **argv)
         return runIdle(app, server, qMax(repeats, 20));
     }
     if (figure == QLatin1String("receive")) {
+        // The recomputation of every cached total that ends a first synchronisation.
+        Buy_Sell::installRecompute();
+        BackBuySell::installRecompute();
+        Inventory::installRecompute();
+        Person::installRecompute();
+        FundAcc::installRecompute();
         server.syncStore().setCountingOnly(false);
         return runReceive(server, pristine, fresh, repeats);
     }

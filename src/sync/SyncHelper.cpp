@@ -265,8 +265,10 @@ private:
                 byColumn[size_t(*it)] = &m.second;
         }
 
-        const qint64 id = Test::tInt(syncHelperValueText(localId));
-        if (id <= 0) {
+        // The first fiscal year's id is 0; any other row's id is a positive integer.
+        const QString idText = syncHelperValueText(localId);
+        const qint64 id = syncHelperIsIntegerText(idText) ? Test::tInt(idText) : -1;
+        if (id < 0 || idText.isEmpty() || (id == 0 && m_spec.table != QLatin1String("year"))) {
             // Written under id 0 it would stand for every other such row.
             qCWarning(lcSync).noquote() << "recive:" << m_spec.table << "row without a usable local_id skipped";
             return;

@@ -324,6 +324,17 @@ private slots:
             QVERIFY2(textOf(table, c, inserted) != "9", qPrintable(c));
     }
 
+    // The first fiscal year is year 0: its changes arrive like any other row's.
+    void theFirstYearArrives()
+    {
+        applyRows("year", QJsonArray{QJsonObject{
+                              {"local_id", "0"}, {"name", "renamed"}, {"remove", "0"}, {"update_time_milli", "77"}}});
+        QCOMPARE(textOf("year", "name", "year_id = 0"), "renamed");
+        QCOMPARE(testdb::count("year", "year_id = 0"), 1);
+        applyRows("person", QJsonArray{personRow("0", "1", "zero")});
+        QCOMPARE(testdb::count("person", "person_id = 0"), 0);
+    }
+
     void aYearlyRowKeepsItsYear()
     {
         applyRows(
