@@ -459,9 +459,14 @@ SyncHelper::PageEffects SyncHelper::takePageEffects() { return std::exchange(t_s
 void SyncHelper::applyPageEffects(const PageEffects &effects)
 {
     if (effects.yearInserted) {
-        // The user's choice is dropped and the newest live year becomes current.
+        // The user's choice is dropped and the newest live year becomes current (read at its
+        // next use when the account closed meanwhile).
         G::year_dispose();
-        G::year();
+        try {
+            G::year();
+        } catch (const DbError &e) {
+            qCWarning(lcSync).noquote() << "the current year is read later:" << e.what();
+        }
     }
     if (effects.currencyReceived)
         G::clearCurrency();

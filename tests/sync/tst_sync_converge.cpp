@@ -30,8 +30,12 @@ public:
         m_p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/support/kestrova-sync-device"), args);
         if (!m_p.waitForStarted(20000))
             return false;
-        return readLine().startsWith(QLatin1String("ready"));
+        // A device killed while it took the preferences' lock leaves one that the next start
+        // waits out (15 seconds a write) before it goes on.
+        m_first = readLine(120000);
+        return m_first.startsWith(QLatin1String("ready"));
     }
+    QString first() const { return m_first; }
     QString readLine(int timeoutMs = 30000)
     {
         QElapsedTimer clock;
@@ -75,6 +79,7 @@ public:
 
 private:
     QProcess m_p;
+    QString m_first;
 };
 
 // The rows of a dump or of the stand-in, "<table> <business id>" (settings by key) -> cells.
@@ -427,7 +432,7 @@ private slots:
             QTest::qWait(QRandomGenerator::global()->bounded(600));
             a->kill();
             a = std::make_unique<Device>();
-            QVERIFY(a->start(args(user + "A", user, shop)));
+            QVERIFY2(a->start(args(user + "A", user, shop)), qPrintable(a->first()));
             // A run cut short leaves its recomputation to the start, as the program's start does.
             QVERIFY(a->command("recompute").startsWith("recomputed"));
         }
