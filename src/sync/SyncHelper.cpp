@@ -199,30 +199,30 @@ struct SyncTable
 class SyncApplier
 {
 public:
-    explicit SyncApplier(SyncTable spec) : m_spec(std::move(spec))
+    explicit SyncApplier(SyncTable plan) : m_plan(std::move(plan))
     {
-        TableRegistry::require(m_spec.table);
-        m_key = m_spec.table + QStringLiteral("_id");
-        m_columns = SyncHelper::copiedColumns(m_spec.table);
+        TableRegistry::require(m_plan.table);
+        m_key = m_plan.table + QStringLiteral("_id");
+        m_columns = SyncHelper::copiedColumns(m_plan.table);
         for (int i = 0; i < m_columns.size(); ++i)
             m_place.insert(m_columns.at(i), i);
-        for (const SyncLink &l : m_spec.links)
+        for (const SyncLink &l : m_plan.links)
             for (const QString &c : l.columns)
                 if (!m_linkColumns.contains(c))
                     m_linkColumns << c;
-        m_selfOnInsert = syncHelperHasRecomputation(m_spec.table);
+        m_selfOnInsert = syncHelperHasRecomputation(m_plan.table);
         m_stampPlace = m_place.value(QStringLiteral("update_time_milli"), -1);
         m_removePlace = m_place.value(QStringLiteral("remove"), -1);
         if (m_stampPlace < 0 || m_removePlace < 0)
             throw std::runtime_error(
-                QString(m_spec.table + QStringLiteral(": no stamp or removal column")).toStdString());
+                QString(m_plan.table + QStringLiteral(": no stamp or removal column")).toStdString());
         for (const QString &c : m_columns)
             if (c == QLatin1String("remove") || c == QLatin1String("year") || m_linkColumns.contains(c))
                 m_integerColumns.insert(m_place.value(c));
         QString sql = QStringLiteral("SELECT update_time_milli, send_to_server");
         for (const QString &c : m_linkColumns)
             sql += u',' + c;
-        m_lookup = sql + QStringLiteral(" FROM ") + m_spec.table + QStringLiteral(" WHERE ") + m_key
+        m_lookup = sql + QStringLiteral(" FROM ") + m_plan.table + QStringLiteral(" WHERE ") + m_key
                    + QStringLiteral(" = ? LIMIT 1");
     }
 
@@ -233,7 +233,7 @@ public:
         if (!array || array->isNull())
             return;
         if (array->kind() != JsonValue::Array)
-            throw std::runtime_error(QString(m_spec.table + QStringLiteral(": the rows are no array")).toStdString());
+            throw std::runtime_error(QString(m_plan.table + QStringLiteral(": the rows are no array")).toStdString());
         for (const JsonValue &row : array->items())
             applyRow(row);
         flagCollected();
@@ -243,7 +243,7 @@ private:
     void applyRow(const JsonValue &row)
     {
         if (row.kind() != JsonValue::Object)
-            throw std::runtime_error(QString(m_spec.table + QStringLiteral(": a row is no object")).toStdString());
+            throw std::runtime_error(QString(m_plan.table + QStringLiteral(": a row is no object")).toStdString());
         // The received values by copied column, and the few read for the decision (the first
         // member of a name counts).
         std::vector<const JsonValue *> byColumn(size_t(m_columns.size()), nullptr);
@@ -268,9 +268,9 @@ private:
         // The first fiscal year's id is 0; any other row's id is a positive integer.
         const QString idText = syncHelperValueText(localId);
         const qint64 id = syncHelperIsIntegerText(idText) ? Test::tInt(idText) : -1;
-        if (id < 0 || idText.isEmpty() || (id == 0 && m_spec.table != QLatin1String("year"))) {
+        if (id < 0 || idText.isEmpty() || (id == 0 && m_plan.table != QLatin1String("year"))) {
             // Written under id 0 it would stand for every other such row.
-            qCWarning(lcSync).noquote() << "recive:" << m_spec.table << "row without a usable local_id skipped";
+            qCWarning(lcSync).noquote() << "recive:" << m_plan.table << "row without a usable local_id skipped";
             return;
         }
 
@@ -285,7 +285,7 @@ private:
                                 : syncHelperIsIntegerText(t);
             if (!ok) {
                 qCWarning(lcSync).noquote()
-                    << "recive:" << m_spec.table << id << "skipped: column" << m_columns.at(i) << "is no number";
+                    << "recive:" << m_plan.table << id << "skipped: column" << m_columns.at(i) << "is no number";
                 return;
             }
         }
@@ -320,11 +320,11 @@ private:
         for (int i = 0; i < m_columns.size(); ++i)
             values.append(KeyValue(m_columns.at(i), texts.at(i)));
         if (stored) {
-            DB::update(m_spec.table, values, {KeyValue(m_key, id)}, false);
+            DB::update(m_plan.table, values, {KeyValue(m_key, id)}, false);
         } else {
             values.append(KeyValue(m_key, id));
             values.append(KeyValue(QStringLiteral("insert_time_milli"), syncHelperValueText(insertTime)));
-            DB::insert(m_spec.table, values, false, false);
+            DB::insert(m_plan.table, values, false, false);
         }
         written(id, stored, storedLinks, texts);
     }
@@ -343,18 +343,18 @@ private:
 
     void written(qint64 id, bool wasStored, const QStringList &storedLinks, const QStringList &texts)
     {
-        if (m_spec.selfAlways || (!wasStored && m_selfOnInsert))
-            syncHelperFlag(m_spec.table, id);
+        if (m_plan.selfAlways || (!wasStored && m_selfOnInsert))
+            syncHelperFlag(m_plan.table, id);
         QStringList received;
         for (const QString &c : m_linkColumns)
             received << texts.at(m_place.value(c));
-        for (const SyncLink &l : m_spec.links) {
+        for (const SyncLink &l : m_plan.links) {
             QList<qint64> ids;
             if (wasStored)
                 ids << linkValue(l, storedLinks);
             ids << linkValue(l, received);
             for (qint64 n : ids) {
-                if (m_spec.deferLinks)
+                if (m_plan.deferLinks)
                     collect(l.target, n);
                 else
                     syncHelperFlag(l.target, n);
@@ -377,9 +377,9 @@ private:
     // document whose lines changed changes its person's balance too.
     void flagCollected()
     {
-        if (!m_spec.deferLinks)
+        if (!m_plan.deferLinks)
             return;
-        for (const SyncLink &l : m_spec.links) {
+        for (const SyncLink &l : m_plan.links) {
             const auto kind = RecordKinds::find(l.target);
             if (!kind || kind->partyColumns.size() != 2 || kind->partyTable.isEmpty())
                 continue;
@@ -394,12 +394,12 @@ private:
                 st.reset();
             }
         }
-        for (const SyncLink &l : m_spec.links)
+        for (const SyncLink &l : m_plan.links)
             for (qint64 n : m_collected.value(l.target))
                 syncHelperFlag(l.target, n);
     }
 
-    SyncTable m_spec;
+    SyncTable m_plan;
     QString m_key;
     QStringList m_columns;
     QHash<QString, int> m_place;
@@ -413,7 +413,7 @@ private:
     QHash<QString, QSet<qint64>> m_seen;
 };
 
-void syncHelperApply(SyncTable spec, const JsonValue &map) { SyncApplier(std::move(spec)).apply(map); }
+void syncHelperApply(SyncTable plan, const JsonValue &map) { SyncApplier(std::move(plan)).apply(map); }
 
 void syncHelperPlain(const QString &table, const JsonValue &map)
 {
