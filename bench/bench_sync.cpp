@@ -1,5 +1,5 @@
 // Synchronisation against the stand-in server on loopback, on a large account.
-//   bench_sync --figure resend|idle [--repeats N] [--persons N] [--products N] [--invoices N]
+//   bench_sync --figure resend|idle|receive [--repeats N] [--persons N] [--products N] [--invoices N]
 //
 // resend: every synchronised row of the account (at least 500,000) at send_to_server 0, sent in
 // full to the stand-in in its counting mode (it answers 1 for every row and stores nothing).
@@ -16,6 +16,13 @@
 // of the recomputation steps, the default store and cash box checks) and one atomic write of a
 // file the size of the preference file. sync_idle_local is ours less the bare round trip: the
 // run's own work besides the network.
+//
+// receive: a first synchronisation of a new account (the schema and its start-up rows) that
+// receives every synchronised row of the fixture, in pages of 1,000 rows served by the stand-in
+// (each page's JSON written before the clock starts). Ours: the program's run from its start to
+// the last page committed (the status of the received count); its recomputation of every
+// cached total that follows is timed apart (sync_first_recompute). The baseline: the same
+// rows inserted by bare SQLite statements into the same new account, one transaction a page.
 
 #include "common/BareDb.h"
 #include "common/FixtureData.h"
@@ -32,14 +39,20 @@
 #include "core/RequestParams.h"
 #include "core/ServerAddress.h"
 #include "core/SyncHooks.h"
+#include "core/SyncStatus.h"
 #include "db/DB.h"
 #include "db/LOAD_DB.h"
 #include "db/Recompute.h"
 #include "db/TableRegistry.h"
 #include "db/Year.h"
+#include "person/Person.h"
+#include "records/BackBuySell.h"
+#include "records/Buy_Sell.h"
+#include "records/FundAcc.h"
 #include "records/Inventory.h"
 #include "schema/DBHelper.h"
 #include "sync/Sync.h"
+#include "sync/SyncHelper.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -54,6 +67,9 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -371,6 +387,235 @@ int runIdle(QCoreApplication &app, StandInServer &server, int repeats)
     return ok ? 0 : 1;
 }
 
+// --- the first receive -----------------------------------------------------------------------
+
+constexpr int kReceivePageRows = 1000;
+
+// One row as the baseline inserts it: its table and the values of the inserted columns, each
+// ended by a 0x1f byte (a null value is a lone 0x1e).
+struct BareReceiveRow
+{
+    int table;
+    std::string values;
+};
+
+struct ReceivePages
+{
+    QList<QByteArray> json; // the stand-in's answers, in order
+    std::vector<std::vector<BareReceiveRow>> bare; // the same rows, page by page
+    QList<QByteArray> inserts; // per table, the baseline's INSERT
+    qint64 rows = 0;
+};
+
+// The columns a received row is inserted with (as the executors do).
+QStringList receiveInsertColumns(const QString &table)
+{
+    QStringList c = SyncHelper::copiedColumns(table);
+    c << (table == QLatin1String("setting") ? QStringLiteral("setting_key") : table + QStringLiteral("_id"));
+    c << QStringLiteral("insert_time_milli");
+    if (table == QLatin1String("setting"))
+        c << QStringLiteral("setting_id");
+    return c;
+}
+
+ReceivePages buildReceivePages(const QString &path)
+{
+    ReceivePages out;
+    bench::BareDb db(path, true);
+    QByteArray page;
+    std::vector<BareReceiveRow> barePage;
+    QHash<QString, qint64> cursors;
+    int inPage = 0;
+    QString openTable; // the table whose array is open in `page`
+    QSet<QString> tablesInPage;
+    const auto closePage = [&](bool more) {
+        if (!openTable.isEmpty())
+            page += ']';
+        page += page.isEmpty() ? "{" : ",";
+        page += "\"next_cursor\":{";
+        bool first = true;
+        for (auto it = cursors.constBegin(); it != cursors.constEnd(); ++it) {
+            page += (first ? "\"" : ",\"") + it.key().toUtf8() + "\":" + QByteArray::number(it.value());
+            first = false;
+        }
+        page += "},\"may_be_more_data\":" + QByteArray(more ? "1" : "0") + ",\"username\":\"" + kUser.toUtf8()
+                + "\",\"current_date\":\"2024-06-01 09:00:01\"";
+        if (out.json.isEmpty())
+            page += ",\"sync_start\":\"2024-06-01 09:00:00\"";
+        page += '}';
+        out.json << page;
+        out.bare.push_back(std::move(barePage));
+        page.clear();
+        barePage = {};
+        inPage = 0;
+        openTable.clear();
+        tablesInPage.clear();
+    };
+    const QStringList tables = TableRegistry::synchronisedTables();
+    for (int ti = 0; ti < tables.size(); ++ti) {
+        const QString &table = tables[ti];
+        const QStringList inserted = receiveInsertColumns(table);
+        QByteArray insert =
+            "INSERT INTO " + table.toUtf8() + " (" + inserted.join(u',').toUtf8() + ",send_to_server) VALUES (";
+        for (int i = 0; i < inserted.size(); ++i)
+            insert += "?,";
+        insert += "1)";
+        out.inserts << insert;
+        // Which stored column feeds each inserted one, and the business id.
+        sqlite3_stmt *st = db.st(("SELECT * FROM " + table + " ORDER BY id").toUtf8().constData());
+        const int n = sqlite3_column_count(st);
+        std::vector<int> feed;
+        int idColumn = -1;
+        const QString key =
+            table == QLatin1String("setting") ? QStringLiteral("setting_key") : table + QStringLiteral("_id");
+        for (const QString &c : inserted)
+            for (int i = 0; i < n; ++i)
+                if (QString::fromUtf8(sqlite3_column_name(st, i)) == c) {
+                    feed.push_back(i);
+                    break;
+                }
+        for (int i = 0; i < n; ++i)
+            if (QString::fromUtf8(sqlite3_column_name(st, i)) == table + QStringLiteral("_id"))
+                idColumn = i;
+        (void)key;
+        qint64 seq = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            if (inPage == kReceivePageRows)
+                closePage(true);
+            if (openTable != table) {
+                if (!openTable.isEmpty())
+                    page += ']';
+                page += page.isEmpty() ? "{" : ",";
+                page += '"' + table.toUtf8() + "\":[";
+                openTable = table;
+            } else {
+                page += ',';
+            }
+            page += '{';
+            for (int i = 0; i < n; ++i) {
+                if (i)
+                    page += ',';
+                page += '"';
+                page += sqlite3_column_name(st, i);
+                page += "\":";
+                if (sqlite3_column_type(st, i) == SQLITE_NULL)
+                    page += "null";
+                else
+                    appendQuoted(page, sqlite3_column_text(st, i), sqlite3_column_bytes(st, i));
+            }
+            page += ",\"local_id\":";
+            appendQuoted(page, sqlite3_column_text(st, idColumn), sqlite3_column_bytes(st, idColumn));
+            page += '}';
+            BareReceiveRow row{ti, {}};
+            for (int f : feed) {
+                if (sqlite3_column_type(st, f) == SQLITE_NULL)
+                    row.values += '\x1e';
+                else
+                    row.values.append(reinterpret_cast<const char *>(sqlite3_column_text(st, f)),
+                                      size_t(sqlite3_column_bytes(st, f)));
+                row.values += '\x1f';
+            }
+            barePage.push_back(std::move(row));
+            cursors[table] = ++seq;
+            ++inPage;
+            ++out.rows;
+        }
+        sqlite3_reset(st);
+    }
+    closePage(false);
+    return out;
+}
+
+// The baseline: every page's rows by bare inserts, one transaction a page.
+void bareReceive(const QString &path, const ReceivePages &pages)
+{
+    bench::BareDb db(path);
+    db.exec("PRAGMA synchronous=FULL");
+    db.exec("PRAGMA cache_size=-65536");
+    for (const auto &page : pages.bare) {
+        db.exec("BEGIN IMMEDIATE");
+        for (const BareReceiveRow &row : page) {
+            sqlite3_stmt *st = db.st(pages.inserts[row.table].constData());
+            const char *p = row.values.data();
+            const char *end = p + row.values.size();
+            int k = 1;
+            while (p < end) {
+                const char *stop = static_cast<const char *>(std::memchr(p, '\x1f', size_t(end - p)));
+                if (stop - p == 1 && *p == '\x1e')
+                    sqlite3_bind_null(st, k);
+                else
+                    sqlite3_bind_text(st, k, p, int(stop - p), SQLITE_STATIC);
+                ++k;
+                p = stop + 1;
+            }
+            if (sqlite3_step(st) != SQLITE_DONE) {
+                std::fprintf(stderr, "bare insert failed\n");
+                std::exit(1);
+            }
+        }
+        db.exec("COMMIT");
+    }
+}
+
+int runReceive(StandInServer &server, const QString &pristine, const QString &fresh, int repeats)
+{
+    QElapsedTimer prep;
+    prep.start();
+    const ReceivePages pages = buildReceivePages(pristine);
+    std::printf("sync_first_receive_rows %lld\n", pages.rows);
+    std::printf("sync_first_receive_pages %lld\n", qint64(pages.json.size()));
+    std::printf("sync_first_receive_pages_built %.1f ms\n", double(prep.nsecsElapsed()) / 1e6);
+    std::fflush(stdout);
+    Sync::install();
+    Sync::setStartHandler([] {});
+    const QString lastSync = kUser + QStringLiteral("LastSync");
+    std::vector<double> ours, recompute, bare;
+    bool ok = true;
+    for (int r = 0; r < repeats; ++r) {
+        restore(fresh);
+        server.clearLog();
+        server.clearScripts();
+        for (int i = 0; i < pages.json.size(); ++i)
+            server.script(StandInServer::Role::Account, QStringLiteral("add_date_to_device"), i + 1,
+                          StandInServer::Reply::json(pages.json[i]));
+        MyPreferences::getPrefrences().setString(lastSync, Sync::neverSynchronised());
+        QElapsedTimer t;
+        double received = -1;
+        Sync::setStatusListener(&server, [&](const QString &text) {
+            if (received < 0 && text.contains(QStringLiteral("ردیف دریافت شد")))
+                received = double(t.nsecsElapsed()) / 1e6;
+        });
+        t.start();
+        const bool ran = runOurs();
+        const double total = double(t.nsecsElapsed()) / 1e6;
+        Sync::clearStatusListener(&server);
+        qint64 stored = 0;
+        for (const QString &table : TableRegistry::synchronisedTables()) {
+            SqlStatement st = DB::db().prepareOnce(QStringLiteral("SELECT COUNT(*) FROM ") + table);
+            st.step();
+            stored += st.int64(0);
+        }
+        if (!ran || received < 0 || stored < pages.rows) {
+            std::fprintf(stderr, "the first receive failed (%lld of %lld rows)\n", stored, pages.rows);
+            ok = false;
+        }
+        ours.push_back(received);
+        recompute.push_back(total - received);
+
+        restore(fresh);
+        DB::dispose();
+        bare.push_back(measure::timeMs([&] { bareReceive(LOAD_DB::dbFilePath(kUser), pages); }));
+    }
+    std::printf("sync_first_receive %.3f ms\n", measure::median(ours));
+    std::printf("sync_first_receive_bare %.3f ms\n", measure::median(bare));
+    std::printf("ratio sync_first_receive %.2f\n", measure::median(ours) / measure::median(bare));
+    std::printf("sync_first_recompute %.3f ms\n", measure::median(recompute));
+    std::fflush(stdout);
+    Sync::stopWorker();
+    DB::dispose();
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -399,7 +644,7 @@ int main(int argc, char **argv)
         else if (k == QLatin1String("--invoices"))
             o.invoices = v;
     }
-    if (figure != QLatin1String("resend") && figure != QLatin1String("idle")) {
+    if (figure != QLatin1String("resend") && figure != QLatin1String("idle") && figure != QLatin1String("receive")) {
         std::fprintf(stderr, "unknown figure: %s\n", qPrintable(figure));
         return 2;
     }
@@ -441,11 +686,16 @@ int main(int argc, char **argv)
     Sync::setStartHandler([] {});
 
     QString pristine;
+    const QString fresh = dir.path() + QStringLiteral("/fresh.sqlite");
     qint64 rows = 0;
     try {
         QElapsedTimer t;
         t.start();
         DBHelper::createFoldersAndDB();
+        // A new account: the schema and its start-up rows.
+        DB::dispose();
+        QFile::copy(LOAD_DB::dbFilePath(kUser), fresh);
+        DB::db();
         fixture::write(o);
         Inventory::updateAllInventory(0);
         // Every row changed here, none sent yet.
@@ -466,6 +716,16 @@ int main(int argc, char **argv)
     if (figure == QLatin1String("idle")) {
         DB::db();
         return runIdle(app, server, qMax(repeats, 20));
+    }
+    if (figure == QLatin1String("receive")) {
+        // The recomputation of every cached total that ends a first synchronisation.
+        Buy_Sell::installRecompute();
+        BackBuySell::installRecompute();
+        Inventory::installRecompute();
+        Person::installRecompute();
+        FundAcc::installRecompute();
+        server.syncStore().setCountingOnly(false);
+        return runReceive(server, pristine, fresh, repeats);
     }
 
     // The program's run, its receive half left out; not a first synchronisation.

@@ -65,8 +65,15 @@ struct RecordKind
         int place = -1;
         QString flagTable = {};
         bool liveOnly = true; // flagged rows with `remove` = 0 only (all-rows mode always)
+        // The cached totals the step writes into this kind's own rows: never taken from a row
+        // received from the server, which flags the row instead.
+        QStringList columns = {};
     };
     Recomputation recompute;
+
+    // The columns a row received from the server never overwrites (besides the bookkeeping ones
+    // and the cached totals of `recompute`): what this device keeps of its own.
+    QStringList syncKeeps;
 
     // The placeholder of the record's round picture when it has none, and whether a small
     // thumbnail of its picture still opens full screen (a product's does).

@@ -507,5 +507,13 @@ RecordKind Person::kind()
     RecordKind k = RecordKind::synced(0);
     k.views = {{QStringLiteral("ActivityViewPerson"), QStringLiteral("مشاهده شخص")}};
     k.recompute.place = 3;
+    k.recompute.columns = {QStringLiteral("sell"),
+                           QStringLiteral("buy"),
+                           QStringLiteral("pay"),
+                           QStringLiteral("receive"),
+                           QStringLiteral("back_from_sell"),
+                           QStringLiteral("back_from_buy")};
+    // How often it was opened here.
+    k.syncKeeps = {QStringLiteral("view")};
     return k;
 }

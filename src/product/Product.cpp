@@ -330,5 +330,7 @@ RecordKind Product::kind()
     RecordKind k = RecordKind::synced(1);
     k.picture = MyIcons::Kind::Cart;
     k.pictureOpensFullScreen = true;
+    // How often it was opened here, and its picture's local link.
+    k.syncKeeps = {QStringLiteral("view"), QStringLiteral("_link")};
     return k;
 }

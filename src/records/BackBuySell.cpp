@@ -199,5 +199,6 @@ RecordKind BackBuySell::kind()
     k.partyColumns = {QStringLiteral("buyer_id"), QStringLiteral("seller_id")};
     k.partyTable = QStringLiteral("person");
     k.recompute.place = 1;
+    k.recompute.columns = {QStringLiteral("amount")};
     return k;
 }

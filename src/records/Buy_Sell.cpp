@@ -521,5 +521,6 @@ RecordKind Buy_Sell::kind()
     k.partyColumns = {QStringLiteral("buyer_id"), QStringLiteral("seller_id")};
     k.partyTable = QStringLiteral("person");
     k.recompute.place = 0;
+    k.recompute.columns = {QStringLiteral("amount"), QStringLiteral("pay")};
     return k;
 }

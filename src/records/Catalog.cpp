@@ -156,5 +156,8 @@ RecordKind Catalog::kind()
     RecordKind k = RecordKind::synced(24);
     k.views = {
         {QStringLiteral("ActivityViewCatalog"), QStringLiteral("مشاهده کاتالوگ"), QStringLiteral("کاتالوگ با موفقیت")}};
+    // How this device shows a catalogue stays its own.
+    k.syncKeeps = {QStringLiteral("show_only_available_goods"), QStringLiteral("order_unavailable_goods"),
+                   QStringLiteral("inventory_unlimit")};
     return k;
 }

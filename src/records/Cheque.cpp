@@ -269,5 +269,6 @@ RecordKind Cheque::kind()
 {
     RecordKind k = RecordKind::synced(11, 3);
     k.views = {{QStringLiteral("ActivityViewCheque"), QStringLiteral("مشاهده چک"), QStringLiteral("چک با موفقیت")}};
+    k.syncKeeps = {QStringLiteral("pay_for")};
     return k;
 }

@@ -340,5 +340,6 @@ RecordKind FundAcc::kind()
     k.viewOf = [](qint64 id) { return getType(id) == TYPE_CASH ? 0 : 1; };
     k.picture = MyIcons::Kind::Bank;
     k.recompute.place = 4;
+    k.recompute.columns = {QStringLiteral("deposit"), QStringLiteral("withdrawal")};
     return k;
 }

@@ -88,5 +88,6 @@ RecordKind Withdrawal::kind()
                 QStringLiteral("برداشت با موفقیت")}};
     k.unRemoveParents = {{QStringLiteral("person_id"), QStringLiteral("person")},
                          {QStringLiteral("fund_acc_id"), QStringLiteral("fund_acc")}};
+    k.syncKeeps = {QStringLiteral("cost_id")};
     return k;
 }

@@ -56,6 +56,12 @@ RecordKind withRows(RecordKind k, std::function<void()> rows)
 
 RecordKind synced(int place) { return RecordKind::synced(place); }
 
+RecordKind keeping(RecordKind k, QStringList columns)
+{
+    k.syncKeeps = std::move(columns);
+    return k;
+}
+
 // Makes the table's columns and kind known to the row writers and the lower floors.
 void registerEntry(const DBHelper::Entry &e)
 {
@@ -78,7 +84,9 @@ std::vector<DBHelper::Entry> DBHelper::entries()
     add(std::make_unique<Buy_Sell>(), Buy_Sell::kind());
     add(std::make_unique<Pay_Recive>(), Pay_Recive::kind());
     add(std::make_unique<Product>(), Product::kind());
-    add(std::make_unique<Settings>(), withRows(synced(21), &Settings::repairIdIssue));
+    // A setting received from the server is matched by its key; its id is drawn here.
+    add(std::make_unique<Settings>(),
+        keeping(withRows(synced(21), &Settings::repairIdIssue), {QStringLiteral("setting_id")}));
     add(std::make_unique<InOut>(), InOut::kind());
     add(std::make_unique<Store>(), Store::kind());
     add(std::make_unique<SKU>(), SKU::kind());
@@ -173,6 +181,13 @@ QList<DBHelper::Index> DBHelper::indices()
         i("buy_sell_id_c", "cheque", {"buy_sell_id"}),
         i("class_name", "search", {"class_name"}),
         i("name_g", "img", {"name"}),
+        // A row received from the server is looked up by its business id (a setting by its key).
+        i("orderr_id", "orderr", {"orderr_id"}),
+        i("catalog_id", "catalog", {"catalog_id"}),
+        i("cost_group_id", "cost_group", {"cost_group_id"}),
+        i("person_group_id", "person_group", {"person_group_id"}),
+        i("year_id", "year", {"year_id"}),
+        i("setting_key", "setting", {"setting_key"}),
         // The stock of a product or variant sums its year's live rows per store: with every column
         // the sums read in the index, they are read from it alone, without a lookup of each row.
         i("idx_inout_product_stock", "in_out",

@@ -141,9 +141,14 @@ void endCompleted(quint64 id, const StageResult &result)
                 p->setString(lastSyncKey(), result.currentDate);
     }
     if (result.firstSynchronisation) {
-        // The received years decide which one is current: the latest.
+        // The received years decide which one is current: the latest. An account closed
+        // meanwhile has no years to read: its year is read again at its next use.
         G::year_dispose();
-        G::year();
+        try {
+            G::year();
+        } catch (const DbError &e) {
+            qCWarning(lcSync).noquote() << "the current year is read later:" << e.what();
+        }
     }
     if (g_presenter.dismissWait)
         g_presenter.dismissWait();

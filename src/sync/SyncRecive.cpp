@@ -55,6 +55,7 @@ PageApplied insertPage(const JsonValue &reply, const QString &replyUser, bool ma
     PageApplied out;
     try {
         Transaction unit;
+        SyncHelper::beginPage();
         if (markAllStale)
             Recompute::markAllStale();
         for (const SyncHelper::Entry &entry : SyncHelper::dispatchOrder()) {
@@ -82,6 +83,7 @@ PageApplied insertPage(const JsonValue &reply, const QString &replyUser, bool ma
             out.rows += value->items().size();
         }
         unit.commit();
+        out.effects = SyncHelper::takePageEffects();
     } catch (const std::exception &e) {
         qCWarning(lcSync).noquote() << "recive insert error:" << e.what();
         out.kind = PageApplied::Kind::Failed;
@@ -201,9 +203,25 @@ private:
             return;
         }
         if (applied.kind == PageApplied::Kind::Failed) {
+            SyncHelper::takePageEffects();
             finish(StageResult::failed(applied.failure));
             return;
         }
+        if (applied.effects.any()) {
+            // A new fiscal year or a received currency is taken up by the UI once its
+            // connection sees the page's rows; the run goes on after that.
+            auto self = shared_from_this();
+            const SyncHelper::PageEffects effects = applied.effects;
+            m_work->uiThen(
+                [effects] { SyncHelper::applyPageEffects(effects); },
+                [self, page, applied, newStart, more] { self->pageCommitted(page, applied, newStart, more); });
+            return;
+        }
+        pageCommitted(page, applied, newStart, more);
+    }
+
+    void pageCommitted(const JsonValue &page, const PageApplied &applied, bool newStart, bool more)
+    {
         m_count += applied.rows;
         const bool raised = raiseCursors(m_cursors, page);
         {

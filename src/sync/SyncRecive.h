@@ -2,6 +2,7 @@
 
 #include "core/JsonText.h"
 #include "sync/Sync.h"
+#include "sync/SyncHelper.h"
 
 #include <QMap>
 #include <QString>
@@ -23,6 +24,7 @@ struct PageApplied
     Kind kind = Kind::Applied;
     Failure failure; // for Failed
     qint64 rows = 0; // rows handed to executors
+    SyncHelper::PageEffects effects; // what the committed page asks of the UI thread
 };
 
 // What the page applier reports as it goes (the progress of the tables), and whom it asks who

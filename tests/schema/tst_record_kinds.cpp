@@ -8,6 +8,7 @@
 #include "db/TableTail.h"
 #include "db/Year.h"
 #include "schema/DBHelper.h"
+#include "sync/SyncHelper.h"
 
 #include <QSet>
 #include <QtTest>
@@ -134,6 +135,185 @@ private slots:
     }
 
     // The view of a row follows the row, for the kinds shown in more than one way.
+    // What a row received from the server writes: the table's columns less the bookkeeping ones,
+    // the key, what the kind keeps of its own and the cached totals its recomputation computes
+    // (an invoice's amount and paid sum, a return's amount, a person's sums, a cash box's totals).
+    void receivedRowsCopyTheirColumns_data()
+    {
+        QTest::addColumn<QStringList>("columns");
+        QTest::newRow("in_out") << QStringList{"product_id",
+                                               "sku_id",
+                                               "store_id",
+                                               "from_store_id",
+                                               "buy_sell_id",
+                                               "person_id",
+                                               "name",
+                                               "invoice_row_id",
+                                               "input",
+                                               "output",
+                                               "fee",
+                                               "price",
+                                               "off",
+                                               "off_percent",
+                                               "tax",
+                                               "is_sub",
+                                               "is_finish",
+                                               "no_benefit",
+                                               "expiry_date",
+                                               "invoice_info",
+                                               "unit",
+                                               "expiry_date_type",
+                                               "service_id",
+                                               "service_fix_price",
+                                               "invoice_cost_id",
+                                               "back_buy_sell_id",
+                                               "back_attach_id",
+                                               "production_inout_id",
+                                               "date_time",
+                                               "info",
+                                               "remove",
+                                               "insert_by_user",
+                                               "update_by_user",
+                                               "update_time_milli",
+                                               "year"};
+        QTest::newRow("buy_sell") << QStringList{"buyer_id",    "seller_id",      "name",           "off",
+                                                 "off_percent", "have_tax",       "invoice_number", "invoice_info",
+                                                 "send_status", "tracking_code",  "date_time",      "info",
+                                                 "remove",      "insert_by_user", "update_by_user", "update_time_milli",
+                                                 "year"};
+        QTest::newRow("back_buy_sell") << QStringList{
+            "buyer_id", "seller_id",      "invoice_info",   "date_time",         "info",
+            "remove",   "insert_by_user", "update_by_user", "update_time_milli", "year"};
+        QTest::newRow("pre_invoice") << QStringList{
+            "content", "sum",       "have_tax", "person_id", "name",           "phone",          "address",
+            "details", "date_time", "info",     "remove",    "insert_by_user", "update_by_user", "update_time_milli"};
+        QTest::newRow("orderr") << QStringList{"title",  "person_id",      "content",        "mobile",
+                                               "note",   "address",        "info",           "date_time",
+                                               "remove", "insert_by_user", "update_by_user", "update_time_milli"};
+        QTest::newRow("catalog") << QStringList{"title",          "content",          "is_online", "price_id",
+                                                "info",           "date_time",        "remove",    "insert_by_user",
+                                                "update_by_user", "update_time_milli"};
+        QTest::newRow("pay_recive") << QStringList{
+            "buy_sell_id", "fund_acc_id",    "payer_id",       "receiver_id",       "amount",
+            "off",         "method",         "info",           "is_marketer",       "date_time",
+            "remove",      "insert_by_user", "update_by_user", "update_time_milli", "year"};
+        QTest::newRow("cheque") << QStringList{
+            "name",      "amount",    "fund_acc_id",   "payer_id",       "receiver_id",        "buy_sell_id",
+            "due_date",  "bank_name", "cheque_number", "transfer_to_id", "transfer_date_time", "is_passed",
+            "date_time", "info",      "remove",        "insert_by_user", "update_by_user",     "update_time_milli",
+            "year"};
+        QTest::newRow("deposit") << QStringList{"fund_acc_id", "price",          "person_id",      "pay_recive_id",
+                                                "cheque_id",   "withdrawal_id",  "date_time",      "info",
+                                                "remove",      "insert_by_user", "update_by_user", "update_time_milli",
+                                                "year"};
+        QTest::newRow("withdrawal") << QStringList{
+            "fund_acc_id", "price",  "person_id",      "pay_recive_id",  "cheque_id",         "deposit_id", "date_time",
+            "info",        "remove", "insert_by_user", "update_by_user", "update_time_milli", "year"};
+        QTest::newRow("cost") << QStringList{
+            "name",      "price", "to_date", "from_date",      "cost_group_id",  "pay_from_id",      "year",
+            "date_time", "info",  "remove",  "insert_by_user", "update_by_user", "update_time_milli"};
+        QTest::newRow("person") << QStringList{"name",           "phone",          "address",
+                                               "postal_code",    "code_eghtesadi", "code_shenase_meli",
+                                               "location",       "birthday",       "person_group",
+                                               "link",           "info",           "remove",
+                                               "insert_by_user", "update_by_user", "update_time_milli"};
+        QTest::newRow("person_group") << QStringList{"name",           "emoji",          "parent",
+                                                     "type",           "info",           "remove",
+                                                     "insert_by_user", "update_by_user", "update_time_milli"};
+        QTest::newRow("product") << QStringList{"product_code",
+                                                "is_advanced_product",
+                                                "name",
+                                                "main_group",
+                                                "sub_group",
+                                                "tags",
+                                                "unit",
+                                                "unit_sub",
+                                                "buy_price",
+                                                "sell_price",
+                                                "sell_price2",
+                                                "buy_price_sub",
+                                                "sell_price_sub",
+                                                "sell_price_sub2",
+                                                "zarib",
+                                                "invoice_info",
+                                                "variables",
+                                                "bar_code",
+                                                "min_expire",
+                                                "min_inventory",
+                                                "weight",
+                                                "height",
+                                                "width",
+                                                "length",
+                                                "is_online",
+                                                "online_off",
+                                                "online_info",
+                                                "online_key_value",
+                                                "tax",
+                                                "type",
+                                                "formula",
+                                                "archive",
+                                                "details",
+                                                "info",
+                                                "remove",
+                                                "insert_by_user",
+                                                "update_by_user",
+                                                "update_time_milli"};
+        QTest::newRow("service") << QStringList{
+            "name", "unit",   "price",          "fix_price",      "invoice_info",     "tax",
+            "info", "remove", "insert_by_user", "update_by_user", "update_time_milli"};
+        QTest::newRow("invoice_cost") << QStringList{"name",           "unit",           "price",
+                                                     "invoice_info",   "info",           "remove",
+                                                     "insert_by_user", "update_by_user", "update_time_milli"};
+        QTest::newRow("cost_group") << QStringList{"name",           "info",           "remove",
+                                                   "insert_by_user", "update_by_user", "update_time_milli"};
+        QTest::newRow("sku") << QStringList{
+            "product_id",     "name",           "sku_code",         "attributes",    "buy_price",  "sell_price",
+            "sell_price2",    "invoice_info",   "bar_code",         "min_inventory", "min_expire", "weight",
+            "height",         "width",          "length",           "is_online",     "online_off", "type",
+            "formula",        "online_info",    "online_key_value", "archive",       "info",       "remove",
+            "insert_by_user", "update_by_user", "update_time_milli"};
+        QTest::newRow("sku_attribute") << QStringList{
+            "name", "type", "info", "remove", "insert_by_user", "update_by_user", "update_time_milli"};
+        QTest::newRow("sku_value") << QStringList{
+            "sku_attribute_id", "name",           "color_code",     "info",
+            "remove",           "insert_by_user", "update_by_user", "update_time_milli"};
+        QTest::newRow("store") << QStringList{"name",   "phone",          "address",        "info",
+                                              "remove", "insert_by_user", "update_by_user", "update_time_milli"};
+        QTest::newRow("product_category")
+            << QStringList{"name",           "type",           "parent",           "emoji", "info", "remove",
+                           "insert_by_user", "update_by_user", "update_time_milli"};
+        QTest::newRow("fund_acc") << QStringList{
+            "type",        "bank_id", "name",   "owner_name",     "account_number", "card_number",      "shaba_number",
+            "bank_branch", "info",    "remove", "insert_by_user", "update_by_user", "update_time_milli"};
+        QTest::newRow("setting") << QStringList{"setting_value", "remove", "insert_by_user", "update_by_user",
+                                                "update_time_milli"};
+        QTest::newRow("year") << QStringList{"name",           "info",           "date_time",        "remove",
+                                             "insert_by_user", "update_by_user", "update_time_milli"};
+    }
+
+    void receivedRowsCopyTheirColumns()
+    {
+        QFETCH(QStringList, columns);
+        DBHelper::registerTables();
+        // The written row does not depend on the order, which follows the table's own.
+        QStringList copied = SyncHelper::copiedColumns(QString::fromLatin1(QTest::currentDataTag()));
+        std::sort(copied.begin(), copied.end());
+        std::sort(columns.begin(), columns.end());
+        QCOMPARE(copied, columns);
+    }
+
+    void everySynchronisedTableHasItsCopiedColumnsChecked()
+    {
+        DBHelper::registerTables();
+        QStringList keys;
+        for (const SyncHelper::Entry &e : SyncHelper::dispatchOrder())
+            keys << e.key;
+        std::sort(keys.begin(), keys.end());
+        QStringList tables = TableRegistry::synchronisedTables();
+        std::sort(tables.begin(), tables.end());
+        QCOMPARE(keys, tables);
+    }
+
     void theViewFollowsTheRow()
     {
         RecordKind k;

@@ -10,11 +10,14 @@
 //   dump        the synchronised tables, canonical     -> "row <table> <column>=<value>|…" lines, "end"
 //   owed        a whole recomputation is owed          -> "owed <0|1>"
 //   recompute   the start-up's recomputation, waited   -> "recomputed <all|flagged>"
+//   later       the back-off of a failed run passes    -> "later"
+//   recompute-all   every cached total, as saves leave them -> "recomputed all"
+//   totals      every cached total against a whole recomputation (nothing kept)
+//                                                      -> "totals ok" or "totals differ <table> <id> <column>"
 //   quit                                               -> "bye"
 // Failures answer "error <text>". Preferences and folders belong to the process, so two devices
 // of one account are two processes; a device killed and started again on the same --root finds
-// its database as it was left. Received rows are written by the test executors.
-#include "SyncTestExecutors.h"
+// its database as it was left. Received rows are written by the program's executors.
 #include "TempEnv.h"
 
 #include "core/CustomHttpClient.h"
@@ -24,13 +27,16 @@
 #include "core/SyncHooks.h"
 #include "db/DB.h"
 #include "db/Recompute.h"
+#include "db/RecordKind.h"
 #include "db/TableRegistry.h"
+#include "core/Test.h"
 #include "schema/DBHelper.h"
 #include "shell/AppWiring.h"
 #include "sync/Sync.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
@@ -42,6 +48,8 @@
 #include <string>
 
 namespace {
+
+qint64 g_laterSeconds = 0;
 
 void answer(const QString &line)
 {
@@ -77,6 +85,43 @@ void dump()
         }
     }
     answer(QStringLiteral("end"));
+}
+
+// The cached totals of every kind that has them, "<table> <id> <column>" -> value.
+QMap<QString, QString> cachedTotals()
+{
+    QMap<QString, QString> out;
+    for (const auto &kind : RecordKinds::all()) {
+        if (kind->recompute.columns.isEmpty())
+            continue;
+        SqlStatement st = DB::db().prepareOnce(QStringLiteral("SELECT ") + kind->table + QStringLiteral("_id, ")
+                                               + kind->recompute.columns.join(u',') + QStringLiteral(" FROM ")
+                                               + kind->table + QStringLiteral(" WHERE remove = 0"));
+        while (st.step())
+            for (int i = 0; i < kind->recompute.columns.size(); ++i)
+                out.insert(kind->table + u' ' + st.text(0) + u' ' + kind->recompute.columns.at(i),
+                           QString::number(Test::tDecimal(st.text(i + 1)).toDouble(), 'f', 2));
+    }
+    return out;
+}
+
+void checkTotals()
+{
+    const QMap<QString, QString> stored = cachedTotals();
+    QMap<QString, QString> whole;
+    {
+        Transaction unit;
+        Recompute::runSteps(Recompute::Context{Recompute::Mode::All, DB::currentYear()});
+        whole = cachedTotals();
+        unit.rollback();
+    }
+    for (auto it = whole.constBegin(); it != whole.constEnd(); ++it) {
+        if (stored.value(it.key()) != it.value()) {
+            answer(QStringLiteral("totals differ ") + it.key() + u' ' + stored.value(it.key()) + u' ' + it.value());
+            return;
+        }
+    }
+    answer(QStringLiteral("totals ok"));
 }
 
 void run(const QString &line)
@@ -137,6 +182,19 @@ void run(const QString &line)
             Recompute::start(Recompute::Mode::Flagged).waitForFinished();
             answer(QStringLiteral("recomputed ") + (all ? QStringLiteral("all") : QStringLiteral("flagged")));
             return;
+        } else if (w[0] == QLatin1String("later")) {
+            // The back-off of a failed run is over.
+            g_laterSeconds += 31;
+            Sync::setClock([] { return QDateTime::currentSecsSinceEpoch() + g_laterSeconds; });
+            answer(QStringLiteral("later"));
+            return;
+        } else if (w[0] == QLatin1String("recompute-all")) {
+            Recompute::start(Recompute::Mode::All).waitForFinished();
+            answer(QStringLiteral("recomputed all"));
+            return;
+        } else if (w[0] == QLatin1String("totals")) {
+            checkTotals();
+            return;
         } else if (w[0] == QLatin1String("dump")) {
             dump();
             return;
@@ -190,7 +248,6 @@ int main(int argc, char **argv)
     }
     MyPreferences::loadPref(false);
     AppWiring::installLogic();
-    SyncTestExecutors::installWriters();
     if (cli.isSet(manualOpt))
         Sync::setStartHandler([] {});
     Login::setLoginUserName(cli.value(userOpt));

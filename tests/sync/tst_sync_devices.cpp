@@ -124,14 +124,20 @@ private slots:
         QVERIFY(a.rowsOf("person").filter("person_id=" + id + "|").constFirst().contains("|name=ب|"));
         QCOMPARE(a.command("apply delete person " + id), "applied");
         QVERIFY(a.rowsOf("person").filter("person_id=" + id + "|").constFirst().endsWith("|remove=1"));
+        const QString kept = a.command(R"(apply insert person {"name":"ج"})").mid(8);
         // A run on each device's own worker ends and is reported; what one device sent, the
-        // other receives.
+        // other receives: the kept person, and not the removal of one it never had.
         QCOMPARE(a.command("sync"), "synced ok 1");
         QCOMPARE(b.command("sync"), "synced ok 1");
-        const QStringList received = b.rowsOf("person").filter("person_id=" + id + "|");
+        QCOMPARE(b.rowsOf("person").filter("person_id=" + id + "|").size(), 0);
+        const QStringList received = b.rowsOf("person").filter("person_id=" + kept + "|");
         QCOMPARE(received.size(), 1);
-        QVERIFY(received.constFirst().contains("|name=ب|"));
-        QVERIFY(received.constFirst().endsWith("|remove=1"));
+        QVERIFY(received.constFirst().contains("|name=ج|"));
+        // Its removal on A reaches B as a removal.
+        QCOMPARE(a.command("apply delete person " + kept), "applied");
+        QCOMPARE(a.command("sync"), "synced ok 1");
+        QCOMPARE(b.command("sync"), "synced ok 1");
+        QVERIFY(b.rowsOf("person").filter("person_id=" + kept + "|").constFirst().endsWith("|remove=1"));
         QCOMPARE(a.command("nonsense"), "error unknown command");
         QVERIFY(a.quit());
         QVERIFY(b.quit());
