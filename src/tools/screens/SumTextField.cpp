@@ -24,6 +24,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStaticText>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -232,6 +234,80 @@ private:
     QStringList m_headers;
 };
 
+// The tape's cells: one line each, cut at the right with an ellipsis, as the view's own
+// delegate draws them, but from laid-out texts kept between keystrokes. The stock delegate
+// lays every cell's text out afresh on each paint, which was most of a keystroke's cost; while
+// typing, most cells show what they showed before.
+class SumTapeDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QWidget *widget = opt.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        // The background and the focus frame as the stock delegate draws them, when there is
+        // one (the tape selects nothing and has no alternating rows); no text.
+        const QString text = opt.text;
+        opt.text.clear();
+        const bool plainCell = opt.backgroundBrush.style() == Qt::NoBrush
+                               && !(opt.state & (QStyle::State_Selected | QStyle::State_HasFocus))
+                               && !(opt.features & QStyleOptionViewItem::Alternate);
+        if (!plainCell)
+            style->drawControl(QStyle::CE_ItemViewItem, &opt, p, widget);
+        if (text.isEmpty())
+            return;
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QRect box = opt.rect.adjusted(margin, 0, -margin, 0);
+        if (box.width() <= 0)
+            return;
+        const QStaticText &laid = laidOut(text, opt.font, box.width());
+        const QSizeF size = laid.size();
+        const QRect at = QStyle::alignedRect(Qt::LeftToRight, opt.displayAlignment,
+                                             QSize(qCeil(size.width()), qCeil(size.height())), box);
+        p->save();
+        p->setFont(opt.font);
+        p->setPen(opt.palette.color(opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled,
+                                    QPalette::Text));
+        p->setClipRect(box, Qt::IntersectClip);
+        p->drawStaticText(at.topLeft(), laid);
+        p->restore();
+    }
+
+private:
+    const QStaticText &laidOut(const QString &text, const QFont &font, int width) const
+    {
+        if (font != m_font) {
+            m_font = font;
+            m_cache.clear();
+        }
+        // The cells of one tape are few; a long session of typing would otherwise keep every
+        // figure it ever showed.
+        if (m_cache.size() > 4096)
+            m_cache.clear();
+        const QString key = QString::number(width) + u'|' + text;
+        auto it = m_cache.find(key);
+        if (it == m_cache.end()) {
+            const QFontMetrics fm(font);
+            QStaticText st(fm.horizontalAdvance(text) > width ? fm.elidedText(text, Qt::ElideRight, width) : text);
+            st.setTextFormat(Qt::PlainText);
+            // Figures and their tokens read left to right, as the view is laid out.
+            QTextOption to(Qt::AlignLeft | Qt::AlignAbsolute);
+            to.setTextDirection(Qt::LeftToRight);
+            st.setTextOption(to);
+            st.prepare(QTransform(), font);
+            it = m_cache.insert(key, st);
+        }
+        return *it;
+    }
+
+    mutable QFont m_font;
+    mutable QHash<QString, QStaticText> m_cache;
+};
+
 // The tape: the list of every number with its running total, and the note when it was cut.
 class SumTextField::_Tape : public QWidget
 {
@@ -246,6 +322,7 @@ public:
         view->setObjectName(QStringLiteral("sumTapeList"));
         model = new SumTapeModel(field, view);
         view->setModel(model);
+        view->setItemDelegate(new SumTapeDelegate(view));
         view->setLayoutDirection(Qt::LeftToRight);
         view->verticalHeader()->hide();
         view->verticalHeader()->setDefaultSectionSize(26);
