@@ -29,6 +29,8 @@
 #include <QTableView>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -92,6 +94,47 @@ QToolButton *sumFieldIconButton(MyIcons::Kind kind, const QString &tip, const QS
 }
 
 } // namespace
+
+// The input's lines one and a half times their height apart. The plain editor's own layout
+// takes a line's height from its font and ignores a block's line height, so the lines it has
+// laid out are moved apart here, a quarter of a line above each and a quarter below, whenever
+// the editor asks where a block stands (before painting it, placing the cursor or finding a
+// click); a block laid out again starts from the editor's own places and is moved again.
+class SumInputLayout : public QPlainTextDocumentLayout
+{
+public:
+    using QPlainTextDocumentLayout::QPlainTextDocumentLayout;
+
+    static constexpr qreal kLineHeight = 1.5;
+
+    QRectF blockBoundingRect(const QTextBlock &block) const override
+    {
+        QRectF r = QPlainTextDocumentLayout::blockBoundingRect(block);
+        QTextLayout *tl = block.layout();
+        const int n = tl ? tl->lineCount() : 0;
+        if (!block.isVisible() || n == 0)
+            return r;
+        const qreal first = tl->lineAt(0).height();
+        const qreal firstTop = first * (kLineHeight - 1) / 2;
+        qreal y = 0;
+        if (!qFuzzyCompare(tl->lineAt(0).y() + 1, firstTop + 1)) {
+            // As the editor laid it out: spread.
+            for (int i = 0; i < n; ++i) {
+                QTextLine line = tl->lineAt(i);
+                const qreal h = line.height();
+                line.setPosition(QPointF(line.x(), y + h * (kLineHeight - 1) / 2));
+                y += h * kLineHeight;
+            }
+        } else {
+            for (int i = 0; i < n; ++i)
+                y += tl->lineAt(i).height() * kLineHeight;
+        }
+        if (!block.next().isValid())
+            y += document()->documentMargin();
+        r.setHeight(y);
+        return r;
+    }
+};
 
 // The result card's ground: a rounded white panel with a thin frame, painted by hand so that
 // the card's children keep the plain style.
@@ -411,6 +454,11 @@ SumTextField::SumTextField(Config config, QWidget *parent) : QWidget(parent), m_
 
     // The input.
     m_input = new QPlainTextEdit;
+    {
+        auto *doc = new QTextDocument(m_input);
+        doc->setDocumentLayout(new SumInputLayout(doc));
+        m_input->setDocument(doc);
+    }
     m_input->setObjectName(QStringLiteral("sumInput"));
     m_input->setLayoutDirection(Qt::LeftToRight);
     m_input->setFont(sumFieldMonospace(15));
