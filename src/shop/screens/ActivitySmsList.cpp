@@ -404,6 +404,8 @@ QWidget *ActivitySmsList::buildPage()
     auto *creditCard = new TopActionCard(QStringLiteral("اعتبار شما"), credit, MyIcons::Kind::Wallet, MyColors::green(),
                                          {}, kSmsListCardWidth, cards);
     creditCard->setObjectName(QStringLiteral("cardCredit"));
+    // It shows the credit and leads nowhere.
+    creditCard->setCursor(Qt::ArrowCursor);
     auto *templates = new TopActionCard(
         QStringLiteral("قالب‌های پیامکی"),
         QStringLiteral("مدیریت و ویرایش قالب‌ها"), MyIcons::Kind::Sms, smsListBlue(),

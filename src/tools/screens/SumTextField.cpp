@@ -679,7 +679,8 @@ void SumTextField::showTextInInput(const QString &text)
 {
     m_syncing = true;
     m_input->setPlainText(text);
-    // Line height 1.5 on every line; lines added later take their neighbour's.
+    // Line height 1.5 on every line in the block format as well; the plain editor ignores it,
+    // and SumInputLayout sets the lines apart.
     QTextCursor all(m_input->document());
     all.select(QTextCursor::Document);
     QTextBlockFormat bf;
