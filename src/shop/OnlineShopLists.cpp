@@ -142,16 +142,23 @@ QList<int> everyRecord(const QList<Struct> &all)
     return out;
 }
 
-QStringList searchTexts(const QList<Struct> &all)
+SearchTexts searchTexts(const QList<Struct> &all)
 {
-    QStringList out;
-    out.reserve(all.size());
+    SearchTexts out;
+    qsizetype length = 0;
     for (const Struct &r : all)
-        out.append(r.search);
+        length += r.search.size();
+    out.joined.reserve(length);
+    out.starts.reserve(all.size() + 1);
+    for (const Struct &r : all) {
+        out.starts.append(out.joined.size());
+        out.joined += r.search;
+    }
+    out.starts.append(out.joined.size());
     return out;
 }
 
-QList<int> search(const QStringList &texts, const QList<int> &shown, const QString &text)
+QList<int> search(const SearchTexts &texts, const QList<int> &shown, const QString &text)
 {
     const qsizetype n = texts.size();
     if (text.isEmpty()) {
@@ -161,7 +168,6 @@ QList<int> search(const QStringList &texts, const QList<int> &shown, const QStri
         return out;
     }
     const QString lowered = text.toLower();
-    const QString *t = texts.constData();
     // Every record shown in reply order (the search field was empty): the matches, in order.
     bool everyInOrder = shown.size() == n;
     for (qsizetype i = 0; i < n && everyInOrder; ++i)
@@ -170,14 +176,14 @@ QList<int> search(const QStringList &texts, const QList<int> &shown, const QStri
         QList<int> out;
         out.reserve(n);
         for (qsizetype i = 0; i < n; ++i)
-            if (t[i].contains(lowered))
+            if (texts.at(i).contains(lowered))
                 out.append(int(i));
         return out;
     }
     // Per record: 1 when it matches, 2 when it was shown.
     std::vector<unsigned char> state(size_t(n), 0);
     for (qsizetype i = 0; i < n; ++i)
-        state[size_t(i)] = t[i].contains(lowered) ? 1 : 0;
+        state[size_t(i)] = texts.at(i).contains(lowered) ? 1 : 0;
     QList<int> out;
     out.reserve(shown.size());
     for (int i : shown)

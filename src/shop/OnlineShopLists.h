@@ -74,9 +74,22 @@ bool matches(const Struct &record, const QString &lowered);
 // matching ones not shown yet follow in reply order.
 QList<int> search(const QList<Struct> &all, const QList<int> &shown, const QString &text);
 QList<int> everyRecord(const QList<Struct> &all);
-// The records' search texts side by side, kept by the screen for each keystroke, and the same
-// search over them.
-QStringList searchTexts(const QList<Struct> &all);
-QList<int> search(const QStringList &texts, const QList<int> &shown, const QString &text);
+// The records' search texts one after another in one buffer, kept by the screen for each
+// keystroke, and the same search over them. Each record's text is searched on its own; one
+// buffer makes a keystroke read them in memory order instead of from thousands of places.
+struct SearchTexts
+{
+    QString joined;
+    QList<qsizetype> starts; // where each record's text begins, and where the last one ends
+    qsizetype size() const { return starts.isEmpty() ? 0 : starts.size() - 1; }
+    QStringView at(qsizetype i) const { return QStringView(joined).mid(starts[i], starts[i + 1] - starts[i]); }
+    void clear()
+    {
+        joined.clear();
+        starts.clear();
+    }
+};
+SearchTexts searchTexts(const QList<Struct> &all);
+QList<int> search(const SearchTexts &texts, const QList<int> &shown, const QString &text);
 
 } // namespace OnlineSellList

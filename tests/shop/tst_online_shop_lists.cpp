@@ -128,6 +128,13 @@ private slots:
         QCOMPARE(shopListsIds(all, OnlineSellList::search(all, every, QStringLiteral("50"))), (QList<int>{1, 2}));
         QCOMPARE(shopListsIds(all, OnlineSellList::search(all, every, QStringLiteral("pay-"))), (QList<int>{4}));
         QCOMPARE(shopListsIds(all, OnlineSellList::search(all, {}, QString())), (QList<int>{1, 2, 3, 4}));
+        // The texts kept one after another: a match never runs from one record's code into the
+        // next record's amount.
+        const OnlineSellList::SearchTexts texts = OnlineSellList::searchTexts(all);
+        QCOMPARE(texts.size(), all.size());
+        QCOMPARE(texts.at(3).toString(), all.at(3).search);
+        QVERIFY(OnlineSellList::search(texts, every, QStringLiteral("none20")).isEmpty());
+        QVERIFY(OnlineSellList::search(texts, every, all.at(2).search.right(2) + all.at(3).search.left(2)).isEmpty());
     }
 
     // A record hidden by a search and matched again comes after the ones that stayed.

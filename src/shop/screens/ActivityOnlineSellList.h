@@ -55,7 +55,7 @@ private:
 
     QList<Struct> m_all;
     QList<int> m_shown;
-    QStringList m_search; // the records' search texts, side by side
+    OnlineSellList::SearchTexts m_search; // the records' search texts, one after another
     QString m_currency; // read once per read
     bool m_sameLines = true; // every record's description has as many lines
     bool m_loaded = false;

@@ -1,11 +1,13 @@
 #include "shop/screens/ShopScreens.h"
 
 #include "core/ScreenHooks.h"
+#include "shop/screens/ActivityEditDraftMessages.h"
 #include "shop/screens/ActivityOnlineComments.h"
 #include "shop/screens/ActivityOnlineOffCodes.h"
 #include "shop/screens/ActivityOnlineSellList.h"
 #include "shop/screens/ActivityOnlineShop.h"
 #include "shop/screens/ActivityOnlineSliders.h"
+#include "shop/screens/ActivitySmsList.h"
 #include "shop/screens/ActivitySmsPanelDraft.h"
 #include "shop/screens/SmsPanel.h"
 #include "ui/CommonUi.h"
@@ -37,6 +39,13 @@ void install()
     ScreenHooks::set(QStringLiteral("ActivitySmsPanelDraft"),
                      [](const ScreenHooks::Args &, std::function<void()> onClose) {
                          Common::openActivity(new ActivitySmsPanelDraft, std::move(onClose));
+                     });
+    ScreenHooks::set(QStringLiteral("ActivitySmsList"), [](const ScreenHooks::Args &, std::function<void()> onClose) {
+        Common::openActivity(new ActivitySmsList, std::move(onClose));
+    });
+    ScreenHooks::set(QStringLiteral("ActivityEditDraftMessages"),
+                     [](const ScreenHooks::Args &, std::function<void()> onClose) {
+                         Common::openActivity(new ActivityEditDraftMessages, std::move(onClose));
                      });
     SmsPanel::install();
 }

@@ -16,6 +16,23 @@ namespace {
 
 const QString kSmsSendFailed = QStringLiteral("خطا در ارسال پیامک");
 
+QString smsPanelRefusalText(SmsPanelRequests::SendOutcome refusal)
+{
+    using SmsPanelRequests::SendOutcome;
+    switch (refusal) {
+    case SendOutcome::DraftNotValid:
+        return QStringLiteral("قالب پیامک تایید نشده است. لطفا قالب پیامک را بررسی نمایید.");
+    case SendOutcome::DraftNotInit:
+        return QStringLiteral("قالب پیامک ثبت نشده است. لطفا برای ثبت قالب پیامک اقدام کنید.");
+    case SendOutcome::NoCredit:
+        return QStringLiteral("اعتبار پیامک شما به اتمام رسیده است. لطفا برای شارژ آن اقدام نمایید.");
+    default:
+        return S::error_try_again_later();
+    }
+}
+
+QString smsPanelSentText() { return QStringLiteral("پیامک با موفقیت ارسال شد."); }
+
 void smsPanelRefusal(const QString &text) { MyPopup::message(kSmsSendFailed, {.desc = text}); }
 
 void smsPanelSend(QWidget *context, const std::function<SmsPanelRequests::SendData()> &read, std::function<void()> done)
@@ -73,23 +90,12 @@ bool SmsPanel::isResultValid(const QByteArray &body)
     const auto refusal = SmsPanelRequests::refusalOf(body);
     if (!refusal)
         return true;
-    switch (*refusal) {
-    case SendOutcome::DraftNotValid:
-        smsPanelRefusal(QStringLiteral("قالب پیامک تایید نشده است. لطفا قالب پیامک را بررسی نمایید."));
-        break;
-    case SendOutcome::DraftNotInit:
-        MyPopup::message(kSmsSendFailed,
-                         {.desc = QStringLiteral("قالب پیامک ثبت نشده است. لطفا برای ثبت قالب پیامک اقدام کنید."),
-                          .yes = QStringLiteral("ثبت قالب پیامک"),
-                          .onClick = [] { Common::openActivity(new ActivitySmsPanelDraft); }});
-        break;
-    case SendOutcome::NoCredit:
-        smsPanelRefusal(QStringLiteral("اعتبار پیامک شما به اتمام رسیده است. لطفا برای شارژ آن اقدام نمایید."));
-        break;
-    default:
-        smsPanelRefusal(S::error_try_again_later());
-        break;
-    }
+    if (*refusal == SendOutcome::DraftNotInit)
+        MyPopup::message(kSmsSendFailed, {.desc = smsPanelRefusalText(*refusal),
+                                          .yes = QStringLiteral("ثبت قالب پیامک"),
+                                          .onClick = [] { Common::openActivity(new ActivitySmsPanelDraft); }});
+    else
+        smsPanelRefusal(smsPanelRefusalText(*refusal));
     return false;
 }
 
@@ -106,8 +112,7 @@ void SmsPanel::showReply(const HttpReply &reply)
         smsPanelRefusal(S::error_try_again_later());
         return;
     case SendOutcome::Sent:
-        MyPopup::message(S::attention(),
-                         {.desc = QStringLiteral("پیامک با موفقیت ارسال شد."), .title_icon = MyIcons::Kind::Sms});
+        MyPopup::message(S::attention(), {.desc = smsPanelSentText(), .title_icon = MyIcons::Kind::Sms});
         return;
     case SendOutcome::Message:
         // The panel's words, as they come.
@@ -116,6 +121,27 @@ void SmsPanel::showReply(const HttpReply &reply)
     default:
         isResultValid(reply.body);
         return;
+    }
+}
+
+QString SmsPanel::replyText(const HttpReply &reply)
+{
+    using SmsPanelRequests::SendOutcome;
+    const SmsPanelRequests::SendResult r = SmsPanelRequests::readSend(reply);
+    switch (r.outcome) {
+    case SendOutcome::Failed:
+        if (reply.failure == HttpReply::Failure::Timeout || reply.statusCode == 408)
+            return QStringLiteral("پاسخی دریافت نشد. دوباره تلاش کنید.");
+        // The words of the connection error dialog.
+        return S::error_try_again_later() + QStringLiteral(" .Code: ") + QString::number(reply.statusCode);
+    case SendOutcome::Unreadable:
+        return S::error_try_again_later();
+    case SendOutcome::Sent:
+        return smsPanelSentText();
+    case SendOutcome::Message:
+        return r.message;
+    default:
+        return smsPanelRefusalText(r.outcome);
     }
 }
 

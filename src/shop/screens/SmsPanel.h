@@ -3,6 +3,7 @@
 #include "core/CustomHttpClient.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <functional>
 
@@ -26,6 +27,9 @@ public:
 
     // The answer of a send as the user sees it.
     static void showReply(const HttpReply &reply);
+    // The text of the dialog that showReply shows for the answer, for a list of many answers;
+    // a time-out, which shows nothing there, says that no answer came.
+    static QString replyText(const HttpReply &reply);
 
     // Registers the three sends under "SmsPanel.sendSellSms", "SmsPanel.sendReciveSms" and
     // "SmsPanel.sendDebtSms".

@@ -24,9 +24,13 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStaticText>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -90,6 +94,47 @@ QToolButton *sumFieldIconButton(MyIcons::Kind kind, const QString &tip, const QS
 }
 
 } // namespace
+
+// The input's lines one and a half times their height apart. The plain editor's own layout
+// takes a line's height from its font and ignores a block's line height, so the lines it has
+// laid out are moved apart here, a quarter of a line above each and a quarter below, whenever
+// the editor asks where a block stands (before painting it, placing the cursor or finding a
+// click); a block laid out again starts from the editor's own places and is moved again.
+class SumInputLayout : public QPlainTextDocumentLayout
+{
+public:
+    using QPlainTextDocumentLayout::QPlainTextDocumentLayout;
+
+    static constexpr qreal kLineHeight = 1.5;
+
+    QRectF blockBoundingRect(const QTextBlock &block) const override
+    {
+        QRectF r = QPlainTextDocumentLayout::blockBoundingRect(block);
+        QTextLayout *tl = block.layout();
+        const int n = tl ? tl->lineCount() : 0;
+        if (!block.isVisible() || n == 0)
+            return r;
+        const qreal first = tl->lineAt(0).height();
+        const qreal firstTop = first * (kLineHeight - 1) / 2;
+        qreal y = 0;
+        if (!qFuzzyCompare(tl->lineAt(0).y() + 1, firstTop + 1)) {
+            // As the editor laid it out: spread.
+            for (int i = 0; i < n; ++i) {
+                QTextLine line = tl->lineAt(i);
+                const qreal h = line.height();
+                line.setPosition(QPointF(line.x(), y + h * (kLineHeight - 1) / 2));
+                y += h * kLineHeight;
+            }
+        } else {
+            for (int i = 0; i < n; ++i)
+                y += tl->lineAt(i).height() * kLineHeight;
+        }
+        if (!block.next().isValid())
+            y += document()->documentMargin();
+        r.setHeight(y);
+        return r;
+    }
+};
 
 // The result card's ground: a rounded white panel with a thin frame, painted by hand so that
 // the card's children keep the plain style.
@@ -232,6 +277,80 @@ private:
     QStringList m_headers;
 };
 
+// The tape's cells: one line each, cut at the right with an ellipsis, as the view's own
+// delegate draws them, but from laid-out texts kept between keystrokes. The stock delegate
+// lays every cell's text out afresh on each paint, which was most of a keystroke's cost; while
+// typing, most cells show what they showed before.
+class SumTapeDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QWidget *widget = opt.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        // The background and the focus frame as the stock delegate draws them, when there is
+        // one (the tape selects nothing and has no alternating rows); no text.
+        const QString text = opt.text;
+        opt.text.clear();
+        const bool plainCell = opt.backgroundBrush.style() == Qt::NoBrush
+                               && !(opt.state & (QStyle::State_Selected | QStyle::State_HasFocus))
+                               && !(opt.features & QStyleOptionViewItem::Alternate);
+        if (!plainCell)
+            style->drawControl(QStyle::CE_ItemViewItem, &opt, p, widget);
+        if (text.isEmpty())
+            return;
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QRect box = opt.rect.adjusted(margin, 0, -margin, 0);
+        if (box.width() <= 0)
+            return;
+        const QStaticText &laid = laidOut(text, opt.font, box.width());
+        const QSizeF size = laid.size();
+        const QRect at = QStyle::alignedRect(Qt::LeftToRight, opt.displayAlignment,
+                                             QSize(qCeil(size.width()), qCeil(size.height())), box);
+        p->save();
+        p->setFont(opt.font);
+        p->setPen(opt.palette.color(opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled,
+                                    QPalette::Text));
+        p->setClipRect(box, Qt::IntersectClip);
+        p->drawStaticText(at.topLeft(), laid);
+        p->restore();
+    }
+
+private:
+    const QStaticText &laidOut(const QString &text, const QFont &font, int width) const
+    {
+        if (font != m_font) {
+            m_font = font;
+            m_cache.clear();
+        }
+        // The cells of one tape are few; a long session of typing would otherwise keep every
+        // figure it ever showed.
+        if (m_cache.size() > 4096)
+            m_cache.clear();
+        const QString key = QString::number(width) + u'|' + text;
+        auto it = m_cache.find(key);
+        if (it == m_cache.end()) {
+            const QFontMetrics fm(font);
+            QStaticText st(fm.horizontalAdvance(text) > width ? fm.elidedText(text, Qt::ElideRight, width) : text);
+            st.setTextFormat(Qt::PlainText);
+            // Figures and their tokens read left to right, as the view is laid out.
+            QTextOption to(Qt::AlignLeft | Qt::AlignAbsolute);
+            to.setTextDirection(Qt::LeftToRight);
+            st.setTextOption(to);
+            st.prepare(QTransform(), font);
+            it = m_cache.insert(key, st);
+        }
+        return *it;
+    }
+
+    mutable QFont m_font;
+    mutable QHash<QString, QStaticText> m_cache;
+};
+
 // The tape: the list of every number with its running total, and the note when it was cut.
 class SumTextField::_Tape : public QWidget
 {
@@ -246,6 +365,7 @@ public:
         view->setObjectName(QStringLiteral("sumTapeList"));
         model = new SumTapeModel(field, view);
         view->setModel(model);
+        view->setItemDelegate(new SumTapeDelegate(view));
         view->setLayoutDirection(Qt::LeftToRight);
         view->verticalHeader()->hide();
         view->verticalHeader()->setDefaultSectionSize(26);
@@ -334,6 +454,11 @@ SumTextField::SumTextField(Config config, QWidget *parent) : QWidget(parent), m_
 
     // The input.
     m_input = new QPlainTextEdit;
+    {
+        auto *doc = new QTextDocument(m_input);
+        doc->setDocumentLayout(new SumInputLayout(doc));
+        m_input->setDocument(doc);
+    }
     m_input->setObjectName(QStringLiteral("sumInput"));
     m_input->setLayoutDirection(Qt::LeftToRight);
     m_input->setFont(sumFieldMonospace(15));
@@ -554,7 +679,8 @@ void SumTextField::showTextInInput(const QString &text)
 {
     m_syncing = true;
     m_input->setPlainText(text);
-    // Line height 1.5 on every line; lines added later take their neighbour's.
+    // Line height 1.5 on every line in the block format as well; the plain editor ignores it,
+    // and SumInputLayout sets the lines apart.
     QTextCursor all(m_input->document());
     all.select(QTextCursor::Document);
     QTextBlockFormat bf;

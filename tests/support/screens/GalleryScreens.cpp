@@ -95,6 +95,7 @@
 #include "shop/screens/ActivityOnlineSellList.h"
 #include "shop/screens/ActivityOnlineShop.h"
 #include "shop/screens/ActivityOnlineSliders.h"
+#include "shop/screens/ActivitySmsList.h"
 #include "shop/screens/ActivitySmsPanelDraft.h"
 #include "shop/screens/SmsPanel.h"
 #include "shop/screens/SendTextPopup.h"
@@ -128,6 +129,7 @@
 #include <QGuiApplication>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDateTime>
 #include <QFileDialog>
 #include <QBuffer>
 #include <QKeyEvent>
@@ -1624,6 +1626,61 @@ void addProgramScreens()
     add(QStringLiteral("SmsPanel.sendDebtSms"), [] {
         SmsPanel::showReply(
             {200, QStringLiteral("{\"message\":\"<bold>اعتبار<//bold> شما کم است: <b>۳</b> پیامک\"}").toUtf8()});
+    });
+    // The text-message list with sent messages in the three delivery states; its empty form;
+    // a delivery check's answer and the summary of a group send. Nothing is asked of the panel.
+    const auto smsSent = [] {
+        SmsPanelRequests::ListPage page;
+        page.remainingSms = 1250;
+        const qint64 person = firstId(QStringLiteral("person"));
+        const qint64 now = MyDate::now().toSecsSinceEpoch();
+        const struct
+        {
+            qint64 id;
+            const char *mobile;
+            const char *kind;
+            int state;
+            qint64 ago;
+        } rows[] = {{5012, "09121234567", "debt", 1, 300},
+                    {5011, "09351112233", "sell", 0, 7200},
+                    {5010, "09121234567", "recive", 7, 90000},
+                    {5009, "<bold>0912</bold>", "other", 1, 400000}};
+        for (const auto &r : rows) {
+            SmsPanelRequests::SentMessage m;
+            m.messageId = r.id;
+            m.mobile = QString::fromUtf8(r.mobile);
+            m.personId = person;
+            m.sendDateTime = now - r.ago;
+            m.draftKey = QString::fromLatin1(r.kind);
+            m.deliveryState = r.state;
+            page.messages.append(m);
+        }
+        return page;
+    };
+    addPage(QStringLiteral("ActivitySmsList"), [smsSent] { return new ActivitySmsList(smsSent()); });
+    addPage(QStringLiteral("ActivitySmsList_empty"), [] {
+        SmsPanelRequests::ListPage page;
+        page.remainingSms = 0;
+        return new ActivitySmsList(page);
+    });
+    add(QStringLiteral("ActivitySmsList_delivery"), [] {
+        SmsPanelRequests::Delivery d;
+        d.messageText = QStringLiteral("مشتری گرامی\nمانده حساب شما <bold>۱۲۰٬۰۰۰<//bold> تومان است.\nفروشگاه نمونه");
+        d.sendDateTime = MyDate::now().toSecsSinceEpoch() - 3600;
+        d.deliveryDateTime = d.sendDateTime + 5;
+        d.deliveryState = QStringLiteral("رسیده به گوشی");
+        d.cost = 1;
+        ActivitySmsList::showDelivery(d);
+    });
+    add(QStringLiteral("ActivitySmsList_summary"), [] {
+        const qint64 person = firstId(QStringLiteral("person"));
+        QList<SmsBulkSend::Outcome> outcomes;
+        outcomes.append({person, true, true, {200, "{}"}});
+        outcomes.append({person, true, true, {200, "no_credit"}});
+        outcomes.append({person, true, true, HttpReply::timeout()});
+        outcomes.append({person, true, true, {200, "{\"message\":\"شماره در فهرست سیاه است.\"}"}});
+        outcomes.append({person, false, false, {}});
+        ActivitySmsList::showGroupSummary(outcomes);
     });
     addPage(QStringLiteral("ActivityOnlineComments"), [] {
         return new ActivityOnlineComments(QList<OnlineComments::Struct>{

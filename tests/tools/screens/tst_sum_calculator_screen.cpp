@@ -23,6 +23,9 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QThreadPool>
 #include <QToolButton>
 #include <QtTest>
@@ -439,6 +442,36 @@ private slots:
         tile->setFocus();
         QTest::keyClick(tile, Qt::Key_Return);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("12000\n5500\n800"));
+    }
+
+    // The input's lines stand one and a half times their height apart, lines typed later too,
+    // and a click on a line puts the cursor in that line.
+    void inputLinesAreOneAndAHalfApart()
+    {
+        ActivitySumCalculator *page = open();
+        QPlainTextEdit *in = page->field()->input();
+        QTest::keyClicks(in, QStringLiteral("100"));
+        QTest::keyClick(in, Qt::Key_Return);
+        QTest::keyClicks(in, QStringLiteral("200"));
+        QTest::keyClick(in, Qt::Key_Return);
+        QTest::keyClicks(in, QStringLiteral("300"));
+        drive::settle(2);
+        const QTextDocument *doc = in->document();
+        QCOMPARE(doc->blockCount(), 3);
+        const qreal line = doc->firstBlock().layout()->lineAt(0).height();
+        QVERIFY(line > 0);
+        QList<QRect> rects;
+        for (int b = 0; b < 3; ++b) {
+            QTextCursor c(doc->findBlockByNumber(b));
+            rects << in->cursorRect(c);
+        }
+        for (int b = 1; b < 3; ++b)
+            QVERIFY2(qAbs(rects[b].top() - rects[b - 1].top() - 1.5 * line) <= 1.0,
+                     qPrintable(QStringLiteral("%1 %2 %3").arg(rects[b - 1].top()).arg(rects[b].top()).arg(line)));
+        QTest::mouseClick(in->viewport(), Qt::LeftButton, {}, rects[1].center() + QPoint(4, 0));
+        QCOMPARE(in->textCursor().blockNumber(), 1);
+        QTest::keyClick(in, Qt::Key_Down);
+        QCOMPARE(in->textCursor().blockNumber(), 2);
     }
 
     void wideWindowsPutTheCardBesideTheInput()
