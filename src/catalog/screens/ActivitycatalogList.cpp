@@ -15,9 +15,8 @@
 #include "ui/MyAppBar.h"
 #include "ui/MyCheckBox.h"
 #include "ui/PageLook.h"
-#include "ui/PullToRefresh.h"
+#include "ui/RecordListFrame.h"
 
-#include <QListView>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -120,40 +119,29 @@ ActivitycatalogList::ActivitycatalogList(QWidget *parent) : QWidget(parent)
             "در این قسمت می‌توایند چندین کاتالوگ کالا ثبت کنید ")));
 
     m_model = new CatalogListModel(this);
-    m_view = new QListView;
-    m_view->setModel(m_model);
-    m_view->setItemDelegate(new CatalogListDelegate(m_view));
-    m_view->setUniformItemSizes(true);
-    m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_view->setSelectionMode(QAbstractItemView::NoSelection);
-    CatalogRows::style(m_view);
-    CatalogRows::connect(
-        m_view,
-        [self](int row) {
-            if (self)
-                self->openItem(row);
-        },
-        [self](int row) {
-            if (self)
-                self->openSheet(row);
-        });
-    m_empty = Common::emptyUi();
-    m_stack = new QStackedLayout;
-    m_stack->addWidget(m_view);
-    m_stack->addWidget(m_empty);
-    col->addLayout(m_stack, 1);
-    PullToRefresh::watch(m_view, [self] {
+    RecordListFrame::Options rows;
+    rows.model = m_model;
+    rows.delegate = new CatalogListDelegate(this);
+    rows.onOpen = [self](int row) {
+        if (self)
+            self->openItem(row);
+    };
+    rows.onSheet = [self](int row) {
+        if (self)
+            self->openSheet(row);
+    };
+    rows.sheetSpot = CatalogRowDelegate::moreRect;
+    rows.onPull = [self] {
         if (self)
             self->readData();
-    });
-    PullToRefresh::watch(m_empty, [self] {
-        if (self)
-            self->readData();
-    });
+    };
+    m_rows = new RecordListFrame(this, std::move(rows));
+    col->addLayout(m_rows->rows(), 1);
     m_add = CatalogItemRows::floatingButton(this, QStringLiteral("کاتالوگ جدید"), [self] {
         if (self)
             self->addCatalog();
     });
+    m_rows->holdFloatingButton(m_add);
     readData();
 }
 
@@ -177,10 +165,11 @@ void ActivitycatalogList::show(QList<CatalogList::Row> rows)
 {
     m_shown = std::move(rows);
     m_model->setRows(m_shown);
-    m_stack->setCurrentWidget(m_shown.isEmpty() ? m_empty : static_cast<QWidget *>(m_view));
+    m_rows->showRows(!m_shown.isEmpty());
 }
 
-bool ActivitycatalogList::showsEmpty() const { return m_stack && m_stack->currentWidget() == m_empty; }
+bool ActivitycatalogList::showsEmpty() const { return m_rows && m_rows->showsEmpty(); }
+QListView *ActivitycatalogList::view() const { return m_rows ? m_rows->view() : nullptr; }
 
 void ActivitycatalogList::openItem(int shownRow)
 {
@@ -207,10 +196,4 @@ void ActivitycatalogList::addCatalog()
         if (self)
             self->readData();
     });
-}
-
-void ActivitycatalogList::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    CatalogItemRows::placeFloatingButton(m_add);
 }
