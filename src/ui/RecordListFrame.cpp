@@ -3,6 +3,8 @@
 #include "core/MyColors.h"
 #include "core/SyncHooks.h"
 #include "ui/CommonUi.h"
+#include "ui/MyAppBar.h"
+#include "ui/PageLook.h"
 #include "ui/PullToRefresh.h"
 
 #include <QEvent>
@@ -11,6 +13,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QStackedLayout>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -133,6 +136,26 @@ bool RecordListFrame::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_page && event->type() == QEvent::Resize)
         placeFloatingButton(m_floating);
     return QObject::eventFilter(watched, event);
+}
+
+QVBoxLayout *RecordListFrame::pageColumn(QWidget *page, const QString &name)
+{
+    PageLook::prepare(page, name);
+    auto *col = new QVBoxLayout(page);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    return col;
+}
+
+MyAppBar *RecordListFrame::searchBar(QWidget *page, const QString &title, const QString &hint,
+                                     std::function<void()> onChange)
+{
+    MyAppBar::Options bar;
+    bar.title = title;
+    bar.hintText = hint;
+    bar.className = page->objectName();
+    bar.mChange = std::move(onChange);
+    return new MyAppBar(bar);
 }
 
 void RecordListFrame::connectRows(QListView *view, std::function<void(int row)> open,

@@ -3,6 +3,7 @@
 #include "ui/MyList.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QRect>
 #include <functional>
 #include <optional>
@@ -12,6 +13,8 @@ class QAbstractItemModel;
 class QListView;
 class QProgressBar;
 class QStackedLayout;
+class QVBoxLayout;
+class MyAppBar;
 class QWidget;
 
 // The frame every record list stands on, so that a list screen keeps only its rows' drawing,
@@ -69,11 +72,40 @@ public:
     void holdFloatingButton(QWidget *button);
     static void placeFloatingButton(QWidget *button);
 
+    // The list page's column: the page named, right to left on the light background, the
+    // column without margins or spacing.
+    static QVBoxLayout *pageColumn(QWidget *page, const QString &name);
+    // The list's search bar (the page's name is its search context); `onChange` at each change
+    // of the text.
+    static MyAppBar *searchBar(QWidget *page, const QString &title, const QString &hint,
+                               std::function<void()> onChange);
+
     // A click on a row of `view` runs `open`, on its `sheetSpot` or with the right button `sheet`.
     static void connectRows(QListView *view, std::function<void(int row)> open, std::function<void(int row)> sheet,
                             std::function<QRect(const QRect &row)> sheetSpot);
     // The record lists' look on the page's background.
     static void pageLook(QListView *view);
+
+    // The page's `slot` (with the row), called while the page is there: what a list's options,
+    // buttons and reloads name.
+    template <class Page>
+    static std::function<void(int row)> onRow(Page *page, void (Page::*slot)(int))
+    {
+        QPointer<Page> self(page);
+        return [self, slot](int row) {
+            if (self)
+                (self.data()->*slot)(row);
+        };
+    }
+    template <class Page>
+    static std::function<void()> on(Page *page, void (Page::*slot)())
+    {
+        QPointer<Page> self(page);
+        return [self, slot] {
+            if (self)
+                (self.data()->*slot)();
+        };
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

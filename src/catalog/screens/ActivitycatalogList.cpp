@@ -91,25 +91,15 @@ void CatalogListDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
 
 ActivitycatalogList::ActivitycatalogList(QWidget *parent) : QWidget(parent)
 {
-    PageLook::prepare(this, QStringLiteral("ActivitycatalogList"));
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    QVBoxLayout *col = RecordListFrame::pageColumn(this, QStringLiteral("ActivitycatalogList"));
     if (Access::getValue(QStringLiteral("catalog")) == 0) {
         m_noAccess = true;
         col->addWidget(Common::noPermissionUi());
         return;
     }
-    QPointer<ActivitycatalogList> self(this);
-    MyAppBar::Options bar;
-    bar.title = QStringLiteral("لیست کاتالوگ ها");
-    bar.hintText = QStringLiteral("جستجو در کاتالوگ‌ها");
-    bar.className = objectName();
-    bar.mChange = [self] {
-        if (self)
-            self->filter();
-    };
-    m_bar = new MyAppBar(bar);
+    m_bar = RecordListFrame::searchBar(this, QStringLiteral("لیست کاتالوگ ها"),
+                                       QStringLiteral("جستجو در کاتالوگ‌ها"),
+                                       RecordListFrame::on(this, &ActivitycatalogList::filter));
     col->addWidget(m_bar);
     col->addWidget(new MyHelpBox(
         QStringLiteral(
@@ -122,25 +112,14 @@ ActivitycatalogList::ActivitycatalogList(QWidget *parent) : QWidget(parent)
     RecordListFrame::Options rows;
     rows.model = m_model;
     rows.delegate = new CatalogListDelegate(this);
-    rows.onOpen = [self](int row) {
-        if (self)
-            self->openItem(row);
-    };
-    rows.onSheet = [self](int row) {
-        if (self)
-            self->openSheet(row);
-    };
+    rows.onOpen = RecordListFrame::onRow(this, &ActivitycatalogList::openItem);
+    rows.onSheet = RecordListFrame::onRow(this, &ActivitycatalogList::openSheet);
     rows.sheetSpot = CatalogRowDelegate::moreRect;
-    rows.onPull = [self] {
-        if (self)
-            self->readData();
-    };
+    rows.onPull = RecordListFrame::on(this, &ActivitycatalogList::readData);
     m_rows = new RecordListFrame(this, std::move(rows));
     col->addLayout(m_rows->rows(), 1);
-    m_add = CatalogItemRows::floatingButton(this, QStringLiteral("کاتالوگ جدید"), [self] {
-        if (self)
-            self->addCatalog();
-    });
+    m_add = CatalogItemRows::floatingButton(this, QStringLiteral("کاتالوگ جدید"),
+                                            RecordListFrame::on(this, &ActivitycatalogList::addCatalog));
     m_rows->holdFloatingButton(m_add);
     readData();
 }
@@ -181,19 +160,12 @@ void ActivitycatalogList::openSheet(int shownRow)
 {
     if (shownRow < 0 || shownRow >= m_shown.size())
         return;
-    QPointer<ActivitycatalogList> self(this);
-    const auto reload = [self] {
-        if (self)
-            self->readData();
-    };
+    const auto reload = RecordListFrame::on(this, &ActivitycatalogList::readData);
     ActivityViewCatalog::openBottomSheet(Catalog::getInstance(m_shown.at(shownRow).id), this, reload, reload);
 }
 
 void ActivitycatalogList::addCatalog()
 {
-    QPointer<ActivitycatalogList> self(this);
-    ScreenHooks::open(QStringLiteral("ActivityAddOrEditCatalog"), {{Catalog::ID, qint64(0)}}, [self] {
-        if (self)
-            self->readData();
-    });
+    ScreenHooks::open(QStringLiteral("ActivityAddOrEditCatalog"), {{Catalog::ID, qint64(0)}},
+                      RecordListFrame::on(this, &ActivitycatalogList::readData));
 }

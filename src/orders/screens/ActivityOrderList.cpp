@@ -98,44 +98,24 @@ void OrderListDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
 
 ActivityOrderList::ActivityOrderList(QWidget *parent) : QWidget(parent)
 {
-    PageLook::prepare(this, QStringLiteral("ActivityOrderList"));
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    QVBoxLayout *col = RecordListFrame::pageColumn(this, QStringLiteral("ActivityOrderList"));
     if (Access::getValue(QStringLiteral("view_order")) == 0) {
         m_noAccess = true;
         col->addWidget(Common::noPermissionUi());
         return;
     }
-    QPointer<ActivityOrderList> self(this);
-    MyAppBar::Options bar;
-    bar.title = QStringLiteral("سفارشات");
-    bar.hintText = QStringLiteral("جستجو در سفارشات");
-    bar.className = objectName();
-    bar.mChange = [self] {
-        if (self)
-            self->filter();
-    };
-    m_bar = new MyAppBar(bar);
+    m_bar = RecordListFrame::searchBar(this, QStringLiteral("سفارشات"), QStringLiteral("جستجو در سفارشات"),
+                                       RecordListFrame::on(this, &ActivityOrderList::filter));
     col->addWidget(m_bar);
     m_model = new OrderListModel(this);
     RecordListFrame::Options rows;
     rows.model = m_model;
     rows.delegate = new OrderListDelegate(this);
     rows.viewName = QStringLiteral("orderList");
-    rows.onOpen = [self](int row) {
-        if (self)
-            self->openItem(row);
-    };
-    rows.onSheet = [self](int row) {
-        if (self)
-            self->openSheet(row);
-    };
+    rows.onOpen = RecordListFrame::onRow(this, &ActivityOrderList::openItem);
+    rows.onSheet = RecordListFrame::onRow(this, &ActivityOrderList::openSheet);
     rows.sheetSpot = CatalogRowDelegate::moreRect;
-    rows.onPull = [self] {
-        if (self)
-            self->refresh();
-    };
+    rows.onPull = RecordListFrame::on(this, &ActivityOrderList::refresh);
     m_rows = new RecordListFrame(this, std::move(rows));
     col->addWidget(m_rows->refreshBar());
 
@@ -176,10 +156,8 @@ ActivityOrderList::ActivityOrderList(QWidget *parent) : QWidget(parent)
     col->addWidget(m_range);
 
     col->addLayout(m_rows->rows(), 1);
-    m_add = CatalogItemRows::floatingButton(this, QStringLiteral("سفارش جدید"), [self] {
-        if (self)
-            self->addOrder();
-    });
+    m_add = CatalogItemRows::floatingButton(this, QStringLiteral("سفارش جدید"),
+                                            RecordListFrame::on(this, &ActivityOrderList::addOrder));
     m_rows->holdFloatingButton(m_add);
     readData();
 }
@@ -225,13 +203,7 @@ void ActivityOrderList::refresh()
     if (m_noAccess)
         return;
     // A second pull while a run is active only replaces what that run calls at its end.
-    QPointer<ActivityOrderList> self(this);
-    m_rows->syncThenReload(
-        [self] {
-            if (self)
-                self->readData();
-        },
-        false);
+    m_rows->syncThenReload(RecordListFrame::on(this, &ActivityOrderList::readData), false);
 }
 
 void ActivityOrderList::show()
@@ -254,20 +226,12 @@ void ActivityOrderList::openSheet(int shownRow)
     const OrderEntry *e = m_model->rowAt(shownRow);
     if (!e)
         return;
-    QPointer<ActivityOrderList> self(this);
-    const auto reload = [self] {
-        if (self)
-            self->readData();
-    };
+    const auto reload = RecordListFrame::on(this, &ActivityOrderList::readData);
     ActivityViewOrder::openBottomSheet(this, reload, Order::getInstance(e->id), reload);
 }
 
 void ActivityOrderList::addOrder()
 {
-    QPointer<ActivityOrderList> self(this);
     // The list reloads when the order-taking catalogue closes, not when the start screen does.
-    Common::openActivity(new ActivityAddOrEditOrder(0, 0, [self] {
-        if (self)
-            self->readData();
-    }));
+    Common::openActivity(new ActivityAddOrEditOrder(0, 0, RecordListFrame::on(this, &ActivityOrderList::readData)));
 }

@@ -205,14 +205,7 @@ QWidget *ActivityAddOrEditPreInvoice::buyerPart()
 
 void ActivityAddOrEditPreInvoice::openPersonPicker()
 {
-    QPointer<ActivityAddOrEditPreInvoice> self(this);
-    ActivitySelect::Options o;
-    o.kind = QStringLiteral("person");
-    o.onPick = [self](qint64 id) {
-        if (self)
-            self->m_state->setPerson(id);
-    };
-    ActivitySelect::select(o);
+    ActivitySelect::pickFor(this, QStringLiteral("person"), [this](qint64 id) { m_state->setPerson(id); });
 }
 
 QWidget *ActivityAddOrEditPreInvoice::otherPanel()
@@ -332,15 +325,9 @@ void ActivityAddOrEditPreInvoice::changeToSellBtn()
 
 void ActivityAddOrEditPreInvoice::keyPressEvent(QKeyEvent *event)
 {
-    if (event->matches(QKeySequence::Save)) {
-        m_state->save();
-        return;
-    }
-    if (event->key() == Qt::Key_Escape) {
-        m_state->askForClose();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!DocumentEditorFrame::answerKey(
+            event, [this] { m_state->save(); }, [this] { m_state->askForClose(); }))
+        QWidget::keyPressEvent(event);
 }
 
 void ActivityAddOrEditPreInvoice::resizeEvent(QResizeEvent *event)

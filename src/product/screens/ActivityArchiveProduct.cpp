@@ -100,24 +100,15 @@ void ArchiveRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
 
 ActivityArchiveProduct::ActivityArchiveProduct(QWidget *parent) : QWidget(parent)
 {
-    PageLook::prepare(this, QStringLiteral("ActivityArchiveProduct"));
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    QVBoxLayout *col = RecordListFrame::pageColumn(this, QStringLiteral("ActivityArchiveProduct"));
     if (m_data.viewRight() == 0) {
         m_noPermission = true;
         col->addWidget(Common::noPermissionUi(), 1);
         return;
     }
-    QPointer<ActivityArchiveProduct> self(this);
-    MyAppBar::Options bar;
-    bar.hintText = QStringLiteral("جستجو در کالاهای آرشیو‌شده");
-    bar.className = objectName();
-    bar.mChange = [self] {
-        if (self)
-            self->filter();
-    };
-    m_bar = new MyAppBar(bar);
+    m_bar = RecordListFrame::searchBar(this, QString(),
+                                       QStringLiteral("جستجو در کالاهای آرشیو‌شده"),
+                                       RecordListFrame::on(this, &ActivityArchiveProduct::filter));
     col->addWidget(m_bar);
     m_model = new ArchiveRowModel(&m_data, this);
     RecordListFrame::Options rows;
@@ -125,19 +116,10 @@ ActivityArchiveProduct::ActivityArchiveProduct(QWidget *parent) : QWidget(parent
     rows.delegate = new ArchiveRowDelegate(this);
     rows.paged = MyList::Options{};
     // A click on the restore button (or a right click) restores, anywhere else opens the row.
-    rows.onOpen = [self](int row) {
-        if (self)
-            self->openRow(row);
-    };
-    rows.onSheet = [self](int row) {
-        if (self)
-            self->confirmRestore(row);
-    };
+    rows.onOpen = RecordListFrame::onRow(this, &ActivityArchiveProduct::openRow);
+    rows.onSheet = RecordListFrame::onRow(this, &ActivityArchiveProduct::confirmRestore);
     rows.sheetSpot = ArchiveRowDelegate::restoreRect;
-    rows.onPull = [self] {
-        if (self)
-            self->pullToRefresh();
-    };
+    rows.onPull = RecordListFrame::on(this, &ActivityArchiveProduct::pullToRefresh);
     m_rows = new RecordListFrame(this, std::move(rows));
     col->addWidget(m_rows->refreshBar());
 
@@ -155,12 +137,8 @@ ActivityArchiveProduct::ActivityArchiveProduct(QWidget *parent) : QWidget(parent
 
     col->addLayout(m_rows->rows(), 1);
 
-    m_more = new MyBtn(
-        [self] {
-            if (self)
-                self->archiveMore();
-        },
-        QStringLiteral("آرشیو کالای بیشتر"), {.icon = MyIcons::Kind::Folder, .type = 3}, this);
+    m_more = new MyBtn(RecordListFrame::on(this, &ActivityArchiveProduct::archiveMore),
+                       QStringLiteral("آرشیو کالای بیشتر"), {.icon = MyIcons::Kind::Folder, .type = 3}, this);
     m_more->setObjectName(QStringLiteral("archiveMore"));
     m_more->setFocusPolicy(Qt::NoFocus);
     m_rows->holdFloatingButton(m_more);
@@ -209,11 +187,7 @@ void ActivityArchiveProduct::openRow(int shownIndex)
     if (shownIndex < 0 || shownIndex >= m_data.shownList().size())
         return;
     const ProductArchive::Row r = m_data.shownList().at(shownIndex);
-    QPointer<ActivityArchiveProduct> self(this);
-    const auto reload = [self] {
-        if (self)
-            self->loadData();
-    };
+    const auto reload = RecordListFrame::on(this, &ActivityArchiveProduct::loadData);
     if (r.isVariant())
         ScreenHooks::open(QStringLiteral("ActivityViewSKU"), {{SKU::ID, r.skuId}}, reload);
     else if (r.advanced)
@@ -282,9 +256,5 @@ void ActivityArchiveProduct::pullToRefresh()
 {
     if (!m_rows)
         return;
-    QPointer<ActivityArchiveProduct> self(this);
-    m_rows->syncThenReload([self] {
-        if (self)
-            self->loadData();
-    });
+    m_rows->syncThenReload(RecordListFrame::on(this, &ActivityArchiveProduct::loadData));
 }

@@ -12,25 +12,14 @@
 
 CatalogListPage::CatalogListPage(const QString &objectName, QWidget *parent) : QWidget(parent)
 {
-    PageLook::prepare(this, objectName);
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    RecordListFrame::pageColumn(this, objectName);
 }
 
 void CatalogListPage::build(const Frame &frame)
 {
     auto *col = static_cast<QVBoxLayout *>(layout());
-    QPointer<CatalogListPage> self(this);
-    MyAppBar::Options bar;
-    bar.title = frame.title;
-    bar.hintText = frame.hint;
-    bar.className = objectName();
-    bar.mChange = [self] {
-        if (self)
-            self->search();
-    };
-    m_bar = new MyAppBar(bar);
+    m_bar =
+        RecordListFrame::searchBar(this, frame.title, frame.hint, RecordListFrame::on(this, &CatalogListPage::search));
     col->addWidget(m_bar);
     m_model = new CatalogRowModel(frame.picturePrefix, frame.icon, this);
     RecordListFrame::Options rows;
@@ -40,28 +29,17 @@ void CatalogListPage::build(const Frame &frame)
         rows.paged = MyList::Options{};
     else
         rows.selectable = true;
-    rows.onOpen = [self](int row) {
-        if (self)
-            self->openItem(row);
-    };
-    rows.onSheet = [self](int row) {
-        if (self)
-            self->openSheet(row);
-    };
+    rows.onOpen = RecordListFrame::onRow(this, &CatalogListPage::openItem);
+    rows.onSheet = RecordListFrame::onRow(this, &CatalogListPage::openSheet);
     rows.sheetSpot = CatalogRowDelegate::moreRect;
-    rows.onPull = [self] {
-        if (self)
-            self->pullToRefresh();
-    };
+    rows.onPull = RecordListFrame::on(this, &CatalogListPage::pullToRefresh);
     m_rows = new RecordListFrame(this, std::move(rows));
     col->addWidget(m_rows->refreshBar());
     if (frame.above)
         col->addWidget(frame.above);
     col->addLayout(m_rows->rows(), 1);
-    m_add = CatalogRows::newButton(this, frame.addTip, frame.addColor, [self] {
-        if (self)
-            self->addItem();
-    });
+    m_add = CatalogRows::newButton(this, frame.addTip, frame.addColor,
+                                   RecordListFrame::on(this, &CatalogListPage::addItem));
     m_rows->holdFloatingButton(m_add);
 }
 
@@ -77,14 +55,7 @@ void CatalogListPage::showRows(QList<CatalogRow> rows, const QString &currency)
     m_rows->showRows(!empty);
 }
 
-std::function<void()> CatalogListPage::reloader()
-{
-    QPointer<CatalogListPage> self(this);
-    return [self] {
-        if (self)
-            self->loadData();
-    };
-}
+std::function<void()> CatalogListPage::reloader() { return RecordListFrame::on(this, &CatalogListPage::loadData); }
 
 void CatalogListPage::openAndReload(const QString &screen, const ScreenHooks::Args &args)
 {

@@ -144,14 +144,7 @@ void ActivityAddOrEditProductBack::tapPerson(bool buyer)
 {
     if (buyer ? !m_state->canPickBuyer() : !m_state->canPickSeller())
         return;
-    QPointer<ActivityAddOrEditProductBack> self(this);
-    ActivitySelect::Options o;
-    o.kind = QStringLiteral("person");
-    o.onPick = [self](qint64 id) {
-        if (self)
-            self->m_state->setPerson(id);
-    };
-    ActivitySelect::select(o);
+    ActivitySelect::pickFor(this, QStringLiteral("person"), [this](qint64 id) { m_state->setPerson(id); });
 }
 
 void ActivityAddOrEditProductBack::save()

@@ -447,14 +447,7 @@ QWidget *ActivityAddOrEditBuySell::personBox(bool buyer)
 
 void ActivityAddOrEditBuySell::openPersonPicker()
 {
-    QPointer<ActivityAddOrEditBuySell> self(this);
-    ActivitySelect::Options o;
-    o.kind = QStringLiteral("person");
-    o.onPick = [self](qint64 id) {
-        if (self)
-            self->m_state->setPerson(id);
-    };
-    ActivitySelect::select(o);
+    ActivitySelect::pickFor(this, QStringLiteral("person"), [this](qint64 id) { m_state->setPerson(id); });
 }
 
 QWidget *ActivityAddOrEditBuySell::payRow(const ActivityAddOrEditBuySellState::PayRow &p)
@@ -884,19 +877,10 @@ QWidget *ActivityAddOrEditBuySell::saveDraftBtn()
 void ActivityAddOrEditBuySell::keyPressEvent(QKeyEvent *event)
 {
     // An inactive sale of the three-sales screen answers no key and holds back no pop.
-    if (!isActive()) {
+    if (!isActive()
+        || !DocumentEditorFrame::answerKey(
+            event, [this] { m_state->save(); }, [this] { m_state->askForClose(); }))
         QWidget::keyPressEvent(event);
-        return;
-    }
-    if (event->matches(QKeySequence::Save)) {
-        m_state->save();
-        return;
-    }
-    if (event->key() == Qt::Key_Escape) {
-        m_state->askForClose();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void ActivityAddOrEditBuySell::resizeEvent(QResizeEvent *event)

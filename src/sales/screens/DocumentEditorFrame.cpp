@@ -9,6 +9,7 @@
 #include "ui/MyText.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -216,6 +217,20 @@ QWidget *DocumentEditorFrame::buttonBox(const QList<QWidget *> &buttons, bool in
     }
     w->setObjectName(name);
     return w;
+}
+
+bool DocumentEditorFrame::answerKey(QKeyEvent *event, const std::function<void()> &save,
+                                    const std::function<void()> &close)
+{
+    if (event->matches(QKeySequence::Save)) {
+        save();
+        return true;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return true;
+    }
+    return false;
 }
 
 QWidget *DocumentEditorFrame::row(const QList<QWidget *> &children, int spacing)

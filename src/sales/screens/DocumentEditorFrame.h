@@ -13,6 +13,7 @@
 #include "core/MyIcons.h"
 
 class MyText;
+class QKeyEvent;
 class TextController;
 class QScrollArea;
 class QVBoxLayout;
@@ -108,6 +109,8 @@ public:
     static QWidget *bottomBar(QWidget *text, QWidget *buttons);
     // The save buttons in a row (in the bottom bar) or flowing (in the form), with the name.
     static QWidget *buttonBox(const QList<QWidget *> &buttons, bool inBar, const QString &name);
+    // Ctrl+S saves, Esc asks before leaving; false for any other key.
+    static bool answerKey(QKeyEvent *event, const std::function<void()> &save, const std::function<void()> &close);
     // A row of widgets, no margins, 8 pixels apart.
     static QWidget *row(const QList<QWidget *> &children, int spacing = 8);
 
