@@ -138,6 +138,20 @@ void Recompute::runStepWith(const Step &step, const Context &context, const Rout
     clearFlags(slot, ids);
 }
 
+void Recompute::setRowRoutine(const Step &step, std::function<void(qint64 id)> update)
+{
+    setRoutine(step, [update = std::move(update)](const QList<qint64> &ids, const Context &) {
+        for (qint64 id : ids)
+            update(id);
+    });
+}
+
+void Recompute::forEachRow(const Step &step, const Context &context, const std::function<void(qint64 id)> &update)
+{
+    for (qint64 id : rowIds(step, context))
+        update(id);
+}
+
 QList<qint64> Recompute::rowIds(const Step &step, const Context &context)
 {
     return selectIds(requireRecomputeSlot(step), context);

@@ -39,6 +39,8 @@ public:
 
     // A routine may be set before the kinds are registered; it is kept by the step's name.
     static void setRoutine(const Step &step, Routine routine);
+    // The routine of a step whose rows are recomputed one by one: `update` on every id.
+    static void setRowRoutine(const Step &step, std::function<void(qint64 id)> update);
     // The registered kinds' steps, in their order.
     static QList<Slot> steps();
 
@@ -51,6 +53,8 @@ public:
     static void runStepWith(const Step &step, const Context &context, const Routine &routine);
     // The ids a step would hand its routine: flagged rows, or every live row, of the year.
     static QList<qint64> rowIds(const Step &step, const Context &context);
+    // `update` on each of those ids, on the calling thread (no flag is cleared).
+    static void forEachRow(const Step &step, const Context &context, const std::function<void(qint64 id)> &update);
 
     // Records, inside the caller's unit of work, that every cached total is stale (the current
     // year changes). From then on every run of the worker, flagged or all, recomputes all rows,

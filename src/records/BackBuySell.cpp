@@ -162,21 +162,14 @@ double BackBuySell::update(qint64 id)
     return amount;
 }
 
-static QList<qint64> returnIds(qint64 year, bool flaggedOnly)
-{
-    return Recompute::rowIds(BackBuySell::TABLE, {flaggedOnly ? Recompute::Mode::Flagged : Recompute::Mode::All, year});
-}
-
 void BackBuySell::updateAll(qint64 year)
 {
-    for (qint64 id : returnIds(year, false))
-        update(id);
+    Recompute::forEachRow(TABLE, {Recompute::Mode::All, year}, [](qint64 id) { update(id); });
 }
 
 void BackBuySell::mustUpdate(qint64 year)
 {
-    for (qint64 id : returnIds(year, true))
-        update(id);
+    Recompute::forEachRow(TABLE, {Recompute::Mode::Flagged, year}, [](qint64 id) { update(id); });
 }
 
 void BackBuySell::updateAll() { updateAll(DB::currentYear()); }
@@ -184,10 +177,7 @@ void BackBuySell::mustUpdate() { mustUpdate(DB::currentYear()); }
 
 void BackBuySell::installRecompute()
 {
-    Recompute::setRoutine(BackBuySell::TABLE, [](const QList<qint64> &ids, const Recompute::Context &) {
-        for (qint64 id : ids)
-            update(id);
-    });
+    Recompute::setRowRoutine(TABLE, [](qint64 id) { update(id); });
 }
 
 RecordKind BackBuySell::kind()

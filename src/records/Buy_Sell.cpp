@@ -476,21 +476,14 @@ void Buy_Sell::remove(qint64 id)
 
 void Buy_Sell::view(qint64 id) { ScreenHooks::open(QStringLiteral("ActivityViewBuySell"), {{ID, id}}); }
 
-static QList<qint64> invoiceIds(qint64 year, bool flaggedOnly)
-{
-    return Recompute::rowIds(Buy_Sell::TABLE, {flaggedOnly ? Recompute::Mode::Flagged : Recompute::Mode::All, year});
-}
-
 void Buy_Sell::updateAll(qint64 year)
 {
-    for (qint64 id : invoiceIds(year, false))
-        update(id);
+    Recompute::forEachRow(TABLE, {Recompute::Mode::All, year}, [](qint64 id) { update(id); });
 }
 
 void Buy_Sell::mustUpdate(qint64 year)
 {
-    for (qint64 id : invoiceIds(year, true))
-        update(id);
+    Recompute::forEachRow(TABLE, {Recompute::Mode::Flagged, year}, [](qint64 id) { update(id); });
 }
 
 void Buy_Sell::updateAll() { updateAll(DB::currentYear()); }
@@ -498,10 +491,7 @@ void Buy_Sell::mustUpdate() { mustUpdate(DB::currentYear()); }
 
 void Buy_Sell::installRecompute()
 {
-    Recompute::setRoutine(Buy_Sell::TABLE, [](const QList<qint64> &ids, const Recompute::Context &) {
-        for (qint64 id : ids)
-            update(id);
-    });
+    Recompute::setRowRoutine(TABLE, [](qint64 id) { update(id); });
 }
 
 RecordKind Buy_Sell::kind()

@@ -15,9 +15,8 @@
 #include "ui/MyAppBar.h"
 #include "ui/MyCheckBox.h"
 #include "ui/PageLook.h"
-#include "ui/PullToRefresh.h"
+#include "ui/RecordListFrame.h"
 
-#include <QListView>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -92,25 +91,15 @@ void CatalogListDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
 
 ActivitycatalogList::ActivitycatalogList(QWidget *parent) : QWidget(parent)
 {
-    PageLook::prepare(this, QStringLiteral("ActivitycatalogList"));
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    QVBoxLayout *col = RecordListFrame::pageColumn(this, QStringLiteral("ActivitycatalogList"));
     if (Access::getValue(QStringLiteral("catalog")) == 0) {
         m_noAccess = true;
         col->addWidget(Common::noPermissionUi());
         return;
     }
-    QPointer<ActivitycatalogList> self(this);
-    MyAppBar::Options bar;
-    bar.title = QStringLiteral("لیست کاتالوگ ها");
-    bar.hintText = QStringLiteral("جستجو در کاتالوگ‌ها");
-    bar.className = objectName();
-    bar.mChange = [self] {
-        if (self)
-            self->filter();
-    };
-    m_bar = new MyAppBar(bar);
+    m_bar = RecordListFrame::searchBar(this, QStringLiteral("لیست کاتالوگ ها"),
+                                       QStringLiteral("جستجو در کاتالوگ‌ها"),
+                                       RecordListFrame::on(this, &ActivitycatalogList::filter));
     col->addWidget(m_bar);
     col->addWidget(new MyHelpBox(
         QStringLiteral(
@@ -120,40 +109,18 @@ ActivitycatalogList::ActivitycatalogList(QWidget *parent) : QWidget(parent)
             "در این قسمت می‌توایند چندین کاتالوگ کالا ثبت کنید ")));
 
     m_model = new CatalogListModel(this);
-    m_view = new QListView;
-    m_view->setModel(m_model);
-    m_view->setItemDelegate(new CatalogListDelegate(m_view));
-    m_view->setUniformItemSizes(true);
-    m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_view->setSelectionMode(QAbstractItemView::NoSelection);
-    CatalogRows::style(m_view);
-    CatalogRows::connect(
-        m_view,
-        [self](int row) {
-            if (self)
-                self->openItem(row);
-        },
-        [self](int row) {
-            if (self)
-                self->openSheet(row);
-        });
-    m_empty = Common::emptyUi();
-    m_stack = new QStackedLayout;
-    m_stack->addWidget(m_view);
-    m_stack->addWidget(m_empty);
-    col->addLayout(m_stack, 1);
-    PullToRefresh::watch(m_view, [self] {
-        if (self)
-            self->readData();
-    });
-    PullToRefresh::watch(m_empty, [self] {
-        if (self)
-            self->readData();
-    });
-    m_add = CatalogItemRows::floatingButton(this, QStringLiteral("کاتالوگ جدید"), [self] {
-        if (self)
-            self->addCatalog();
-    });
+    RecordListFrame::Options rows;
+    rows.model = m_model;
+    rows.delegate = new CatalogListDelegate(this);
+    rows.onOpen = RecordListFrame::onRow(this, &ActivitycatalogList::openItem);
+    rows.onSheet = RecordListFrame::onRow(this, &ActivitycatalogList::openSheet);
+    rows.sheetSpot = CatalogRowDelegate::moreRect;
+    rows.onPull = RecordListFrame::on(this, &ActivitycatalogList::readData);
+    m_rows = new RecordListFrame(this, std::move(rows));
+    col->addLayout(m_rows->rows(), 1);
+    m_add = CatalogItemRows::floatingButton(this, QStringLiteral("کاتالوگ جدید"),
+                                            RecordListFrame::on(this, &ActivitycatalogList::addCatalog));
+    m_rows->holdFloatingButton(m_add);
     readData();
 }
 
@@ -177,10 +144,11 @@ void ActivitycatalogList::show(QList<CatalogList::Row> rows)
 {
     m_shown = std::move(rows);
     m_model->setRows(m_shown);
-    m_stack->setCurrentWidget(m_shown.isEmpty() ? m_empty : static_cast<QWidget *>(m_view));
+    m_rows->showRows(!m_shown.isEmpty());
 }
 
-bool ActivitycatalogList::showsEmpty() const { return m_stack && m_stack->currentWidget() == m_empty; }
+bool ActivitycatalogList::showsEmpty() const { return m_rows && m_rows->showsEmpty(); }
+QListView *ActivitycatalogList::view() const { return m_rows ? m_rows->view() : nullptr; }
 
 void ActivitycatalogList::openItem(int shownRow)
 {
@@ -192,25 +160,12 @@ void ActivitycatalogList::openSheet(int shownRow)
 {
     if (shownRow < 0 || shownRow >= m_shown.size())
         return;
-    QPointer<ActivitycatalogList> self(this);
-    const auto reload = [self] {
-        if (self)
-            self->readData();
-    };
+    const auto reload = RecordListFrame::on(this, &ActivitycatalogList::readData);
     ActivityViewCatalog::openBottomSheet(Catalog::getInstance(m_shown.at(shownRow).id), this, reload, reload);
 }
 
 void ActivitycatalogList::addCatalog()
 {
-    QPointer<ActivitycatalogList> self(this);
-    ScreenHooks::open(QStringLiteral("ActivityAddOrEditCatalog"), {{Catalog::ID, qint64(0)}}, [self] {
-        if (self)
-            self->readData();
-    });
-}
-
-void ActivitycatalogList::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    CatalogItemRows::placeFloatingButton(m_add);
+    ScreenHooks::open(QStringLiteral("ActivityAddOrEditCatalog"), {{Catalog::ID, qint64(0)}},
+                      RecordListFrame::on(this, &ActivitycatalogList::readData));
 }

@@ -9,7 +9,7 @@
 class MyAppBar;
 class QListView;
 class QPushButton;
-class QStackedLayout;
+class RecordListFrame;
 
 // The shop's catalogues with a search, a short help text and a button for a new one: per
 // catalogue its title and number of items, its online state and its age.
@@ -30,11 +30,8 @@ public:
     bool showsNoAccess() const { return m_noAccess; }
     bool showsEmpty() const;
     MyAppBar *appBar() const { return m_bar; }
-    QListView *view() const { return m_view; }
+    QListView *view() const;
     QPushButton *newButton() const { return m_add; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void show(QList<CatalogList::Row> rows);
@@ -44,9 +41,7 @@ private:
     QList<CatalogList::Row> m_shown;
     MyAppBar *m_bar = nullptr;
     class CatalogListModel *m_model = nullptr;
-    QListView *m_view = nullptr;
-    QWidget *m_empty = nullptr;
-    QStackedLayout *m_stack = nullptr;
+    RecordListFrame *m_rows = nullptr;
     QPushButton *m_add = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include "ui/FilledButton.h"
 #include "ui/MarkupPainter.h"
 #include "ui/MyList.h"
+#include "ui/RecordListFrame.h"
 #include "ui/RowPicture.h"
 
 #include <QListView>
@@ -160,13 +161,6 @@ QPushButton *floatingButton(QWidget *page, const QString &text, std::function<vo
     return b;
 }
 
-void placeFloatingButton(QPushButton *button)
-{
-    if (!button || !button->parentWidget())
-        return;
-    // Right to left: the lower end corner is on the left.
-    button->move(16, button->parentWidget()->height() - button->height() - 16);
-    button->raise();
-}
+void placeFloatingButton(QPushButton *button) { RecordListFrame::placeFloatingButton(button); }
 
 } // namespace CatalogItemRows

@@ -17,23 +17,14 @@ FreeRowPopup *FreeRowPopup::open(const ListMakerState::PopupRequest &request)
 {
     auto *popup = new FreeRowPopup(*request.state, request.line);
     popup->build();
-    popup->m_dialog = LinePopupFrame::open(popup);
-    LinePopupFrame::redrawOnDismiss(popup->m_dialog, popup->m_form);
+    popup->m_dialog = LinePopupFrame::openBuilt(popup, popup->m_form);
     return popup;
 }
 
 void FreeRowPopup::build()
 {
     QVBoxLayout *v = LinePopupFrame::column(this);
-    QPointer<FreeRowPopup> self(this);
-    const auto edit = [self](void (FreeRowForm::*action)(const QString &)) {
-        return [self, action](const QString &t) {
-            if (!self)
-                return;
-            (self->m_form.*action)(t);
-            self->refresh();
-        };
-    };
+    const auto edit = LinePopupFrame::editing(this, &FreeRowPopup::refresh);
     const QString currency = QStringLiteral(" (") + G::currency() + QStringLiteral(") ");
     v->addWidget(LinePopupFrame::field(
         {.label = QStringLiteral("عنوان"), .text = m_form.title.text, .onChanged = edit(&FreeRowForm::editTitle)},
@@ -63,28 +54,8 @@ void FreeRowPopup::build()
                                        QStringLiteral("remark")));
     m_rowSum = LinePopupFrame::text(QString(), QStringLiteral("rowSum"));
     v->addWidget(m_rowSum);
-    v->addWidget(LinePopupFrame::buttons(
-        {.saveText = m_form.isNew() ? QStringLiteral("افزودن ردیف به لیست") : QStringLiteral("ذخیره"),
-         .existing = !m_form.isNew(),
-         .onSave =
-             [self] {
-                 if (self)
-                     LinePopupFrame::finish(self->m_dialog, self->m_form.save());
-             },
-         .onRemove =
-             [self] {
-                 if (!self)
-                     return;
-                 self->m_form.removeRow();
-                 if (self->m_dialog)
-                     self->m_dialog->dismiss();
-             }}));
+    v->addWidget(LinePopupFrame::saveAndRemove(this, QStringLiteral("افزودن ردیف به لیست")));
     refresh();
 }
 
-void FreeRowPopup::refresh()
-{
-    LinePopupFrame::showRowSum(m_rowSum, m_form);
-    if (m_dialog)
-        m_dialog->relayout();
-}
+void FreeRowPopup::refresh() { LinePopupFrame::showRowSum(m_dialog, m_rowSum, m_form); }

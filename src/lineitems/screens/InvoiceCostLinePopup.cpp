@@ -21,8 +21,7 @@ InvoiceCostLinePopup *InvoiceCostLinePopup::open(const ListMakerState::PopupRequ
 {
     auto *popup = new InvoiceCostLinePopup(*request.state, request.id, request.line);
     popup->build();
-    popup->m_dialog = LinePopupFrame::open(popup);
-    LinePopupFrame::redrawOnDismiss(popup->m_dialog, popup->m_form);
+    popup->m_dialog = LinePopupFrame::openBuilt(popup, popup->m_form);
     return popup;
 }
 
@@ -30,15 +29,7 @@ void InvoiceCostLinePopup::build()
 {
     const ListStruct &l = *m_form.line();
     QVBoxLayout *v = LinePopupFrame::column(this);
-    QPointer<InvoiceCostLinePopup> self(this);
-    const auto edit = [self](void (InvoiceCostLineForm::*action)(const QString &)) {
-        return [self, action](const QString &t) {
-            if (!self)
-                return;
-            (self->m_form.*action)(t);
-            self->refresh();
-        };
-    };
+    const auto edit = LinePopupFrame::editing(this, &InvoiceCostLinePopup::refresh);
     const QString currency = QStringLiteral(" (") + G::currency() + QStringLiteral(") ");
     const qint64 costId = l.invoice_cost_id;
     v->addWidget(LinePopupFrame::field(
@@ -70,28 +61,8 @@ void InvoiceCostLinePopup::build()
                                        QStringLiteral("remark")));
     m_rowSum = LinePopupFrame::text(QString(), QStringLiteral("rowSum"));
     v->addWidget(m_rowSum);
-    v->addWidget(LinePopupFrame::buttons(
-        {.saveText = m_form.isNew() ? QStringLiteral("افزودن به لیست") : QStringLiteral("ذخیره"),
-         .existing = !m_form.isNew(),
-         .onSave =
-             [self] {
-                 if (self)
-                     LinePopupFrame::finish(self->m_dialog, self->m_form.save());
-             },
-         .onRemove =
-             [self] {
-                 if (!self)
-                     return;
-                 self->m_form.removeRow();
-                 if (self->m_dialog)
-                     self->m_dialog->dismiss();
-             }}));
+    v->addWidget(LinePopupFrame::saveAndRemove(this, QStringLiteral("افزودن به لیست")));
     refresh();
 }
 
-void InvoiceCostLinePopup::refresh()
-{
-    LinePopupFrame::showRowSum(m_rowSum, m_form);
-    if (m_dialog)
-        m_dialog->relayout();
-}
+void InvoiceCostLinePopup::refresh() { LinePopupFrame::showRowSum(m_dialog, m_rowSum, m_form); }

@@ -130,6 +130,22 @@ bool finish(MyPopupDialog *dialog, const LinePopupForm::Outcome &outcome)
     return true;
 }
 
+void showRowSum(MyPopupDialog *dialog, MyText *label, const LinePopupForm &form)
+{
+    showRowSum(label, form);
+    if (dialog)
+        dialog->relayout();
+}
+
+MyPopupDialog *openBuilt(QWidget *popup, const LinePopupForm &form)
+{
+    MyPopupDialog *dialog = open(popup);
+    redrawOnDismiss(dialog, form);
+    return dialog;
+}
+
+void dismiss(MyPopupDialog *dialog) { dialog->dismiss(); }
+
 void redrawOnDismiss(MyPopupDialog *dialog, const LinePopupForm &form)
 {
     if (form.isNew())

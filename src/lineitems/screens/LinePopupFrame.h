@@ -3,6 +3,7 @@
 #include "core/MyIcons.h"
 #include "lineitems/LinePopupForm.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -63,5 +64,52 @@ void refuse(const QString &text);
 bool finish(MyPopupDialog *dialog, const LinePopupForm::Outcome &outcome);
 // After a dismissal, what was typed into an existing line shows in the lines.
 void redrawOnDismiss(MyPopupDialog *dialog, const LinePopupForm &form);
+// The row sum shown again, and the dialog fitted to what it holds now.
+void showRowSum(MyPopupDialog *dialog, MyText *label, const LinePopupForm &form);
+// The dialog around a popup built for its line.
+MyPopupDialog *openBuilt(QWidget *popup, const LinePopupForm &form);
+void dismiss(MyPopupDialog *dialog);
+
+// What typing into a field of a popup does: the form takes the text through one of its edits,
+// then the popup shows the result (`refresh`). Use: `const auto edit = editing(this,
+// &Popup::refresh);` then `.onChanged = edit(&Form::editCount)`.
+template <class Popup>
+auto editing(Popup *popup, void (Popup::*refresh)())
+{
+    QPointer<Popup> self(popup);
+    return [self, refresh](auto action) {
+        return std::function<void(const QString &)>([self, refresh, action](const QString &t) {
+            if (!self)
+                return;
+            (self->form().*action)(t);
+            (self.data()->*refresh)();
+        });
+    };
+}
+
+// The buttons of a popup of one line: save (`newText` on a new line, "ذخیره" on a saved one)
+// through the form, whose refusal is said and whose success closes the dialog, and for a
+// saved line "حذف ردیف", which removes it and closes the dialog.
+template <class Popup>
+QWidget *saveAndRemove(Popup *popup, const QString &newText)
+{
+    QPointer<Popup> self(popup);
+    const bool isNew = popup->form().isNew();
+    return buttons({.saveText = isNew ? newText : QStringLiteral("ذخیره"),
+                    .existing = !isNew,
+                    .onSave =
+                        [self] {
+                            if (self)
+                                finish(self->dialog(), self->form().save());
+                        },
+                    .onRemove =
+                        [self] {
+                            if (!self)
+                                return;
+                            self->form().removeRow();
+                            if (self->dialog())
+                                dismiss(self->dialog());
+                        }});
+}
 
 } // namespace LinePopupFrame

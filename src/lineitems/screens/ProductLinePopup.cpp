@@ -91,8 +91,7 @@ ProductLinePopup *ProductLinePopup::open(const ListMakerState::PopupRequest &req
 {
     auto *popup = new ProductLinePopup(*request.state, request.key, request.line);
     popup->build();
-    popup->m_dialog = LinePopupFrame::open(popup);
-    LinePopupFrame::redrawOnDismiss(popup->m_dialog, popup->m_form);
+    popup->m_dialog = LinePopupFrame::openBuilt(popup, popup->m_form);
     return popup;
 }
 
@@ -284,9 +283,7 @@ void ProductLinePopup::refresh()
         for (int i = 0; i < int(m_referenceItems.size()); ++i)
             static_cast<ProductLineReference *>(m_referenceItems[i])->showValue(values[m_referenceOrder[i]]);
     }
-    LinePopupFrame::showRowSum(m_rowSum, m_form);
-    if (m_dialog)
-        m_dialog->relayout();
+    LinePopupFrame::showRowSum(m_dialog, m_rowSum, m_form);
 }
 
 void ProductLinePopup::finish(const LinePopupForm::Outcome &outcome)

@@ -24,8 +24,7 @@ ReturnLinePopup *ReturnLinePopup::open(const ListMakerState::PopupRequest &reque
 {
     auto *popup = new ReturnLinePopup(*request.state, request.key, request.id, request.line);
     popup->build();
-    popup->m_dialog = LinePopupFrame::open(popup);
-    LinePopupFrame::redrawOnDismiss(popup->m_dialog, popup->m_form);
+    popup->m_dialog = LinePopupFrame::openBuilt(popup, popup->m_form);
     return popup;
 }
 
@@ -120,9 +119,7 @@ void ReturnLinePopup::refresh()
     if (!m_form.fee.edited && m_fee->text() != m_form.fee.text)
         m_fee->setText(m_form.fee.text);
     m_store->setText(m_form.store.text);
-    LinePopupFrame::showRowSum(m_rowSum, m_form);
-    if (m_dialog)
-        m_dialog->relayout();
+    LinePopupFrame::showRowSum(m_dialog, m_rowSum, m_form);
 }
 
 void ReturnLinePopup::finish(const LinePopupForm::Outcome &outcome)

@@ -23,8 +23,7 @@ ServiceLinePopup *ServiceLinePopup::open(const ListMakerState::PopupRequest &req
 {
     auto *popup = new ServiceLinePopup(*request.state, request.id, request.line);
     popup->build();
-    popup->m_dialog = LinePopupFrame::open(popup);
-    LinePopupFrame::redrawOnDismiss(popup->m_dialog, popup->m_form);
+    popup->m_dialog = LinePopupFrame::openBuilt(popup, popup->m_form);
     return popup;
 }
 
@@ -33,14 +32,7 @@ void ServiceLinePopup::build()
     const ListStruct &l = *m_form.line();
     QVBoxLayout *v = LinePopupFrame::column(this);
     QPointer<ServiceLinePopup> self(this);
-    const auto edit = [self](void (ServiceLineForm::*action)(const QString &)) {
-        return [self, action](const QString &t) {
-            if (!self)
-                return;
-            (self->m_form.*action)(t);
-            self->refresh();
-        };
-    };
+    const auto edit = LinePopupFrame::editing(this, &ServiceLinePopup::refresh);
     const QString currency = QStringLiteral(" (") + G::currency() + QStringLiteral(") ");
     const qint64 serviceId = l.service_id;
     v->addWidget(LinePopupFrame::field(
@@ -103,28 +95,14 @@ void ServiceLinePopup::build()
     }
     m_rowSum = LinePopupFrame::text(QString(), QStringLiteral("rowSum"));
     v->addWidget(m_rowSum);
-    v->addWidget(LinePopupFrame::buttons(
-        {.saveText = m_form.isNew() ? QStringLiteral("افزودن به لیست") : QStringLiteral("ذخیره"),
-         .existing = !m_form.isNew(),
-         .onSave =
-             [self] {
-                 if (self)
-                     self->save();
-             },
-         .onRemove =
-             [self] {
-                 if (self)
-                     self->removeRow();
-             }}));
+    v->addWidget(LinePopupFrame::saveAndRemove(this, QStringLiteral("افزودن به لیست")));
     refresh();
 }
 
 void ServiceLinePopup::refresh()
 {
     m_priceUpdate->setVisible(m_form.priceUpdateShown());
-    LinePopupFrame::showRowSum(m_rowSum, m_form);
-    if (m_dialog)
-        m_dialog->relayout();
+    LinePopupFrame::showRowSum(m_dialog, m_rowSum, m_form);
 }
 
 void ServiceLinePopup::save() { LinePopupFrame::finish(m_dialog, m_form.save()); }

@@ -311,6 +311,20 @@ ActivitySelect *ActivitySelect::select(Options options)
     return page;
 }
 
+ActivitySelect *ActivitySelect::pickFor(QObject *owner, const QString &kind, std::function<void(qint64 id)> onPick,
+                                        const QList<qint64> &hidden)
+{
+    QPointer<QObject> guard(owner);
+    Options o;
+    o.kind = kind;
+    o.hide_ids = hidden;
+    o.onPick = [guard, onPick = std::move(onPick)](qint64 id) {
+        if (guard)
+            onPick(id);
+    };
+    return select(o);
+}
+
 bool ActivitySelect::showsEmptyView() const { return m_stack->currentWidget() != m_listPage; }
 
 QString ActivitySelect::applyLabel() const

@@ -40,6 +40,10 @@ public:
     explicit ActivitySelect(Options options, QWidget *parent = nullptr);
     // Pushes a new picker on the root stack and returns at once.
     static ActivitySelect *select(Options options);
+    // A picker of `kind` (without the `hidden` rows) whose pick goes to `onPick` while `owner`
+    // is there.
+    static ActivitySelect *pickFor(QObject *owner, const QString &kind, std::function<void(qint64 id)> onPick,
+                                   const QList<qint64> &hidden = {});
 
     void loadData();
     void filter();

@@ -5,7 +5,6 @@
 #include "core/Login.h"
 #include "core/MyColors.h"
 #include "core/ScreenHooks.h"
-#include "core/SyncHooks.h"
 #include "core/Test.h"
 #include "core/TimeAgo.h"
 #include "orders/screens/ActivityAddOrEditOrder.h"
@@ -19,12 +18,11 @@
 #include "ui/MyPopup.h"
 #include "ui/MyText.h"
 #include "ui/PageLook.h"
-#include "ui/PullToRefresh.h"
+#include "ui/RecordListFrame.h"
 #include "ui/SegmentedControl.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
-#include <QListView>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -100,28 +98,26 @@ void OrderListDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
 
 ActivityOrderList::ActivityOrderList(QWidget *parent) : QWidget(parent)
 {
-    PageLook::prepare(this, QStringLiteral("ActivityOrderList"));
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    QVBoxLayout *col = RecordListFrame::pageColumn(this, QStringLiteral("ActivityOrderList"));
     if (Access::getValue(QStringLiteral("view_order")) == 0) {
         m_noAccess = true;
         col->addWidget(Common::noPermissionUi());
         return;
     }
-    QPointer<ActivityOrderList> self(this);
-    MyAppBar::Options bar;
-    bar.title = QStringLiteral("سفارشات");
-    bar.hintText = QStringLiteral("جستجو در سفارشات");
-    bar.className = objectName();
-    bar.mChange = [self] {
-        if (self)
-            self->filter();
-    };
-    m_bar = new MyAppBar(bar);
+    m_bar = RecordListFrame::searchBar(this, QStringLiteral("سفارشات"), QStringLiteral("جستجو در سفارشات"),
+                                       RecordListFrame::on(this, &ActivityOrderList::filter));
     col->addWidget(m_bar);
-    m_busy = PullToRefresh::indicator(this);
-    col->addWidget(m_busy);
+    m_model = new OrderListModel(this);
+    RecordListFrame::Options rows;
+    rows.model = m_model;
+    rows.delegate = new OrderListDelegate(this);
+    rows.viewName = QStringLiteral("orderList");
+    rows.onOpen = RecordListFrame::onRow(this, &ActivityOrderList::openItem);
+    rows.onSheet = RecordListFrame::onRow(this, &ActivityOrderList::openSheet);
+    rows.sheetSpot = CatalogRowDelegate::moreRect;
+    rows.onPull = RecordListFrame::on(this, &ActivityOrderList::refresh);
+    m_rows = new RecordListFrame(this, std::move(rows));
+    col->addWidget(m_rows->refreshBar());
 
     auto *timeRow = new QHBoxLayout;
     timeRow->setContentsMargins(8, 6, 8, 2);
@@ -159,42 +155,10 @@ ActivityOrderList::ActivityOrderList(QWidget *parent) : QWidget(parent)
     m_range->setVisible(false);
     col->addWidget(m_range);
 
-    m_model = new OrderListModel(this);
-    m_view = new QListView;
-    m_view->setObjectName(QStringLiteral("orderList"));
-    m_view->setModel(m_model);
-    m_view->setItemDelegate(new OrderListDelegate(m_view));
-    m_view->setUniformItemSizes(true);
-    m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_view->setSelectionMode(QAbstractItemView::NoSelection);
-    CatalogRows::style(m_view);
-    CatalogRows::connect(
-        m_view,
-        [self](int row) {
-            if (self)
-                self->openItem(row);
-        },
-        [self](int row) {
-            if (self)
-                self->openSheet(row);
-        });
-    m_empty = Common::emptyUi();
-    m_stack = new QStackedLayout;
-    m_stack->addWidget(m_view);
-    m_stack->addWidget(m_empty);
-    col->addLayout(m_stack, 1);
-    PullToRefresh::watch(m_view, [self] {
-        if (self)
-            self->refresh();
-    });
-    PullToRefresh::watch(m_empty, [self] {
-        if (self)
-            self->refresh();
-    });
-    m_add = CatalogItemRows::floatingButton(this, QStringLiteral("سفارش جدید"), [self] {
-        if (self)
-            self->addOrder();
-    });
+    col->addLayout(m_rows->rows(), 1);
+    m_add = CatalogItemRows::floatingButton(this, QStringLiteral("سفارش جدید"),
+                                            RecordListFrame::on(this, &ActivityOrderList::addOrder));
+    m_rows->holdFloatingButton(m_add);
     readData();
 }
 
@@ -239,23 +203,17 @@ void ActivityOrderList::refresh()
     if (m_noAccess)
         return;
     // A second pull while a run is active only replaces what that run calls at its end.
-    m_busy->show();
-    QPointer<ActivityOrderList> self(this);
-    Sync::start([self](bool) {
-        if (!self)
-            return;
-        self->m_busy->hide();
-        self->readData();
-    });
+    m_rows->syncThenReload(RecordListFrame::on(this, &ActivityOrderList::readData), false);
 }
 
 void ActivityOrderList::show()
 {
     m_model->setRows(&m_state.arrayToShow());
-    m_stack->setCurrentWidget(m_state.arrayToShow().isEmpty() ? m_empty : static_cast<QWidget *>(m_view));
+    m_rows->showRows(!m_state.arrayToShow().isEmpty());
 }
 
-bool ActivityOrderList::showsEmpty() const { return m_stack && m_stack->currentWidget() == m_empty; }
+bool ActivityOrderList::showsEmpty() const { return m_rows && m_rows->showsEmpty(); }
+QListView *ActivityOrderList::view() const { return m_rows ? m_rows->view() : nullptr; }
 
 void ActivityOrderList::openItem(int shownRow)
 {
@@ -268,26 +226,12 @@ void ActivityOrderList::openSheet(int shownRow)
     const OrderEntry *e = m_model->rowAt(shownRow);
     if (!e)
         return;
-    QPointer<ActivityOrderList> self(this);
-    const auto reload = [self] {
-        if (self)
-            self->readData();
-    };
+    const auto reload = RecordListFrame::on(this, &ActivityOrderList::readData);
     ActivityViewOrder::openBottomSheet(this, reload, Order::getInstance(e->id), reload);
 }
 
 void ActivityOrderList::addOrder()
 {
-    QPointer<ActivityOrderList> self(this);
     // The list reloads when the order-taking catalogue closes, not when the start screen does.
-    Common::openActivity(new ActivityAddOrEditOrder(0, 0, [self] {
-        if (self)
-            self->readData();
-    }));
-}
-
-void ActivityOrderList::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    CatalogItemRows::placeFloatingButton(m_add);
+    Common::openActivity(new ActivityAddOrEditOrder(0, 0, RecordListFrame::on(this, &ActivityOrderList::readData)));
 }

@@ -10,9 +10,8 @@ class MyAppBar;
 class MyDateView;
 class MyText;
 class QListView;
-class QProgressBar;
 class QPushButton;
-class QStackedLayout;
+class RecordListFrame;
 class SegmentedControl;
 
 // The saved orders, newest first, with a search, a time filter, pull-to-refresh through a
@@ -42,11 +41,8 @@ public:
     MyDateView *toField() const { return m_to; }
     QWidget *rangeFields() const { return m_dates; }
     MyText *rangeLabel() const { return m_range; }
-    QListView *view() const { return m_view; }
+    QListView *view() const;
     QPushButton *newButton() const { return m_add; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void show();
@@ -60,10 +56,7 @@ private:
     MyDateView *m_to = nullptr;
     MyText *m_range = nullptr;
     class OrderListModel *m_model = nullptr;
-    QListView *m_view = nullptr;
-    QWidget *m_empty = nullptr;
-    QStackedLayout *m_stack = nullptr;
-    QProgressBar *m_busy = nullptr;
+    RecordListFrame *m_rows = nullptr;
     QPushButton *m_add = nullptr;
 };
 

@@ -9,6 +9,7 @@
 #include "lists/screens/ActivitySelect.h"
 #include "records/PreInvoice.h"
 #include "sales/ActivityAddOrEditBuySellState.h"
+#include "sales/screens/DocumentEditorFrame.h"
 #include "ui/CommonUi.h"
 #include "ui/FlowLayout.h"
 #include "ui/MyAppBar.h"
@@ -29,43 +30,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-class ActivityAddOrEditPreInvoice::Prompts : public BuySellPrompts
-{
-public:
-    void message(const QString &text) override
-    {
-        MyPopup::MessageOptions o;
-        o.desc = text;
-        MyPopup::message(QStringLiteral("توجه"), o);
-    }
-    void ask(const QString &title, const QString &text, const QString &yes, const QString &no,
-             std::function<void()> onYes) override
-    {
-        MyPopup::AlertOptions o;
-        o.desc = text;
-        o.yes = yes;
-        o.no = no;
-        o.yes_work = std::move(onYes);
-        o.no_work = [] {};
-        // The editor's one question is the one before leaving.
-        o.title_icon = MyIcons::Kind::Exit;
-        MyPopup::dialogAlert(title, o);
-    }
-    void snack(const QString &text) override { Common::showSnackBar(text); }
-};
-
 namespace {
-
-QWidget *preInvoiceRow(const QList<QWidget *> &children)
-{
-    auto *w = new QWidget;
-    auto *l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(8);
-    for (QWidget *c : children)
-        l->addWidget(c);
-    return w;
-}
 
 MyEditText *preInvoiceField(TextController *c, const QString &label, const QString &name,
                             std::optional<MyIcons::Kind> icon = std::nullopt, int max = 100, int lines = 1)
@@ -84,38 +49,22 @@ MyEditText *preInvoiceField(TextController *c, const QString &label, const QStri
 } // namespace
 
 ActivityAddOrEditPreInvoice::ActivityAddOrEditPreInvoice(qint64 preInvoiceId, qint64 personId, QWidget *parent)
-    : QWidget(parent), m_prompts(std::make_unique<Prompts>())
+    // The editor's one question is the one before leaving.
+    : QWidget(parent),
+      m_prompts(std::make_unique<DocumentEditorPrompts>(DocumentEditorPrompts::Options{.askIcon = MyIcons::Kind::Exit}))
 {
     PageLook::prepare(this, QStringLiteral("ActivityAddOrEditPreInvoice"));
     setFocusPolicy(Qt::StrongFocus);
     m_state = std::make_unique<ActivityAddOrEditPreInvoiceState>(preInvoiceId, personId, m_prompts.get());
     ActivityAddOrEditPreInvoiceState &s = *m_state;
     QPointer<ActivityAddOrEditPreInvoice> self(this);
-    s.rebuild = [self] {
-        // After the current event, so a field never deletes itself while it reports; typing
-        // changes nothing the layout depends on, so the field keeps its focus.
-        if (!self || self->m_rebuildQueued || self->signature() == self->m_builtSignature)
-            return;
-        self->m_rebuildQueued = true;
-        QTimer::singleShot(0, self, [self] {
-            if (!self)
-                return;
-            self->m_rebuildQueued = false;
-            self->build();
-        });
-    };
-    s.popPage = [self](std::function<void()> afterPop) {
-        if (self)
-            Common::closePage(self);
-        if (afterPop)
-            QTimer::singleShot(0, [afterPop] { afterPop(); });
-    };
+    m_editor = new DocumentEditorFrame(this, [this] { build(); });
+    // Typing changes nothing the layout depends on, so the field keeps its focus.
+    s.rebuild = m_editor->rebuilder([this] { return signature(); });
+    s.popPage = m_editor->closer();
     s.showChangePopup = [](qint64 id) { TablesUi::showChangePopup(PreInvoice::TABLE, id); };
     s.initState();
 
-    m_col = new QVBoxLayout(this);
-    m_col->setContentsMargins(0, 0, 0, 0);
-    m_col->setSpacing(0);
     m_lines = new ListMakerView(*s.listMaker, this);
     m_lines->hide();
     connect(&s, &ActivityAddOrEditPreInvoiceState::totalTextChanged, this, [this](const QString &text) {
@@ -132,16 +81,16 @@ ActivityAddOrEditPreInvoice::ActivityAddOrEditPreInvoice(qint64 preInvoiceId, qi
 ActivityAddOrEditPreInvoice::~ActivityAddOrEditPreInvoice()
 {
     // The line editor's frame refers to the state's ListMaker: it goes first.
-    delete m_frame;
+    m_editor->deleteForm();
     delete m_lines;
 }
 
-int ActivityAddOrEditPreInvoice::screenWidth() const
+int ActivityAddOrEditPreInvoice::screenWidth() const { return m_editor->screenWidth(); }
+
+void ActivityAddOrEditPreInvoice::setScreenWidth(int width)
 {
-    if (m_forcedWidth > 0)
-        return m_forcedWidth;
-    const QWidget *w = window();
-    return w ? w->width() : width();
+    m_editor->setForcedWidth(width);
+    build();
 }
 
 QString ActivityAddOrEditPreInvoice::signature() const
@@ -154,31 +103,19 @@ QString ActivityAddOrEditPreInvoice::signature() const
 
 void ActivityAddOrEditPreInvoice::build()
 {
-    if (m_lines) {
-        m_lines->hide();
-        m_lines->setParent(this);
-    }
-    if (m_frame) {
-        m_frame->hide();
-        m_frame->deleteLater();
-    }
+    m_editor->dropForm({m_lines.data()});
     m_bottomBar = nullptr;
     m_totalText = nullptr;
-    m_builtWidth = screenWidth();
-    m_builtSignature = signature();
-    m_frame = buildForm();
-    m_col->addWidget(m_frame);
+    m_editor->builtFor(signature());
+    m_editor->setForm(buildForm());
 }
 
 QWidget *ActivityAddOrEditPreInvoice::buildForm()
 {
     ActivityAddOrEditPreInvoiceState &s = *m_state;
     const int width = screenWidth();
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("preInvoiceForm"));
-    auto *col = new QVBoxLayout(page);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    QVBoxLayout *col = nullptr;
+    QWidget *page = DocumentEditorFrame::formPage(QStringLiteral("preInvoiceForm"), &col);
 
     QPointer<ActivityAddOrEditPreInvoice> self(this);
     MyAppBar::Options bar;
@@ -190,14 +127,8 @@ QWidget *ActivityAddOrEditPreInvoice::buildForm()
     };
     col->addWidget(new MyAppBar(bar));
 
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *form = new QWidget;
-    form->setObjectName(QStringLiteral("preInvoiceBody"));
-    auto *fc = new QVBoxLayout(form);
-    fc->setContentsMargins(8, 8, 8, 8);
-    fc->setSpacing(8);
+    const DocumentEditorFrame::Body body = DocumentEditorFrame::scrolledBody(QStringLiteral("preInvoiceBody"));
+    QVBoxLayout *fc = body.column;
     fc->addWidget(buyerPart());
     if (m_lines) {
         fc->addWidget(m_lines);
@@ -207,28 +138,16 @@ QWidget *ActivityAddOrEditPreInvoice::buildForm()
     if (width <= 700)
         fc->addWidget(buttons(false));
     fc->addStretch(1);
-    scroll->setWidget(form);
-    col->addWidget(scroll, 1);
+    body.scroll->setWidget(body.widget);
+    col->addWidget(body.scroll, 1);
 
-    m_bottomBar = new QWidget;
-    m_bottomBar->setObjectName(QStringLiteral("bottomBar"));
-    m_bottomBar->setAutoFillBackground(true);
-    QPalette bp = m_bottomBar->palette();
-    bp.setColor(QPalette::Window, MyColors::color_primary_dark());
-    m_bottomBar->setPalette(bp);
-    auto *bl = new QHBoxLayout(m_bottomBar);
-    bl->setContentsMargins(12, 6, 12, 6);
     MyText::Options to;
     to.color = MyColors::text_always_white();
     to.size = 14;
     to.align = Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter;
     m_totalText = new MyText(QStringLiteral("مجموع: ") + s.totalText, to);
     m_totalText->setObjectName(QStringLiteral("totalText"));
-    bl->addWidget(m_totalText, 1);
-    if (width > 700)
-        bl->addWidget(buttons(true));
-    else
-        m_bottomBar->setFixedHeight(60);
+    m_bottomBar = DocumentEditorFrame::bottomBar(m_totalText, width > 700 ? buttons(true) : nullptr);
     col->addWidget(m_bottomBar);
     return page;
 }
@@ -286,14 +205,7 @@ QWidget *ActivityAddOrEditPreInvoice::buyerPart()
 
 void ActivityAddOrEditPreInvoice::openPersonPicker()
 {
-    QPointer<ActivityAddOrEditPreInvoice> self(this);
-    ActivitySelect::Options o;
-    o.kind = QStringLiteral("person");
-    o.onPick = [self](qint64 id) {
-        if (self)
-            self->m_state->setPerson(id);
-    };
-    ActivitySelect::select(o);
+    ActivitySelect::pickFor(this, QStringLiteral("person"), [this](qint64 id) { m_state->setPerson(id); });
 }
 
 QWidget *ActivityAddOrEditPreInvoice::otherPanel()
@@ -308,44 +220,24 @@ QWidget *ActivityAddOrEditPreInvoice::otherPanel()
         if (self)
             self->m_state->edtDate->setText(t);
     });
-    auto *dateRow = preInvoiceRow({new MyText(QStringLiteral("تاریخ:"), {.size = 11}), date});
+    auto *dateRow = DocumentEditorFrame::row({new MyText(QStringLiteral("تاریخ:"), {.size = 11}), date});
     static_cast<QHBoxLayout *>(dateRow->layout())->setStretch(1, 1);
     children << dateRow;
 
-    auto *help = new MyIconButtonSmall(
-        [] {
-            MyPopup::MessageOptions o;
-            o.desc = QStringLiteral(
-                "فیلد تخفیف کلی برای کل کالاها یا خدمات لیست اعمال می‌شود. این تخفیف از تخفیف "
-                "سطری (تخفیفی که برای هر کالا اعمال می‌شود) مجزا می‌باشد.");
-            o.yes = QStringLiteral("باشه");
-            MyPopup::message(QStringLiteral("تخفیف کلی"), o);
-        },
-        MyIcons::icon(MyIcons::Kind::Help, MyColors::text_gray()));
-    help->setObjectName(QStringLiteral("offHelp"));
-    auto *kind = new MyIconButtonSmall(
-        [self] {
-            if (self)
-                self->m_state->flipOffType();
-        },
-        MyIcons::icon(s.offType == 1 ? MyIcons::Kind::ListNumbered : MyIcons::Kind::Percent, MyColors::text_gray()));
-    kind->setObjectName(QStringLiteral("offKind"));
-    MyEditText::Options oo;
-    oo.controller = s.edtOff.get();
-    oo.labelText = s.offType == 1 ? QStringLiteral("درصد تخفیف کلی") : QStringLiteral("مبلغ تخفیف کلی");
-    oo.max_lenght = s.offType == 1 ? 5 : 20;
-    oo.isPrice = true;
-    oo.prefixIconData = MyIcons::Kind::Tag;
-    oo.left_icons << kind;
-    oo.onChanged = [self](const QString &) {
-        if (self)
-            self->m_state->calculateSum();
-    };
-    auto *off = new MyEditText(oo);
-    off->setObjectName(QStringLiteral("edtOff"));
-    auto *offRow = preInvoiceRow({help, new MyText(QStringLiteral("تخفیف کلی: "), {.bold = true}), off});
-    static_cast<QHBoxLayout *>(offRow->layout())->setStretch(2, 1);
-    children << offRow;
+    children << DocumentEditorFrame::discountRow({.controller = s.edtOff.get(),
+                                                  .offType = s.offType,
+                                                  .flipType =
+                                                      [self] {
+                                                          if (self)
+                                                              self->m_state->flipOffType();
+                                                      },
+                                                  .changed =
+                                                      [self] {
+                                                          if (self)
+                                                              self->m_state->calculateSum();
+                                                      },
+                                                  .fieldIcon = MyIcons::Kind::Tag,
+                                                  .helpName = QStringLiteral("offHelp")});
 
     children << preInvoiceField(s.edtInvoiceInfo.get(), QStringLiteral("شرح پیش‌فاکتور"),
                                 QStringLiteral("edtInvoiceInfo"), std::nullopt, 2000, 3);
@@ -364,7 +256,7 @@ QWidget *ActivityAddOrEditPreInvoice::otherPanel()
         QStringLiteral(
             "این پیش‌فاکتور شامل مالیات بر ارزش افزوده می‌باشد؟"),
         {});
-    auto *taxRow = preInvoiceRow({taxLabel, tax});
+    auto *taxRow = DocumentEditorFrame::row({taxLabel, tax});
     static_cast<QHBoxLayout *>(taxRow->layout())->setStretch(0, 1);
     children << taxRow;
 
@@ -404,17 +296,7 @@ QWidget *ActivityAddOrEditPreInvoice::buttons(bool inBar)
             },
             QStringLiteral("چاپ"), QStringLiteral("printBtn"), MyIcons::Kind::Print);
     }
-    QWidget *w = nullptr;
-    if (inBar) {
-        w = preInvoiceRow(list);
-    } else {
-        w = new QWidget;
-        auto *flow = new FlowLayout(w);
-        for (QWidget *b : list)
-            flow->addWidget(b);
-    }
-    w->setObjectName(QStringLiteral("buttons"));
-    return w;
+    return DocumentEditorFrame::buttonBox(list, inBar, QStringLiteral("buttons"));
 }
 
 void ActivityAddOrEditPreInvoice::printBtn()
@@ -443,20 +325,14 @@ void ActivityAddOrEditPreInvoice::changeToSellBtn()
 
 void ActivityAddOrEditPreInvoice::keyPressEvent(QKeyEvent *event)
 {
-    if (event->matches(QKeySequence::Save)) {
-        m_state->save();
-        return;
-    }
-    if (event->key() == Qt::Key_Escape) {
-        m_state->askForClose();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!DocumentEditorFrame::answerKey(
+            event, [this] { m_state->save(); }, [this] { m_state->askForClose(); }))
+        QWidget::keyPressEvent(event);
 }
 
 void ActivityAddOrEditPreInvoice::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (m_forcedWidth == 0 && (screenWidth() > 700) != (m_builtWidth > 700) && m_state->rebuild)
+    if (m_editor->forcedWidth() == 0 && (screenWidth() > 700) != (m_editor->builtWidth() > 700) && m_state->rebuild)
         m_state->rebuild();
 }

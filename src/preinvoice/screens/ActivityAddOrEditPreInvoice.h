@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class DocumentEditorFrame;
+class DocumentEditorPrompts;
 class MyText;
 class QVBoxLayout;
 
@@ -24,11 +26,7 @@ public:
     ActivityAddOrEditPreInvoiceState &state() { return *m_state; }
     void build();
     int screenWidth() const;
-    void setScreenWidth(int width)
-    {
-        m_forcedWidth = width;
-        build();
-    }
+    void setScreenWidth(int width);
 
     ListMakerView *lineEditor() const { return m_lines; }
     QWidget *bottomBar() const { return m_bottomBar; }
@@ -44,22 +42,16 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    class Prompts;
     QWidget *buildForm();
     QWidget *buyerPart();
     QWidget *otherPanel();
     QWidget *buttons(bool inBar);
     QString signature() const;
 
-    std::unique_ptr<Prompts> m_prompts;
+    std::unique_ptr<DocumentEditorPrompts> m_prompts;
     std::unique_ptr<ActivityAddOrEditPreInvoiceState> m_state;
-    QVBoxLayout *m_col = nullptr;
-    QPointer<QWidget> m_frame;
+    DocumentEditorFrame *m_editor = nullptr;
     QPointer<ListMakerView> m_lines;
     QWidget *m_bottomBar = nullptr;
     MyText *m_totalText = nullptr;
-    int m_forcedWidth = 0;
-    int m_builtWidth = 0;
-    QString m_builtSignature;
-    bool m_rebuildQueued = false;
 };

@@ -5,7 +5,6 @@
 #include "core/MyColors.h"
 #include "core/MyIcons.h"
 #include "core/ScreenHooks.h"
-#include "core/SyncHooks.h"
 #include "product/Product.h"
 #include "product/SKU.h"
 #include "product/screens/CatalogRows.h"
@@ -14,14 +13,12 @@
 #include "ui/MyAppBar.h"
 #include "ui/MyBtn.h"
 #include "ui/MyCheckBox.h"
-#include "ui/MyList.h"
 #include "ui/MyPopup.h"
 #include "ui/MyText.h"
 #include "ui/PageLook.h"
-#include "ui/PullToRefresh.h"
+#include "ui/RecordListFrame.h"
 #include "ui/RowPicture.h"
 
-#include <QListView>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -103,27 +100,28 @@ void ArchiveRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
 
 ActivityArchiveProduct::ActivityArchiveProduct(QWidget *parent) : QWidget(parent)
 {
-    PageLook::prepare(this, QStringLiteral("ActivityArchiveProduct"));
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    QVBoxLayout *col = RecordListFrame::pageColumn(this, QStringLiteral("ActivityArchiveProduct"));
     if (m_data.viewRight() == 0) {
         m_noPermission = true;
         col->addWidget(Common::noPermissionUi(), 1);
         return;
     }
-    QPointer<ActivityArchiveProduct> self(this);
-    MyAppBar::Options bar;
-    bar.hintText = QStringLiteral("جستجو در کالاهای آرشیو‌شده");
-    bar.className = objectName();
-    bar.mChange = [self] {
-        if (self)
-            self->filter();
-    };
-    m_bar = new MyAppBar(bar);
+    m_bar = RecordListFrame::searchBar(this, QString(),
+                                       QStringLiteral("جستجو در کالاهای آرشیو‌شده"),
+                                       RecordListFrame::on(this, &ActivityArchiveProduct::filter));
     col->addWidget(m_bar);
-    m_refreshBar = PullToRefresh::indicator();
-    col->addWidget(m_refreshBar);
+    m_model = new ArchiveRowModel(&m_data, this);
+    RecordListFrame::Options rows;
+    rows.model = m_model;
+    rows.delegate = new ArchiveRowDelegate(this);
+    rows.paged = MyList::Options{};
+    // A click on the restore button (or a right click) restores, anywhere else opens the row.
+    rows.onOpen = RecordListFrame::onRow(this, &ActivityArchiveProduct::openRow);
+    rows.onSheet = RecordListFrame::onRow(this, &ActivityArchiveProduct::confirmRestore);
+    rows.sheetSpot = ArchiveRowDelegate::restoreRect;
+    rows.onPull = RecordListFrame::on(this, &ActivityArchiveProduct::pullToRefresh);
+    m_rows = new RecordListFrame(this, std::move(rows));
+    col->addWidget(m_rows->refreshBar());
 
     auto *head = new QWidget;
     auto *hl = new QVBoxLayout(head);
@@ -137,43 +135,13 @@ ActivityArchiveProduct::ActivityArchiveProduct(QWidget *parent) : QWidget(parent
     hl->addWidget(m_count);
     col->addWidget(head);
 
-    m_model = new ArchiveRowModel(&m_data, this);
-    m_list = new MyList(m_model, new ArchiveRowDelegate(this), {});
-    QListView *v = m_list->view();
-    CatalogRows::style(v);
-    // A click on the restore button (or a right click) restores, anywhere else opens the row.
-    CatalogRows::connect(
-        v,
-        [self](int row) {
-            if (self)
-                self->openRow(row);
-        },
-        [self](int row) {
-            if (self)
-                self->confirmRestore(row);
-        });
-    m_empty = Common::emptyUi();
-    m_stack = new QStackedLayout;
-    m_stack->addWidget(m_list);
-    m_stack->addWidget(m_empty);
-    col->addLayout(m_stack, 1);
-    PullToRefresh::watch(v, [self] {
-        if (self)
-            self->pullToRefresh();
-    });
-    PullToRefresh::watch(m_empty, [self] {
-        if (self)
-            self->pullToRefresh();
-    });
+    col->addLayout(m_rows->rows(), 1);
 
-    m_more = new MyBtn(
-        [self] {
-            if (self)
-                self->archiveMore();
-        },
-        QStringLiteral("آرشیو کالای بیشتر"), {.icon = MyIcons::Kind::Folder, .type = 3}, this);
+    m_more = new MyBtn(RecordListFrame::on(this, &ActivityArchiveProduct::archiveMore),
+                       QStringLiteral("آرشیو کالای بیشتر"), {.icon = MyIcons::Kind::Folder, .type = 3}, this);
     m_more->setObjectName(QStringLiteral("archiveMore"));
     m_more->setFocusPolicy(Qt::NoFocus);
+    m_rows->holdFloatingButton(m_more);
     loadData();
 }
 
@@ -206,11 +174,11 @@ void ActivityArchiveProduct::repaintRows()
     static_cast<ArchiveRowModel *>(m_model)->reset();
     m_count->setText(m_data.countLine());
     m_count->setVisible(!m_data.fullList().isEmpty());
-    m_stack->setCurrentWidget(m_data.shownList().isEmpty() ? m_empty : static_cast<QWidget *>(m_list));
+    m_rows->showRows(!m_data.shownList().isEmpty());
 }
 
-bool ActivityArchiveProduct::showsEmptyView() const { return m_stack && m_stack->currentWidget() == m_empty; }
-QListView *ActivityArchiveProduct::view() const { return m_list ? m_list->view() : nullptr; }
+bool ActivityArchiveProduct::showsEmptyView() const { return m_rows && m_rows->showsEmpty(); }
+QListView *ActivityArchiveProduct::view() const { return m_rows ? m_rows->view() : nullptr; }
 QString ActivityArchiveProduct::countText() const { return m_count ? m_count->sourceText() : QString(); }
 bool ActivityArchiveProduct::countShown() const { return m_count && !m_count->isHidden(); }
 
@@ -219,11 +187,7 @@ void ActivityArchiveProduct::openRow(int shownIndex)
     if (shownIndex < 0 || shownIndex >= m_data.shownList().size())
         return;
     const ProductArchive::Row r = m_data.shownList().at(shownIndex);
-    QPointer<ActivityArchiveProduct> self(this);
-    const auto reload = [self] {
-        if (self)
-            self->loadData();
-    };
+    const auto reload = RecordListFrame::on(this, &ActivityArchiveProduct::loadData);
     if (r.isVariant())
         ScreenHooks::open(QStringLiteral("ActivityViewSKU"), {{SKU::ID, r.skuId}}, reload);
     else if (r.advanced)
@@ -290,26 +254,7 @@ void ActivityArchiveProduct::archiveKeys(const QStringList &keys)
 
 void ActivityArchiveProduct::pullToRefresh()
 {
-    if (m_refreshing || !m_refreshBar)
+    if (!m_rows)
         return;
-    m_refreshing = true;
-    m_refreshBar->show();
-    QPointer<ActivityArchiveProduct> self(this);
-    Sync::start([self](bool) {
-        if (!self)
-            return;
-        self->m_refreshing = false;
-        self->m_refreshBar->hide();
-        self->loadData();
-    });
-}
-
-void ActivityArchiveProduct::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    if (!m_more)
-        return;
-    m_more->adjustSize();
-    m_more->move(16, height() - m_more->height() - 16);
-    m_more->raise();
+    m_rows->syncThenReload(RecordListFrame::on(this, &ActivityArchiveProduct::loadData));
 }

@@ -8,11 +8,9 @@
 
 class MyAppBar;
 class MyBtn;
-class MyList;
 class MyText;
 class QListView;
-class QProgressBar;
-class QStackedLayout;
+class RecordListFrame;
 
 // The archived products and variants: searched by name, opened, taken out of the archive, and
 // joined by more products chosen in the picker. Pulling the list down synchronises and reads
@@ -45,22 +43,15 @@ public:
     bool countShown() const;
     MyBtn *moreButton() const { return m_more; }
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     void repaintRows();
 
     ProductArchive m_data;
     bool m_noPermission = false;
-    bool m_refreshing = false;
     MyAppBar *m_bar = nullptr;
     MyText *m_count = nullptr;
     QAbstractListModel *m_model = nullptr;
-    MyList *m_list = nullptr;
-    QWidget *m_empty = nullptr;
-    QStackedLayout *m_stack = nullptr;
-    QProgressBar *m_refreshBar = nullptr;
+    RecordListFrame *m_rows = nullptr;
     MyBtn *m_more = nullptr;
 };
 

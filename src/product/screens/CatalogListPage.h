@@ -10,8 +10,6 @@
 class MyAppBar;
 class MyList;
 class QListView;
-class QProgressBar;
-class QStackedLayout;
 
 // The frame of the service and invoice-cost lists: the search bar, the rows or the empty
 // page, the pull-down that synchronises and reads the list again, and the round button of
@@ -25,11 +23,11 @@ public:
     // A synchronisation run, and a new load when it has ended.
     void pullToRefresh();
 
-    bool refreshing() const { return m_refreshing; }
+    bool refreshing() const;
     bool showsEmpty() const;
     MyAppBar *appBar() const { return m_bar; }
-    QListView *view() const { return m_view; }
-    MyList *list() const { return m_list; }
+    QListView *view() const;
+    MyList *list() const;
     QWidget *addButton() const { return m_add; }
 
 protected:
@@ -56,16 +54,9 @@ protected:
     virtual void openSheet(int shownIndex) = 0;
     virtual void addItem() = 0;
 
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
-    bool m_refreshing = false;
     MyAppBar *m_bar = nullptr;
     CatalogRowModel *m_model = nullptr;
-    MyList *m_list = nullptr;
-    QListView *m_view = nullptr;
-    QWidget *m_empty = nullptr;
-    QStackedLayout *m_stack = nullptr;
-    QProgressBar *m_refreshBar = nullptr;
+    class RecordListFrame *m_rows = nullptr;
     QWidget *m_add = nullptr;
 };

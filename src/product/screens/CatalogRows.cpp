@@ -5,10 +5,10 @@
 #include "core/MyColors.h"
 #include "ui/MarkupPainter.h"
 #include "ui/MyPopup.h"
+#include "ui/RecordListFrame.h"
 #include "ui/RowPicture.h"
 
 #include <QListView>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -87,56 +87,12 @@ void CatalogRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
 
 namespace CatalogRows {
 
-namespace {
-
-// Where the click lands decides: the "more" button or the right button open the sheet.
-class RowClicks : public QObject
-{
-public:
-    RowClicks(QListView *view, std::function<void(int)> open, std::function<void(int)> sheet)
-        : QObject(view), m_view(view), m_open(std::move(open)), m_sheet(std::move(sheet))
-    {
-        view->viewport()->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::MouseButtonRelease)
-            return QObject::eventFilter(watched, event);
-        const auto *e = static_cast<QMouseEvent *>(event);
-        const QPoint at = e->position().toPoint();
-        const QModelIndex i = m_view->indexAt(at);
-        if (!i.isValid())
-            return false;
-        const bool more =
-            e->button() == Qt::RightButton
-            || (e->button() == Qt::LeftButton && CatalogRowDelegate::moreRect(m_view->visualRect(i)).contains(at));
-        const auto &action = more ? m_sheet : e->button() == Qt::LeftButton ? m_open : std::function<void(int)>();
-        if (action)
-            action(i.row());
-        return false;
-    }
-
-private:
-    QListView *m_view;
-    std::function<void(int)> m_open;
-    std::function<void(int)> m_sheet;
-};
-
-} // namespace
-
 void connect(QListView *view, std::function<void(int row)> open, std::function<void(int row)> sheet)
 {
-    new RowClicks(view, std::move(open), std::move(sheet));
+    RecordListFrame::connectRows(view, std::move(open), std::move(sheet), CatalogRowDelegate::moreRect);
 }
 
-void style(QListView *view)
-{
-    view->setMouseTracking(true);
-    view->setFrameShape(QFrame::NoFrame);
-    view->setStyleSheet(QStringLiteral("QListView{background:%1;border:none;}").arg(MyColors::bg_light().name()));
-}
+void style(QListView *view) { RecordListFrame::pageLook(view); }
 
 QWidget *newButton(QWidget *page, const QString &tooltip, const QColor &color, std::function<void()> onClick)
 {
@@ -156,14 +112,7 @@ QWidget *newButton(QWidget *page, const QString &tooltip, const QColor &color, s
     return b;
 }
 
-void placeNewButton(QWidget *button)
-{
-    if (!button || !button->parentWidget())
-        return;
-    // The list runs right to left: the floating button sits at the lower left.
-    button->move(16, button->parentWidget()->height() - button->height() - 16);
-    button->raise();
-}
+void placeNewButton(QWidget *button) { RecordListFrame::placeFloatingButton(button); }
 
 void confirmRemove(const QString &name, std::function<void()> onYes)
 {

@@ -9,75 +9,33 @@
 #include "lineitems/screens/ListMakerView.h"
 #include "lists/screens/ActivitySelect.h"
 #include "records/BackBuySell.h"
+#include "sales/screens/DocumentEditorFrame.h"
 #include "ui/CommonUi.h"
 #include "ui/MyDateView.h"
 #include "ui/MyEditText.h"
 #include "ui/MyImageView.h"
 #include "ui/MyPopup.h"
 #include "ui/MyScaffold.h"
+#include "ui/PageLook.h"
 #include "ui/TablesUi.h"
 
 #include <QTimer>
 #include <QVBoxLayout>
 
-class ActivityAddOrEditProductBack::Prompts : public BuySellPrompts
-{
-public:
-    void message(const QString &text) override
-    {
-        MyPopup::MessageOptions o;
-        o.desc = text;
-        MyPopup::message(QStringLiteral("توجه"), o);
-    }
-    void ask(const QString &title, const QString &text, const QString &yes, const QString &no,
-             std::function<void()> onYes) override
-    {
-        MyPopup::AlertOptions o;
-        o.desc = text;
-        o.yes = yes;
-        o.no = no;
-        o.yes_work = std::move(onYes);
-        o.no_work = [] {};
-        MyPopup::dialogAlert(title, o);
-    }
-    void snack(const QString &text) override { Common::showSnackBar(text); }
-};
-
 ActivityAddOrEditProductBack::ActivityAddOrEditProductBack(qint64 buyer_id, qint64 seller_id, qint64 back_buy_sell_id,
                                                            QWidget *parent)
-    : QWidget(parent), m_prompts(std::make_unique<Prompts>())
+    : QWidget(parent), m_prompts(std::make_unique<DocumentEditorPrompts>())
 {
-    setObjectName(QStringLiteral("ActivityAddOrEditProductBack"));
-    setLayoutDirection(Qt::RightToLeft);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, MyColors::bg_light());
-    pal.setColor(QPalette::WindowText, MyColors::text_black());
-    setPalette(pal);
-    setAutoFillBackground(true);
+    PageLook::prepare(this, QStringLiteral("ActivityAddOrEditProductBack"));
     setFocusPolicy(Qt::StrongFocus);
 
     m_state = std::make_unique<ActivityAddOrEditProductBackState>(
         ProductBackArgs{buyer_id, seller_id, back_buy_sell_id}, m_prompts.get());
     ActivityAddOrEditProductBackState &s = *m_state;
     QPointer<ActivityAddOrEditProductBack> self(this);
-    s.rebuild = [self] {
-        // After the current event, so that no field deletes itself while it reports.
-        if (!self || self->m_rebuildQueued)
-            return;
-        self->m_rebuildQueued = true;
-        QTimer::singleShot(0, self, [self] {
-            if (!self)
-                return;
-            self->m_rebuildQueued = false;
-            self->build();
-        });
-    };
-    s.popPage = [self](std::function<void()> afterPop) {
-        if (self)
-            Common::closePage(self);
-        if (afterPop)
-            QTimer::singleShot(0, [afterPop] { afterPop(); });
-    };
+    m_editor = new DocumentEditorFrame(this, [this] { build(); });
+    s.rebuild = m_editor->rebuilder();
+    s.popPage = m_editor->closer();
     s.saveImage = [self](qint64 id) {
         if (!self)
             return;
@@ -88,9 +46,6 @@ ActivityAddOrEditProductBack::ActivityAddOrEditProductBack(qint64 buyer_id, qint
     s.showChangePopup = [](qint64 id) { TablesUi::showChangePopup(BackBuySell::TABLE, id); };
     s.initState();
 
-    m_col = new QVBoxLayout(this);
-    m_col->setContentsMargins(0, 0, 0, 0);
-    m_col->setSpacing(0);
     MyImageView::Options io;
     io.size = 100;
     io.edit_mode = true;
@@ -123,28 +78,17 @@ ActivityAddOrEditProductBack::ActivityAddOrEditProductBack(qint64 buyer_id, qint
 ActivityAddOrEditProductBack::~ActivityAddOrEditProductBack()
 {
     // The line editor's frame refers to the state's ListMaker: it goes first.
-    delete m_frame;
+    m_editor->deleteForm();
     delete m_lines;
 }
 
 void ActivityAddOrEditProductBack::build()
 {
     // The kept controls outlive the frame they sit in.
-    for (QWidget *kept :
-         {static_cast<QWidget *>(m_img), static_cast<QWidget *>(m_date), static_cast<QWidget *>(m_lines.data())}) {
-        if (!kept)
-            continue;
-        kept->hide();
-        kept->setParent(this);
-    }
-    if (m_frame) {
-        m_frame->hide();
-        m_frame->deleteLater();
-    }
+    m_editor->dropForm({m_img, m_date, m_lines.data()});
     ActivityAddOrEditProductBackState &s = *m_state;
     if (s.denied || s.missing) {
-        m_frame = s.denied ? Common::noPermissionUi() : new QWidget;
-        m_col->addWidget(m_frame);
+        m_editor->setForm(s.denied ? Common::noPermissionUi() : new QWidget);
         return;
     }
 
@@ -174,8 +118,7 @@ void ActivityAddOrEditProductBack::build()
     m_img->show();
     MyScaffold::AddEditOptions o;
     o.img = m_img;
-    m_frame = MyScaffold::getAddEditUi([this] { save(); }, children, this, s.title(), o);
-    m_col->addWidget(m_frame);
+    m_editor->setForm(MyScaffold::getAddEditUi([this] { save(); }, children, this, s.title(), o));
 }
 
 QWidget *ActivityAddOrEditProductBack::personField(bool buyer)
@@ -201,20 +144,14 @@ void ActivityAddOrEditProductBack::tapPerson(bool buyer)
 {
     if (buyer ? !m_state->canPickBuyer() : !m_state->canPickSeller())
         return;
-    QPointer<ActivityAddOrEditProductBack> self(this);
-    ActivitySelect::Options o;
-    o.kind = QStringLiteral("person");
-    o.onPick = [self](qint64 id) {
-        if (self)
-            self->m_state->setPerson(id);
-    };
-    ActivitySelect::select(o);
+    ActivitySelect::pickFor(this, QStringLiteral("person"), [this](qint64 id) { m_state->setPerson(id); });
 }
 
 void ActivityAddOrEditProductBack::save()
 {
     // The button stays off while the save runs.
-    QPointer<QWidget> button = m_frame ? m_frame->findChild<QWidget *>(QStringLiteral("saveButton")) : nullptr;
+    QWidget *frame = m_editor->form();
+    QPointer<QWidget> button = frame ? frame->findChild<QWidget *>(QStringLiteral("saveButton")) : nullptr;
     if (button)
         button->setEnabled(false);
     m_state->save();

@@ -9,6 +9,8 @@
 
 #include "lineitems/screens/ListMakerView.h"
 
+class DocumentEditorFrame;
+class DocumentEditorPrompts;
 class MyDateView;
 class MyImageView;
 class QVBoxLayout;
@@ -33,15 +35,12 @@ public:
     MyImageView *imageView() const { return m_img; }
 
 private:
-    class Prompts;
     QWidget *personField(bool buyer);
 
-    std::unique_ptr<Prompts> m_prompts;
+    std::unique_ptr<DocumentEditorPrompts> m_prompts;
     std::unique_ptr<ActivityAddOrEditProductBackState> m_state;
-    QVBoxLayout *m_col = nullptr;
-    QPointer<QWidget> m_frame;
+    DocumentEditorFrame *m_editor = nullptr;
     MyImageView *m_img = nullptr;
     MyDateView *m_date = nullptr;
     QPointer<ListMakerView> m_lines;
-    bool m_rebuildQueued = false;
 };

@@ -20,6 +20,7 @@
 #include "records/Buy_Sell.h"
 #include "records/Cheque.h"
 #include "records/FundAcc.h"
+#include "sales/screens/DocumentEditorFrame.h"
 #include "ui/CommonUi.h"
 #include "ui/FlowLayout.h"
 #include "ui/MyAppBar.h"
@@ -33,6 +34,7 @@
 #include "ui/MyPopup.h"
 #include "ui/MyTag.h"
 #include "ui/MyText.h"
+#include "ui/PageLook.h"
 #include "ui/TablesUi.h"
 
 #include <algorithm>
@@ -44,56 +46,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
-class ActivityAddOrEditBuySell::Prompts : public BuySellPrompts
-{
-public:
-    void message(const QString &text) override
-    {
-        MyPopup::MessageOptions o;
-        o.desc = text;
-        MyPopup::message(QStringLiteral("توجه"), o);
-    }
-    void ask(const QString &title, const QString &text, const QString &yes, const QString &no,
-             std::function<void()> onYes) override
-    {
-        MyPopup::AlertOptions o;
-        o.desc = text;
-        o.yes = yes;
-        o.no = no;
-        o.yes_work = std::move(onYes);
-        o.no_work = [] {};
-        MyPopup::dialogAlert(title, o);
-    }
-    void snack(const QString &text) override { Common::showSnackBar(text); }
-    void choose(const QString &title, const QString &text, const QString &yes, const QString &no,
-                std::function<void()> onYes, std::function<void()> onNo) override
-    {
-        MyPopup::AlertOptions o;
-        o.desc = text;
-        o.yes = yes;
-        o.no = no;
-        o.yes_work = std::move(onYes);
-        o.no_work = std::move(onNo);
-        MyPopup::dialogAlert(title, o);
-    }
-};
-
 namespace {
 
-QWidget *row(const QList<QWidget *> &children, int spacing = 8)
-{
-    auto *w = new QWidget;
-    auto *l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(spacing);
-    for (QWidget *c : children)
-        l->addWidget(c);
-    return w;
-}
+QWidget *row(const QList<QWidget *> &children) { return DocumentEditorFrame::row(children); }
 
 QWidget *column(const QList<QWidget *> &children)
 {
@@ -109,38 +67,18 @@ QWidget *column(const QList<QWidget *> &children)
 } // namespace
 
 ActivityAddOrEditBuySell::ActivityAddOrEditBuySell(BuySellArgs args, QWidget *parent)
-    : QWidget(parent), m_prompts(std::make_unique<Prompts>())
+    : QWidget(parent),
+      m_prompts(std::make_unique<DocumentEditorPrompts>(DocumentEditorPrompts::Options{.ownNoAction = true}))
 {
-    setObjectName(QStringLiteral("ActivityAddOrEditBuySell"));
-    setLayoutDirection(Qt::RightToLeft);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, MyColors::bg_light());
-    pal.setColor(QPalette::WindowText, MyColors::text_black());
-    setPalette(pal);
-    setAutoFillBackground(true);
+    PageLook::prepare(this, QStringLiteral("ActivityAddOrEditBuySell"));
     setFocusPolicy(Qt::StrongFocus);
 
     m_state = std::make_unique<ActivityAddOrEditBuySellState>(std::move(args), m_prompts.get());
     ActivityAddOrEditBuySellState &s = *m_state;
     QPointer<ActivityAddOrEditBuySell> self(this);
-    s.rebuild = [self] {
-        // Rebuilt after the current event, so a field never deletes itself while it reports.
-        if (!self || self->m_rebuildQueued || self->signature() == self->m_builtSignature)
-            return;
-        self->m_rebuildQueued = true;
-        QTimer::singleShot(0, self, [self] {
-            if (!self)
-                return;
-            self->m_rebuildQueued = false;
-            self->build();
-        });
-    };
-    s.popPage = [self](std::function<void()> afterPop) {
-        if (self)
-            Common::closePage(self);
-        if (afterPop)
-            QTimer::singleShot(0, [afterPop] { afterPop(); });
-    };
+    m_editor = new DocumentEditorFrame(this, [this] { build(); });
+    s.rebuild = m_editor->rebuilder([this] { return signature(); });
+    s.popPage = m_editor->closer();
     s.pickPerson = [self] {
         if (self)
             self->openPersonPicker();
@@ -187,9 +125,6 @@ ActivityAddOrEditBuySell::ActivityAddOrEditBuySell(BuySellArgs args, QWidget *pa
     });
     s.initState();
 
-    m_col = new QVBoxLayout(this);
-    m_col->setContentsMargins(0, 0, 0, 0);
-    m_col->setSpacing(0);
     if (s.listMaker) {
         m_lines = new ListMakerView(*s.listMaker, this);
         m_lines->hide();
@@ -210,7 +145,7 @@ ActivityAddOrEditBuySell::~ActivityAddOrEditBuySell()
 {
     // The line editor's frame refers to the state's ListMaker, the payment rows to the state's
     // holders: they go first.
-    delete m_frame;
+    m_editor->deleteForm();
     delete m_lines;
     for (const PayRowWidget &r : std::as_const(m_payRows))
         delete r.row.data();
@@ -234,12 +169,12 @@ void ActivityAddOrEditBuySell::makeImageView()
     m_img->hide();
 }
 
-int ActivityAddOrEditBuySell::screenWidth() const
+int ActivityAddOrEditBuySell::screenWidth() const { return m_editor->screenWidth(); }
+
+void ActivityAddOrEditBuySell::setScreenWidth(int width)
 {
-    if (m_forcedWidth > 0)
-        return m_forcedWidth;
-    const QWidget *w = window();
-    return w ? w->width() : width();
+    m_editor->setForcedWidth(width);
+    build();
 }
 
 QString ActivityAddOrEditBuySell::pref(const QString &suffix, const QString &def) const
@@ -276,67 +211,35 @@ void ActivityAddOrEditBuySell::build()
     // Hiding the old frame takes the focus away: a payment field being typed in gets it back
     // in the new one, with its caret.
     const std::optional<PayFieldFocus> focus = focusedPayField();
-    // The kept parts outlive the frame they sit in.
-    if (m_lines) {
-        m_lines->hide();
-        m_lines->setParent(this);
-    }
-    m_img->hide();
-    m_img->setParent(this);
-    // So do the payment rows, with the holders the state keeps for them.
-    for (const PayRowWidget &r : std::as_const(m_payRows)) {
-        if (r.row) {
-            r.row->hide();
-            r.row->setParent(this);
-        }
-    }
-    // The form is made anew on a change of its layout (the discount's kind, a payment row): it
-    // opens where the user was, not at its top.
-    int scrolledTo = 0;
-    if (m_frame) {
-        if (m_scrollRestore)
-            scrolledTo = m_scrollTarget; // made again before it was back in place
-        else if (auto *old = m_frame->findChild<QScrollArea *>(QStringLiteral("buySellScroll")))
-            scrolledTo = old->verticalScrollBar()->value();
-        m_frame->hide();
-        m_frame->deleteLater();
-    }
+    // The kept parts outlive the frame they sit in; so do the payment rows, with the holders
+    // the state keeps for them.
+    QList<QWidget *> kept{m_lines.data(), m_img};
+    for (const PayRowWidget &r : std::as_const(m_payRows))
+        kept << r.row.data();
+    m_editor->dropForm(kept);
     m_bottomBar = nullptr;
     m_speedPanel = nullptr;
     m_bottomText = nullptr;
-    m_builtWidth = screenWidth();
-    m_builtSignature = signature();
+    m_editor->builtFor(signature());
+    QWidget *frame = nullptr;
 
     switch (m_state->view()) {
     case ActivityAddOrEditBuySellState::View::Closed:
     case ActivityAddOrEditBuySellState::View::Refused:
-        m_frame = new QWidget;
+        frame = new QWidget;
         break;
     case ActivityAddOrEditBuySellState::View::Preparing:
-        m_frame =
+        frame =
             Common::loading_screen(QStringLiteral("در حال آماده‌سازی اطلاعات فاکتور..."));
         break;
     case ActivityAddOrEditBuySellState::View::NotAllowed:
-        m_frame = Common::noPermissionUi();
+        frame = Common::noPermissionUi();
         break;
     case ActivityAddOrEditBuySellState::View::Form:
-        m_frame = buildForm();
+        frame = buildForm();
         break;
     }
-    m_col->addWidget(m_frame);
-    if (auto *scroll = m_frame->findChild<QScrollArea *>(QStringLiteral("buySellScroll")); scroll && scrolledTo > 0) {
-        QScrollBar *bar = scroll->verticalScrollBar();
-        // The range comes with the new form's first layout.
-        auto *once = new QObject(scroll);
-        m_scrollRestore = once;
-        m_scrollTarget = scrolledTo;
-        connect(bar, &QScrollBar::rangeChanged, once, [bar, once, scrolledTo](int, int max) {
-            bar->setValue(std::min(scrolledTo, max));
-            if (max >= scrolledTo)
-                once->deleteLater();
-        });
-        QTimer::singleShot(500, once, &QObject::deleteLater);
-    }
+    m_editor->setForm(frame);
     if (focus)
         focusPayField(*focus);
 }
@@ -385,12 +288,13 @@ std::optional<ActivityAddOrEditBuySell::PayFieldFocus> ActivityAddOrEditBuySell:
 void ActivityAddOrEditBuySell::focusPayField(const PayFieldFocus &focus)
 {
     MyEditText *field = focus.fund ? payFundField(focus.draftId) : payAmountField(focus.draftId);
-    if (!field || !field->editor() || !m_frame || !m_frame->isAncestorOf(field))
+    QWidget *frame = m_editor->form();
+    if (!field || !field->editor() || !frame || !frame->isAncestorOf(field))
         return;
     // The new frame is shown at once (its layout would show it on the next turn), so the field
     // can take the focus now and no other field takes it meanwhile.
     if (isVisible())
-        m_frame->show();
+        frame->show();
     if (isVisible() && !field->isVisible())
         return; // the payments section is folded
     QWidget *editor = field->editor();
@@ -414,11 +318,8 @@ QWidget *ActivityAddOrEditBuySell::buildForm()
 {
     ActivityAddOrEditBuySellState &s = *m_state;
     const int width = screenWidth();
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("buySellForm"));
-    auto *col = new QVBoxLayout(page);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    QVBoxLayout *col = nullptr;
+    QWidget *page = DocumentEditorFrame::formPage(QStringLiteral("buySellForm"), &col);
 
     MyAppBar::Options bar;
     bar.title = s.title();
@@ -460,15 +361,8 @@ QWidget *ActivityAddOrEditBuySell::buildForm()
         divider->setPalette(dp);
         bodyLayout->addWidget(divider);
     }
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("buySellScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *form = new QWidget;
-    form->setObjectName(QStringLiteral("buySellBody"));
-    auto *fc = new QVBoxLayout(form);
-    fc->setContentsMargins(8, 8, 8, 8);
-    fc->setSpacing(8);
+    const DocumentEditorFrame::Body body = DocumentEditorFrame::scrolledBody(QStringLiteral("buySellBody"));
+    QVBoxLayout *fc = body.column;
 
     // The top row: picture, persons (600 and wider), date, number and tax.
     m_img->show();
@@ -512,26 +406,14 @@ QWidget *ActivityAddOrEditBuySell::buildForm()
     if (!s.isEdit)
         fc->addWidget(saveDraftBtn(), 0, Qt::AlignLeading);
     fc->addStretch(1);
-    scroll->setWidget(form);
-    bodyLayout->addWidget(scroll, 1);
+    body.scroll->setWidget(body.widget);
+    bodyLayout->addWidget(body.scroll, 1);
     col->addWidget(bodyRow, 1);
 
     // The bottom bar: the remainder and, above 700 pixels, the save buttons.
-    m_bottomBar = new QWidget;
-    m_bottomBar->setObjectName(QStringLiteral("bottomBar"));
-    m_bottomBar->setAutoFillBackground(true);
-    QPalette bp = m_bottomBar->palette();
-    bp.setColor(QPalette::Window, MyColors::color_primary_dark());
-    m_bottomBar->setPalette(bp);
-    auto *bl = new QHBoxLayout(m_bottomBar);
-    bl->setContentsMargins(12, 6, 12, 6);
     m_bottomText = new MyText(s.bottomText, {.color = MyColors::text_always_white(), .size = 14});
     m_bottomText->setObjectName(QStringLiteral("bottomText"));
-    bl->addWidget(m_bottomText, 1);
-    if (width > 700)
-        bl->addWidget(saveButtons(true));
-    else
-        m_bottomBar->setFixedHeight(60);
+    m_bottomBar = DocumentEditorFrame::bottomBar(m_bottomText, width > 700 ? saveButtons(true) : nullptr);
     col->addWidget(m_bottomBar);
     return page;
 }
@@ -565,14 +447,7 @@ QWidget *ActivityAddOrEditBuySell::personBox(bool buyer)
 
 void ActivityAddOrEditBuySell::openPersonPicker()
 {
-    QPointer<ActivityAddOrEditBuySell> self(this);
-    ActivitySelect::Options o;
-    o.kind = QStringLiteral("person");
-    o.onPick = [self](qint64 id) {
-        if (self)
-            self->m_state->setPerson(id);
-    };
-    ActivitySelect::select(o);
+    ActivitySelect::pickFor(this, QStringLiteral("person"), [this](qint64 id) { m_state->setPerson(id); });
 }
 
 QWidget *ActivityAddOrEditBuySell::payRow(const ActivityAddOrEditBuySellState::PayRow &p)
@@ -773,37 +648,18 @@ QWidget *ActivityAddOrEditBuySell::otherPanel()
 {
     ActivityAddOrEditBuySellState &s = *m_state;
     QPointer<ActivityAddOrEditBuySell> self(this);
-    auto *help = new MyIconButtonSmall(
-        [] {
-            MyPopup::MessageOptions o;
-            o.desc = QStringLiteral(
-                "فیلد تخفیف کلی برای کل کالاها یا خدمات لیست اعمال می‌شود. این تخفیف از تخفیف "
-                "سطری (تخفیفی که برای هر کالا اعمال می‌شود) مجزا می‌باشد.");
-            o.yes = QStringLiteral("باشه");
-            MyPopup::message(QStringLiteral("تخفیف کلی"), o);
-        },
-        MyIcons::icon(MyIcons::Kind::Help, MyColors::text_gray()));
-    auto *kind = new MyIconButtonSmall(
-        [self] {
-            if (self)
-                self->m_state->flipOffType();
-        },
-        MyIcons::icon(s.offType == 1 ? MyIcons::Kind::ListNumbered : MyIcons::Kind::Percent, MyColors::text_gray()));
-    kind->setObjectName(QStringLiteral("offKind"));
-    MyEditText::Options oo;
-    oo.controller = s.edtOff.get();
-    oo.labelText = s.offType == 1 ? QStringLiteral("درصد تخفیف کلی") : QStringLiteral("مبلغ تخفیف کلی");
-    oo.max_lenght = s.offType == 1 ? 5 : 20;
-    oo.isPrice = true;
-    oo.left_icons << kind;
-    oo.onChanged = [self](const QString &) {
-        if (self)
-            self->m_state->calculateSum();
-    };
-    auto *off = new MyEditText(oo);
-    off->setObjectName(QStringLiteral("edtOff"));
-    QList<QWidget *> children{row({help, new MyText(QStringLiteral("تخفیف کلی: "), {.bold = true}), off})};
-    static_cast<QHBoxLayout *>(children.first()->layout())->setStretch(2, 1);
+    QList<QWidget *> children{DocumentEditorFrame::discountRow({.controller = s.edtOff.get(),
+                                                                .offType = s.offType,
+                                                                .flipType =
+                                                                    [self] {
+                                                                        if (self)
+                                                                            self->m_state->flipOffType();
+                                                                    },
+                                                                .changed =
+                                                                    [self] {
+                                                                        if (self)
+                                                                            self->m_state->calculateSum();
+                                                                    }})};
 
     auto field = [](TextController *c, const QString &label, int max, int lines, const QString &name) {
         MyEditText::Options o;
@@ -850,17 +706,7 @@ QWidget *ActivityAddOrEditBuySell::saveButtons(bool inBar)
     if (!s.isEdit && !s.widget.saleSessionIndex.has_value() && !s.widget.onSaleSessionSaved)
         buttons << make(QStringLiteral("ذخیره و جدید"), QStringLiteral("saveAndNewBtn"), true, false);
     buttons << make(QStringLiteral("تسویه و ذخیره"), QStringLiteral("saveAndTasviyeBtn"), false, true);
-    QWidget *w = nullptr;
-    if (inBar) {
-        w = row(buttons);
-    } else {
-        w = new QWidget;
-        auto *flow = new FlowLayout(w);
-        for (QWidget *b : buttons)
-            flow->addWidget(b);
-    }
-    w->setObjectName(QStringLiteral("saveButtons"));
-    return w;
+    return DocumentEditorFrame::buttonBox(buttons, inBar, QStringLiteral("saveButtons"));
 }
 
 QList<ActivityAddOrEditBuySell::SpeedItem> ActivityAddOrEditBuySell::speedItems()
@@ -1036,19 +882,10 @@ void ActivityAddOrEditBuySell::askBeforeQuit(std::function<void()> quit) { m_sta
 void ActivityAddOrEditBuySell::keyPressEvent(QKeyEvent *event)
 {
     // An inactive sale of the three-sales screen answers no key and holds back no pop.
-    if (!isActive()) {
+    if (!isActive()
+        || !DocumentEditorFrame::answerKey(
+            event, [this] { m_state->save(); }, [this] { m_state->askForClose(); }))
         QWidget::keyPressEvent(event);
-        return;
-    }
-    if (event->matches(QKeySequence::Save)) {
-        m_state->save();
-        return;
-    }
-    if (event->key() == Qt::Key_Escape) {
-        m_state->askForClose();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void ActivityAddOrEditBuySell::resizeEvent(QResizeEvent *event)
@@ -1056,6 +893,6 @@ void ActivityAddOrEditBuySell::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     // The layout changes at 600 and 700 pixels.
     auto band = [](int w) { return (w >= 600 ? 1 : 0) + (w >= 700 ? 1 : 0) + (w > 700 ? 1 : 0); };
-    if (m_forcedWidth == 0 && band(screenWidth()) != band(m_builtWidth) && m_state->rebuild)
+    if (m_editor->forcedWidth() == 0 && band(screenWidth()) != band(m_editor->builtWidth()) && m_state->rebuild)
         m_state->rebuild();
 }

@@ -12,6 +12,8 @@
 #include <optional>
 
 #include "lineitems/screens/ListMakerView.h"
+class DocumentEditorFrame;
+class DocumentEditorPrompts;
 class MyEditText;
 class MyImageView;
 class MyText;
@@ -33,11 +35,7 @@ public:
     void build();
     // The width the layout follows (the window's; the gallery and tests may set it).
     int screenWidth() const;
-    void setScreenWidth(int width)
-    {
-        m_forcedWidth = width;
-        build();
-    }
+    void setScreenWidth(int width);
 
     // Parts the tests look at.
     ListMakerView *lineEditor() const { return m_lines; }
@@ -74,7 +72,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    class Prompts;
     QWidget *buildForm();
     QWidget *personBox(bool buyer);
     QWidget *payPanel();
@@ -88,22 +85,14 @@ private:
     QString pref(const QString &suffix, const QString &def) const;
     void setPref(const QString &suffix, bool on) const;
 
-    std::unique_ptr<Prompts> m_prompts;
+    std::unique_ptr<DocumentEditorPrompts> m_prompts;
     std::unique_ptr<ActivityAddOrEditBuySellState> m_state;
-    // The place in the form to come back to after it was made anew, while it is on its way.
-    QPointer<QObject> m_scrollRestore;
-    int m_scrollTarget = 0;
-    QVBoxLayout *m_col = nullptr;
-    QPointer<QWidget> m_frame;
+    DocumentEditorFrame *m_editor = nullptr;
     MyImageView *m_img = nullptr;
     QPointer<ListMakerView> m_lines;
     QWidget *m_bottomBar = nullptr;
     QWidget *m_speedPanel = nullptr;
     MyText *m_bottomText = nullptr;
-    int m_forcedWidth = 0;
-    int m_builtWidth = 0;
-    QString m_builtSignature;
-    bool m_rebuildQueued = false;
     // The payment rows by working row id, kept across rebuilds while the row is listed (a row
     // whose cash box or account, or whose room for its picture, changed is made anew).
     struct PayRowWidget

@@ -9,6 +9,7 @@
 #include "records/Cheque.h"
 #include "records/Cheque_Draft.h"
 #include "records/FundAcc.h"
+#include "treasury/screens/TreasuryPage.h"
 #include "ui/CommonUi.h"
 #include "ui/MyDateView.h"
 #include "ui/MyEditText.h"
@@ -191,18 +192,12 @@ void ActivityAddOrEditCheque::openPersonPicker(bool payer)
 {
     if (!ChequeEditing::canPickPerson(m_form, payer))
         return;
-    QPointer<ActivityAddOrEditCheque> self(this);
-    ActivitySelect::Options o;
-    o.kind = QStringLiteral("person");
-    o.onPick = [self, payer](qint64 id) {
-        if (!self)
-            return;
+    ActivitySelect::pickFor(this, QStringLiteral("person"), [this, payer](qint64 id) {
         if (payer)
-            self->setPayer(id);
+            setPayer(id);
         else
-            self->setReceiver(id);
-    };
-    ActivitySelect::select(o);
+            setReceiver(id);
+    });
 }
 
 void ActivityAddOrEditCheque::setPayer(qint64 id)
@@ -223,14 +218,7 @@ void ActivityAddOrEditCheque::setReceiver(qint64 id)
 
 void ActivityAddOrEditCheque::openAccountPicker()
 {
-    QPointer<ActivityAddOrEditCheque> self(this);
-    ActivitySelect::Options o;
-    o.kind = QStringLiteral("acc");
-    o.onPick = [self](qint64 id) {
-        if (self)
-            self->setAccount(id);
-    };
-    ActivitySelect::select(o);
+    ActivitySelect::pickFor(this, QStringLiteral("acc"), [this](qint64 id) { setAccount(id); });
 }
 
 void ActivityAddOrEditCheque::setAccount(qint64 id)
@@ -241,15 +229,8 @@ void ActivityAddOrEditCheque::setAccount(qint64 id)
 
 void ActivityAddOrEditCheque::openEndorseePicker()
 {
-    QPointer<ActivityAddOrEditCheque> self(this);
-    ActivitySelect::Options o;
-    o.kind = QStringLiteral("person");
-    o.hide_ids = {ChequeEditing::ownPerson(m_form)};
-    o.onPick = [self](qint64 id) {
-        if (self)
-            self->setEndorsee(id);
-    };
-    ActivitySelect::select(o);
+    ActivitySelect::pickFor(this, QStringLiteral("person"), [this](qint64 id) { setEndorsee(id); },
+                            {ChequeEditing::ownPerson(m_form)});
 }
 
 void ActivityAddOrEditCheque::setEndorsee(qint64 id)

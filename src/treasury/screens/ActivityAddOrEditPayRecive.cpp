@@ -11,6 +11,7 @@
 #include "records/FundAcc.h"
 #include "records/Pay_Recive.h"
 #include "records/Pay_Recive_Draft.h"
+#include "treasury/screens/TreasuryPage.h"
 #include "ui/CommonUi.h"
 #include "ui/MyBtn.h"
 #include "ui/MyDateView.h"
@@ -199,18 +200,12 @@ void ActivityAddOrEditPayRecive::openPersonPicker(bool payer)
     // The sides of a saved record or of an invoice's payment are fixed.
     if (!PayReciveEditing::isNew(m_form) || m_form.buySellId >= 1)
         return;
-    QPointer<ActivityAddOrEditPayRecive> self(this);
-    ActivitySelect::Options o;
-    o.kind = QStringLiteral("person");
-    o.onPick = [self, payer](qint64 id) {
-        if (!self)
-            return;
+    ActivitySelect::pickFor(this, QStringLiteral("person"), [this, payer](qint64 id) {
         if (payer)
-            self->setPayer(id);
+            setPayer(id);
         else
-            self->setReceiver(id);
-    };
-    ActivitySelect::select(o);
+            setReceiver(id);
+    });
 }
 
 void ActivityAddOrEditPayRecive::setPayer(qint64 id)
@@ -231,14 +226,7 @@ void ActivityAddOrEditPayRecive::setReceiver(qint64 id)
 
 void ActivityAddOrEditPayRecive::openFundAccPicker()
 {
-    QPointer<ActivityAddOrEditPayRecive> self(this);
-    ActivitySelect::Options o;
-    o.kind = QStringLiteral("fund_acc");
-    o.onPick = [self](qint64 id) {
-        if (self)
-            self->setFundAcc(id);
-    };
-    ActivitySelect::select(o);
+    ActivitySelect::pickFor(this, QStringLiteral("fund_acc"), [this](qint64 id) { setFundAcc(id); });
 }
 
 void ActivityAddOrEditPayRecive::setFundAcc(qint64 id)

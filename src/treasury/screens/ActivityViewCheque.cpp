@@ -311,30 +311,12 @@ void ActivityViewCheque::openBottomSheet(const Cheque_i &record, QWidget *contex
                                   MyBottomSheet::closeShown();
                                   ScreenHooks::open(QStringLiteral("ActivityAddOrEditCheque"), editorArgs(id), refresh);
                               }};
-    rows << BottomSheetStruct{.title = QStringLiteral("حذف چک"),
-                              .icon = MyIcons::Kind::Delete,
-                              .onClick = [id, name = record.name, afterDelete] {
-                                  if (Access::isDeny(QStringLiteral("edit_cheque"), id)) {
-                                      Access::noPermissionPopup();
-                                      return;
-                                  }
-                                  MyBottomSheet::closeShown();
-                                  MyPopup::AlertOptions o;
-                                  o.desc = QStringLiteral("آیا برای حذف چک مطمئن هستید؟");
-                                  o.title_icon = MyIcons::Kind::Delete;
-                                  o.yes_work = [id, afterDelete] {
-                                      try {
-                                          Cheque::remove(id);
-                                      } catch (const std::exception &e) {
-                                          MyPopup::MessageOptions m;
-                                          m.desc = QStringLiteral("حذف انجام نشد: ") + QString::fromUtf8(e.what());
-                                          MyPopup::message(QStringLiteral("خطا"), m);
-                                          return;
-                                      }
-                                      if (afterDelete)
-                                          afterDelete();
-                                  };
-                                  MyPopup::dialogAlert(QStringLiteral("حذف چک ") + name, o);
-                              }};
+    rows << TreasuryPage::removalRow({.title = QStringLiteral("حذف چک"),
+                                      .right = QStringLiteral("edit_cheque"),
+                                      .id = id,
+                                      .question = QStringLiteral("آیا برای حذف چک مطمئن هستید؟"),
+                                      .dialogTitle = QStringLiteral("حذف چک ") + record.name,
+                                      .remove = [id] { Cheque::remove(id); },
+                                      .afterDelete = afterDelete});
     MyBottomSheet(context, rows).show();
 }

@@ -9,6 +9,7 @@
 #include "core/TimeAgo.h"
 #include "person/Person.h"
 #include "records/FundAcc.h"
+#include "treasury/screens/TreasuryPage.h"
 #include "ui/CommonUi.h"
 #include "ui/MyBottomSheet.h"
 #include "ui/MyExpandLayout.h"
@@ -184,29 +185,12 @@ void ActivityViewPayResive::openBottomSheet(QWidget *context, std::function<void
             ScreenHooks::open(QStringLiteral("ActivityAddOrEditPayRecive"), payEditorArgs(record), refresh);
         }};
     const QString removeTitle = pay ? QStringLiteral("حذف پرداختی") : QStringLiteral("حذف دریافتی");
-    rows << BottomSheetStruct{
-        .title = removeTitle, .icon = MyIcons::Kind::Delete, .onClick = [id, pay, removeTitle, afterDelete] {
-            if (Access::isDeny(pay ? QStringLiteral("edit_pay") : QStringLiteral("edit_recive"), id)) {
-                Access::noPermissionPopup();
-                return;
-            }
-            MyBottomSheet::closeShown();
-            MyPopup::AlertOptions o;
-            o.desc = QStringLiteral("آیا برای حذف مطمئن هستید؟");
-            o.title_icon = MyIcons::Kind::Delete;
-            o.yes_work = [id, afterDelete] {
-                try {
-                    Pay_Recive::remove(id);
-                } catch (const std::exception &e) {
-                    MyPopup::MessageOptions m;
-                    m.desc = QStringLiteral("حذف انجام نشد: ") + QString::fromUtf8(e.what());
-                    MyPopup::message(QStringLiteral("خطا"), m);
-                    return;
-                }
-                if (afterDelete)
-                    afterDelete();
-            };
-            MyPopup::dialogAlert(removeTitle, o);
-        }};
+    rows << TreasuryPage::removalRow({.title = removeTitle,
+                                      .right = pay ? QStringLiteral("edit_pay") : QStringLiteral("edit_recive"),
+                                      .id = id,
+                                      .question = QStringLiteral("آیا برای حذف مطمئن هستید؟"),
+                                      .dialogTitle = removeTitle,
+                                      .remove = [id] { Pay_Recive::remove(id); },
+                                      .afterDelete = afterDelete});
     MyBottomSheet(context, rows).show();
 }

@@ -1,5 +1,6 @@
 #include "treasury/screens/TreasuryPage.h"
 
+#include "account/Access.h"
 #include "core/MyColors.h"
 #include "core/Test.h"
 #include "ui/CommonUi.h"
@@ -55,6 +56,27 @@ void refuse(const QString &message)
     MyPopup::MessageOptions o;
     o.desc = message;
     MyPopup::message(QStringLiteral("توجه"), o);
+}
+
+BottomSheetStruct removalRow(Removal r)
+{
+    return BottomSheetStruct{.title = r.title, .icon = MyIcons::Kind::Delete, .onClick = [r] {
+                                 if (Access::isDeny(r.right, r.id)) {
+                                     Access::noPermissionPopup();
+                                     return;
+                                 }
+                                 MyBottomSheet::closeShown();
+                                 MyPopup::AlertOptions o;
+                                 o.desc = r.question;
+                                 o.title_icon = MyIcons::Kind::Delete;
+                                 o.yes_work = [remove = r.remove, afterDelete = r.afterDelete] {
+                                     if (!write(remove, QStringLiteral("حذف انجام نشد: ")))
+                                         return;
+                                     if (afterDelete)
+                                         afterDelete();
+                                 };
+                                 MyPopup::dialogAlert(r.dialogTitle, o);
+                             }};
 }
 
 } // namespace TreasuryPage

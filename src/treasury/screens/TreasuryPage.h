@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/MyBottomSheet.h"
 #include "ui/MyTableRow.h"
 
 #include <QString>
@@ -21,5 +22,19 @@ MyTableRow::Ptr row(const QString &title, const QString &value, std::function<vo
 bool write(const std::function<void()> &work, const QString &failed = QStringLiteral("ذخیره انجام نشد: "));
 // The message a refused save shows under "توجه".
 void refuse(const QString &message);
+// The sheet's removal row of a record: refused without the right `right` on it, else the
+// question `question` under `dialogTitle`, then `remove`; a failure shows "خطا" with its
+// reason, a removal runs `afterDelete`.
+struct Removal
+{
+    QString title{};
+    QString right{};
+    qint64 id = 0;
+    QString question{};
+    QString dialogTitle{};
+    std::function<void()> remove{};
+    std::function<void()> afterDelete{};
+};
+BottomSheetStruct removalRow(Removal removal);
 
 } // namespace TreasuryPage

@@ -130,7 +130,7 @@ private slots:
         p->resize(800, 500);
         p->show();
         drive::settle();
-        auto *scroll = named<QScrollArea>(p.get(), "buySellScroll");
+        auto *scroll = named<QScrollArea>(p.get(), "documentScroll");
         QVERIFY(scroll);
         QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 100);
         auto *kind = named<QAbstractButton>(p.get(), "offKind");
@@ -140,7 +140,7 @@ private slots:
         kind->click();
         drive::settle();
         QCOMPARE(p->state().offType, 1);
-        scroll = named<QScrollArea>(p.get(), "buySellScroll");
+        scroll = named<QScrollArea>(p.get(), "documentScroll");
         kind = named<QAbstractButton>(p.get(), "offKind");
         QVERIFY(scroll && kind);
         QTRY_VERIFY(scroll->verticalScrollBar()->value() > 0);

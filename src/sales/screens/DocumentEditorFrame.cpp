@@ -1,0 +1,270 @@
+#include "sales/screens/DocumentEditorFrame.h"
+
+#include "core/MyColors.h"
+#include "ui/CommonUi.h"
+#include "ui/FlowLayout.h"
+#include "ui/MyBtn.h"
+#include "ui/MyEditText.h"
+#include "ui/MyPopup.h"
+#include "ui/MyText.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+void DocumentEditorPrompts::message(const QString &text)
+{
+    MyPopup::MessageOptions o;
+    o.desc = text;
+    MyPopup::message(QStringLiteral("توجه"), o);
+}
+
+void DocumentEditorPrompts::ask(const QString &title, const QString &text, const QString &yes, const QString &no,
+                                std::function<void()> onYes)
+{
+    MyPopup::AlertOptions o;
+    o.desc = text;
+    o.yes = yes;
+    o.no = no;
+    o.yes_work = std::move(onYes);
+    o.no_work = [] {};
+    if (m_opt.askIcon)
+        o.title_icon = *m_opt.askIcon;
+    MyPopup::dialogAlert(title, o);
+}
+
+void DocumentEditorPrompts::snack(const QString &text) { Common::showSnackBar(text); }
+
+void DocumentEditorPrompts::choose(const QString &title, const QString &text, const QString &yes, const QString &no,
+                                   std::function<void()> onYes, std::function<void()> onNo)
+{
+    if (!m_opt.ownNoAction) {
+        BuySellPrompts::choose(title, text, yes, no, std::move(onYes), std::move(onNo));
+        return;
+    }
+    MyPopup::AlertOptions o;
+    o.desc = text;
+    o.yes = yes;
+    o.no = no;
+    o.yes_work = std::move(onYes);
+    o.no_work = std::move(onNo);
+    MyPopup::dialogAlert(title, o);
+}
+
+DocumentEditorFrame::DocumentEditorFrame(QWidget *page, std::function<void()> build)
+    : QObject(page), m_page(page), m_build(std::move(build))
+{
+    m_col = new QVBoxLayout(page);
+    m_col->setContentsMargins(0, 0, 0, 0);
+    m_col->setSpacing(0);
+}
+
+std::function<void()> DocumentEditorFrame::rebuilder(std::function<QString()> signature)
+{
+    QPointer<DocumentEditorFrame> self(this);
+    return [self, signature = std::move(signature)] {
+        if (!self || self->m_rebuildQueued || (signature && signature() == self->m_builtSignature))
+            return;
+        self->m_rebuildQueued = true;
+        QTimer::singleShot(0, self, [self] {
+            if (!self)
+                return;
+            self->m_rebuildQueued = false;
+            self->m_build();
+        });
+    };
+}
+
+std::function<void(std::function<void()>)> DocumentEditorFrame::closer()
+{
+    QPointer<QWidget> page(m_page);
+    return [page](std::function<void()> afterPop) {
+        if (page)
+            Common::closePage(page);
+        if (afterPop)
+            QTimer::singleShot(0, [afterPop] { afterPop(); });
+    };
+}
+
+void DocumentEditorFrame::dropForm(const QList<QWidget *> &kept)
+{
+    for (QWidget *part : kept) {
+        if (!part)
+            continue;
+        part->hide();
+        part->setParent(m_page);
+    }
+    if (m_form) {
+        // The form is made anew on a change of its layout (the discount's kind, a payment row):
+        // the new one opens where the user was, not at its top.
+        if (!m_scrollRestore) {
+            m_scrolledTo = 0;
+            if (auto *old = m_form->findChild<QScrollArea *>(QStringLiteral("documentScroll")))
+                m_scrolledTo = old->verticalScrollBar()->value();
+        } // else made again before it was back in place: the same place
+        m_form->hide();
+        m_form->deleteLater();
+    }
+}
+
+void DocumentEditorFrame::builtFor(const QString &signature)
+{
+    m_builtWidth = screenWidth();
+    m_builtSignature = signature;
+}
+
+void DocumentEditorFrame::setForm(QWidget *form)
+{
+    m_form = form;
+    m_col->addWidget(form);
+    auto *scroll = form->findChild<QScrollArea *>(QStringLiteral("documentScroll"));
+    const int to = m_scrolledTo;
+    if (!scroll || to <= 0)
+        return;
+    QScrollBar *bar = scroll->verticalScrollBar();
+    // The range comes with the new form's layout, in steps.
+    auto *once = new QObject(scroll);
+    m_scrollRestore = once;
+    connect(bar, &QScrollBar::rangeChanged, once, [bar, once, to](int, int max) {
+        bar->setValue(std::min(to, max));
+        if (max >= to)
+            once->deleteLater();
+    });
+    QTimer::singleShot(500, once, &QObject::deleteLater);
+}
+
+int DocumentEditorFrame::screenWidth() const
+{
+    if (m_forcedWidth > 0)
+        return m_forcedWidth;
+    const QWidget *w = m_page->window();
+    return w ? w->width() : m_page->width();
+}
+
+QWidget *DocumentEditorFrame::formPage(const QString &name, QVBoxLayout **column)
+{
+    auto *page = new QWidget;
+    page->setObjectName(name);
+    auto *col = new QVBoxLayout(page);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    *column = col;
+    return page;
+}
+
+DocumentEditorFrame::Body DocumentEditorFrame::scrolledBody(const QString &name)
+{
+    Body b;
+    b.scroll = new QScrollArea;
+    b.scroll->setObjectName(QStringLiteral("documentScroll"));
+    b.scroll->setWidgetResizable(true);
+    b.scroll->setFrameShape(QFrame::NoFrame);
+    b.widget = new QWidget;
+    b.widget->setObjectName(name);
+    b.column = new QVBoxLayout(b.widget);
+    b.column->setContentsMargins(8, 8, 8, 8);
+    b.column->setSpacing(8);
+    return b;
+}
+
+QWidget *DocumentEditorFrame::discountRow(const Discount &d)
+{
+    auto *help = new MyIconButtonSmall(
+        [] {
+            MyPopup::MessageOptions o;
+            o.desc = QStringLiteral(
+                "فیلد تخفیف کلی برای کل کالاها یا خدمات لیست اعمال می‌شود. این تخفیف از تخفیف "
+                "سطری (تخفیفی که برای هر کالا اعمال می‌شود) مجزا می‌باشد.");
+            o.yes = QStringLiteral("باشه");
+            MyPopup::message(QStringLiteral("تخفیف کلی"), o);
+        },
+        MyIcons::icon(MyIcons::Kind::Help, MyColors::text_gray()));
+    if (!d.helpName.isEmpty())
+        help->setObjectName(d.helpName);
+    auto *kind = new MyIconButtonSmall(
+        [flip = d.flipType] {
+            if (flip)
+                flip();
+        },
+        MyIcons::icon(d.offType == 1 ? MyIcons::Kind::ListNumbered : MyIcons::Kind::Percent, MyColors::text_gray()));
+    kind->setObjectName(QStringLiteral("offKind"));
+    MyEditText::Options oo;
+    oo.controller = d.controller;
+    oo.labelText = d.offType == 1 ? QStringLiteral("درصد تخفیف کلی") : QStringLiteral("مبلغ تخفیف کلی");
+    oo.max_lenght = d.offType == 1 ? 5 : 20;
+    oo.isPrice = true;
+    oo.prefixIconData = d.fieldIcon;
+    oo.left_icons << kind;
+    oo.onChanged = [changed = d.changed](const QString &) {
+        if (changed)
+            changed();
+    };
+    auto *off = new MyEditText(oo);
+    off->setObjectName(QStringLiteral("edtOff"));
+    auto *r = row({help, new MyText(QStringLiteral("تخفیف کلی: "), {.bold = true}), off});
+    static_cast<QHBoxLayout *>(r->layout())->setStretch(2, 1);
+    return r;
+}
+
+QWidget *DocumentEditorFrame::bottomBar(QWidget *text, QWidget *buttons)
+{
+    auto *bar = new QWidget;
+    bar->setObjectName(QStringLiteral("bottomBar"));
+    bar->setAutoFillBackground(true);
+    QPalette bp = bar->palette();
+    bp.setColor(QPalette::Window, MyColors::color_primary_dark());
+    bar->setPalette(bp);
+    auto *bl = new QHBoxLayout(bar);
+    bl->setContentsMargins(12, 6, 12, 6);
+    bl->addWidget(text, 1);
+    if (buttons)
+        bl->addWidget(buttons);
+    else
+        bar->setFixedHeight(60);
+    return bar;
+}
+
+QWidget *DocumentEditorFrame::buttonBox(const QList<QWidget *> &buttons, bool inBar, const QString &name)
+{
+    QWidget *w = nullptr;
+    if (inBar) {
+        w = row(buttons);
+    } else {
+        w = new QWidget;
+        auto *flow = new FlowLayout(w);
+        for (QWidget *b : buttons)
+            flow->addWidget(b);
+    }
+    w->setObjectName(name);
+    return w;
+}
+
+bool DocumentEditorFrame::answerKey(QKeyEvent *event, const std::function<void()> &save,
+                                    const std::function<void()> &close)
+{
+    if (event->matches(QKeySequence::Save)) {
+        save();
+        return true;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return true;
+    }
+    return false;
+}
+
+QWidget *DocumentEditorFrame::row(const QList<QWidget *> &children, int spacing)
+{
+    auto *w = new QWidget;
+    auto *l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(spacing);
+    for (QWidget *c : children)
+        l->addWidget(c);
+    return w;
+}

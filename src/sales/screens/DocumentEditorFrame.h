@@ -1,0 +1,130 @@
+#pragma once
+
+#include "sales/ActivityAddOrEditBuySellState.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include "core/MyIcons.h"
+
+class MyText;
+class QKeyEvent;
+class TextController;
+class QScrollArea;
+class QVBoxLayout;
+class QWidget;
+
+// The answers of the document editors' states: the notes, questions and snack bars of the
+// sale and purchase, return and pre-invoice editors, in the program's dialogs.
+class DocumentEditorPrompts : public BuySellPrompts
+{
+public:
+    struct Options
+    {
+        // The icon of a question's title, if any.
+        std::optional<MyIcons::Kind> askIcon{};
+        // A question whose second button runs its own action; else the second button only closes.
+        bool ownNoAction = false;
+    };
+    DocumentEditorPrompts() = default;
+    explicit DocumentEditorPrompts(Options options) : m_opt(options) { }
+    void message(const QString &text) override;
+    void ask(const QString &title, const QString &text, const QString &yes, const QString &no,
+             std::function<void()> onYes) override;
+    void snack(const QString &text) override;
+    void choose(const QString &title, const QString &text, const QString &yes, const QString &no,
+                std::function<void()> onYes, std::function<void()> onNo) override;
+
+private:
+    Options m_opt;
+};
+
+// The frame of the document editors (sale and purchase, return, pre-invoice): the page's
+// column, the form laid out again for a new state (after the current event, so that no field
+// deletes itself while it reports, and only when what the layout depends on has changed), the
+// parts kept across layouts, the page's close with a follow-up, the width the layout follows,
+// and the parts the editors share: the scrolled body, the overall discount row, the bottom
+// bar and the row or flow of the save buttons. Each editor keeps only what its form makes
+// different.
+class DocumentEditorFrame : public QObject
+{
+    Q_OBJECT
+public:
+    // Lays `page` out in a column of its own; `build` lays the form out anew.
+    DocumentEditorFrame(QWidget *page, std::function<void()> build);
+
+    // The state's rebuild: queued after the current event, and dropped while `signature` (if
+    // given) is the one last built.
+    std::function<void()> rebuilder(std::function<QString()> signature = {});
+    // The state's popPage: closes the page, then runs the follow-up after the current event.
+    std::function<void(std::function<void()>)> closer();
+
+    // Before a new layout: the kept parts hide and go back to the page, out of the old form,
+    // and the old form goes after the current event. The new form (setForm) opens scrolled
+    // where the old one was.
+    void dropForm(const QList<QWidget *> &kept);
+    // The new form, at the column's end; built for `signature`, at `screenWidth()`.
+    void setForm(QWidget *form);
+    void builtFor(const QString &signature);
+    QWidget *form() const { return m_form; }
+    // The page's destructor deletes the form before the parts the form refers to.
+    void deleteForm() { delete m_form; }
+
+    // The width the layout follows: the window's, or the one set by the gallery or a test.
+    int screenWidth() const;
+    int forcedWidth() const { return m_forcedWidth; }
+    void setForcedWidth(int width) { m_forcedWidth = width; }
+    int builtWidth() const { return m_builtWidth; }
+
+    // The form's page: a column with no margins, named.
+    static QWidget *formPage(const QString &name, QVBoxLayout **column);
+    // The scrolled body of the form: its widget (named) with 8 pixels of margin and spacing;
+    // the editor fills the column, then sets the widget into the scroll area.
+    struct Body
+    {
+        QScrollArea *scroll = nullptr;
+        QWidget *widget = nullptr;
+        QVBoxLayout *column = nullptr;
+    };
+    static Body scrolledBody(const QString &name);
+
+    // "تخفیف کلی": the help, the label and the discount field with its percent or amount switch.
+    struct Discount
+    {
+        TextController *controller = nullptr;
+        int offType = 0;
+        std::function<void()> flipType{};
+        std::function<void()> changed{};
+        std::optional<MyIcons::Kind> fieldIcon{};
+        QString helpName{};
+    };
+    static QWidget *discountRow(const Discount &discount);
+
+    // The bottom bar in the dark primary colour: `text` and, on wide screens, `buttons`; a narrow
+    // one is 60 pixels high.
+    static QWidget *bottomBar(QWidget *text, QWidget *buttons);
+    // The save buttons in a row (in the bottom bar) or flowing (in the form), with the name.
+    static QWidget *buttonBox(const QList<QWidget *> &buttons, bool inBar, const QString &name);
+    // Ctrl+S saves, Esc asks before leaving; false for any other key.
+    static bool answerKey(QKeyEvent *event, const std::function<void()> &save, const std::function<void()> &close);
+    // A row of widgets, no margins, 8 pixels apart.
+    static QWidget *row(const QList<QWidget *> &children, int spacing = 8);
+
+private:
+    QWidget *m_page;
+    std::function<void()> m_build;
+    QVBoxLayout *m_col = nullptr;
+    QPointer<QWidget> m_form;
+    int m_forcedWidth = 0;
+    int m_builtWidth = 0;
+    QString m_builtSignature;
+    bool m_rebuildQueued = false;
+    // The scrolled place of the form last dropped, while the new form is brought back to it.
+    int m_scrolledTo = 0;
+    QPointer<QObject> m_scrollRestore;
+};

@@ -1,0 +1,172 @@
+#include "ui/RecordListFrame.h"
+
+#include "core/MyColors.h"
+#include "core/SyncHooks.h"
+#include "ui/CommonUi.h"
+#include "ui/MyAppBar.h"
+#include "ui/PageLook.h"
+#include "ui/PullToRefresh.h"
+
+#include <QEvent>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QProgressBar>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+// Where the click lands decides: the sheet's spot or the right button open the sheet.
+class RecordListFrameClicks : public QObject
+{
+public:
+    RecordListFrameClicks(QListView *view, std::function<void(int)> open, std::function<void(int)> sheet,
+                          std::function<QRect(const QRect &)> sheetSpot)
+        : QObject(view), m_view(view), m_open(std::move(open)), m_sheet(std::move(sheet)), m_spot(std::move(sheetSpot))
+    {
+        view->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::MouseButtonRelease)
+            return QObject::eventFilter(watched, event);
+        const auto *e = static_cast<QMouseEvent *>(event);
+        const QPoint at = e->position().toPoint();
+        const QModelIndex i = m_view->indexAt(at);
+        if (!i.isValid())
+            return false;
+        const bool sheet = e->button() == Qt::RightButton
+                           || (e->button() == Qt::LeftButton && m_spot && m_spot(m_view->visualRect(i)).contains(at));
+        const auto &action = sheet ? m_sheet : e->button() == Qt::LeftButton ? m_open : std::function<void(int)>();
+        if (action)
+            action(i.row());
+        return false;
+    }
+
+private:
+    QListView *m_view;
+    std::function<void(int)> m_open;
+    std::function<void(int)> m_sheet;
+    std::function<QRect(const QRect &)> m_spot;
+};
+
+} // namespace
+
+RecordListFrame::RecordListFrame(QWidget *page, Options o) : QObject(page), m_page(page)
+{
+    QWidget *rows = nullptr;
+    if (o.paged) {
+        m_list = new MyList(o.model, o.delegate, *o.paged);
+        m_view = m_list->view();
+        rows = m_list;
+    } else {
+        m_view = new QListView;
+        m_view->setModel(o.model);
+        m_view->setItemDelegate(o.delegate);
+        m_view->setUniformItemSizes(true);
+        m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        if (!o.selectable)
+            m_view->setSelectionMode(QAbstractItemView::NoSelection);
+        rows = m_view;
+    }
+    if (!o.viewName.isEmpty())
+        m_view->setObjectName(o.viewName);
+    if (o.pageLook)
+        pageLook(m_view);
+    if (o.onOpen || o.onSheet)
+        connectRows(m_view, std::move(o.onOpen), std::move(o.onSheet), std::move(o.sheetSpot));
+    m_empty = o.empty ? o.empty : Common::emptyUi();
+    m_stack = new QStackedLayout;
+    m_stack->addWidget(rows);
+    m_stack->addWidget(m_empty);
+    if (o.onPull) {
+        PullToRefresh::watch(m_view, o.onPull);
+        PullToRefresh::watch(m_empty, std::move(o.onPull));
+    }
+}
+
+void RecordListFrame::showRows(bool any) { m_stack->setCurrentIndex(any ? 0 : 1); }
+
+bool RecordListFrame::showsEmpty() const { return m_stack->currentWidget() == m_empty; }
+
+QProgressBar *RecordListFrame::refreshBar()
+{
+    if (!m_refreshBar)
+        m_refreshBar = PullToRefresh::indicator();
+    return m_refreshBar;
+}
+
+void RecordListFrame::syncThenReload(std::function<void()> reload, bool onePerRun)
+{
+    if (onePerRun && m_refreshing)
+        return;
+    m_refreshing = true;
+    refreshBar()->show();
+    QPointer<RecordListFrame> self(this);
+    Sync::start([self, reload = std::move(reload)](bool) {
+        if (!self)
+            return;
+        self->m_refreshing = false;
+        self->m_refreshBar->hide();
+        if (reload)
+            reload();
+    });
+}
+
+void RecordListFrame::holdFloatingButton(QWidget *button)
+{
+    m_floating = button;
+    m_page->installEventFilter(this);
+}
+
+void RecordListFrame::placeFloatingButton(QWidget *button)
+{
+    if (!button || !button->parentWidget())
+        return;
+    button->adjustSize();
+    button->move(16, button->parentWidget()->height() - button->height() - 16);
+    button->raise();
+}
+
+bool RecordListFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_page && event->type() == QEvent::Resize)
+        placeFloatingButton(m_floating);
+    return QObject::eventFilter(watched, event);
+}
+
+QVBoxLayout *RecordListFrame::pageColumn(QWidget *page, const QString &name)
+{
+    PageLook::prepare(page, name);
+    auto *col = new QVBoxLayout(page);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    return col;
+}
+
+MyAppBar *RecordListFrame::searchBar(QWidget *page, const QString &title, const QString &hint,
+                                     std::function<void()> onChange)
+{
+    MyAppBar::Options bar;
+    bar.title = title;
+    bar.hintText = hint;
+    bar.className = page->objectName();
+    bar.mChange = std::move(onChange);
+    return new MyAppBar(bar);
+}
+
+void RecordListFrame::connectRows(QListView *view, std::function<void(int row)> open,
+                                  std::function<void(int row)> sheet, std::function<QRect(const QRect &row)> sheetSpot)
+{
+    new RecordListFrameClicks(view, std::move(open), std::move(sheet), std::move(sheetSpot));
+}
+
+void RecordListFrame::pageLook(QListView *view)
+{
+    view->setMouseTracking(true);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setStyleSheet(QStringLiteral("QListView{background:%1;border:none;}").arg(MyColors::bg_light().name()));
+}

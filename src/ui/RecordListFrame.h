@@ -1,0 +1,122 @@
+#pragma once
+
+#include "ui/MyList.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <functional>
+#include <optional>
+
+class QAbstractItemDelegate;
+class QAbstractItemModel;
+class QListView;
+class QProgressBar;
+class QStackedLayout;
+class QVBoxLayout;
+class MyAppBar;
+class QWidget;
+
+// The frame every record list stands on, so that a list screen keeps only its rows' drawing,
+// its data and what a row opens: the rows (a plain list view, or the kit's list with its row
+// counter and its "more" button for paging), the empty page shown in their place when there
+// are none, the pull-down refresh over both, the thin bar of a running refresh, the floating
+// new button at the page's lower end corner, and the clicks on a row (open it, or its sheet).
+// It belongs to the page it was made for; the page adds rows() to its column where the rows go.
+class RecordListFrame : public QObject
+{
+    Q_OBJECT
+public:
+    struct Options
+    {
+        QAbstractItemModel *model = nullptr;
+        QAbstractItemDelegate *delegate = nullptr;
+        // The kit's list with these options (counter, paging), else a plain view.
+        std::optional<MyList::Options> paged;
+        // A plain view lets a click select its row.
+        bool selectable = false;
+        QString viewName;
+        // The list's look on the page's background (no frame, the light colour, hover).
+        bool pageLook = true;
+        std::function<void(int row)> onOpen;
+        std::function<void(int row)> onSheet;
+        // Where on a row a left click opens its sheet instead of the row; a right click
+        // opens the sheet anywhere.
+        std::function<QRect(const QRect &row)> sheetSpot;
+        // An upward wheel turn over the rows or the empty page at their top.
+        std::function<void()> onPull;
+        // The empty page; by default the kit's "nothing found".
+        QWidget *empty = nullptr;
+    };
+
+    RecordListFrame(QWidget *page, Options options);
+
+    // The rows and the empty page, one of them shown.
+    QStackedLayout *rows() const { return m_stack; }
+    void showRows(bool any);
+    bool showsEmpty() const;
+    QListView *view() const { return m_view; }
+    MyList *list() const { return m_list; }
+    QWidget *empty() const { return m_empty; }
+
+    // The thin running bar, made at the first call, for the page to put in its column.
+    QProgressBar *refreshBar();
+    // Shows the bar for a synchronisation run and calls `reload` when it has ended. With
+    // onePerRun, a pull while a run is active does nothing; without, it starts another run,
+    // whose end is then the one that counts.
+    void syncThenReload(std::function<void()> reload, bool onePerRun = true);
+    bool refreshing() const { return m_refreshing; }
+
+    // Keeps `button` 16 pixels above the page's bottom and from its left edge (the page runs
+    // right to left: the end corner), over the rows, whenever the page is resized.
+    void holdFloatingButton(QWidget *button);
+    static void placeFloatingButton(QWidget *button);
+
+    // The list page's column: the page named, right to left on the light background, the
+    // column without margins or spacing.
+    static QVBoxLayout *pageColumn(QWidget *page, const QString &name);
+    // The list's search bar (the page's name is its search context); `onChange` at each change
+    // of the text.
+    static MyAppBar *searchBar(QWidget *page, const QString &title, const QString &hint,
+                               std::function<void()> onChange);
+
+    // A click on a row of `view` runs `open`, on its `sheetSpot` or with the right button `sheet`.
+    static void connectRows(QListView *view, std::function<void(int row)> open, std::function<void(int row)> sheet,
+                            std::function<QRect(const QRect &row)> sheetSpot);
+    // The record lists' look on the page's background.
+    static void pageLook(QListView *view);
+
+    // The page's `slot` (with the row), called while the page is there: what a list's options,
+    // buttons and reloads name.
+    template <class Page>
+    static std::function<void(int row)> onRow(Page *page, void (Page::*slot)(int))
+    {
+        QPointer<Page> self(page);
+        return [self, slot](int row) {
+            if (self)
+                (self.data()->*slot)(row);
+        };
+    }
+    template <class Page>
+    static std::function<void()> on(Page *page, void (Page::*slot)())
+    {
+        QPointer<Page> self(page);
+        return [self, slot] {
+            if (self)
+                (self.data()->*slot)();
+        };
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *m_page;
+    QListView *m_view = nullptr;
+    MyList *m_list = nullptr;
+    QWidget *m_empty = nullptr;
+    QStackedLayout *m_stack = nullptr;
+    QProgressBar *m_refreshBar = nullptr;
+    QWidget *m_floating = nullptr;
+    bool m_refreshing = false;
+};
