@@ -274,10 +274,18 @@ void GridView::setCollapseByUser(bool collapsed)
     updateCollapse();
 }
 
-void GridView::updateCollapse()
+void GridView::updateCollapse(bool moved)
 {
     const int offset = m_body->horizontalScrollBar()->value();
-    m_collapsed = m_userSetCollapse ? m_collapseByUser : offset > m_model->config().collapseAbove;
+    const GridConfig &cfg = m_model->config();
+    if (m_userSetCollapse)
+        m_collapsed = m_collapseByUser;
+    else if (!cfg.collapseNarrowOnly)
+        m_collapsed = offset > cfg.collapseAbove;
+    else if (width() >= 500)
+        m_collapsed = false;
+    else if (moved)
+        m_collapsed = offset > cfg.collapseAbove;
     m_names->setFixedWidth(nameColumnWidth());
 }
 
@@ -298,7 +306,7 @@ void GridView::changeEvent(QEvent *event)
 void GridView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    updateCollapse();
+    updateCollapse(false);
 }
 
 void GridView::syncV(int value, bool fromBody)

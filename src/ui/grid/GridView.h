@@ -104,7 +104,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void updateCollapse();
+    void updateCollapse(bool moved = true);
     void applyColumnWidths();
     void syncV(int value, bool fromBody);
     void applyBlock();

@@ -1,0 +1,99 @@
+// The bulk product entry page on the offscreen platform at 1280 x 900 with the quick-entry
+// columns: the editor open on a price cell, a key sent to it (a digit, then a backspace, in
+// turn) and the page painted: the key event, the cell store, the typing reaction and the
+// repaint. Medians of 200 samples of five keys each, at 5 rows and at 5,000 filled rows; the
+// ratio is the 5,000-row median over the 5-row one.
+
+#include "common/BenchAccount.h"
+#include "common/Measure.h"
+
+#include "bulk/screens/ActivityBulkAdd.h"
+#include "core/grid/GridModel.h"
+#include "ui/grid/GridView.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTableView>
+
+#include <cstdio>
+
+namespace {
+
+double keystrokeMs(int rows)
+{
+    auto *page = new ActivityBulkAdd(5);
+    page->resize(1280, 900);
+    page->show();
+    QCoreApplication::processEvents();
+    _ActivityBulkAddState *s = page->state();
+    if (s->rowCount() < rows)
+        s->_addRows(rows - s->rowCount());
+    const BAColumn name = s->_nameColumn;
+    const BAColumn bar = *BAColumns::byKey(QStringLiteral("bar_code"));
+    const BAColumn buy = *BAColumns::byKey(QStringLiteral("buy_price"));
+    const BAColumn sell = *BAColumns::byKey(QStringLiteral("sell_price"));
+    s->_defaults.margin = QStringLiteral("15");
+    if (rows > 5) {
+        for (int i = 0; i < s->rowCount(); ++i) {
+            BARow &r = *s->row(i);
+            s->_set(r, name, QStringLiteral("کالای ") + QString::number(i));
+            s->_set(r, bar, QString::number(6260000000000 + i));
+            s->_set(r, buy, QString::number(1000 + i));
+            s->_set(r, sell, QString::number(1300 + i));
+        }
+    }
+    QCoreApplication::processEvents();
+    const int col = int(page->gridModel()->columnKeys().indexOf(QStringLiteral("buy_price")));
+    const int row = 2;
+    page->gridView()->startEdit(row, col);
+    QCoreApplication::processEvents();
+    QTableView *body = page->gridView()->body();
+    auto *editor = qobject_cast<QLineEdit *>(body->indexWidget(body->currentIndex()));
+    if (!editor) {
+        std::fprintf(stderr, "no editor\n");
+        std::exit(1);
+    }
+    editor->setText(QStringLiteral("1,234"));
+    int n = 0;
+    const auto key = [&] {
+        const bool digit = (n++ % 2) == 0;
+        const int k = digit ? Qt::Key_5 : Qt::Key_Backspace;
+        const QString text = digit ? QStringLiteral("5") : QString();
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
+        QApplication::sendEvent(editor, &press);
+        QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, text);
+        QApplication::sendEvent(editor, &release);
+        page->repaint();
+    };
+    std::vector<double> samples;
+    for (int i = 0; i < 20; ++i)
+        key(); // warm the caches of the painter
+    for (int i = 0; i < 200; ++i)
+        samples.push_back(measure::timeMs([&] {
+                              for (int j = 0; j < 5; ++j)
+                                  key();
+                          })
+                          / 5);
+    delete page;
+    QCoreApplication::processEvents();
+    return measure::median(samples);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    bench::Environment environment;
+    bench::openAccount(QStringLiteral("bulk_add"));
+    const double few = keystrokeMs(5);
+    const double many = keystrokeMs(5000);
+    std::printf("bulk_add_keystroke_5 %.3f ms\n", few);
+    std::printf("bulk_add_keystroke_5000 %.3f ms\n", many);
+    std::printf("ratio bulk_add_keystroke %.2f\n", many / few);
+    return 0;
+}
