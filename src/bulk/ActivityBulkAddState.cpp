@@ -61,10 +61,19 @@ int _ActivityBulkAddState::indexOf(const BARow *row) const
 
 BARow *_ActivityBulkAddState::rowByKey(const QString &key) const
 {
-    for (const auto &r : _rows)
-        if (r->key() == key)
-            return r.get();
-    return nullptr;
+    // The editor finds its row at every keystroke: by a map, checked against the row itself
+    // (a row's key follows its kind), made again when it is out of step.
+    if (BARow *r = m_byKey.value(key); r && r->key() == key)
+        return r;
+    m_byKey.clear();
+    BARow *found = nullptr;
+    for (const auto &r : _rows) {
+        const QString k = r->key();
+        m_byKey.insert(k, r.get());
+        if (k == key)
+            found = r.get();
+    }
+    return found;
 }
 
 void _ActivityBulkAddState::appendRow(std::unique_ptr<BARow> row)
@@ -365,6 +374,7 @@ void _ActivityBulkAddState::_dropRowData(const BARow &row)
 {
     // The store keeps a row's cells together: r12 never takes r123's with it.
     _store.dropRow(row.key());
+    m_byKey.clear(); // the row is about to go
     const QString prefix = row.key() + QLatin1Char('|');
     for (QMap<QString, QString> *map : {&_errors, &_warnings})
         for (auto it = map->begin(); it != map->end();)

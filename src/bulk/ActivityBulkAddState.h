@@ -6,6 +6,7 @@
 #include "core/Decimal.h"
 #include "core/grid/GridCellStore.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -147,4 +148,5 @@ private:
     QString _search;
     std::optional<QList<BAColumn>> _allColumnsCache;
     bool m_tailPending = false;
+    mutable QHash<QString, BARow *> m_byKey;
 };
