@@ -1,11 +1,13 @@
 #include "bulk/ActivityBulkAddState.h"
 
+#include "bulk/BAText.h"
 #include "bulk/BEKeyValue.h"
 #include "bulk/BulkEditPickers.h"
 
 #include "core/Test.h"
 #include "core/grid/BEThousandFormatter.h"
 #include "core/grid/BulkNumPadTools.h"
+#include "core/grid/GridHistory.h"
 #include "db/DB.h"
 #include "records/Store.h"
 
@@ -24,9 +26,28 @@ QString baRowLimitNotice()
 
 _ActivityBulkAddState::_ActivityBulkAddState(int startRows, QObject *parent)
     : QObject(parent), _nameColumn(BAColumns::name()), m_startRows(startRows)
-{ }
+{
+    m_history = new GridHistory(GridHistory::Mode::Snapshot, this);
+    m_history->setSnapshotSource([this] { return _snapshot(); }, [this](const QString &t) { return _restore(t); },
+                                 [this] { return rowCount(); });
+    connect(m_history, &GridHistory::notice, this, &_ActivityBulkAddState::notice);
+    connect(m_history, &GridHistory::versionChanged, this, &_ActivityBulkAddState::historyChanged);
+    m_keeper = new GridDraftKeeper(BADraft::prefix(), this);
+    m_keeper->setBuilder([this]() -> std::optional<QString> {
+        const BADraftData data = _draftData(false);
+        if (data.r.isEmpty())
+            return std::nullopt;
+        return BADraft::encode(data);
+    });
+    connect(m_keeper, &GridDraftKeeper::saved, this, &_ActivityBulkAddState::onKeeperSaved);
+    BADraft::setKeeper(m_keeper);
+}
 
-_ActivityBulkAddState::~_ActivityBulkAddState() = default;
+_ActivityBulkAddState::~_ActivityBulkAddState()
+{
+    if (BADraft::keeper() == m_keeper)
+        BADraft::setKeeper(nullptr);
+}
 
 int _ActivityBulkAddState::_storeCount()
 {
@@ -81,7 +102,8 @@ void _ActivityBulkAddState::appendRow(std::unique_ptr<BARow> row)
     _usedIds.insert(row->id);
     noteName(*row);
     _rows.push_back(std::move(row));
-    markVisibleStale();
+    _visibleStale = true;
+    emit rowsAppended(1);
 }
 
 QString _ActivityBulkAddState::_ck(const BARow &row, const BAColumn &column)
@@ -339,7 +361,8 @@ void _ActivityBulkAddState::_addRows(int n)
         _usedIds.insert(row->id);
         _rows.push_back(std::move(row));
     }
-    markVisibleStale();
+    _visibleStale = true;
+    emit rowsAppended(add);
     _scheduleDraft();
 }
 
@@ -443,17 +466,190 @@ QString _ActivityBulkAddState::_display(const BAColumn &column, const QString &v
     }
 }
 
-void _ActivityBulkAddState::_pushUndo() { }
+int _ActivityBulkAddState::_historyTick() const { return m_history->version(); }
 
-void _ActivityBulkAddState::_commitArmedUndo(const QString &) { }
+void _ActivityBulkAddState::_pushUndo() { m_history->pushUndo(); }
 
-void _ActivityBulkAddState::_scheduleDraft() { }
+void _ActivityBulkAddState::_armUndo(const QString &cellKey) { m_history->armUndo(cellKey); }
+
+void _ActivityBulkAddState::_commitArmedUndo(const QString &cellKey) { m_history->commitArmedUndo(cellKey); }
+
+void _ActivityBulkAddState::_undoOnce() { m_history->undoOnce(); }
+
+void _ActivityBulkAddState::_redoOnce() { m_history->redoOnce(); }
+
+BADraftData _ActivityBulkAddState::_draftData(bool everyRow) const
+{
+    BADraftData data;
+    data.t = QDateTime::currentMSecsSinceEpoch();
+    data.d = _defaults.dateType;
+    for (const BAColumn &c : _columns)
+        data.c.append(c.key);
+    data.f = _defaults.toMap();
+    QList<BAColumn> columns{_nameColumn};
+    columns.append(BAColumns::all());
+    for (const auto &r : _rows) {
+        if (!everyRow && !_isRowFilled(*r))
+            continue;
+        BADraftRow d;
+        d.id = r->id;
+        d.hasImage = r->hasImage;
+        d.isSku = r->isSku;
+        d.advanced = r->advanced;
+        d.parentId = r->parentId;
+        d.variables = r->variables;
+        for (const BAColumn &c : columns) {
+            const QString text = _raw(*r, c);
+            if (!text.trimmed().isEmpty())
+                d.values.append({c.key, text});
+        }
+        data.r.append(d);
+    }
+    return data;
+}
+
+QString _ActivityBulkAddState::_snapshot() const { return _encode(_draftData(true)); }
+
+bool _ActivityBulkAddState::_restore(const QString &text)
+{
+    const std::optional<BADraftData> data = BADraft::decode(text);
+    if (!data)
+        return false;
+    _loadFrom(*data, false);
+    // The bytes given since opening come back to the rows that still say they have a picture.
+    for (const auto &r : _rows)
+        if (r->hasImage && m_pictures.contains(r->id))
+            r->image = m_pictures.value(r->id);
+    return true;
+}
+
+void _ActivityBulkAddState::_loadFrom(const BADraftData &data, bool withColumns)
+{
+    _filling = true;
+    for (const auto &r : _rows)
+        _dropRowData(*r);
+    _rows.clear();
+    m_byKey.clear();
+    m_named.clear();
+    _selected.clear();
+    _errors.clear();
+    _warnings.clear();
+    _editing.clear();
+    // The mark of automatic sell prices is no part of a draft: restored prices are the user's.
+    _autoSellCells.clear();
+    _defaults = BADefaults::fromMap(data.f);
+    bool columns = false;
+    if (withColumns && !data.c.isEmpty()) {
+        _columns.clear();
+        for (const BAColumn &c : BAColumns::all())
+            if (data.c.contains(c.key))
+                _columns.append(c);
+        columns = true;
+    }
+    for (const BADraftRow &d : data.r) {
+        auto row = std::make_unique<BARow>();
+        row->id = d.id >= 1 ? d.id : _newId(d.isSku);
+        _usedIds.insert(row->id);
+        row->hasImage = d.hasImage;
+        row->isSku = d.isSku;
+        row->advanced = d.advanced;
+        row->parentId = d.parentId;
+        row->variables = d.variables;
+        BARow &r = *row;
+        _rows.push_back(std::move(row));
+        for (const auto &[key, text] : d.values)
+            if (const std::optional<BAColumn> c = BAColumns::byKey(key))
+                _set(r, *c, text);
+    }
+    if (_rows.empty())
+        _rows.push_back(_makeRow(true));
+    _filling = false;
+    recountAll();
+    if (columns)
+        emit columnsChanged();
+    markVisibleStale();
+}
+
+void _ActivityBulkAddState::recountAll()
+{
+    m_named.clear();
+    for (const auto &r : _rows)
+        if (_hasName(*r))
+            m_named.insert(r.get());
+    _recount();
+}
+
+void _ActivityBulkAddState::_setPicture(BARow &row, const QByteArray &bytes)
+{
+    row.image = bytes;
+    row.hasImage = !bytes.isEmpty();
+    ++row.imageVersion;
+    if (bytes.isEmpty())
+        m_pictures.remove(row.id);
+    else
+        m_pictures.insert(row.id, bytes);
+    _scheduleDraft();
+}
+
+void _ActivityBulkAddState::_scheduleDraft()
+{
+    m_keeper->setAutoDraft(_autoDraft);
+    m_keeper->scheduleDraft();
+}
+
+GridDraftKeeper::Result _ActivityBulkAddState::_saveDraft(bool silent)
+{
+    const BADraftData data = _draftData(false);
+    GridDraftKeeper::Result r = GridDraftKeeper::Result::Failed;
+    if (data.r.isEmpty()) {
+        BADraft::remove();
+        r = GridDraftKeeper::Result::Deleted;
+    } else if (BADraft::save(data)) {
+        r = GridDraftKeeper::Result::Stored;
+    } else {
+        r = BADraft::encode(data).size() > BADraft::kMaxChars ? GridDraftKeeper::Result::TooLarge
+                                                              : GridDraftKeeper::Result::Failed;
+    }
+    onKeeperSaved(r, silent);
+    return r;
+}
+
+void _ActivityBulkAddState::onKeeperSaved(GridDraftKeeper::Result result, bool silent)
+{
+    using R = GridDraftKeeper::Result;
+    if (!silent) {
+        switch (result) {
+        case R::Deleted:
+            emit notice(QStringLiteral("اطلاعاتی برای ذخیره‌سازی وجود ندارد."));
+            break;
+        case R::Stored:
+            emit notice(QStringLiteral("پیش‌نویس ذخیره شد"));
+            break;
+        case R::TooLarge:
+            emit notice(BAText::draftTooLarge());
+            break;
+        case R::Failed:
+            emit notice(BAText::draftNotWritten());
+            break;
+        }
+        return;
+    }
+    // An automatic save that cannot keep the rows says so once, not at every change.
+    if ((result == R::TooLarge || result == R::Failed) && !m_saveFailureShown) {
+        m_saveFailureShown = true;
+        emit notice(result == R::TooLarge ? BAText::draftTooLarge() : BAText::draftNotWritten());
+    }
+}
+
+void _ActivityBulkAddState::_saveDraftAfterSave()
+{
+    const GridDraftKeeper::Result r = _saveDraft(true);
+    // The old draft would hold the rows just written, offered again under ids now taken.
+    if (r == GridDraftKeeper::Result::TooLarge || r == GridDraftKeeper::Result::Failed)
+        BADraft::remove();
+}
 
 void _ActivityBulkAddState::_scheduleRevalidate() { }
-
-void _ActivityBulkAddState::_undoOnce() { }
-
-void _ActivityBulkAddState::_redoOnce() { }
 
 void _ActivityBulkAddState::_save() { }
 

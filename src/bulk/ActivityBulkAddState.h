@@ -2,9 +2,11 @@
 
 #include "bulk/BAColumns.h"
 #include "bulk/BADefaults.h"
+#include "bulk/BADraft.h"
 #include "bulk/BARow.h"
 #include "core/Decimal.h"
 #include "core/grid/GridCellStore.h"
+#include "core/grid/GridDraftKeeper.h"
 
 #include <QHash>
 #include <QList>
@@ -20,6 +22,8 @@
 // The bulk product entry without its widgets: the rows, the chosen columns, every cell's text
 // (typed texts and picked values in one cell store, by row key and column key) and the rules
 // that react to typing. The screen draws from it and writes through it.
+class GridHistory;
+
 class _ActivityBulkAddState : public QObject
 {
     Q_OBJECT
@@ -92,13 +96,34 @@ public:
     // The shown text of a stored value.
     QString _display(const BAColumn &column, const QString &value) const;
 
-    // Operations that later steps fill in: the undo history, drafts and the re-check.
+    // Undo and redo: whole-grid snapshots on the kit's history.
+    GridHistory *history() const { return m_history; }
+    int _historyTick() const;
     void _pushUndo();
+    void _armUndo(const QString &cellKey);
     void _commitArmedUndo(const QString &cellKey);
-    void _scheduleDraft();
-    void _scheduleRevalidate();
     void _undoOnce();
     void _redoOnce();
+    // The grid as a draft: every row for a snapshot, the filled ones for a draft.
+    BADraftData _draftData(bool everyRow) const;
+    QString _snapshot() const;
+    static QString _encode(const BADraftData &data) { return BADraft::encode(data); }
+    bool _restore(const QString &text);
+    void _loadFrom(const BADraftData &data, bool withColumns);
+    // Picture bytes given to a row, kept by row id beside the snapshots, so that undo and redo
+    // give them back to the row.
+    void _setPicture(BARow &row, const QByteArray &bytes);
+    QByteArray heldPicture(qint64 rowId) const { return m_pictures.value(rowId); }
+
+    // Drafts.
+    GridDraftKeeper *keeper() const { return m_keeper; }
+    void _scheduleDraft();
+    GridDraftKeeper::Result _saveDraft(bool silent = false);
+    // After a save: the draft holds the rows still filled, and none when they cannot be stored.
+    void _saveDraftAfterSave();
+
+    // Operations that later steps fill in: the re-check, the save and the table import.
+    void _scheduleRevalidate();
     void _save();
     void _pasteFromExcel();
 
@@ -134,9 +159,16 @@ signals:
     // A cell was written by the grid itself (the automatic sell price): the view repaints it.
     void cellWritten(BARow *row, const QString &columnKey);
     void notice(const QString &text);
+    // Rows were added at the end (the shown list grows without being made again).
+    void rowsAppended(int count);
+    // The shown columns were replaced (a draft brought its own).
+    void columnsChanged();
+    void historyChanged();
 
 private:
     void noteName(const BARow &row);
+    void recountAll();
+    void onKeeperSaved(GridDraftKeeper::Result result, bool silent);
 
     int m_startRows;
     std::vector<std::unique_ptr<BARow>> _rows;
@@ -149,4 +181,8 @@ private:
     std::optional<QList<BAColumn>> _allColumnsCache;
     bool m_tailPending = false;
     mutable QHash<QString, BARow *> m_byKey;
+    GridHistory *m_history = nullptr;
+    GridDraftKeeper *m_keeper = nullptr;
+    QHash<qint64, QByteArray> m_pictures;
+    bool m_saveFailureShown = false;
 };

@@ -10,6 +10,7 @@
 #include "core/grid/GridModel.h"
 #include "ui/CommonUi.h"
 #include "ui/MyAppBar.h"
+#include "ui/MyBottomSheet.h"
 #include "ui/MyPopup.h"
 #include "ui/grid/GridCellDelegate.h"
 #include "ui/grid/GridCellEditor.h"
@@ -440,16 +441,21 @@ ActivityBulkAdd::ActivityBulkAdd(int startRows, QWidget *parent)
 
     connect(m_state, &_ActivityBulkAddState::filledCountChanged, this, [this] { updateBar(); });
     connect(m_state, &_ActivityBulkAddState::rowsChanged, this, [this] {
-        // Rows added at the end join the view without closing an open editor.
-        const int shown = m_model->rowCount();
-        const int added = m_state->rowCount() - shown;
-        if (m_model->search().trimmed().isEmpty() && added > 0
-            && (shown == 0 || m_model->gridRow(shown - 1) == shown - 1))
-            m_model->rowsAppended(added);
-        else
-            refreshRows();
+        refreshRows();
         updateBar();
         placeOverlays();
+    });
+    // Rows added at the end join the view without closing an open editor.
+    connect(m_state, &_ActivityBulkAddState::rowsAppended, this, [this](int n) {
+        m_model->rowsAppended(n);
+        updateBar();
+        placeOverlays();
+    });
+    connect(m_state, &_ActivityBulkAddState::columnsChanged, this, [this] {
+        QStringList keys;
+        for (const BAColumn &c : m_state->_columns)
+            keys << c.key;
+        m_model->setColumns(keys);
     });
     connect(m_state, &_ActivityBulkAddState::cellWritten, this,
             [this](BARow *row, const QString &key) { repaintCell(row, key); });
@@ -474,7 +480,48 @@ void ActivityBulkAdd::open(std::function<void()> onClose)
     Common::openActivity(new ActivityBulkAdd(5), std::move(onClose));
 }
 
-void ActivityBulkAdd::_checkDraft() { m_state->_addRows(m_state->startRows()); }
+void ActivityBulkAdd::_checkDraft()
+{
+    if (!isVisible() && !parentWidget())
+        return;
+    const std::optional<BADraftData> draft = BADraft::load();
+    if (!draft) {
+        m_state->_addRows(m_state->startRows());
+        return;
+    }
+    QPointer<ActivityBulkAdd> self(this);
+    const auto load = [self, data = *draft] {
+        if (!self)
+            return;
+        self->m_state->_loadFrom(data, true);
+        self->_toast(QStringLiteral("پیش‌نویس بارگذاری شد"));
+    };
+    MyPopup::AlertOptions o;
+    o.desc = BAText::draftFoundDesc(int(draft->r.size()), draft->dateForHuman());
+    o.yes = QStringLiteral("بارگذاری");
+    o.no = QStringLiteral("شروع از نو");
+    o.title_icon = MyIcons::Kind::History;
+    o.yes_work = load;
+    o.no_work = [self, load] {
+        if (!self)
+            return;
+        MyPopup::AlertOptions again;
+        again.desc = QStringLiteral(
+            "آیا پیش‌نویس ذخیره‌شده حذف و فرایند از نو آغاز شود؟");
+        again.yes = QStringLiteral("بله");
+        again.no = QStringLiteral("انصراف");
+        again.title_icon = MyIcons::Kind::Delete;
+        again.yes_work = [self] {
+            if (!self)
+                return;
+            BADraft::remove();
+            self->m_state->_addRows(self->m_state->startRows());
+        };
+        again.no_work = load;
+        MyPopup::dialogAlert(QStringLiteral("حذف پیش‌نویس"), again);
+    };
+    MyPopup::dialogAlert(QStringLiteral("پیش‌نویس ذخیره‌شده"), o);
+}
 
 void ActivityBulkAdd::refreshRows()
 {
@@ -584,19 +631,56 @@ void ActivityBulkAdd::_back()
         Common::closePage(this);
         return;
     }
+    _askExit();
+}
+
+void ActivityBulkAdd::_askExit()
+{
     QPointer<ActivityBulkAdd> self(this);
-    MyPopup::AlertOptions o;
-    o.desc = QStringLiteral("ردیف‌های ثبت‌نشده از بین می‌روند. خارج شویم؟");
-    o.yes = QStringLiteral("بله");
-    o.no = QStringLiteral("بازگشت");
-    o.yes_work = [self] {
+    const auto leave = [self] {
         if (!self)
             return;
         self->m_leaving = true;
         Common::closePage(self);
     };
-    o.no_work = [] {};
-    MyPopup::dialogAlert(QStringLiteral("خروج از صفحه"), o);
+    BottomSheetStruct save;
+    save.title = QStringLiteral("ذخیره پیش‌نویس و خروج");
+    save.icon = MyIcons::Kind::Save;
+    save.onClick = [self, leave] {
+        MyPopup::closeTopmost();
+        if (!self)
+            return;
+        self->m_state->keeper()->cancelPending();
+        const GridDraftKeeper::Result r = self->m_state->_saveDraft(true);
+        // Rows that could not be kept are not thrown away: the page stays and says why.
+        if (r == GridDraftKeeper::Result::TooLarge)
+            self->_toast(BAText::draftTooLarge());
+        else if (r == GridDraftKeeper::Result::Failed)
+            self->_toast(BAText::draftNotWritten());
+        else
+            leave();
+    };
+    BottomSheetStruct drop;
+    drop.title = QStringLiteral("خروج بدون ذخیره");
+    drop.icon = MyIcons::Kind::Delete;
+    drop.onClick = [self, leave] {
+        MyPopup::closeTopmost();
+        if (!self)
+            return;
+        self->m_state->keeper()->cancelPending();
+        self->m_state->_autoDraft = false;
+        self->m_state->keeper()->setAutoDraft(false);
+        BADraft::remove();
+        leave();
+    };
+    BottomSheetStruct back;
+    back.title = QStringLiteral("بازگشت");
+    back.icon = MyIcons::Kind::ArrowForward;
+    back.onClick = [] { MyPopup::closeTopmost(); };
+    MyPopup::ListOptions o;
+    o.title = QStringLiteral("خروج از صفحه");
+    o.title_icon = MyIcons::Kind::Exit;
+    MyPopup::listAlert(QList<BottomSheetStruct>{save, drop, back}, o);
 }
 
 void ActivityBulkAdd::keyPressEvent(QKeyEvent *event)
@@ -612,6 +696,8 @@ void ActivityBulkAdd::keyPressEvent(QKeyEvent *event)
 void ActivityBulkAdd::attachEditor(QLineEdit *editor, const QString &rowKey, const BAColumn &column)
 {
     m_state->_editing = rowKey + QLatin1Char('|') + column.key;
+    // The grid before the edit: recorded at the cell's first change.
+    m_state->_armUndo(m_state->_editing);
     QPointer<ActivityBulkAdd> self(this);
     // The editor's text is the cell's: every change of it, and of its caret, reaches the grid.
     // The state is the connections' context: it goes before the tables' editors when the page

@@ -39,6 +39,8 @@ public:
     // The back arrow and an Esc that nothing else took: straight out when no row holds
     // anything of the user's, else the leave question.
     void _back();
+    // The leave question: keep a draft and leave, leave without one, or stay.
+    void _askExit();
     void _stopEdit();
     void _toast(const QString &text);
     // The row of the name column under a point of the page; null elsewhere.

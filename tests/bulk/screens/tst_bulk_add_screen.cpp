@@ -8,7 +8,9 @@
 #include "bulk/screens/BulkScreens.h"
 #include "core/ScreenHooks.h"
 #include "core/grid/GridModel.h"
+#include "bulk/BADraft.h"
 #include "ui/MyPopup.h"
+#include "ui/MyText.h"
 #include "ui/grid/GridColumnChooser.h"
 #include "ui/grid/GridView.h"
 
@@ -45,6 +47,31 @@ void typeText(QWidget *w, const QString &text)
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
         QApplication::sendEvent(w, &release);
     }
+}
+
+// The rows of the list dialog on top, by title.
+QStringList dialogRows()
+{
+    QStringList out;
+    if (MyPopupDialog *d = MyPopup::topmost())
+        for (QWidget *r : d->findChildren<QWidget *>(QStringLiteral("sheetRow")))
+            if (auto *t = r->findChild<MyText *>(QStringLiteral("sheetRowTitle")))
+                out << t->sourceText();
+    return out;
+}
+
+bool tapDialogRow(const QString &title)
+{
+    MyPopupDialog *d = MyPopup::topmost();
+    if (!d)
+        return false;
+    for (QWidget *r : d->findChildren<QWidget *>(QStringLiteral("sheetRow")))
+        if (auto *t = r->findChild<MyText *>(QStringLiteral("sheetRowTitle")); t && t->sourceText() == title) {
+            QTest::mouseClick(r, Qt::LeftButton, {}, r->rect().center());
+            ScreenHost::settle();
+            return true;
+        }
+    return false;
 }
 
 int viewColumn(ActivityBulkAdd *page, const QString &key) { return int(page->gridModel()->columnKeys().indexOf(key)); }
@@ -294,11 +321,117 @@ private slots:
         QTest::keyClick(body, Qt::Key_Escape);
         ScreenHost::settle();
         QCOMPARE(bool(alive), filled);
-        QCOMPARE(MyPopup::topmost() != nullptr, filled);
+        QCOMPARE(dialogRows(),
+                 filled ? QStringList({"ذخیره پیش‌نویس و خروج", "خروج بدون ذخیره", "بازگشت"})
+                        : QStringList());
         if (filled) {
-            ScreenHost::pressYes();
-            QVERIFY(!alive);
+            QVERIFY(tapDialogRow(QStringLiteral("بازگشت")));
+            QVERIFY(alive);
         }
+    }
+
+    void exitSheet_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<bool>("diskFails");
+        QTest::addColumn<bool>("stays");
+        QTest::addColumn<bool>("draftLeft");
+        QTest::addRow("keep a draft") << "ذخیره پیش‌نویس و خروج" << false << false << true;
+        QTest::addRow("keeping fails") << "ذخیره پیش‌نویس و خروج" << true << true << false;
+        QTest::addRow("leave without") << "خروج بدون ذخیره" << false << false << false;
+    }
+    void exitSheet()
+    {
+        QFETCH(QString, choice);
+        QFETCH(bool, diskFails);
+        QFETCH(bool, stays);
+        QFETCH(bool, draftLeft);
+        ActivityBulkAdd *page = openPage();
+        QPointer<ActivityBulkAdd> alive(page);
+        // The page may outlive this function: the store is its own.
+        auto stored = std::make_shared<QString>();
+        page->state()->keeper()->setStore(
+            [stored, diskFails](const QString &, const QString &v) {
+                if (diskFails)
+                    return false;
+                *stored = v;
+                return true;
+            },
+            [stored](const QString &) { return *stored; });
+        page->state()->_set(*page->state()->row(0), page->state()->_nameColumn, QStringLiteral("قند"));
+        QVERIFY(page->state()->keeper()->pending());
+        page->_back();
+        ScreenHost::settle();
+        QVERIFY(tapDialogRow(choice));
+        QCOMPARE(bool(alive), stays);
+        QTest::qWait(1700); // a save that was pending never comes
+        QCOMPARE(!stored->isEmpty(), draftLeft);
+    }
+
+    void draftOffered()
+    {
+        BADraftData d;
+        d.t = QDateTime::currentMSecsSinceEpoch();
+        d.c = {"tax", "bar_code"};
+        BADraftRow r;
+        r.id = 123456;
+        r.values = {{"name", "چای"}, {"bar_code", "626"}};
+        d.r = {r};
+        QVERIFY(BADraft::save(d));
+        ActivityBulkAdd *page = openPage();
+        QVERIFY(ScreenHost::dialogText().startsWith(QStringLiteral("1 ردیف ثبت‌نشده از تاریخ ")));
+        QCOMPARE(page->state()->rowCount(), 0);
+        ScreenHost::pressYes();
+        QCOMPARE(page->state()->rowCount(), 1);
+        QCOMPARE(page->gridModel()->columnKeys(), QStringList({"bar_code", "tax"}));
+        QCOMPARE(page->state()->_rawKey(*page->state()->row(0), "bar_code"), QStringLiteral("626"));
+        QCOMPARE(page->state()->filledCount(), 1);
+    }
+
+    void draftOfferDismissed()
+    {
+        BADraftData d;
+        BADraftRow r;
+        r.id = 99;
+        r.values = {{"name", "چای"}};
+        d.r = {r};
+        QVERIFY(BADraft::save(d));
+        ActivityBulkAdd *page = openPage();
+        QVERIFY(MyPopup::topmost());
+        ScreenHost::closeDialogs();
+        QCOMPARE(page->state()->rowCount(), 0);
+        QVERIFY(BADraft::load());
+        QTest::mouseClick(page->addRowButton(), Qt::LeftButton);
+        QCOMPARE(page->state()->rowCount(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!BADraft::load(), 4000);
+    }
+
+    void undoThroughKeys()
+    {
+        ActivityBulkAdd *page = openPage();
+        BARow &row = *page->state()->row(1);
+        page->state()->_set(row, *BAColumns::byKey("buy_price"), QStringLiteral("500"));
+        QTableView *body = page->gridView()->body();
+        const QModelIndex cell = page->gridModel()->index(1, viewColumn(page, "buy_price"));
+        const QRect r = body->visualRect(cell);
+        QContextMenuEvent e(QContextMenuEvent::Mouse, r.center(), body->viewport()->mapToGlobal(r.center()));
+        QApplication::sendEvent(body->viewport(), &e);
+        QCOMPARE(page->state()->_rawKey(*page->state()->row(1), "buy_price"), QString());
+        // Ctrl+Z with an editor open belongs to the editor.
+        page->gridView()->startEdit(0, viewColumn(page, "bar_code"));
+        ScreenHost::settle();
+        QTest::keyClick(openEditor(page), Qt::Key_Z, Qt::ControlModifier);
+        ScreenHost::settle();
+        QCOMPARE(page->state()->_rawKey(*page->state()->row(1), "buy_price"), QString());
+        QTest::keyClick(openEditor(page), Qt::Key_Escape);
+        ScreenHost::settle();
+        body->setFocus();
+        QTest::keyClick(body, Qt::Key_Z, Qt::ControlModifier);
+        ScreenHost::settle();
+        QCOMPARE(page->state()->_rawKey(*page->state()->row(1), "buy_price"), QStringLiteral("500"));
+        QTest::keyClick(body, Qt::Key_Y, Qt::ControlModifier);
+        ScreenHost::settle();
+        QCOMPARE(page->state()->_rawKey(*page->state()->row(1), "buy_price"), QString());
     }
 
     void typedKeysOnlyWithoutAnEditor()
