@@ -303,7 +303,6 @@ GridConfig baGridConfig(_ActivityBulkAddState *s)
     cfg.nameWidthNarrow = 170;
     cfg.nameWidthCollapsed = 74;
     cfg.collapseAbove = 30;
-    cfg.collapseNarrowOnly = true;
     cfg.rowIntoView = GridConfig::RowIntoView::Third;
     return cfg;
 }

@@ -102,10 +102,6 @@ struct GridConfig
     int nameWidthNarrow = 150; // below 500 px of width
     int nameWidthCollapsed = 74;
     int collapseAbove = 28; // horizontal offset that collapses the name column
-    // The offset collapses the name column only on a narrow grid (below 500 px), and only when
-    // the cells move: a grid made narrow while scrolled waits for the next movement, and one
-    // made wide again opens the column.
-    bool collapseNarrowOnly = false;
     double syncThreshold = 0.01;
     // How a row is brought into view when its editor opens: one row below the top unless it
     // is in the top 35 % (the bulk editor), or at a third of the height (the entry grids).

@@ -109,9 +109,13 @@
 #include "ui/PageNavigator.h"
 #include "ui/DocInformation.h"
 #include "ui/KitDemoPage.h"
+#include "core/grid/GridModel.h"
+#include "ui/grid/GridBulkStrip.h"
+#include "ui/grid/GridView.h"
 #include "ui/grid/GridColumnChooser.h"
 #include "bulk/screens/ActivityBulkAdd.h"
 #include "bulk/screens/BulkAddColumnSelector.h"
+#include "ui/grid/GridPage.h"
 #include "ui/ColorPickerDialog.h"
 #include "ui/MyDateView.h"
 #include "ui/SaveDialog.h"
@@ -129,6 +133,7 @@
 #include <QBuffer>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -720,6 +725,35 @@ void addProgramScreens()
     addPage(QStringLiteral("VersionChangesPage"), [] { return new VersionChangesPage; });
     addPage(QStringLiteral("KitDemoPage"), [] { return new KitDemoPage; });
     addPage(QStringLiteral("GridKitHost"), [] { return new GridKitHost; });
+    // The kit's page around the demo grid: counters, the save badge, the search strip open and
+    // the bulk strip under the cells.
+    addPage(QStringLiteral("GridPage"), [] {
+        auto *page =
+            new GridPage({.title = QStringLiteral("ویرایش گروهی کالاها"),
+                          .searchHint = QStringLiteral("جست‌وجو در نام، کد یا بارکد…")});
+        auto *host = new GridKitHost;
+        page->setBody(host);
+        page->setHasColumns(true);
+        page->setHistory(host->history());
+        page->setCounters(QStringLiteral("60 مورد  •  3 تغییر  •  2 انتخاب"));
+        page->setSaveCount(3);
+        page->setSearchOpen(true);
+        GridBulkStrip *strip = host->view()->bulkStrip();
+        auto *head = new QLabel(QStringLiteral("2 مورد انتخاب‌شده"));
+        head->setAlignment(Qt::AlignCenter);
+        strip->setHead(head);
+        QList<QWidget *> inputs;
+        QList<int> widths;
+        for (int c = 0; c < host->model()->columnCount(); ++c) {
+            auto *input = new QLineEdit;
+            input->setPlaceholderText(host->model()->column(c).title);
+            inputs.append(input);
+            widths.append(host->model()->column(c).width);
+        }
+        strip->setInputs(inputs, widths);
+        strip->setShown(true);
+        return page;
+    });
     // The bulk grids' pickers and the online-shop feature list sheet, over a blank page.
     addLast(QStringLiteral("BulkEditPickers.pickGroup"), [] {
         const GalleryPickerProduct &g = galleryPickerProduct();
