@@ -1,8 +1,8 @@
 // The bulk product entry page on the offscreen platform at 1280 x 900 with the quick-entry
 // columns: the editor open on a price cell, a key sent to it (a digit, then a backspace, in
 // turn) and the frame it causes painted: the key event, the cell store, the typing reaction and
-// the repaint of what changed. Medians of 200 samples of five keys each, at 5 and at 5,000 filled rows; the
-// ratio is the 5,000-row median over the 5-row one.
+// the repaint of what changed. Medians of 200 samples of five keys each, at 5 and at 5,000
+// filled rows; the ratio is the 5,000-row median over the 5-row one.
 //
 // The undo snapshot of an 800-row grid with every column shown and ten filled cells a row (the
 // step taken when an editor opens there), median of 50, against the same texts held in plain

@@ -591,6 +591,12 @@ void _ActivityBulkAddState::_setPicture(BARow &row, const QByteArray &bytes)
     _scheduleDraft();
 }
 
+void _ActivityBulkAddState::setAutoDraft(bool on)
+{
+    _autoDraft = on;
+    m_keeper->setAutoDraft(on);
+}
+
 void _ActivityBulkAddState::_scheduleDraft()
 {
     m_keeper->setAutoDraft(_autoDraft);

@@ -118,6 +118,9 @@ public:
     // Drafts.
     GridDraftKeeper *keeper() const { return m_keeper; }
     void _scheduleDraft();
+    // The option of automatic drafts: the delayed save and the save when the program stops
+    // being active.
+    void setAutoDraft(bool on);
     GridDraftKeeper::Result _saveDraft(bool silent = false);
     // After a save: the draft holds the rows still filled, and none when they cannot be stored.
     void _saveDraftAfterSave();

@@ -59,6 +59,8 @@ private slots:
     void failedWrite();
     void tooLargeKeepsTheEarlierDraft();
     void pendingSaveAfterDelete();
+    void applicationStateSaves_data();
+    void applicationStateSaves();
 };
 
 void tst_BulkAddDraft::codec_data()
@@ -305,6 +307,25 @@ void tst_BulkAddDraft::pendingSaveAfterDelete()
     BADraft::remove();
     QTRY_VERIFY_WITH_TIMEOUT(!BADraft::keeper()->load().isEmpty(), 4000);
     QCOMPARE(BADraft::load()->r.size(), 1);
+}
+
+void tst_BulkAddDraft::applicationStateSaves_data()
+{
+    QTest::addColumn<bool>("autoDraft");
+    QTest::addRow("option on") << true;
+    QTest::addRow("option off") << false;
+}
+
+void tst_BulkAddDraft::applicationStateSaves()
+{
+    QFETCH(bool, autoDraft);
+    BADraft::remove();
+    Grid g(2);
+    g.s.setAutoDraft(autoDraft);
+    g.set(0, "name", "چای");
+    g.s.keeper()->cancelPending();
+    g.s.keeper()->applicationStateChanged(Qt::ApplicationInactive);
+    QCOMPARE(BADraft::load().has_value(), autoDraft);
 }
 
 QTEST_GUILESS_MAIN(tst_BulkAddDraft)

@@ -8,6 +8,7 @@
 #include "core/grid/BEStyle.h"
 #include "core/grid/BPText.h"
 #include "core/grid/GridModel.h"
+#include "core/grid/GridNoticeQueue.h"
 #include "ui/CommonUi.h"
 #include "ui/MyAppBar.h"
 #include "ui/MyBottomSheet.h"
@@ -26,6 +27,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -359,6 +361,10 @@ ActivityBulkAdd::ActivityBulkAdd(int startRows, QWidget *parent)
     if (m_denied) {
         QWidget *no = Common::noPermissionUi();
         no->setObjectName(QStringLiteral("noPermission"));
+        // Its Esc would close the view alone; here Esc leaves the page as the back arrow does.
+        for (QShortcut *sc : no->findChildren<QShortcut *>())
+            if (sc->key() == QKeySequence(Qt::Key_Escape))
+                sc->setEnabled(false);
         outer->addWidget(no, 1);
         return;
     }
@@ -416,6 +422,19 @@ ActivityBulkAdd::ActivityBulkAdd(int startRows, QWidget *parent)
         else if (gc.isTyped() && gc.kind != GridKind::Multiline)
             m_view->startEdit(i.row(), i.column());
     });
+
+    m_notices = new GridNoticeQueue(this);
+    connect(m_notices, &GridNoticeQueue::shown, this, [](const QString &text) { Common::showSnackBar(text); });
+    // Files dragged over the page but over no row's name tint the page.
+    m_tint = new QWidget(m_body);
+    m_tint->setObjectName(QStringLiteral("bulkAddDropTint"));
+    m_tint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_tint->setAutoFillBackground(true);
+    QPalette tp = m_tint->palette();
+    tp.setColor(QPalette::Window, MyColors::withAlpha(MyColors::color_attention(), 0.12));
+    m_tint->setPalette(tp);
+    m_tint->hide();
+    setAcceptDrops(true);
 
     m_empty = new QLabel(
         QStringLiteral(
@@ -552,6 +571,7 @@ void ActivityBulkAdd::placeOverlays()
     m_empty->setGeometry(0, header, m_body->width(), qMax(0, m_body->height() - header));
     m_empty->raise();
     m_addRow->move(18, m_body->height() - m_addRow->height() - 22);
+    m_tint->setGeometry(m_body->rect());
     m_addRow->raise();
 }
 
@@ -618,7 +638,56 @@ void ActivityBulkAdd::_stopEdit()
 void ActivityBulkAdd::_toast(const QString &text)
 {
     if (isVisible())
-        Common::showSnackBar(text);
+        m_notices->post(text);
+}
+
+void ActivityBulkAdd::_hover(const QPoint &posInPage)
+{
+    BARow *row = _rowAt(posInPage);
+    const QString key = row ? row->key() : QString();
+    const bool over = row == nullptr;
+    if (key == m_dragRowKey && over == m_dragOver)
+        return;
+    m_dragRowKey = key;
+    m_dragOver = over;
+    m_view->setDropRow(row ? m_model->viewRowOfGridRow(m_state->indexOf(row)) : -1);
+    m_tint->setVisible(m_dragOver);
+    m_tint->raise();
+}
+
+void ActivityBulkAdd::clearDrag()
+{
+    m_dragRowKey.clear();
+    m_dragOver = false;
+    if (m_view)
+        m_view->setDropRow(-1);
+    if (m_tint)
+        m_tint->hide();
+}
+
+void ActivityBulkAdd::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!m_view || !event->mimeData()->hasUrls())
+        return;
+    event->acceptProposedAction();
+    _hover(event->position().toPoint());
+}
+
+void ActivityBulkAdd::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!m_view)
+        return;
+    event->acceptProposedAction();
+    _hover(event->position().toPoint());
+}
+
+void ActivityBulkAdd::dragLeaveEvent(QDragLeaveEvent *) { clearDrag(); }
+
+void ActivityBulkAdd::dropEvent(QDropEvent *event)
+{
+    // Workbooks and pictures dropped here are taken in by the import, which is not built yet.
+    event->ignore();
+    clearDrag();
 }
 
 void ActivityBulkAdd::_back()
@@ -667,8 +736,7 @@ void ActivityBulkAdd::_askExit()
         if (!self)
             return;
         self->m_state->keeper()->cancelPending();
-        self->m_state->_autoDraft = false;
-        self->m_state->keeper()->setAutoDraft(false);
+        self->m_state->setAutoDraft(false);
         BADraft::remove();
         leave();
     };

@@ -43,6 +43,10 @@ public:
     void _askExit();
     void _stopEdit();
     void _toast(const QString &text);
+    // Files dragged over the page: the row whose name lies under the point, or the whole page.
+    void _hover(const QPoint &posInPage);
+    bool dragOver() const { return m_dragOver; }
+    QString dragRowKey() const { return m_dragRowKey; }
     // The row of the name column under a point of the page; null elsewhere.
     BARow *_rowAt(const QPoint &posInPage) const;
     int nameColumnWidth() const;
@@ -62,9 +66,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void _checkDraft();
+    void clearDrag();
     void repaintCell(BARow *row, const QString &columnKey);
     void updateBar();
     void placeOverlays();
@@ -82,4 +91,8 @@ private:
     QLabel *m_count = nullptr;
     QToolButton *m_addRow = nullptr;
     bool m_leaving = false;
+    class GridNoticeQueue *m_notices = nullptr;
+    QWidget *m_tint = nullptr;
+    bool m_dragOver = false;
+    QString m_dragRowKey;
 };

@@ -8,7 +8,9 @@
 #include "bulk/screens/BulkScreens.h"
 #include "core/ScreenHooks.h"
 #include "core/grid/GridModel.h"
+#include "account/Access.h"
 #include "bulk/BADraft.h"
+#include "core/Login.h"
 #include "ui/MyPopup.h"
 #include "ui/MyText.h"
 #include "ui/grid/GridColumnChooser.h"
@@ -98,6 +100,7 @@ private slots:
         m_account = std::make_unique<TestAccount>(ScreenHost::freshUser("bulk_add_screen"));
         QVERIFY(host.open(800, 600));
         BulkScreens::install();
+        BADraft::remove(); // the preferences outlive the accounts of this run
     }
     void cleanup()
     {
@@ -430,6 +433,40 @@ private slots:
         QTest::keyClick(body, Qt::Key_Y, Qt::ControlModifier);
         ScreenHost::settle();
         QCOMPARE(page->state()->_rawKey(*page->state()->row(1), "buy_price"), QString());
+    }
+
+    void deniedEmployee()
+    {
+        Login::setLogAsMarketer(true);
+        Access::setValue("admin", 0);
+        Access::setValue("add_product", 0);
+        ActivityBulkAdd *page = openPage();
+        QVERIFY(page);
+        QVERIFY(page->findChild<QWidget *>(QStringLiteral("noPermission")));
+        QVERIFY(!page->gridView());
+        QPointer<ActivityBulkAdd> alive(page);
+        QTest::keyClick(page, Qt::Key_Escape);
+        ScreenHost::settle();
+        QVERIFY(!alive);
+        Login::setLogAsMarketer(false);
+    }
+
+    void filesDraggedOver()
+    {
+        ActivityBulkAdd *page = openPage();
+        QTableView *names = page->gridView()->names();
+        const QRect nameCell = names->visualRect(names->model()->index(2, 0));
+        const QPoint overName = names->viewport()->mapTo(page, nameCell.center());
+        page->_hover(overName);
+        QCOMPARE(page->dragRowKey(), page->state()->row(2)->key());
+        QVERIFY(!page->dragOver());
+        QCOMPARE(page->gridView()->dropRow(), 2);
+        QTableView *body = page->gridView()->body();
+        const QRect cell = body->visualRect(page->gridModel()->index(2, 0));
+        page->_hover(body->viewport()->mapTo(page, cell.center()));
+        QVERIFY(page->dragOver());
+        QVERIFY(page->dragRowKey().isEmpty());
+        QVERIFY(page->findChild<QWidget *>(QStringLiteral("bulkAddDropTint"))->isVisible());
     }
 
     void typedKeysOnlyWithoutAnEditor()

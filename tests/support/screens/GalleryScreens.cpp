@@ -804,6 +804,14 @@ void addProgramScreens()
         s->markVisibleStale();
         return page;
     });
+    // The exit sheet of a bulk product entry holding a typed row.
+    add(QStringLiteral("ActivityBulkAdd_exit"), [] {
+        auto *page = new ActivityBulkAdd(5);
+        Common::openActivity(page);
+        QCoreApplication::processEvents();
+        page->state()->_set(*page->state()->row(0), page->state()->_nameColumn, QStringLiteral("چای سیاه"));
+        page->_back();
+    });
     addPage(QStringLiteral("BulkAddColumnSelector"), [] {
         auto *page = new QWidget;
         auto *v = new QVBoxLayout(page);
