@@ -31,6 +31,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -415,7 +416,15 @@ ActivityBulkAdd::ActivityBulkAdd(int startRows, QWidget *parent)
     names->viewport()->installEventFilter(this);
     connect(body, &QTableView::clicked, this, [this](const QModelIndex &i) {
         const GridColumn &gc = m_model->column(i.column());
-        if (!m_model->cellState(i.row(), i.column()).enterable())
+        const GridCellState st = m_model->cellState(i.row(), i.column());
+        if (!st.lockReason.isEmpty()) {
+            // A locked cell says why for five seconds.
+            QTableView *t = m_view->body();
+            const QRect r = t->visualRect(i);
+            QToolTip::showText(t->viewport()->mapToGlobal(r.center()), st.lockReason, t->viewport(), r, 5000);
+            return;
+        }
+        if (!st.enterable())
             return;
         if (gc.kind == GridKind::Boolean)
             toggleBool(i.row(), i.column());

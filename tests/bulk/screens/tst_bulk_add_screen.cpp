@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
 
 namespace {
@@ -433,6 +434,20 @@ private slots:
         QTest::keyClick(body, Qt::Key_Y, Qt::ControlModifier);
         ScreenHost::settle();
         QCOMPARE(page->state()->_rawKey(*page->state()->row(1), "buy_price"), QString());
+    }
+
+    void lockedCellSaysWhy()
+    {
+        ActivityBulkAdd *page = openPage();
+        page->_applyColumns(BulkAddColumnSelector::columnsOf({"zarib", "qty"}));
+        page->state()->_set(*page->state()->row(0), *BAColumns::byKey("zarib"), QStringLiteral("12"));
+        QTableView *body = page->gridView()->body();
+        const QModelIndex qty = page->gridModel()->index(0, viewColumn(page, "qty"));
+        QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, body->visualRect(qty).center());
+        ScreenHost::settle();
+        QVERIFY(!page->gridView()->editing());
+        QCOMPARE(QToolTip::text(), QStringLiteral("فقط یکی از «ضریب واحد فرعی» و «تعداد در کارتن» را وارد کنید."));
+        QToolTip::hideText();
     }
 
     void deniedEmployee()
