@@ -4,6 +4,7 @@
 #include "account/screens/ActivityLogin.h"
 #include "account/screens/ActivityViewAccount.h"
 #include "account/screens/StaffScreens.h"
+#include "bulk/screens/BulkScreens.h"
 #include "catalog/screens/CatalogScreens.h"
 #include "fiscal/screens/FiscalScreens.h"
 #include "labels/screens/ActivityChapLable.h"
@@ -85,6 +86,7 @@ void install(MainWindow *window)
     PreInvoiceScreens::install();
     OrderScreens::install();
     ProductScreens::install();
+    BulkScreens::install();
     ProductShare::install();
     CatalogScreens::install();
     OrderCatalogScreens::install();

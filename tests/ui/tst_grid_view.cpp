@@ -5,6 +5,8 @@
 #include "core/grid/GridValidationMarks.h"
 #include "ui/grid/GridCellEditor.h"
 #include "ui/grid/GridColumnChooser.h"
+#include "ui/grid/GridBulkStrip.h"
+#include "ui/grid/GridScrollBar.h"
 #include "ui/grid/GridView.h"
 
 #include <QApplication>
@@ -15,6 +17,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QHeaderView>
 #include <QTableView>
 #include <QUndoStack>
 #include <QtTest>
@@ -25,10 +28,10 @@ namespace {
 struct Shown
 {
     std::unique_ptr<GridKitHost> host;
-    explicit Shown(GridKitHost::Options o = {})
+    explicit Shown(GridKitHost::Options o = {}, QSize size = QSize(1280, 900))
     {
         host = std::make_unique<GridKitHost>(o);
-        host->resize(1280, 900);
+        host->resize(size);
         host->show();
         QApplication::setActiveWindow(host.get());
         QVERIFY(QTest::qWaitForWindowExposed(host.get()));
@@ -66,6 +69,11 @@ private slots:
     void theMenuKeyOpensTheCellMenu();
     void theChooserDrivesItsChoice();
     void aGridRebindsItsKeys();
+    void scrollBarThumb_data();
+    void scrollBarThumb();
+    void scrollBarDragsRightToLeft();
+    void partsScrollTogether();
+    void theBulkStripFollowsTheCells();
 };
 
 void TestGridView::enterSkipsHeadersLocksAndDashes()
@@ -277,25 +285,40 @@ void TestGridView::aBigPasteIsOneStep()
 
 void TestGridView::collapseFollowsTheOffset_data()
 {
+    QTest::addColumn<int>("width");
     QTest::addColumn<int>("offset");
     QTest::addColumn<bool>("collapsed");
-    QTest::newRow("28") << 28 << false;
-    QTest::newRow("29") << 29 << true;
+    QTest::addColumn<int>("expandedWidth");
+    QTest::newRow("narrow 28") << 499 << 28 << false << 150;
+    QTest::newRow("narrow 29") << 499 << 29 << true << 150;
+    // A wide grid never collapses by itself.
+    QTest::newRow("wide 29") << 1280 << 29 << false << 240;
+    QTest::newRow("wide 300") << 1280 << 300 << false << 240;
 }
 
 void TestGridView::collapseFollowsTheOffset()
 {
+    QFETCH(int, width);
     QFETCH(int, offset);
     QFETCH(bool, collapsed);
-    Shown s(GridKitHost::Options{.rows = 40, .columns = 20});
-    QVERIFY(s.body()->horizontalScrollBar()->maximum() > 100);
+    QFETCH(int, expandedWidth);
+    Shown s(GridKitHost::Options{.rows = 40, .columns = 20}, QSize(width, 700));
+    QVERIFY(s.body()->horizontalScrollBar()->maximum() > 300);
     s.body()->horizontalScrollBar()->setValue(offset);
     QCOMPARE(s.view()->collapsed(), collapsed);
-    QCOMPARE(s.view()->names()->width(), collapsed ? 74 : 240);
+    // The width moves there over 240 ms.
+    QTRY_COMPARE(s.view()->names()->width(), collapsed ? 74 : expandedWidth);
+    // Back to the start expands again.
+    s.body()->horizontalScrollBar()->setValue(0);
+    QVERIFY(!s.view()->collapsed());
     // Set by the user, it stays whatever the offset.
     s.view()->setCollapseByUser(false);
     s.body()->horizontalScrollBar()->setValue(300);
     QVERIFY(!s.view()->collapsed());
+    s.view()->setCollapseByUser(true);
+    s.body()->horizontalScrollBar()->setValue(0);
+    QVERIFY(s.view()->collapsed());
+    QTRY_COMPARE(s.view()->names()->width(), 74);
 }
 
 void TestGridView::rowAtOnlyOverTheNameColumn()
@@ -415,6 +438,128 @@ void TestGridView::aGridRebindsItsKeys()
     QTest::keyClick(s.body(), Qt::Key_F2);
     QTest::keyClick(s.editor(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(saves, 1);
+}
+
+void TestGridView::scrollBarThumb_data()
+{
+    QTest::addColumn<double>("offset");
+    QTest::addColumn<double>("maxExtent");
+    QTest::addColumn<double>("viewport");
+    QTest::addColumn<double>("track");
+    QTest::addColumn<bool>("drawn");
+    QTest::addColumn<double>("length");
+    QTest::addColumn<double>("position");
+    QTest::newRow("fits") << 0.0 << 1.0 << 500.0 << 500.0 << false << 0.0 << 0.0;
+    QTest::newRow("no track") << 0.0 << 800.0 << 500.0 << 0.0 << false << 0.0 << 0.0;
+    QTest::newRow("half") << 0.0 << 500.0 << 500.0 << 400.0 << true << 200.0 << 0.0;
+    QTest::newRow("half at the end") << 500.0 << 500.0 << 500.0 << 400.0 << true << 200.0 << 200.0;
+    QTest::newRow("past the end") << 900.0 << 500.0 << 500.0 << 400.0 << true << 200.0 << 200.0;
+    // 30,000 rows: the thumb keeps its smallest length.
+    QTest::newRow("smallest") << 720000.0 << 1440000.0 << 800.0 << 800.0 << true << 46.0 << 377.0;
+    QTest::newRow("track under 46") << 0.0 << 5000.0 << 30.0 << 30.0 << true << 30.0 << 0.0;
+}
+
+void TestGridView::scrollBarThumb()
+{
+    QFETCH(double, offset);
+    QFETCH(double, maxExtent);
+    QFETCH(double, viewport);
+    QFETCH(double, track);
+    QFETCH(bool, drawn);
+    QFETCH(double, length);
+    QFETCH(double, position);
+    const GridScrollBar::Thumb t = GridScrollBar::thumbOf(offset, maxExtent, viewport, track);
+    QCOMPARE(t.drawn, drawn);
+    if (!drawn)
+        return;
+    QCOMPARE(t.length, length);
+    QCOMPARE(t.position, position);
+}
+
+void TestGridView::scrollBarDragsRightToLeft()
+{
+    Shown s(GridKitHost::Options{.rows = 400, .columns = 20});
+    GridScrollBar *h = s.view()->horizontalBar();
+    GridScrollBar *v = s.view()->verticalBar();
+    QCOMPARE(h->height(), 14);
+    QCOMPARE(v->width(), 14);
+    QVERIFY(!h->thumbRect().isEmpty());
+    // At offset 0 the horizontal thumb stands at the right end; the vertical one at the top.
+    QCOMPARE(h->thumbRect().right(), h->width() - 1);
+    QCOMPARE(v->thumbRect().top(), 0);
+    // Dragging the thumb to the left scrolls sideways into the table; to the right comes back.
+    const QPoint grip = h->thumbRect().center();
+    QTest::mousePress(h, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(h, grip - QPoint(60, 0));
+    const int moved = s.body()->horizontalScrollBar()->value();
+    QVERIFY(moved > 0);
+    QTest::mouseMove(h, grip + QPoint(400, 0));
+    QTest::mouseRelease(h, Qt::LeftButton, {}, grip + QPoint(400, 0));
+    QCOMPARE(s.body()->horizontalScrollBar()->value(), 0); // clamped
+    QVERIFY(h->thumbRect().right() == h->width() - 1);
+    // Dragging the vertical thumb down to the bottom reaches the last rows.
+    const QPoint vGrip = v->thumbRect().center();
+    QTest::mousePress(v, Qt::LeftButton, {}, vGrip);
+    QTest::mouseMove(v, vGrip + QPoint(0, v->height()));
+    QTest::mouseRelease(v, Qt::LeftButton, {}, vGrip + QPoint(0, v->height()));
+    QCOMPARE(s.body()->verticalScrollBar()->value(), s.body()->verticalScrollBar()->maximum());
+    QCOMPARE(v->thumbRect().bottom(), v->height() - 1);
+    // A press beside the thumb does nothing: the bar is moved only by dragging.
+    QTest::mouseClick(v, Qt::LeftButton, {}, QPoint(7, 2));
+    QCOMPARE(s.body()->verticalScrollBar()->value(), s.body()->verticalScrollBar()->maximum());
+}
+
+void TestGridView::partsScrollTogether()
+{
+    Shown s(GridKitHost::Options{.rows = 400, .columns = 20});
+    QScrollBar *body = s.body()->verticalScrollBar();
+    QScrollBar *names = s.view()->names()->verticalScrollBar();
+    body->setValue(480);
+    QCOMPARE(names->value(), 480);
+    // A wheel over the name column moves the cells as well.
+    names->setValue(960);
+    QCOMPARE(body->value(), 960);
+    s.view()->setV(-50);
+    QCOMPARE(body->value(), 0);
+    QCOMPARE(names->value(), 0);
+    s.view()->setV(1e9);
+    QCOMPARE(body->value(), body->maximum());
+    QCOMPARE(names->value(), body->value());
+    s.view()->setH(1e9);
+    QCOMPARE(s.body()->horizontalScrollBar()->value(), s.body()->horizontalScrollBar()->maximum());
+}
+
+void TestGridView::theBulkStripFollowsTheCells()
+{
+    Shown s(GridKitHost::Options{.rows = 40, .columns = 20});
+    GridBulkStrip *strip = s.view()->bulkStrip();
+    QVERIFY(!strip->isVisible());
+    QList<QWidget *> inputs;
+    QList<int> widths;
+    for (int c = 0; c < s.model()->columnCount(); ++c) {
+        inputs.append(new QLineEdit);
+        widths.append(s.body()->columnWidth(c));
+    }
+    strip->setInputs(inputs, widths);
+    strip->setShown(true);
+    QTRY_COMPARE(strip->height(), GridBulkStrip::kHeight);
+    const auto aligned = [&](int col) {
+        const QRect cell = s.body()->visualRect(s.model()->index(0, col));
+        const QPoint cellLeft = s.body()->viewport()->mapTo(s.view(), cell.topLeft());
+        const QPoint inputLeft = inputs[col]->mapTo(s.view(), QPoint(0, 0));
+        return cellLeft.x() == inputLeft.x();
+    };
+    QVERIFY(aligned(0));
+    QVERIFY(aligned(3));
+    s.body()->horizontalScrollBar()->setValue(350);
+    QVERIFY(aligned(3));
+    QVERIFY(aligned(6));
+    // The head keeps the name column's width as it collapses and expands.
+    s.view()->setCollapseByUser(true);
+    QTRY_COMPARE(s.view()->names()->width(), 74);
+    QTRY_COMPARE(strip->findChild<QWidget *>(QStringLiteral("gridBulkHead"))->width(), 74);
+    strip->setShown(false);
+    QTRY_VERIFY(!strip->isVisible());
 }
 
 QTEST_MAIN(TestGridView)

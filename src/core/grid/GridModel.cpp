@@ -57,6 +57,25 @@ void GridModel::rowsChanged()
     endResetModel();
 }
 
+void GridModel::rowsAppended(int count)
+{
+    const int n = m_config.rowCount ? m_config.rowCount() : 0;
+    const int first = n - count;
+    if (count <= 0 || first != m_storeRows.size() || m_config.sort || !m_query.trimmed().isEmpty()) {
+        rowsChanged();
+        return;
+    }
+    const int view = int(m_visible.size());
+    beginInsertRows({}, view, view + count - 1);
+    m_storeRows.resize(n, -1);
+    m_viewOfGrid.resize(n, -1);
+    for (int r = first; r < n; ++r) {
+        m_viewOfGrid[r] = int(m_visible.size());
+        m_visible.append(r);
+    }
+    endInsertRows();
+}
+
 void GridModel::setSearch(const QString &query)
 {
     if (query == m_query)

@@ -49,6 +49,9 @@ public:
 
     // The grid's rows changed (added, removed, reordered): the visible list is made again.
     void rowsChanged();
+    // count rows were added at the end of the grid's rows: without a search they join the view
+    // as inserted rows, so an open editor stays open; with one the view is made again.
+    void rowsAppended(int count);
     void setSearch(const QString &query);
     QString search() const { return m_query; }
 

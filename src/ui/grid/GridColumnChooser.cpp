@@ -24,7 +24,7 @@ QLabel *plainLabel(const QString &text, QWidget *parent = nullptr)
 
 GridColumnChooser::GridColumnChooser(const QList<GridColumn> &catalogue, const QStringList &selected,
                                      const Options &options, QWidget *parent)
-    : QDialog(parent), m_choice(catalogue, selected)
+    : QDialog(parent), m_choice(catalogue, selected), m_allowEmpty(options.allowEmpty)
 {
     setObjectName(QStringLiteral("GridColumnChooser"));
     setLayoutDirection(Qt::RightToLeft);
@@ -133,7 +133,7 @@ void GridColumnChooser::refresh()
 {
     m_badge->setText(QString::number(m_choice.selectedCount()) + QStringLiteral(" ستون انتخاب\u200Cشده"));
     m_all->setText(m_choice.allSelected() ? QStringLiteral("لغو انتخاب همه") : QStringLiteral("انتخاب همه"));
-    m_confirm->setEnabled(m_choice.canConfirm());
+    m_confirm->setEnabled(m_allowEmpty || m_choice.canConfirm());
     while (QLayoutItem *item = m_groupsLayout->takeAt(0)) {
         if (QWidget *w = item->widget())
             w->deleteLater();

@@ -29,6 +29,8 @@ public:
         QString subtitle = QStringLiteral("ستون‌های موردنیاز را انتخاب کنید");
         QString note;
         QList<Preset> presets;
+        // Whether an empty choice may be confirmed (the grid then shows its name column only).
+        bool allowEmpty = false;
     };
 
     GridColumnChooser(const QList<GridColumn> &catalogue, const QStringList &selected, const Options &options,
@@ -55,4 +57,5 @@ private:
     QVBoxLayout *m_groupsLayout = nullptr;
     QPushButton *m_all = nullptr;
     QPushButton *m_confirm = nullptr;
+    bool m_allowEmpty = false;
 };

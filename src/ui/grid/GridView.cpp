@@ -5,11 +5,15 @@
 #include "core/grid/GridModel.h"
 #include "core/grid/BPText.h"
 #include "core/grid/GridTsv.h"
+#include "ui/grid/GridBulkStrip.h"
 #include "ui/grid/GridCellDelegate.h"
+#include "ui/grid/GridScrollBar.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QEasingCurve>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QContextMenuEvent>
@@ -21,6 +25,8 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QVariantAnimation>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -126,7 +132,10 @@ GridView::GridView(GridModel *model, GridHistory *history, QWidget *parent)
     setObjectName(QStringLiteral("gridView"));
     setLayoutDirection(Qt::RightToLeft);
     const GridConfig &cfg = model->config();
-    auto *h = new QHBoxLayout(this);
+    // Right to left: the name column in the first grid column (on the right), the cells beside
+    // it, the vertical bar at the left edge under the header; the horizontal bar under both,
+    // then the bulk strip.
+    auto *h = new QGridLayout(this);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(0);
 
@@ -159,12 +168,54 @@ GridView::GridView(GridModel *model, GridHistory *history, QWidget *parent)
     m_body->viewport()->installEventFilter(this);
     m_names->viewport()->installEventFilter(this);
 
-    h->addWidget(m_names);
-    h->addWidget(m_body, 1);
+    m_body->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_vBar = new GridScrollBar(Qt::Vertical, this);
+    m_vBar->setController(m_body->verticalScrollBar());
+    m_vBar->setJump([this](double v) { setV(v); });
+    m_hBar = new GridScrollBar(Qt::Horizontal, this);
+    m_hBar->setController(m_body->horizontalScrollBar());
+    m_hBar->setJump([this](double v) { setH(v); });
+    auto *vBox = new QWidget(this);
+    auto *vLayout = new QVBoxLayout(vBox);
+    vLayout->setContentsMargins(0, cfg.headerHeight, 0, 0);
+    vLayout->addWidget(m_vBar);
+    m_bulk = new GridBulkStrip(this);
 
-    connect(m_body->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) { syncV(v, true); });
-    connect(m_names->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) { syncV(v, false); });
-    connect(m_body->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateCollapse(); });
+    h->addWidget(m_names, 0, 0);
+    h->addWidget(m_body, 0, 1);
+    h->addWidget(vBox, 0, 2);
+    h->addWidget(m_hBar, 1, 0, 1, 2);
+    h->addWidget(m_bulk, 2, 0, 1, 3);
+    h->setColumnStretch(1, 1);
+    h->setRowStretch(0, 1);
+
+    m_nameAnim = new QVariantAnimation(this);
+    m_nameAnim->setDuration(240);
+    m_nameAnim->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_nameAnim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_names->setFixedWidth(v.toInt());
+        m_bulk->setHeadWidth(v.toInt());
+    });
+
+    connect(m_body->verticalScrollBar(), &QScrollBar::valueChanged, this, &GridView::syncV);
+    connect(m_names->verticalScrollBar(), &QScrollBar::valueChanged, this, &GridView::syncVName);
+    connect(m_body->horizontalScrollBar(), &QScrollBar::valueChanged, this, &GridView::syncH);
+    connect(m_body->horizontalScrollBar(), &QScrollBar::rangeChanged, this, &GridView::syncH);
+    connect(m_bulk->controller(), &QScrollBar::rangeChanged, this, &GridView::syncH);
+    // A right-to-left table whose width changes can keep a header offset that no longer
+    // matches its scroll value (the first column then stands cut off at the right); moving the
+    // value there and back puts them together again.
+    connect(m_body->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            QScrollBar *b = m_body->horizontalScrollBar();
+            if (b->maximum() <= 0)
+                return;
+            const int v = b->value();
+            b->setValue(v < b->maximum() ? v + 1 : v - 1);
+            b->setValue(v);
+        });
+    });
     connect(model, &QAbstractItemModel::modelReset, this, [this] { applyColumnWidths(); });
     connect(m_delegate, &QAbstractItemDelegate::closeEditor, this, [this] {
         if (m_history && m_history->mode() == GridHistory::Mode::Diff)
@@ -259,12 +310,14 @@ void GridView::setShowOld(bool on)
     m_names->verticalHeader()->setDefaultSectionSize(h);
 }
 
+bool GridView::narrow() const { return width() < 500; }
+
 int GridView::nameColumnWidth() const
 {
     const GridConfig &cfg = m_model->config();
     if (m_collapsed)
         return cfg.nameWidthCollapsed;
-    return width() < 500 ? cfg.nameWidthNarrow : cfg.nameWidth;
+    return narrow() ? cfg.nameWidthNarrow : cfg.nameWidth;
 }
 
 void GridView::setCollapseByUser(bool collapsed)
@@ -277,8 +330,29 @@ void GridView::setCollapseByUser(bool collapsed)
 void GridView::updateCollapse()
 {
     const int offset = m_body->horizontalScrollBar()->value();
-    m_collapsed = m_userSetCollapse ? m_collapseByUser : offset > m_model->config().collapseAbove;
-    m_names->setFixedWidth(nameColumnWidth());
+    if (m_userSetCollapse)
+        m_collapsed = m_collapseByUser;
+    else
+        m_collapsed = narrow() && offset > m_model->config().collapseAbove; // a wide grid expands
+    animateNameWidth();
+}
+
+void GridView::animateNameWidth()
+{
+    const int to = nameColumnWidth();
+    if (m_nameAnim->state() == QAbstractAnimation::Running && m_nameAnim->endValue().toInt() == to)
+        return;
+    m_nameAnim->stop();
+    if (m_names->width() == to && m_names->minimumWidth() == to)
+        return;
+    if (!isVisible()) {
+        m_names->setFixedWidth(to);
+        m_bulk->setHeadWidth(to);
+        return;
+    }
+    m_nameAnim->setStartValue(m_names->width());
+    m_nameAnim->setEndValue(to);
+    m_nameAnim->start();
 }
 
 void GridView::changeEvent(QEvent *event)
@@ -301,13 +375,54 @@ void GridView::resizeEvent(QResizeEvent *event)
     updateCollapse();
 }
 
-void GridView::syncV(int value, bool fromBody)
+namespace {
+
+// Jumps the target to the source's offset, clamped to the target's range, unless they differ
+// by the threshold or less.
+void gridViewFollow(QScrollBar *source, QScrollBar *target, double threshold)
 {
-    if (m_syncing)
+    const double to = std::clamp(double(source->value()), double(target->minimum()), double(target->maximum()));
+    if (std::abs(target->value() - to) > threshold)
+        target->setValue(int(std::lround(to)));
+}
+
+} // namespace
+
+void GridView::setV(double offset)
+{
+    QScrollBar *v = m_body->verticalScrollBar();
+    v->setValue(int(std::lround(std::clamp(offset, 0.0, double(v->maximum())))));
+}
+
+void GridView::setH(double offset)
+{
+    QScrollBar *b = m_body->horizontalScrollBar();
+    b->setValue(int(std::lround(std::clamp(offset, 0.0, double(b->maximum())))));
+}
+
+void GridView::syncH()
+{
+    // The header row is the cells' own header and moves with them.
+    gridViewFollow(m_body->horizontalScrollBar(), m_bulk->controller(), m_model->config().syncThreshold);
+    updateCollapse();
+}
+
+void GridView::syncV()
+{
+    if (m_syncingV)
         return;
-    m_syncing = true;
-    (fromBody ? m_names : m_body)->verticalScrollBar()->setValue(value);
-    m_syncing = false;
+    m_syncingV = true;
+    gridViewFollow(m_body->verticalScrollBar(), m_names->verticalScrollBar(), m_model->config().syncThreshold);
+    m_syncingV = false;
+}
+
+void GridView::syncVName()
+{
+    if (m_syncingV)
+        return;
+    m_syncingV = true;
+    gridViewFollow(m_names->verticalScrollBar(), m_body->verticalScrollBar(), m_model->config().syncThreshold);
+    m_syncingV = false;
 }
 
 int GridView::rowAt(const QPoint &pos) const
@@ -379,7 +494,7 @@ void GridView::ensureRowVisible(int row)
                         ? GridSelection::rowIntoViewTop(row, h, v->value(), vh, v->maximum())
                         : GridSelection::rowIntoViewThird(row, h, v->value(), vh, v->maximum());
     if (to)
-        v->setValue(*to);
+        setV(*to);
 }
 
 void GridView::editorOpened(const QModelIndex &index)

@@ -12,6 +12,9 @@
 class GridModel;
 class GridHistory;
 class GridCellDelegate;
+class GridBulkStrip;
+class GridScrollBar;
+class QVariantAnimation;
 class QTableView;
 class QAbstractTableModel;
 class QAction;
@@ -45,7 +48,11 @@ public:
     void setCornerTitle(const QString &title);
     void setShowOld(bool on);
 
+    // The name column collapses by itself only on a narrow grid (below 500 px), while the cells
+    // stand scrolled sideways past the grid's threshold; a wide grid expands it again. Once the
+    // user sets it (chevron, settings), only the user changes it. Its width moves over 240 ms.
     bool collapsed() const { return m_collapsed; }
+    bool narrow() const;
     bool collapseByUser() const { return m_collapseByUser; }
     void setCollapseByUser(bool collapsed);
     int nameColumnWidth() const;
@@ -64,6 +71,22 @@ public:
     void startEdit(int row, int col);
     // Scrolls the row into view by the grid's rule.
     void ensureRowVisible(int row);
+
+    // The grid's own slim scroll bars, beside and under the cells; the tables' own are hidden.
+    GridScrollBar *verticalBar() const { return m_vBar; }
+    GridScrollBar *horizontalBar() const { return m_hBar; }
+    // Jumps of the cell area, clamped to 0 … the controller's maximum.
+    void setV(double offset);
+    void setH(double offset);
+    // The scrolling parts kept in step: the cells' sideways offset copied to the bulk strip
+    // (the header scrolls with the cells), and the vertical offset between the cells and the
+    // name column, either way. Differences up to the grid's threshold are not copied.
+    void syncH();
+    void syncV();
+    void syncVName();
+    // The strip under the cells (the bulk bar): its head is as wide as the name column, its
+    // inputs follow the cells sideways. Hidden until shown.
+    GridBulkStrip *bulkStrip() const { return m_bulk; }
 
     void copySelection();
     void pasteAtSelection();
@@ -105,8 +128,8 @@ protected:
 
 private:
     void updateCollapse();
+    void animateNameWidth();
     void applyColumnWidths();
-    void syncV(int value, bool fromBody);
     void applyBlock();
     void dragTo(const QPoint &posInViewport);
     void autoScrollCheck(const QPoint &posInViewport);
@@ -122,10 +145,14 @@ private:
     QTableView *m_names = nullptr;
     QAbstractTableModel *m_nameModel = nullptr;
     GridCellDelegate *m_delegate = nullptr;
+    GridScrollBar *m_vBar = nullptr;
+    GridScrollBar *m_hBar = nullptr;
+    GridBulkStrip *m_bulk = nullptr;
+    QVariantAnimation *m_nameAnim = nullptr;
     bool m_collapsed = false;
     bool m_collapseByUser = false;
     bool m_userSetCollapse = false;
-    bool m_syncing = false;
+    bool m_syncingV = false;
     bool m_restyling = false;
     int m_dropRow = -1;
     QString m_typedStart;

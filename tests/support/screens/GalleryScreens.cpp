@@ -113,7 +113,13 @@
 #include "ui/PageNavigator.h"
 #include "ui/DocInformation.h"
 #include "ui/KitDemoPage.h"
+#include "core/grid/GridModel.h"
+#include "ui/grid/GridBulkStrip.h"
+#include "ui/grid/GridView.h"
 #include "ui/grid/GridColumnChooser.h"
+#include "bulk/screens/ActivityBulkAdd.h"
+#include "bulk/screens/BulkAddColumnSelector.h"
+#include "ui/grid/GridPage.h"
 #include "ui/ColorPickerDialog.h"
 #include "ui/MyDateView.h"
 #include "ui/SaveDialog.h"
@@ -134,6 +140,7 @@
 #include <QBuffer>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -737,6 +744,35 @@ void addProgramScreens()
     addPage(QStringLiteral("VersionChangesPage"), [] { return new VersionChangesPage; });
     addPage(QStringLiteral("KitDemoPage"), [] { return new KitDemoPage; });
     addPage(QStringLiteral("GridKitHost"), [] { return new GridKitHost; });
+    // The kit's page around the demo grid: counters, the save badge, the search strip open and
+    // the bulk strip under the cells.
+    addPage(QStringLiteral("GridPage"), [] {
+        auto *page =
+            new GridPage({.title = QStringLiteral("ویرایش گروهی کالاها"),
+                          .searchHint = QStringLiteral("جست‌وجو در نام، کد یا بارکد…")});
+        auto *host = new GridKitHost;
+        page->setBody(host);
+        page->setHasColumns(true);
+        page->setHistory(host->history());
+        page->setCounters(QStringLiteral("60 مورد  •  3 تغییر  •  2 انتخاب"));
+        page->setSaveCount(3);
+        page->setSearchOpen(true);
+        GridBulkStrip *strip = host->view()->bulkStrip();
+        auto *head = new QLabel(QStringLiteral("2 مورد انتخاب‌شده"));
+        head->setAlignment(Qt::AlignCenter);
+        strip->setHead(head);
+        QList<QWidget *> inputs;
+        QList<int> widths;
+        for (int c = 0; c < host->model()->columnCount(); ++c) {
+            auto *input = new QLineEdit;
+            input->setPlaceholderText(host->model()->column(c).title);
+            inputs.append(input);
+            widths.append(host->model()->column(c).width);
+        }
+        strip->setInputs(inputs, widths);
+        strip->setShown(true);
+        return page;
+    });
     // The bulk grids' pickers and the online-shop feature list sheet, over a blank page.
     addLast(QStringLiteral("BulkEditPickers.pickGroup"), [] {
         const GalleryPickerProduct &g = galleryPickerProduct();
@@ -753,6 +789,55 @@ void addProgramScreens()
         BEKeyValue::show(Common::hostWindow(),
                          QStringLiteral("[{\"حجم حافظه\":\"۲ ترابایت\"},{\"رنگ\":\"مشکی\"},{\"گارانتی\":\"۱۸ ماه\"}]"),
                          QStringLiteral("پیراهن مردانه"), {});
+    });
+    // The bulk product entry with typed rows: prices (the sell price by the margin), a unit pair
+    // whose second cell is locked, an advanced product with a variant (dashes and inherited
+    // locks), and its column chooser.
+    addPage(QStringLiteral("ActivityBulkAdd_filled"), [] {
+        auto *page = new ActivityBulkAdd(5);
+        _ActivityBulkAddState *s = page->state();
+        s->_defaults.margin = QStringLiteral("20");
+        s->_addRows(4);
+        const auto set = [s](int row, const char *key, const QString &text) {
+            s->_set(*s->row(row), *BAColumns::byKey(QString::fromLatin1(key)), text);
+        };
+        QStringList keys = {"bar_code", "buy_price", "sell_price", "__inventory", "unit", "zarib", "qty", "sku_code"};
+        page->_applyColumns(BulkAddColumnSelector::columnsOf(keys));
+        set(0, "name", QStringLiteral("چای سیاه ۵۰۰ گرمی"));
+        set(0, "bar_code", QStringLiteral("6260000000017"));
+        set(0, "buy_price", QStringLiteral("185000"));
+        set(0, "__inventory", QStringLiteral("24"));
+        set(1, "name", QStringLiteral("شکر سفید"));
+        set(1, "buy_price", QStringLiteral("62500"));
+        set(1, "unit", QStringLiteral("کیلو"));
+        set(1, "zarib", QStringLiteral("12"));
+        set(2, "name", QStringLiteral("پیراهن مردانه"));
+        s->row(2)->advanced = true;
+        set(2, "unit", QStringLiteral("عدد"));
+        BARow *sku = s->row(3);
+        sku->isSku = true;
+        sku->parentId = s->row(2)->id;
+        set(3, "name", QStringLiteral("پیراهن مردانه - آبی"));
+        set(3, "sku_code", QStringLiteral("SH-BL"));
+        set(3, "buy_price", QStringLiteral("420000"));
+        s->markVisibleStale();
+        return page;
+    });
+    // The exit sheet of a bulk product entry holding a typed row.
+    add(QStringLiteral("ActivityBulkAdd_exit"), [] {
+        auto *page = new ActivityBulkAdd(5);
+        Common::openActivity(page);
+        QCoreApplication::processEvents();
+        page->state()->_set(*page->state()->row(0), page->state()->_nameColumn, QStringLiteral("چای سیاه"));
+        page->_back();
+    });
+    addPage(QStringLiteral("BulkAddColumnSelector"), [] {
+        auto *page = new QWidget;
+        auto *v = new QVBoxLayout(page);
+        GridColumnChooser *chooser = BulkAddColumnSelector::make(page, {"unit", "zarib", "qty", "buy_price"});
+        chooser->setWindowFlags(Qt::Widget);
+        v->addWidget(chooser, 0, Qt::AlignHCenter);
+        return page;
     });
     // The column chooser of the grids, on a page of its own so that the window's picture holds it.
     addPage(QStringLiteral("GridColumnChooser"), [] {

@@ -1,0 +1,164 @@
+// The bulk product entry page on the offscreen platform at 1280 x 900 with the quick-entry
+// columns: the editor open on a price cell, a key sent to it (a digit, then a backspace, in
+// turn) and the frame it causes painted: the key event, the cell store, the typing reaction and
+// the repaint of what changed. Medians of 200 samples of twenty keys each, at 5 and at 5,000
+// filled rows; the ratio is the 5,000-row median over the 5-row one.
+//
+// The undo snapshot of an 800-row grid with every column shown and ten filled cells a row (the
+// step taken when an editor opens there), median of 50, against the same texts held in plain
+// vectors made into a QJsonObject tree and written by QJsonDocument as compact text.
+
+#include "common/BenchAccount.h"
+#include "common/Measure.h"
+
+#include "bulk/screens/ActivityBulkAdd.h"
+#include "core/grid/GridModel.h"
+#include "ui/grid/GridView.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTableView>
+
+#include <cstdio>
+
+namespace {
+
+double keystrokeMs(int rows)
+{
+    auto *page = new ActivityBulkAdd(5);
+    page->resize(1280, 900);
+    page->show();
+    QCoreApplication::processEvents();
+    _ActivityBulkAddState *s = page->state();
+    if (s->rowCount() < rows)
+        s->_addRows(rows - s->rowCount());
+    const BAColumn name = s->_nameColumn;
+    const BAColumn bar = *BAColumns::byKey(QStringLiteral("bar_code"));
+    const BAColumn buy = *BAColumns::byKey(QStringLiteral("buy_price"));
+    const BAColumn sell = *BAColumns::byKey(QStringLiteral("sell_price"));
+    s->_defaults.margin = QStringLiteral("15");
+    // Filled rows at both sizes, so that the same cells are painted and only the count differs.
+    for (int i = 0; i < s->rowCount(); ++i) {
+        BARow &r = *s->row(i);
+        s->_set(r, name, QStringLiteral("کالای ") + QString::number(i));
+        s->_set(r, bar, QString::number(6260000000000 + i));
+        s->_set(r, buy, QString::number(1000 + i));
+        s->_set(r, sell, QString::number(1300 + i));
+    }
+    QCoreApplication::processEvents();
+    const int col = int(page->gridModel()->columnKeys().indexOf(QStringLiteral("buy_price")));
+    const int row = 2;
+    page->gridView()->startEdit(row, col);
+    QCoreApplication::processEvents();
+    QTableView *body = page->gridView()->body();
+    auto *editor = qobject_cast<QLineEdit *>(body->indexWidget(body->currentIndex()));
+    if (!editor) {
+        std::fprintf(stderr, "no editor\n");
+        std::exit(1);
+    }
+    editor->setText(QStringLiteral("1,234"));
+    int n = 0;
+    const auto key = [&] {
+        const bool digit = (n++ % 2) == 0;
+        const int k = digit ? Qt::Key_5 : Qt::Key_Backspace;
+        const QString text = digit ? QStringLiteral("5") : QString();
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
+        QApplication::sendEvent(editor, &press);
+        QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, text);
+        QApplication::sendEvent(editor, &release);
+        // The frame: the update requests the key made are delivered and the dirty part painted.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    };
+    std::vector<double> samples;
+    for (int i = 0; i < 20; ++i)
+        key(); // warm the caches of the painter
+    for (int i = 0; i < 200; ++i)
+        samples.push_back(measure::timeMs([&] {
+                              for (int j = 0; j < 20; ++j)
+                                  key();
+                          })
+                          / 20);
+    delete page;
+    QCoreApplication::processEvents();
+    return measure::median(samples);
+}
+
+void snapshot800()
+{
+    _ActivityBulkAddState s;
+    s.initState();
+    s._columns = BAColumns::all();
+    s._addRows(800);
+    const QStringList keys = {"name", "product_code", "bar_code", "buy_price", "sell_price",
+                              "tax",  "__inventory",  "unit",     "weight",    "info"};
+    struct BareRow
+    {
+        qint64 id;
+        std::vector<std::pair<QString, QString>> cells;
+    };
+    std::vector<BareRow> bare;
+    for (int i = 0; i < s.rowCount(); ++i) {
+        BARow &r = *s.row(i);
+        BareRow b{r.id, {}};
+        for (const QString &k : keys) {
+            const BAColumn c = *BAColumns::byKey(k);
+            const QString text =
+                c.isNumeric() ? QString::number(1000 + i) : k + QStringLiteral(" کالای ") + QString::number(i);
+            s._set(r, c, text);
+            b.cells.emplace_back(k, s._raw(r, c));
+        }
+        bare.push_back(std::move(b));
+    }
+    std::vector<double> ours, base;
+    size_t sink = 0;
+    for (int i = 0; i < 50; ++i) {
+        ours.push_back(measure::timeMs([&] { sink += size_t(s._snapshot().size()); }));
+        base.push_back(measure::timeMs([&] {
+            QJsonArray rows;
+            for (const BareRow &b : bare) {
+                QJsonObject v;
+                for (const auto &[k, t] : b.cells)
+                    v.insert(k, t);
+                QJsonObject row;
+                row.insert(QStringLiteral("i"), b.id);
+                row.insert(QStringLiteral("v"), v);
+                rows.append(row);
+            }
+            QJsonObject top;
+            top.insert(QStringLiteral("v"), 1);
+            top.insert(QStringLiteral("r"), rows);
+            sink += size_t(QJsonDocument(top).toJson(QJsonDocument::Compact).size());
+        }));
+    }
+    const double a = measure::median(ours), b = measure::median(base);
+    std::printf("bulk_add_snapshot_800 %.3f ms\n", a);
+    std::printf("bulk_add_snapshot_800_bare %.3f ms\n", b);
+    std::printf("ratio bulk_add_snapshot_800 %.2f\n", a / b);
+    if (sink == 0)
+        std::printf("empty\n");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    bench::Environment environment;
+    bench::openAccount(QStringLiteral("bulk_add"));
+    const double few = keystrokeMs(5);
+    const double many = keystrokeMs(5000);
+    std::printf("bulk_add_keystroke_5 %.3f ms\n", few);
+    std::printf("bulk_add_keystroke_5000 %.3f ms\n", many);
+    std::printf("ratio bulk_add_keystroke %.2f\n", many / few);
+    std::fflush(stdout);
+    snapshot800();
+    return 0;
+}

@@ -1,0 +1,662 @@
+#include "bulk/ActivityBulkAddState.h"
+
+#include "bulk/BAText.h"
+#include "bulk/BEKeyValue.h"
+#include "bulk/BulkEditPickers.h"
+
+#include "core/Test.h"
+#include "core/grid/BEThousandFormatter.h"
+#include "core/grid/BulkNumPadTools.h"
+#include "core/grid/GridHistory.h"
+#include "db/DB.h"
+#include "records/Store.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QTimer>
+
+namespace {
+
+QString baRowLimitNotice()
+{
+    return QStringLiteral("تعداد ردیف‌ها به سقف مجاز رسیده است.");
+}
+
+} // namespace
+
+_ActivityBulkAddState::_ActivityBulkAddState(int startRows, QObject *parent)
+    : QObject(parent), _nameColumn(BAColumns::name()), m_startRows(startRows)
+{
+    m_history = new GridHistory(GridHistory::Mode::Snapshot, this);
+    m_history->setSnapshotSource([this] { return _snapshot(); }, [this](const QString &t) { return _restore(t); },
+                                 [this] { return rowCount(); });
+    connect(m_history, &GridHistory::notice, this, &_ActivityBulkAddState::notice);
+    connect(m_history, &GridHistory::versionChanged, this, &_ActivityBulkAddState::historyChanged);
+    m_keeper = new GridDraftKeeper(BADraft::prefix(), this);
+    m_keeper->setBuilder([this]() -> std::optional<QString> {
+        const BADraftData data = _draftData(false);
+        if (data.r.isEmpty())
+            return std::nullopt;
+        return BADraft::encode(data);
+    });
+    connect(m_keeper, &GridDraftKeeper::saved, this, &_ActivityBulkAddState::onKeeperSaved);
+    BADraft::setKeeper(m_keeper);
+}
+
+_ActivityBulkAddState::~_ActivityBulkAddState()
+{
+    if (BADraft::keeper() == m_keeper)
+        BADraft::setKeeper(nullptr);
+}
+
+int _ActivityBulkAddState::_storeCount()
+{
+    try {
+        return Store::getCount();
+    } catch (const std::exception &e) {
+        qDebug() << "_ActivityBulkAddState._storeCount :" << e.what();
+        return 1;
+    }
+}
+
+void _ActivityBulkAddState::initState()
+{
+    BAColumns::setMultiStore(_storeCount() > 1);
+    BAColumns::resetCaches();
+    _allColumnsCache.reset();
+    _numPad = false;
+    _columns.clear();
+    const QStringList defaults = BAColumns::defaultKeys();
+    for (const BAColumn &c : BAColumns::all())
+        if (defaults.contains(c.key))
+            _columns.append(c);
+}
+
+int _ActivityBulkAddState::indexOf(const BARow *row) const
+{
+    for (size_t i = 0; i < _rows.size(); ++i)
+        if (_rows[i].get() == row)
+            return int(i);
+    return -1;
+}
+
+BARow *_ActivityBulkAddState::rowByKey(const QString &key) const
+{
+    // The editor finds its row at every keystroke: by a map, checked against the row itself
+    // (a row's key follows its kind), made again when it is out of step.
+    if (BARow *r = m_byKey.value(key); r && r->key() == key)
+        return r;
+    m_byKey.clear();
+    BARow *found = nullptr;
+    for (const auto &r : _rows) {
+        const QString k = r->key();
+        m_byKey.insert(k, r.get());
+        if (k == key)
+            found = r.get();
+    }
+    return found;
+}
+
+void _ActivityBulkAddState::appendRow(std::unique_ptr<BARow> row)
+{
+    _usedIds.insert(row->id);
+    noteName(*row);
+    _rows.push_back(std::move(row));
+    _visibleStale = true;
+    emit rowsAppended(1);
+}
+
+QString _ActivityBulkAddState::_ck(const BARow &row, const BAColumn &column)
+{
+    return row.key() + QLatin1Char('|') + column.key;
+}
+
+QString _ActivityBulkAddState::_raw(const BARow &row, const BAColumn &column) const
+{
+    const int r = _store.findRow(row.key());
+    const int c = _store.findColumn(column.key);
+    if (r < 0 || c < 0)
+        return QString();
+    if (column.isTextValue())
+        return _store.typed(r, c);
+    return _store.picked(r, c).value_or(QString());
+}
+
+QString _ActivityBulkAddState::_rawKey(const BARow &row, const QString &columnKey) const
+{
+    const std::optional<BAColumn> c = BAColumns::byKey(columnKey);
+    return c ? _raw(row, *c) : QString();
+}
+
+Decimal _ActivityBulkAddState::_num(const BARow &row, const QString &columnKey) const
+{
+    return Test::tDecimal(BulkNumPadTools::toEn(_rawKey(row, columnKey)));
+}
+
+_ActivityBulkAddState::CellRef _ActivityBulkAddState::_ctrl(const BARow &row, const BAColumn &column)
+{
+    return {_store.internRow(row.key()), _store.internColumn(column.key)};
+}
+
+void _ActivityBulkAddState::_set(BARow &row, const BAColumn &column, const QString &text)
+{
+    const CellRef ref = _ctrl(row, column);
+    if (column.isTextValue()) {
+        const QString value = column.isNumeric() ? BEThousandFormatter::pretty(text) : text;
+        if (_store.typed(ref.row, ref.col) == value)
+            return;
+        _store.setTyped(ref.row, ref.col, value);
+        _caretAtEnd.remove(_ck(row, column));
+        _onTyped(row, column);
+        return;
+    }
+    if (text.trimmed().isEmpty())
+        _store.setPicked(ref.row, ref.col, std::nullopt);
+    else
+        _store.setPicked(ref.row, ref.col, text);
+}
+
+void _ActivityBulkAddState::_setFromEditor(BARow &row, const BAColumn &column, const QString &text)
+{
+    const CellRef ref = _ctrl(row, column);
+    _store.setTyped(ref.row, ref.col, text);
+    _onTyped(row, column);
+}
+
+void _ActivityBulkAddState::_onTyped(BARow &row, const BAColumn &column)
+{
+    if (_filling)
+        return;
+    _commitArmedUndo(_ck(row, column));
+    if (column.key == QLatin1String("name"))
+        noteName(row);
+    _scheduleDraft();
+    _scheduleRevalidate();
+    if (column.key == QLatin1String("sell_price") && !_autoSellWriting)
+        _autoSellCells.remove(_ck(row, column));
+    if (column.key == QLatin1String("buy_price"))
+        _autoSell(row);
+    if (!_rows.empty() && _rows.back().get() == &row && !m_tailPending) {
+        // After the typing that filled the last row has been laid out.
+        m_tailPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_tailPending = false;
+            _ensureTail();
+        });
+    }
+}
+
+void _ActivityBulkAddState::_caretMoved(BARow &row, const BAColumn &column, bool atEnd)
+{
+    const QString key = _ck(row, column);
+    if (atEnd) {
+        if (_caretAtEnd.contains(key))
+            return;
+        _caretAtEnd.insert(key);
+    } else {
+        _caretAtEnd.remove(key);
+    }
+    _onTyped(row, column);
+}
+
+void _ActivityBulkAddState::_autoSell(BARow &row)
+{
+    const Decimal margin = Test::tDecimal(BulkNumPadTools::toEn(_defaults.margin));
+    if (margin.sign() <= 0)
+        return;
+    const std::optional<BAColumn> sell = BAColumns::byKey(QStringLiteral("sell_price"));
+    if (!sell)
+        return;
+    const QString key = _ck(row, *sell);
+    if (!_raw(row, *sell).trimmed().isEmpty() && !_autoSellCells.contains(key))
+        return; // the user's own sell price
+    const Decimal buy = _num(row, QStringLiteral("buy_price"));
+    if (buy.sign() <= 0)
+        return;
+    const Decimal value = buy * (margin / Decimal::fromInt(100) + Decimal::fromInt(1));
+    _autoSellWriting = true;
+    _set(row, *sell, BulkNumPadTools::norm(value));
+    _autoSellWriting = false;
+    _autoSellCells.insert(key);
+    emit cellWritten(&row, sell->key);
+}
+
+std::optional<QString> _ActivityBulkAddState::_lockReason(const BARow &row, const BAColumn &column) const
+{
+    if (!row.isSku) {
+        if (row.advanced && !column.onAdvancedProduct())
+            return QStringLiteral(
+                "این کالا پیشرفته است؛ این فیلد فقط برای تنوع‌ها ثبت می‌شود.");
+        if ((column.key == QLatin1String("zarib") && _num(row, QStringLiteral("qty")).sign() > 0)
+            || (column.key == QLatin1String("qty") && _num(row, QStringLiteral("zarib")).sign() > 0))
+            return QStringLiteral("فقط یکی از «ضریب واحد فرعی» و «تعداد در کارتن» را وارد کنید.");
+        return std::nullopt;
+    }
+    if (column.inheritedBySku())
+        return QStringLiteral("این فیلد از کالای اصلی به ارث می‌رسد.");
+    return std::nullopt;
+}
+
+bool _ActivityBulkAddState::appliesTo(const BARow &row, const BAColumn &column)
+{
+    return row.isSku ? column.onSku : column.onProduct;
+}
+
+bool _ActivityBulkAddState::_cellOpen(const BARow &row, const BAColumn &column) const
+{
+    return appliesTo(row, column) && !_lockReason(row, column);
+}
+
+bool _ActivityBulkAddState::_isRowFilled(const BARow &row) const
+{
+    if (row.hasImage)
+        return true;
+    const int r = _store.findRow(row.key());
+    if (r < 0)
+        return false;
+    const auto filledBy = [&](const BAColumn &column) {
+        const QString text = _raw(row, column).trimmed();
+        if (text.isEmpty())
+            return false;
+        const QString def = _defaults.valueFor(column.key).trimmed();
+        if (def.isEmpty())
+            return true;
+        if (column.isNumeric())
+            return BulkNumPadTools::toEn(text) != BulkNumPadTools::toEn(def);
+        return text != def;
+    };
+    if (filledBy(_nameColumn))
+        return true;
+    for (const BAColumn &column : BAColumns::all())
+        if (filledBy(column))
+            return true;
+    return false;
+}
+
+bool _ActivityBulkAddState::anyRowFilled() const
+{
+    for (const auto &r : _rows)
+        if (_isRowFilled(*r))
+            return true;
+    return false;
+}
+
+bool _ActivityBulkAddState::_hasName(const BARow &row) const { return !_raw(row, _nameColumn).trimmed().isEmpty(); }
+
+void _ActivityBulkAddState::noteName(const BARow &row)
+{
+    const bool named = _hasName(row);
+    if (named == m_named.contains(&row))
+        return;
+    if (named)
+        m_named.insert(&row);
+    else
+        m_named.remove(&row);
+    _recount();
+}
+
+void _ActivityBulkAddState::_recount()
+{
+    // The named set follows every name change and row, so the count needs no pass over the rows.
+    const int n = int(m_named.size());
+    if (n == _filledCount)
+        return;
+    _filledCount = n;
+    emit filledCountChanged(n);
+}
+
+void _ActivityBulkAddState::_ensureTail()
+{
+    if (!_autoAddRow)
+        return;
+    if (_rows.empty() || int(_rows.size()) >= kMaxRows || !_isRowFilled(*_rows.back()))
+        return;
+    appendRow(_makeRow(true));
+}
+
+qint64 _ActivityBulkAddState::_newId(bool sku)
+{
+    // Variants draw against sku_id: a variant id is looked up, and its picture named, by it.
+    const QString table = sku ? QStringLiteral("sku") : QStringLiteral("product");
+    for (int i = 0; i < 12; ++i) {
+        qint64 id = 0;
+        try {
+            id = DB::generateRandomNumber(table);
+        } catch (const std::exception &) {
+            id = 0;
+        }
+        if (id > 0 && !_usedIds.contains(id)) {
+            _usedIds.insert(id);
+            return id;
+        }
+    }
+    const qint64 id = QDateTime::currentMSecsSinceEpoch() + qint64(_rows.size());
+    _usedIds.insert(id);
+    return id;
+}
+
+std::unique_ptr<BARow> _ActivityBulkAddState::_makeRow(bool applyDefaults)
+{
+    auto row = std::make_unique<BARow>();
+    row->id = _newId(false);
+    if (applyDefaults)
+        _applyDefaultsOn(*row);
+    return row;
+}
+
+void _ActivityBulkAddState::_applyDefaultsOn(BARow &)
+{
+    // The defaults dialog is not built yet: new rows start empty.
+}
+
+void _ActivityBulkAddState::_addRows(int n)
+{
+    if (int(_rows.size()) >= kMaxRows) {
+        emit notice(baRowLimitNotice());
+        return;
+    }
+    const int add = qMin(n, kMaxRows - int(_rows.size()));
+    for (int i = 0; i < add; ++i) {
+        auto row = _makeRow(true);
+        _usedIds.insert(row->id);
+        _rows.push_back(std::move(row));
+    }
+    _visibleStale = true;
+    emit rowsAppended(add);
+    _scheduleDraft();
+}
+
+BARow *_ActivityBulkAddState::_parentOf(const BARow &row) const
+{
+    for (const auto &r : _rows)
+        if (!r->isSku && r->id == row.parentId)
+            return r.get();
+    return nullptr;
+}
+
+QList<BARow *> _ActivityBulkAddState::_skusOf(const BARow &row) const
+{
+    QList<BARow *> out;
+    for (const auto &r : _rows)
+        if (r->isSku && r->parentId == row.id)
+            out.append(r.get());
+    return out;
+}
+
+const QList<BAColumn> &_ActivityBulkAddState::_allColumns()
+{
+    if (!_allColumnsCache) {
+        QList<BAColumn> cols{_nameColumn};
+        cols.append(BAColumns::all());
+        _allColumnsCache = cols;
+    }
+    return *_allColumnsCache;
+}
+
+void _ActivityBulkAddState::_dropRowData(const BARow &row)
+{
+    // The store keeps a row's cells together: r12 never takes r123's with it.
+    _store.dropRow(row.key());
+    m_byKey.clear(); // the row is about to go
+    const QString prefix = row.key() + QLatin1Char('|');
+    for (QMap<QString, QString> *map : {&_errors, &_warnings})
+        for (auto it = map->begin(); it != map->end();)
+            it = it.key().startsWith(prefix) ? map->erase(it) : std::next(it);
+    if (m_named.remove(&row))
+        _recount();
+}
+
+QString _ActivityBulkAddState::normaliseQuery(const QString &search)
+{
+    return BulkNumPadTools::toEn(search.trimmed().toLower());
+}
+
+bool _ActivityBulkAddState::matches(const BARow &row, const QString &q) const
+{
+    if (q.isEmpty())
+        return true;
+    return _raw(row, _nameColumn).toLower().contains(q)
+           || _rawKey(row, QStringLiteral("product_code")).toLower().contains(q)
+           || _rawKey(row, QStringLiteral("bar_code")).toLower().contains(q);
+}
+
+const QList<BARow *> &_ActivityBulkAddState::_visible()
+{
+    if (!_visibleStale)
+        return _visibleCache;
+    const QString q = normaliseQuery(_search);
+    _visibleCache.clear();
+    for (const auto &r : _rows)
+        if (matches(*r, q))
+            _visibleCache.append(r.get());
+    _visibleStale = false;
+    return _visibleCache;
+}
+
+void _ActivityBulkAddState::setSearch(const QString &search)
+{
+    _search = search;
+    _editing.clear();
+    markVisibleStale();
+}
+
+void _ActivityBulkAddState::markVisibleStale()
+{
+    _visibleStale = true;
+    emit rowsChanged();
+}
+
+QString _ActivityBulkAddState::_display(const BAColumn &column, const QString &value) const
+{
+    if (value.trimmed().isEmpty())
+        return QString();
+    switch (column.type) {
+    case BAType::group:
+        return BulkEditPickers::groupSummary(value);
+    case BAType::tags:
+        return BulkEditPickers::tagsSummary(value);
+    case BAType::boolean:
+        return value == QLatin1String("1") ? QStringLiteral("روشن") : QStringLiteral("خاموش");
+    case BAType::store:
+        return Store::getName(Test::tInt(value));
+    case BAType::keyValue:
+        return BEKeyValue::summary(value);
+    default:
+        return value; // attributes are shown as stored until their summary is built
+    }
+}
+
+int _ActivityBulkAddState::_historyTick() const { return m_history->version(); }
+
+void _ActivityBulkAddState::_pushUndo() { m_history->pushUndo(); }
+
+void _ActivityBulkAddState::_armUndo(const QString &cellKey) { m_history->armUndo(cellKey); }
+
+void _ActivityBulkAddState::_commitArmedUndo(const QString &cellKey) { m_history->commitArmedUndo(cellKey); }
+
+void _ActivityBulkAddState::_undoOnce() { m_history->undoOnce(); }
+
+void _ActivityBulkAddState::_redoOnce() { m_history->redoOnce(); }
+
+BADraftData _ActivityBulkAddState::_draftData(bool everyRow) const
+{
+    BADraftData data;
+    data.t = QDateTime::currentMSecsSinceEpoch();
+    data.d = _defaults.dateType;
+    for (const BAColumn &c : _columns)
+        data.c.append(c.key);
+    data.f = _defaults.toMap();
+    QList<BAColumn> columns{_nameColumn};
+    columns.append(BAColumns::all());
+    for (const auto &r : _rows) {
+        if (!everyRow && !_isRowFilled(*r))
+            continue;
+        BADraftRow d;
+        d.id = r->id;
+        d.hasImage = r->hasImage;
+        d.isSku = r->isSku;
+        d.advanced = r->advanced;
+        d.parentId = r->parentId;
+        d.variables = r->variables;
+        for (const BAColumn &c : columns) {
+            const QString text = _raw(*r, c);
+            if (!text.trimmed().isEmpty())
+                d.values.append({c.key, text});
+        }
+        data.r.append(d);
+    }
+    return data;
+}
+
+QString _ActivityBulkAddState::_snapshot() const { return _encode(_draftData(true)); }
+
+bool _ActivityBulkAddState::_restore(const QString &text)
+{
+    const std::optional<BADraftData> data = BADraft::decode(text);
+    if (!data)
+        return false;
+    _loadFrom(*data, false);
+    // The bytes given since opening come back to the rows that still say they have a picture.
+    for (const auto &r : _rows)
+        if (r->hasImage && m_pictures.contains(r->id))
+            r->image = m_pictures.value(r->id);
+    return true;
+}
+
+void _ActivityBulkAddState::_loadFrom(const BADraftData &data, bool withColumns)
+{
+    _filling = true;
+    for (const auto &r : _rows)
+        _dropRowData(*r);
+    _rows.clear();
+    m_byKey.clear();
+    m_named.clear();
+    _selected.clear();
+    _errors.clear();
+    _warnings.clear();
+    _editing.clear();
+    // The mark of automatic sell prices is no part of a draft: restored prices are the user's.
+    _autoSellCells.clear();
+    _defaults = BADefaults::fromMap(data.f);
+    bool columns = false;
+    if (withColumns && !data.c.isEmpty()) {
+        _columns.clear();
+        for (const BAColumn &c : BAColumns::all())
+            if (data.c.contains(c.key))
+                _columns.append(c);
+        columns = true;
+    }
+    for (const BADraftRow &d : data.r) {
+        auto row = std::make_unique<BARow>();
+        row->id = d.id >= 1 ? d.id : _newId(d.isSku);
+        _usedIds.insert(row->id);
+        row->hasImage = d.hasImage;
+        row->isSku = d.isSku;
+        row->advanced = d.advanced;
+        row->parentId = d.parentId;
+        row->variables = d.variables;
+        BARow &r = *row;
+        _rows.push_back(std::move(row));
+        for (const auto &[key, text] : d.values)
+            if (const std::optional<BAColumn> c = BAColumns::byKey(key))
+                _set(r, *c, text);
+    }
+    if (_rows.empty())
+        _rows.push_back(_makeRow(true));
+    _filling = false;
+    recountAll();
+    if (columns)
+        emit columnsChanged();
+    markVisibleStale();
+}
+
+void _ActivityBulkAddState::recountAll()
+{
+    m_named.clear();
+    for (const auto &r : _rows)
+        if (_hasName(*r))
+            m_named.insert(r.get());
+    _recount();
+}
+
+void _ActivityBulkAddState::_setPicture(BARow &row, const QByteArray &bytes)
+{
+    row.image = bytes;
+    row.hasImage = !bytes.isEmpty();
+    ++row.imageVersion;
+    if (bytes.isEmpty())
+        m_pictures.remove(row.id);
+    else
+        m_pictures.insert(row.id, bytes);
+    _scheduleDraft();
+}
+
+void _ActivityBulkAddState::setAutoDraft(bool on)
+{
+    _autoDraft = on;
+    m_keeper->setAutoDraft(on);
+}
+
+void _ActivityBulkAddState::_scheduleDraft()
+{
+    m_keeper->setAutoDraft(_autoDraft);
+    m_keeper->scheduleDraft();
+}
+
+GridDraftKeeper::Result _ActivityBulkAddState::_saveDraft(bool silent)
+{
+    const BADraftData data = _draftData(false);
+    GridDraftKeeper::Result r = GridDraftKeeper::Result::Failed;
+    if (data.r.isEmpty()) {
+        BADraft::remove();
+        r = GridDraftKeeper::Result::Deleted;
+    } else if (BADraft::save(data)) {
+        r = GridDraftKeeper::Result::Stored;
+    } else {
+        r = BADraft::encode(data).size() > BADraft::kMaxChars ? GridDraftKeeper::Result::TooLarge
+                                                              : GridDraftKeeper::Result::Failed;
+    }
+    onKeeperSaved(r, silent);
+    return r;
+}
+
+void _ActivityBulkAddState::onKeeperSaved(GridDraftKeeper::Result result, bool silent)
+{
+    using R = GridDraftKeeper::Result;
+    if (!silent) {
+        switch (result) {
+        case R::Deleted:
+            emit notice(QStringLiteral("اطلاعاتی برای ذخیره‌سازی وجود ندارد."));
+            break;
+        case R::Stored:
+            emit notice(QStringLiteral("پیش‌نویس ذخیره شد"));
+            break;
+        case R::TooLarge:
+            emit notice(BAText::draftTooLarge());
+            break;
+        case R::Failed:
+            emit notice(BAText::draftNotWritten());
+            break;
+        }
+        return;
+    }
+    // An automatic save that cannot keep the rows says so once, not at every change.
+    if ((result == R::TooLarge || result == R::Failed) && !m_saveFailureShown) {
+        m_saveFailureShown = true;
+        emit notice(result == R::TooLarge ? BAText::draftTooLarge() : BAText::draftNotWritten());
+    }
+}
+
+void _ActivityBulkAddState::_saveDraftAfterSave()
+{
+    const GridDraftKeeper::Result r = _saveDraft(true);
+    // The old draft would hold the rows just written, offered again under ids now taken.
+    if (r == GridDraftKeeper::Result::TooLarge || r == GridDraftKeeper::Result::Failed)
+        BADraft::remove();
+}
+
+void _ActivityBulkAddState::_scheduleRevalidate() { }
+
+void _ActivityBulkAddState::_save() { }
+
+void _ActivityBulkAddState::_pasteFromExcel() { }

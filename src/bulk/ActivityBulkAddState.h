@@ -1,0 +1,191 @@
+#pragma once
+
+#include "bulk/BAColumns.h"
+#include "bulk/BADefaults.h"
+#include "bulk/BADraft.h"
+#include "bulk/BARow.h"
+#include "core/Decimal.h"
+#include "core/grid/GridCellStore.h"
+#include "core/grid/GridDraftKeeper.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+// The bulk product entry without its widgets: the rows, the chosen columns, every cell's text
+// (typed texts and picked values in one cell store, by row key and column key) and the rules
+// that react to typing. The screen draws from it and writes through it.
+class GridHistory;
+
+class _ActivityBulkAddState : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kMaxRows = 5000;
+
+    explicit _ActivityBulkAddState(int startRows = 5, QObject *parent = nullptr);
+    ~_ActivityBulkAddState() override;
+
+    // The opening steps that need no window: the store count for the catalogue, the options
+    // and the default columns.
+    void initState();
+    static int _storeCount();
+
+    // Rows.
+    int rowCount() const { return int(_rows.size()); }
+    BARow *row(int index) const { return _rows[size_t(index)].get(); }
+    int indexOf(const BARow *row) const;
+    BARow *rowByKey(const QString &key) const;
+    void appendRow(std::unique_ptr<BARow> row);
+    int startRows() const { return m_startRows; }
+
+    // Cells.
+    static QString _ck(const BARow &row, const BAColumn &column);
+    QString _raw(const BARow &row, const BAColumn &column) const;
+    QString _rawKey(const BARow &row, const QString &columnKey) const;
+    Decimal _num(const BARow &row, const QString &columnKey) const;
+    // The cell's place in the store, made on first use (the grid keeps no object per cell).
+    struct CellRef
+    {
+        int row = -1;
+        int col = -1;
+    };
+    CellRef _ctrl(const BARow &row, const BAColumn &column);
+    void _set(BARow &row, const BAColumn &column, const QString &text);
+    // What the open editor holds now, written as it is (the editor regroups numbers itself).
+    void _setFromEditor(BARow &row, const BAColumn &column, const QString &text);
+    void _onTyped(BARow &row, const BAColumn &column);
+    // The open editor's caret moved; it reaches the typing reaction as a change of the cell,
+    // except when it comes to the end of a text where it already stood.
+    void _caretMoved(BARow &row, const BAColumn &column, bool atEnd);
+    void _autoSell(BARow &row);
+    std::optional<QString> _lockReason(const BARow &row, const BAColumn &column) const;
+    static bool appliesTo(const BARow &row, const BAColumn &column);
+    bool _cellOpen(const BARow &row, const BAColumn &column) const;
+    bool _isRowFilled(const BARow &row) const;
+    bool anyRowFilled() const;
+    bool _hasName(const BARow &row) const;
+    void _recount();
+    int filledCount() const { return _filledCount; }
+    void _ensureTail();
+    qint64 _newId(bool sku = false);
+    std::unique_ptr<BARow> _makeRow(bool applyDefaults = true);
+    void _applyDefaultsOn(BARow &row);
+    // Adds up to n rows with the defaults, stopping at the row limit (with a notice).
+    void _addRows(int n);
+    BARow *_parentOf(const BARow &row) const;
+    QList<BARow *> _skusOf(const BARow &row) const;
+    const QList<BAColumn> &_allColumns();
+    void _dropRowData(const BARow &row);
+
+    // Search and the rows it keeps.
+    bool matches(const BARow &row, const QString &normalisedQuery) const;
+    static QString normaliseQuery(const QString &search);
+    const QList<BARow *> &_visible();
+    void setSearch(const QString &search);
+    QString search() const { return _search; }
+    void markVisibleStale();
+
+    // The shown text of a stored value.
+    QString _display(const BAColumn &column, const QString &value) const;
+
+    // Undo and redo: whole-grid snapshots on the kit's history.
+    GridHistory *history() const { return m_history; }
+    int _historyTick() const;
+    void _pushUndo();
+    void _armUndo(const QString &cellKey);
+    void _commitArmedUndo(const QString &cellKey);
+    void _undoOnce();
+    void _redoOnce();
+    // The grid as a draft: every row for a snapshot, the filled ones for a draft.
+    BADraftData _draftData(bool everyRow) const;
+    QString _snapshot() const;
+    static QString _encode(const BADraftData &data) { return BADraft::encode(data); }
+    bool _restore(const QString &text);
+    void _loadFrom(const BADraftData &data, bool withColumns);
+    // Picture bytes given to a row, kept by row id beside the snapshots, so that undo and redo
+    // give them back to the row.
+    void _setPicture(BARow &row, const QByteArray &bytes);
+    QByteArray heldPicture(qint64 rowId) const { return m_pictures.value(rowId); }
+
+    // Drafts.
+    GridDraftKeeper *keeper() const { return m_keeper; }
+    void _scheduleDraft();
+    // The option of automatic drafts: the delayed save and the save when the program stops
+    // being active.
+    void setAutoDraft(bool on);
+    GridDraftKeeper::Result _saveDraft(bool silent = false);
+    // After a save: the draft holds the rows still filled, and none when they cannot be stored.
+    void _saveDraftAfterSave();
+
+    // Operations that later steps fill in: the re-check, the save and the table import.
+    void _scheduleRevalidate();
+    void _save();
+    void _pasteFromExcel();
+
+    GridCellStore *store() { return &_store; }
+    const GridCellStore *store() const { return &_store; }
+
+    // The screen's fields.
+    BARow _bulkRow;
+    QSet<qint64> _usedIds;
+    BAColumn _nameColumn;
+    QList<BAColumn> _columns;
+    QSet<QString> _selected;
+    QString _editing;
+    bool _filling = false;
+    QSet<QString> _autoSellCells;
+    // Typed cells whose caret stands at the end of their text (a write by the grid puts it back).
+    QSet<QString> _caretAtEnd;
+    bool _autoSellWriting = false;
+    BADefaults _defaults;
+    QMap<QString, QString> _errors;
+    QMap<QString, QString> _warnings;
+    bool _narrow = false;
+    bool _nameCollapsed = false;
+    bool _collapseByUser = false;
+    bool _autoAddRow = true;
+    bool _numPad = false;
+    bool _autoDraft = true;
+
+signals:
+    void filledCountChanged(int count);
+    // Rows were added, removed or replaced, or the search changed: the shown list is made again.
+    void rowsChanged();
+    // A cell was written by the grid itself (the automatic sell price): the view repaints it.
+    void cellWritten(BARow *row, const QString &columnKey);
+    void notice(const QString &text);
+    // Rows were added at the end (the shown list grows without being made again).
+    void rowsAppended(int count);
+    // The shown columns were replaced (a draft brought its own).
+    void columnsChanged();
+    void historyChanged();
+
+private:
+    void noteName(const BARow &row);
+    void recountAll();
+    void onKeeperSaved(GridDraftKeeper::Result result, bool silent);
+
+    int m_startRows;
+    std::vector<std::unique_ptr<BARow>> _rows;
+    GridCellStore _store;
+    QSet<const BARow *> m_named; // rows whose name is not blank, kept as names change
+    int _filledCount = 0;
+    QList<BARow *> _visibleCache;
+    bool _visibleStale = true;
+    QString _search;
+    std::optional<QList<BAColumn>> _allColumnsCache;
+    bool m_tailPending = false;
+    mutable QHash<QString, BARow *> m_byKey;
+    GridHistory *m_history = nullptr;
+    GridDraftKeeper *m_keeper = nullptr;
+    QHash<qint64, QByteArray> m_pictures;
+    bool m_saveFailureShown = false;
+};

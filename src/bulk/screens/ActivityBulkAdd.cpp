@@ -1,0 +1,930 @@
+#include "bulk/screens/ActivityBulkAdd.h"
+
+#include "account/Access.h"
+#include "bulk/BAText.h"
+#include "bulk/screens/BulkAddColumnSelector.h"
+#include "core/MyColors.h"
+#include "core/MyIcons.h"
+#include "core/grid/BEStyle.h"
+#include "core/grid/BPText.h"
+#include "core/grid/GridModel.h"
+#include "core/grid/GridNoticeQueue.h"
+#include "ui/CommonUi.h"
+#include "ui/MyAppBar.h"
+#include "ui/MyBottomSheet.h"
+#include "ui/MyPopup.h"
+#include "ui/grid/GridCellDelegate.h"
+#include "ui/grid/GridCellEditor.h"
+#include "ui/grid/GridView.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+namespace {
+
+std::optional<BAColumn> baColumnOf(const GridColumn &c) { return BAColumns::byKey(c.key); }
+
+// The frozen name column: one editable name per shown row, after the grid model's rows.
+class BANameModel : public QAbstractTableModel
+{
+public:
+    BANameModel(_ActivityBulkAddState *state, GridModel *grid, QObject *parent)
+        : QAbstractTableModel(parent), m_state(state), m_grid(grid)
+    {
+        connect(grid, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+        connect(grid, &QAbstractItemModel::modelReset, this, [this] { endResetModel(); });
+        connect(grid, &QAbstractItemModel::rowsAboutToBeInserted, this,
+                [this](const QModelIndex &, int first, int last) { beginInsertRows({}, first, last); });
+        connect(grid, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
+        connect(grid, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &tl, const QModelIndex &br) {
+            emit dataChanged(index(tl.row(), 0), index(br.row(), 0));
+        });
+    }
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : m_grid->rowCount(); }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 1; }
+    BARow *rowAt(int viewRow) const
+    {
+        const int r = m_grid->gridRow(viewRow);
+        return r >= 0 && r < m_state->rowCount() ? m_state->row(r) : nullptr;
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        BARow *row = index.isValid() ? rowAt(index.row()) : nullptr;
+        if (!row)
+            return {};
+        if (role == Qt::DisplayRole || role == Qt::EditRole || role == GridModel::EntryRole)
+            return m_state->_raw(*row, m_state->_nameColumn);
+        if (role == GridModel::RowKeyRole)
+            return row->key();
+        return {};
+    }
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable : Qt::NoItemFlags;
+    }
+    bool setData(const QModelIndex &, const QVariant &, int) override { return false; } // written live
+    QVariant headerData(int, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+            return m_state->_nameColumn.title;
+        return {};
+    }
+
+private:
+    _ActivityBulkAddState *m_state;
+    GridModel *m_grid;
+};
+
+// Rows get the selected tint or the odd-row tint; the name sits in the same tile as the cells,
+// after the row's number.
+void baPaintRowBackground(QPainter *p, const QRect &r, int viewRow, bool selected)
+{
+    if (selected)
+        p->fillRect(r, BEStyle::bgRowSelected());
+    else if (viewRow % 2 == 1)
+        p->fillRect(r, MyColors::bg_light());
+    p->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), MyColors::bg_gray());
+}
+
+class BANameDelegate : public QStyledItemDelegate
+{
+public:
+    BANameDelegate(ActivityBulkAdd *page, GridView *view) : QStyledItemDelegate(view), m_page(page), m_view(view) { }
+
+    static QRect tile(const QRect &r) { return r.adjusted(3, 7, -34, -7); }
+
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        p->save();
+        const QRect r = option.rect;
+        const QString key = index.data(GridModel::RowKeyRole).toString();
+        baPaintRowBackground(p, r, index.row(), m_page->state()->_selected.contains(key));
+        if (index.row() == m_view->dropRow())
+            p->fillRect(r, MyColors::withAlpha(MyColors::color_attention(), 0.25));
+        QFont f = option.font;
+        f.setPixelSize(11);
+        p->setFont(f);
+        p->setPen(MyColors::text_gray());
+        // The number of the row in the whole grid, at the leading edge.
+        const int gridRow = m_page->gridModel()->gridRow(index.row());
+        p->drawText(QRect(r.right() - 30, r.top(), 28, r.height()), Qt::AlignCenter, QString::number(gridRow + 1));
+        if (m_view->collapsed()) {
+            p->restore();
+            return;
+        }
+        const QString text = index.data().toString().trimmed();
+        const QRect t = tile(r);
+        p->setRenderHint(QPainter::Antialiasing);
+        p->setPen(Qt::NoPen);
+        p->setBrush(MyColors::bg_white());
+        p->drawRoundedRect(t, 9, 9);
+        p->setBrush(text.isEmpty() ? MyColors::bg_gray() : BEStyle::fieldChanged());
+        p->drawRoundedRect(t, 9, 9);
+        f.setPixelSize(13);
+        f.setBold(!text.isEmpty());
+        p->setFont(f);
+        p->setPen(text.isEmpty() ? MyColors::hint() : MyColors::text_black());
+        const QString shown = text.isEmpty() ? m_page->state()->_nameColumn.title : index.data().toString();
+        const QRect area = t.adjusted(8, 0, -8, 0);
+        p->drawText(area, Qt::AlignLeading | Qt::AlignVCenter,
+                    QFontMetrics(f).elidedText(shown, Qt::ElideRight, area.width()));
+        p->restore();
+    }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
+    {
+        auto *edit = new GridCellEditor(m_page->state()->_nameColumn.toGrid(), parent);
+        edit->installEventFilter(const_cast<BANameDelegate *>(this));
+        m_page->attachEditor(edit, index.data(GridModel::RowKeyRole).toString(), m_page->state()->_nameColumn);
+        return edit;
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        auto *edit = static_cast<GridCellEditor *>(editor);
+        if (!edit->property("opened").toBool()) {
+            edit->setProperty("opened", true);
+            edit->open(index.data(Qt::EditRole).toString());
+        }
+    }
+    void setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &) const override { }
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const override
+    {
+        editor->setGeometry(tile(option.rect).adjusted(1, 1, -1, -1));
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *edit = qobject_cast<GridCellEditor *>(watched);
+        if (edit && event->type() == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            const int row = m_view->names()->currentIndex().row();
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                emit closeEditor(edit, QAbstractItemDelegate::NoHint);
+                m_page->continueBelow(row, -1);
+                return true;
+            }
+            if (key->key() == Qt::Key_Escape) {
+                edit->setText(edit->openingText());
+                emit closeEditor(edit, QAbstractItemDelegate::RevertModelCache);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(watched, event);
+    }
+
+private:
+    ActivityBulkAdd *m_page;
+    GridView *m_view;
+};
+
+// The kit's cell painter, with the typed text in bold; editors write into the state while they
+// are typed into, so closing one has nothing left to store.
+class BACellDelegate : public GridCellDelegate
+{
+public:
+    BACellDelegate(ActivityBulkAdd *page, GridView *view, GridModel *model)
+        : GridCellDelegate(view, model), m_page(page), m_view(view), m_grid(model)
+    {
+        insetY = 7;
+    }
+
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QString key = index.data(GridModel::RowKeyRole).toString();
+        baPaintRowBackground(p, option.rect, index.row(), m_page->state()->_selected.contains(key));
+        QStyleOptionViewItem o = option;
+        if (!index.data(GridModel::EntryRole).toString().trimmed().isEmpty())
+            o.font.setBold(true);
+        GridCellDelegate::paint(p, o, index);
+    }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        // Only text, number and price cells are typed in place; the others have their dialogs.
+        const std::optional<BAColumn> bc = baColumnOf(m_grid->column(index.column()));
+        if (!bc || !bc->isTextInput())
+            return nullptr;
+        QWidget *w = GridCellDelegate::createEditor(parent, option, index);
+        if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+            QFont f = edit->font();
+            f.setBold(true);
+            edit->setFont(f);
+            edit->setPlaceholderText(m_grid->column(index.column()).title);
+            if (const auto column = baColumnOf(m_grid->column(index.column())))
+                m_page->attachEditor(edit, index.data(GridModel::RowKeyRole).toString(), *column);
+        }
+        return w;
+    }
+    void setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &) const override { }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (qobject_cast<GridCellEditor *>(watched) && event->type() == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            const QModelIndex c = m_view->body()->currentIndex();
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & Qt::ShiftModifier)
+                && c.isValid() && m_grid->nextOpenRow(c.row(), c.column()) < 0) {
+                const bool handled = GridCellDelegate::eventFilter(watched, event);
+                m_page->continueBelow(c.row(), c.column());
+                return handled;
+            }
+        }
+        return GridCellDelegate::eventFilter(watched, event);
+    }
+
+private:
+    ActivityBulkAdd *m_page;
+    GridView *m_view;
+    GridModel *m_grid;
+};
+
+GridConfig baGridConfig(_ActivityBulkAddState *s)
+{
+    GridConfig cfg;
+    for (const BAColumn &c : BAColumns::all())
+        cfg.catalogue.append(c.toGrid());
+    cfg.rowCount = [s] { return s->rowCount(); };
+    cfg.rowKey = [s](int r) { return s->row(r)->key(); };
+    cfg.rowName = [s](int r) { return s->_raw(*s->row(r), s->_nameColumn); };
+    cfg.matches = [s](int r, const QString &q) {
+        return s->matches(*s->row(r), _ActivityBulkAddState::normaliseQuery(q));
+    };
+    cfg.cellState = [s](int r, const GridColumn &gc) {
+        GridCellState st;
+        const std::optional<BAColumn> c = baColumnOf(gc);
+        if (!c)
+            return st;
+        const BARow &row = *s->row(r);
+        if (!_ActivityBulkAddState::appliesTo(row, *c)) {
+            if (row.isSku && c->inheritedBySku())
+                st.lockReason = QStringLiteral("این فیلد از کالای اصلی به ارث می‌رسد.");
+            else
+                st.dash = true;
+            return st;
+        }
+        if (const std::optional<QString> reason = s->_lockReason(row, *c))
+            st.lockReason = *reason;
+        return st;
+    };
+    cfg.hint = [](int, const GridColumn &c) { return c.title; };
+    cfg.text = [s](int, const GridColumn &gc, const QString &entry) {
+        const std::optional<BAColumn> c = baColumnOf(gc);
+        if (!c || c->isTextValue())
+            return entry;
+        return s->_display(*c, entry);
+    };
+    cfg.fill = [s](int r, const GridColumn &gc) {
+        const std::optional<BAColumn> c = baColumnOf(gc);
+        if (!c)
+            return QColor();
+        const BARow &row = *s->row(r);
+        if (!_ActivityBulkAddState::appliesTo(row, *c) || s->_lockReason(row, *c))
+            return MyColors::bg_light();
+        if (s->_errors.contains(_ActivityBulkAddState::_ck(row, *c)))
+            return BEStyle::bgCellError();
+        return s->_raw(row, *c).trimmed().isEmpty() ? MyColors::bg_gray() : BEStyle::fieldChanged();
+    };
+    cfg.rowHeight = 48;
+    cfg.headerHeight = 44;
+    cfg.nameWidth = 260;
+    cfg.nameWidthNarrow = 170;
+    cfg.nameWidthCollapsed = 74;
+    cfg.collapseAbove = 30;
+    cfg.rowIntoView = GridConfig::RowIntoView::Third;
+    return cfg;
+}
+
+bool baIsCtrl(const QKeyEvent *e) { return e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier); }
+
+} // namespace
+
+ActivityBulkAdd::ActivityBulkAdd(int startRows, QWidget *parent)
+    : QWidget(parent), m_state(new _ActivityBulkAddState(startRows, this))
+{
+    setObjectName(QStringLiteral("ActivityBulkAdd"));
+    setLayoutDirection(Qt::RightToLeft);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, MyColors::bg_white());
+    pal.setColor(QPalette::WindowText, MyColors::text_black());
+    setPalette(pal);
+    setAutoFillBackground(true);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    QPointer<ActivityBulkAdd> self(this);
+    MyAppBar::Options bar;
+    bar.type = 1;
+    bar.title = QStringLiteral("ثبت گروهی کالا");
+    bar.desc = bar.title;
+    bar.onClose = [self] {
+        if (self)
+            self->_back();
+    };
+    m_denied = Access::isDeny(QStringLiteral("add_product"), 0);
+    if (!m_denied) {
+        auto *cols = new QToolButton;
+        cols->setObjectName(QStringLiteral("columnsButton"));
+        cols->setIcon(MyIcons::icon(MyIcons::Kind::GridView, MyColors::text_black(), 20));
+        cols->setIconSize({20, 20});
+        cols->setAutoRaise(true);
+        cols->setToolTip(QStringLiteral("انتخاب ستون‌ها"));
+        connect(cols, &QToolButton::clicked, this, [this] { _askColumns(); });
+        m_count = new QLabel;
+        m_count->setObjectName(QStringLiteral("bulkAddCount"));
+        m_count->setTextFormat(Qt::PlainText);
+        bar.btns = {m_count, cols};
+    }
+    m_bar = new MyAppBar(bar);
+    if (m_count) {
+        // The bar sizes its buttons as icons; the count line takes the width of its text.
+        m_count->setMinimumWidth(0);
+        m_count->setMaximumWidth(QWIDGETSIZE_MAX);
+        m_count->setContentsMargins(8, 0, 8, 0);
+    }
+    outer->addWidget(m_bar);
+    if (m_denied) {
+        QWidget *no = Common::noPermissionUi();
+        no->setObjectName(QStringLiteral("noPermission"));
+        // Its Esc would close the view alone; here Esc leaves the page as the back arrow does.
+        for (QShortcut *sc : no->findChildren<QShortcut *>())
+            if (sc->key() == QKeySequence(Qt::Key_Escape))
+                sc->setEnabled(false);
+        outer->addWidget(no, 1);
+        return;
+    }
+
+    m_state->initState();
+    m_body = new QWidget;
+    m_body->setObjectName(QStringLiteral("bulkAddBody"));
+    auto *bodyLayout = new QVBoxLayout(m_body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->setSpacing(0);
+    m_model = new GridModel(baGridConfig(m_state), m_state->store(), this);
+    QStringList keys;
+    for (const BAColumn &c : m_state->_columns)
+        keys << c.key;
+    m_model->setColumns(keys);
+    m_view = new GridView(m_model, nullptr);
+    bodyLayout->addWidget(m_view, 1);
+    outer->addWidget(m_body, 1);
+
+    QTableView *body = m_view->body();
+    body->setItemDelegate(new BACellDelegate(this, m_view, m_model));
+    QTableView *names = m_view->names();
+    names->setModel(new BANameModel(m_state, m_model, this));
+    names->setItemDelegate(new BANameDelegate(this, m_view));
+    names->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    names->horizontalHeader()->setStretchLastSection(true);
+    // This grid has no blocks: Ctrl+V is the table import, Delete empties the current cell, and
+    // undo, redo and save are the grid's own.
+    for (const char *name : {"paste", "delete", "undo", "redo"})
+        if (QAction *a = m_view->keyAction(QString::fromLatin1(name)))
+            a->setEnabled(false);
+    m_view->addKey({QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::META | Qt::Key_V)},
+                   [this] { m_state->_pasteFromExcel(); });
+    m_view->addKey({QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                    QKeySequence(Qt::META | Qt::Key_Z), QKeySequence(Qt::META | Qt::SHIFT | Qt::Key_Z)},
+                   [this] { m_state->_undoOnce(); });
+    m_view->addKey({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::META | Qt::Key_Y)},
+                   [this] { m_state->_redoOnce(); });
+    m_view->addKey({QKeySequence(Qt::CTRL | Qt::Key_S), QKeySequence(Qt::META | Qt::Key_S)},
+                   [this] { m_state->_save(); });
+    m_view->addKey({QKeySequence(Qt::Key_Delete)}, [this] {
+        const QModelIndex c = m_view->body()->currentIndex();
+        if (c.isValid())
+            clearTypedCell(c.row(), c.column());
+    });
+    body->installEventFilter(this);
+    body->viewport()->installEventFilter(this);
+    names->viewport()->installEventFilter(this);
+    connect(body, &QTableView::clicked, this, [this](const QModelIndex &i) {
+        const GridColumn &gc = m_model->column(i.column());
+        const GridCellState st = m_model->cellState(i.row(), i.column());
+        if (!st.lockReason.isEmpty()) {
+            // A locked cell says why for five seconds.
+            QTableView *t = m_view->body();
+            const QRect r = t->visualRect(i);
+            QToolTip::showText(t->viewport()->mapToGlobal(r.center()), st.lockReason, t->viewport(), r, 5000);
+            return;
+        }
+        if (!st.enterable())
+            return;
+        if (gc.kind == GridKind::Boolean)
+            toggleBool(i.row(), i.column());
+        else if (gc.isTyped() && gc.kind != GridKind::Multiline)
+            m_view->startEdit(i.row(), i.column());
+    });
+
+    m_notices = new GridNoticeQueue(this);
+    connect(m_notices, &GridNoticeQueue::shown, this, [](const QString &text) { Common::showSnackBar(text); });
+    // Files dragged over the page but over no row's name tint the page.
+    m_tint = new QWidget(m_body);
+    m_tint->setObjectName(QStringLiteral("bulkAddDropTint"));
+    m_tint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_tint->setAutoFillBackground(true);
+    QPalette tp = m_tint->palette();
+    tp.setColor(QPalette::Window, MyColors::withAlpha(MyColors::color_attention(), 0.12));
+    m_tint->setPalette(tp);
+    m_tint->hide();
+    setAcceptDrops(true);
+
+    m_empty = new QLabel(
+        QStringLiteral(
+            "ردیف‌ها را تکمیل کنید یا داده‌ها را از اکسل وارد کنید."),
+        m_body);
+    m_empty->setObjectName(QStringLiteral("bulkAddEmpty"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    QPalette ep = m_empty->palette();
+    ep.setColor(QPalette::WindowText, MyColors::text_gray());
+    m_empty->setPalette(ep);
+    m_empty->hide();
+
+    m_addRow = new QToolButton(m_body);
+    m_addRow->setObjectName(QStringLiteral("addRowButton"));
+    m_addRow->setToolTip(QStringLiteral("ردیف جدید"));
+    m_addRow->setIcon(MyIcons::icon(MyIcons::Kind::Add, MyColors::textOn(MyColors::color_attention()), 22));
+    m_addRow->setIconSize({22, 22});
+    m_addRow->setFixedSize(44, 44);
+    m_addRow->setStyleSheet(QStringLiteral("QToolButton{background:%1;border:none;border-radius:22px;}")
+                                .arg(MyColors::color_attention().name()));
+    connect(m_addRow, &QToolButton::clicked, this, [this] { m_state->_addRows(1); });
+
+    connect(m_state, &_ActivityBulkAddState::filledCountChanged, this, [this] { updateBar(); });
+    connect(m_state, &_ActivityBulkAddState::rowsChanged, this, [this] {
+        refreshRows();
+        updateBar();
+        placeOverlays();
+    });
+    // Rows added at the end join the view without closing an open editor.
+    connect(m_state, &_ActivityBulkAddState::rowsAppended, this, [this](int n) {
+        m_model->rowsAppended(n);
+        updateBar();
+        placeOverlays();
+    });
+    connect(m_state, &_ActivityBulkAddState::columnsChanged, this, [this] {
+        QStringList keys;
+        for (const BAColumn &c : m_state->_columns)
+            keys << c.key;
+        m_model->setColumns(keys);
+    });
+    connect(m_state, &_ActivityBulkAddState::cellWritten, this,
+            [this](BARow *row, const QString &key) { repaintCell(row, key); });
+    connect(m_state, &_ActivityBulkAddState::notice, this, [this](const QString &t) { _toast(t); });
+    // The first rows come after the first frame.
+    QTimer::singleShot(0, this, [this] { _checkDraft(); });
+    updateBar();
+}
+
+ActivityBulkAdd::~ActivityBulkAdd()
+{
+    m_leaving = true;
+    if (m_view) {
+        m_view->body()->removeEventFilter(this);
+        m_view->body()->viewport()->removeEventFilter(this);
+        m_view->names()->viewport()->removeEventFilter(this);
+    }
+}
+
+void ActivityBulkAdd::open(std::function<void()> onClose)
+{
+    Common::openActivity(new ActivityBulkAdd(5), std::move(onClose));
+}
+
+void ActivityBulkAdd::_checkDraft()
+{
+    if (!isVisible() && !parentWidget())
+        return;
+    const std::optional<BADraftData> draft = BADraft::load();
+    if (!draft) {
+        m_state->_addRows(m_state->startRows());
+        return;
+    }
+    QPointer<ActivityBulkAdd> self(this);
+    const auto load = [self, data = *draft] {
+        if (!self)
+            return;
+        self->m_state->_loadFrom(data, true);
+        self->_toast(QStringLiteral("پیش‌نویس بارگذاری شد"));
+    };
+    MyPopup::AlertOptions o;
+    o.desc = BAText::draftFoundDesc(int(draft->r.size()), draft->dateForHuman());
+    o.yes = QStringLiteral("بارگذاری");
+    o.no = QStringLiteral("شروع از نو");
+    o.title_icon = MyIcons::Kind::History;
+    o.yes_work = load;
+    o.no_work = [self, load] {
+        if (!self)
+            return;
+        MyPopup::AlertOptions again;
+        again.desc = QStringLiteral(
+            "آیا پیش‌نویس ذخیره‌شده حذف و فرایند از نو آغاز شود؟");
+        again.yes = QStringLiteral("بله");
+        again.no = QStringLiteral("انصراف");
+        again.title_icon = MyIcons::Kind::Delete;
+        again.yes_work = [self] {
+            if (!self)
+                return;
+            BADraft::remove();
+            self->m_state->_addRows(self->m_state->startRows());
+        };
+        again.no_work = load;
+        MyPopup::dialogAlert(QStringLiteral("حذف پیش‌نویس"), again);
+    };
+    MyPopup::dialogAlert(QStringLiteral("پیش‌نویس ذخیره‌شده"), o);
+}
+
+void ActivityBulkAdd::refreshRows()
+{
+    m_state->_visible();
+    m_model->rowsChanged();
+}
+
+void ActivityBulkAdd::updateBar()
+{
+    if (!m_state || m_denied)
+        return;
+    QString line = BPText::bulkSelectedCount(m_state->rowCount());
+    if (m_state->filledCount() > 0)
+        line += BAText::appBarReady(m_state->filledCount());
+    if (!m_state->_selected.isEmpty())
+        line += BAText::appBarSelected(int(m_state->_selected.size()));
+    m_count->setText(line.trimmed());
+    if (m_addRow)
+        m_addRow->setVisible(m_state->_selected.isEmpty());
+    if (m_empty)
+        m_empty->setVisible(m_model->rowCount() == 0);
+}
+
+void ActivityBulkAdd::placeOverlays()
+{
+    if (!m_body)
+        return;
+    const int header = 44;
+    m_empty->setGeometry(0, header, m_body->width(), qMax(0, m_body->height() - header));
+    m_empty->raise();
+    m_addRow->move(18, m_body->height() - m_addRow->height() - 22);
+    m_tint->setGeometry(m_body->rect());
+    m_addRow->raise();
+}
+
+void ActivityBulkAdd::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_state)
+        m_state->_narrow = width() < 500;
+    placeOverlays();
+}
+
+int ActivityBulkAdd::nameColumnWidth() const { return m_view ? m_view->nameColumnWidth() : 0; }
+
+BARow *ActivityBulkAdd::rowOfView(int viewRow) const
+{
+    const int r = m_model->gridRow(viewRow);
+    return r >= 0 && r < m_state->rowCount() ? m_state->row(r) : nullptr;
+}
+
+BARow *ActivityBulkAdd::_rowAt(const QPoint &posInPage) const
+{
+    if (!m_view)
+        return nullptr;
+    const int viewRow = m_view->rowAt(m_view->mapFrom(this, posInPage));
+    return viewRow >= 0 ? rowOfView(viewRow) : nullptr;
+}
+
+void ActivityBulkAdd::_askColumns()
+{
+    _stopEdit();
+    QStringList keys;
+    for (const BAColumn &c : m_state->_columns)
+        keys << c.key;
+    const std::optional<QList<BAColumn>> chosen = BulkAddColumnSelector::show(this, keys);
+    if (chosen)
+        _applyColumns(*chosen);
+}
+
+void ActivityBulkAdd::_applyColumns(const QList<BAColumn> &columns)
+{
+    _stopEdit();
+    m_state->_columns = columns;
+    QStringList keys;
+    for (const BAColumn &c : columns)
+        keys << c.key;
+    m_model->setColumns(keys);
+    m_state->markVisibleStale();
+    m_state->_scheduleDraft();
+}
+
+void ActivityBulkAdd::_stopEdit()
+{
+    if (!m_view)
+        return;
+    for (QTableView *t : {m_view->body(), m_view->names()}) {
+        const QModelIndex c = t->currentIndex();
+        if (QWidget *editor = c.isValid() ? t->indexWidget(c) : nullptr)
+            QMetaObject::invokeMethod(t, "closeEditor", Q_ARG(QWidget *, editor),
+                                      Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+    }
+    m_state->_editing.clear();
+}
+
+void ActivityBulkAdd::_toast(const QString &text)
+{
+    if (isVisible())
+        m_notices->post(text);
+}
+
+void ActivityBulkAdd::_hover(const QPoint &posInPage)
+{
+    BARow *row = _rowAt(posInPage);
+    const QString key = row ? row->key() : QString();
+    const bool over = row == nullptr;
+    if (key == m_dragRowKey && over == m_dragOver)
+        return;
+    m_dragRowKey = key;
+    m_dragOver = over;
+    m_view->setDropRow(row ? m_model->viewRowOfGridRow(m_state->indexOf(row)) : -1);
+    m_tint->setVisible(m_dragOver);
+    m_tint->raise();
+}
+
+void ActivityBulkAdd::clearDrag()
+{
+    m_dragRowKey.clear();
+    m_dragOver = false;
+    if (m_view)
+        m_view->setDropRow(-1);
+    if (m_tint)
+        m_tint->hide();
+}
+
+void ActivityBulkAdd::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!m_view || !event->mimeData()->hasUrls())
+        return;
+    event->acceptProposedAction();
+    _hover(event->position().toPoint());
+}
+
+void ActivityBulkAdd::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!m_view)
+        return;
+    event->acceptProposedAction();
+    _hover(event->position().toPoint());
+}
+
+void ActivityBulkAdd::dragLeaveEvent(QDragLeaveEvent *) { clearDrag(); }
+
+void ActivityBulkAdd::dropEvent(QDropEvent *event)
+{
+    // Workbooks and pictures dropped here are taken in by the import, which is not built yet.
+    event->ignore();
+    clearDrag();
+}
+
+void ActivityBulkAdd::_back()
+{
+    if (m_leaving)
+        return;
+    if (m_denied || !m_state->anyRowFilled()) {
+        m_leaving = true;
+        Common::closePage(this);
+        return;
+    }
+    _askExit();
+}
+
+void ActivityBulkAdd::_askExit()
+{
+    QPointer<ActivityBulkAdd> self(this);
+    const auto leave = [self] {
+        if (!self)
+            return;
+        self->m_leaving = true;
+        Common::closePage(self);
+    };
+    BottomSheetStruct save;
+    save.title = QStringLiteral("ذخیره پیش‌نویس و خروج");
+    save.icon = MyIcons::Kind::Save;
+    save.onClick = [self, leave] {
+        MyPopup::closeTopmost();
+        if (!self)
+            return;
+        self->m_state->keeper()->cancelPending();
+        const GridDraftKeeper::Result r = self->m_state->_saveDraft(true);
+        // Rows that could not be kept are not thrown away: the page stays and says why.
+        if (r == GridDraftKeeper::Result::TooLarge)
+            self->_toast(BAText::draftTooLarge());
+        else if (r == GridDraftKeeper::Result::Failed)
+            self->_toast(BAText::draftNotWritten());
+        else
+            leave();
+    };
+    BottomSheetStruct drop;
+    drop.title = QStringLiteral("خروج بدون ذخیره");
+    drop.icon = MyIcons::Kind::Delete;
+    drop.onClick = [self, leave] {
+        MyPopup::closeTopmost();
+        if (!self)
+            return;
+        self->m_state->keeper()->cancelPending();
+        self->m_state->setAutoDraft(false);
+        BADraft::remove();
+        leave();
+    };
+    BottomSheetStruct back;
+    back.title = QStringLiteral("بازگشت");
+    back.icon = MyIcons::Kind::ArrowForward;
+    back.onClick = [] { MyPopup::closeTopmost(); };
+    MyPopup::ListOptions o;
+    o.title = QStringLiteral("خروج از صفحه");
+    o.title_icon = MyIcons::Kind::Exit;
+    MyPopup::listAlert(QList<BottomSheetStruct>{save, drop, back}, o);
+}
+
+void ActivityBulkAdd::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        _back();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ActivityBulkAdd::attachEditor(QLineEdit *editor, const QString &rowKey, const BAColumn &column)
+{
+    m_state->_editing = rowKey + QLatin1Char('|') + column.key;
+    // The grid before the edit: recorded at the cell's first change.
+    m_state->_armUndo(m_state->_editing);
+    QPointer<ActivityBulkAdd> self(this);
+    // The editor's text is the cell's: every change of it, and of its caret, reaches the grid.
+    // The state is the connections' context: it goes before the tables' editors when the page
+    // closes, and they report to nobody then.
+    _ActivityBulkAddState *s = m_state;
+    connect(editor, &QLineEdit::textChanged, s, [s, editor, rowKey, column] {
+        BARow *row = s->rowByKey(rowKey);
+        if (row && editor->text() != s->_raw(*row, column))
+            s->_setFromEditor(*row, column, editor->text());
+    });
+    connect(editor, &QLineEdit::cursorPositionChanged, s, [s, editor, rowKey, column](int, int now) {
+        if (BARow *row = s->rowByKey(rowKey))
+            s->_caretMoved(*row, column, now == int(editor->text().size()));
+    });
+    connect(editor, &QObject::destroyed, s, [self, rowKey, column] {
+        if (self)
+            self->editorClosed(rowKey, column);
+    });
+    // The view selects the whole text of an editor it opens; the caret goes to the end instead,
+    // after the frame.
+    QPointer<QLineEdit> guard(editor);
+    QTimer::singleShot(0, s, [guard, s, key = m_state->_editing] {
+        if (guard && s->_editing == key) {
+            guard->deselect();
+            guard->setCursorPosition(int(guard->text().size()));
+        }
+    });
+}
+
+void ActivityBulkAdd::editorClosed(const QString &rowKey, const BAColumn &column)
+{
+    if (m_state->_editing == rowKey + QLatin1Char('|') + column.key)
+        m_state->_editing.clear();
+    if (BARow *row = m_state->rowByKey(rowKey))
+        repaintCell(row, column.key);
+}
+
+void ActivityBulkAdd::repaintCell(BARow *row, const QString &columnKey)
+{
+    if (!m_model || m_leaving)
+        return;
+    const int sr = m_state->store()->findRow(row->key());
+    const int sc = m_state->store()->findColumn(columnKey);
+    if (sr < 0)
+        return;
+    if (columnKey == QLatin1String("name")) {
+        m_view->names()->viewport()->update();
+        return;
+    }
+    GridCellStore::Change change;
+    change.row = sr;
+    change.col = sc;
+    m_model->entriesChanged({change});
+}
+
+void ActivityBulkAdd::continueBelow(int viewRow, int viewCol)
+{
+    QPointer<ActivityBulkAdd> self(this);
+    const bool names = viewCol < 0;
+    const auto go = [self, viewRow, viewCol, names] {
+        if (!self || self->m_model->rowCount() <= viewRow + 1)
+            return;
+        if (names)
+            self->startNameEdit(viewRow + 1);
+        else if (self->m_model->nextOpenRow(viewRow, viewCol) >= 0)
+            self->m_view->startEdit(self->m_model->nextOpenRow(viewRow, viewCol), viewCol);
+    };
+    if (viewRow + 1 < m_model->rowCount()) {
+        QTimer::singleShot(0, this, go);
+        return;
+    }
+    // The last shown row: a tail row may join, and the editor continues there after the frame.
+    m_state->_ensureTail();
+    QTimer::singleShot(0, this, go);
+}
+
+void ActivityBulkAdd::startNameEdit(int viewRow)
+{
+    QTableView *names = m_view->names();
+    const QModelIndex i = names->model()->index(viewRow, 0);
+    if (!i.isValid())
+        return;
+    m_view->ensureRowVisible(viewRow);
+    names->setCurrentIndex(i);
+    names->edit(i);
+}
+
+void ActivityBulkAdd::clearTypedCell(int viewRow, int viewCol)
+{
+    BARow *row = rowOfView(viewRow);
+    const GridColumn &gc = m_model->column(viewCol);
+    const std::optional<BAColumn> c = baColumnOf(gc);
+    if (!row || !c || !c->isTextInput() || !m_model->cellState(viewRow, viewCol).enterable())
+        return;
+    if (m_state->_raw(*row, *c).isEmpty())
+        return;
+    // A step first: a right click is easily made by mistake.
+    m_state->_pushUndo();
+    m_state->_set(*row, *c, QString());
+    repaintCell(row, c->key);
+    m_state->_scheduleDraft();
+}
+
+void ActivityBulkAdd::toggleBool(int viewRow, int viewCol)
+{
+    BARow *row = rowOfView(viewRow);
+    const std::optional<BAColumn> c = baColumnOf(m_model->column(viewCol));
+    if (!row || !c || c->type != BAType::boolean || !m_model->cellState(viewRow, viewCol).enterable())
+        return;
+    m_state->_pushUndo();
+    const bool on = m_state->_raw(*row, *c) == QLatin1String("1");
+    m_state->_set(*row, *c, on ? QString() : QStringLiteral("1"));
+    repaintCell(row, c->key);
+    m_state->_scheduleDraft();
+}
+
+bool ActivityBulkAdd::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!m_view)
+        return QWidget::eventFilter(watched, event);
+    QTableView *body = m_view->body();
+    if (watched == body && event->type() == QEvent::KeyPress && !m_view->editing()) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const QModelIndex c = body->currentIndex();
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            _back();
+            return true;
+        }
+        if (key->key() == Qt::Key_Space && !baIsCtrl(key) && c.isValid()
+            && m_model->column(c.column()).kind == GridKind::Boolean) {
+            toggleBool(c.row(), c.column());
+            return true;
+        }
+    }
+    if ((watched == body || watched == body->viewport()) && event->type() == QEvent::ContextMenu) {
+        // The long press of a touch screen: a right click or the menu key empties the cell.
+        auto *e = static_cast<QContextMenuEvent *>(event);
+        QModelIndex i = body->currentIndex();
+        if (e->reason() == QContextMenuEvent::Mouse)
+            i = body->indexAt(body->viewport()->mapFromGlobal(e->globalPos()));
+        if (i.isValid() && !m_view->editing())
+            clearTypedCell(i.row(), i.column());
+        return true;
+    }
+    if (watched == m_view->names()->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        auto *m = static_cast<QMouseEvent *>(event);
+        const QModelIndex i = m_view->names()->indexAt(m->position().toPoint());
+        if (m->button() == Qt::LeftButton && i.isValid() && !m_view->collapsed()) {
+            startNameEdit(i.row());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

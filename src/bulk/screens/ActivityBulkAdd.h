@@ -1,0 +1,98 @@
+#pragma once
+
+#include "bulk/ActivityBulkAddState.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class GridModel;
+class GridView;
+class MyAppBar;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+// The bulk product entry page: many new products typed, pasted or imported in one grid, with
+// the name column frozen at the right. Its rows and cells live in the state; the page shows them
+// on the grid kit and writes every edit through the state, which reacts to typing.
+class ActivityBulkAdd : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ActivityBulkAdd(int startRows = 5, QWidget *parent = nullptr);
+    ~ActivityBulkAdd() override;
+
+    // Opens the page with five starting rows on the root navigator.
+    static void open(std::function<void()> onClose = {});
+
+    _ActivityBulkAddState *state() const { return m_state; }
+    GridView *gridView() const { return m_view; }
+    GridModel *gridModel() const { return m_model; }
+    MyAppBar *appBar() const { return m_bar; }
+    QToolButton *addRowButton() const { return m_addRow; }
+    QLabel *emptyLabel() const { return m_empty; }
+    QLabel *countLine() const { return m_count; }
+
+    // The chooser with the keys of the shown columns; a choice replaces them.
+    void _askColumns();
+    void _applyColumns(const QList<BAColumn> &columns);
+    // The back arrow and an Esc that nothing else took: straight out when no row holds
+    // anything of the user's, else the leave question.
+    void _back();
+    // The leave question: keep a draft and leave, leave without one, or stay.
+    void _askExit();
+    void _stopEdit();
+    void _toast(const QString &text);
+    // Files dragged over the page: the row whose name lies under the point, or the whole page.
+    void _hover(const QPoint &posInPage);
+    bool dragOver() const { return m_dragOver; }
+    QString dragRowKey() const { return m_dragRowKey; }
+    // The row of the name column under a point of the page; null elsewhere.
+    BARow *_rowAt(const QPoint &posInPage) const;
+    int nameColumnWidth() const;
+    // The open editor's cell key, empty when none.
+    QString editingKey() const { return m_state->_editing; }
+    // Puts the state's rows on the grid (after rows were added or the search changed).
+    void refreshRows();
+
+    // Live writes of the open editor (the name column's and the body's).
+    void attachEditor(QLineEdit *editor, const QString &rowKey, const BAColumn &column);
+    void editorClosed(const QString &rowKey, const BAColumn &column);
+    // Enter in the last shown row: a tail row may join, and the editor continues there.
+    void continueBelow(int viewRow, int viewCol);
+    void startNameEdit(int viewRow);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void _checkDraft();
+    void clearDrag();
+    void repaintCell(BARow *row, const QString &columnKey);
+    void updateBar();
+    void placeOverlays();
+    BARow *rowOfView(int viewRow) const;
+    void clearTypedCell(int viewRow, int viewCol);
+    void toggleBool(int viewRow, int viewCol);
+
+    _ActivityBulkAddState *m_state;
+    bool m_denied = false;
+    MyAppBar *m_bar = nullptr;
+    QWidget *m_body = nullptr;
+    GridModel *m_model = nullptr;
+    GridView *m_view = nullptr;
+    QLabel *m_empty = nullptr;
+    QLabel *m_count = nullptr;
+    QToolButton *m_addRow = nullptr;
+    bool m_leaving = false;
+    class GridNoticeQueue *m_notices = nullptr;
+    QWidget *m_tint = nullptr;
+    bool m_dragOver = false;
+    QString m_dragRowKey;
+};
