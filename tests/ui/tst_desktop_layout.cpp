@@ -591,6 +591,9 @@ private slots:
             if (v->model() && v->model()->rowCount() > 0)
                 view = v;
         QVERIFY2(view, "no list with rows");
+        // On a loaded machine the list may still hold the rows of its last width for a moment.
+        QTRY_VERIFY(view->visualRect(view->model()->index(0, 0)).left() >= 0
+                    && view->visualRect(view->model()->index(0, 0)).right() < view->viewport()->width());
         const QRect row = view->visualRect(view->model()->index(0, 0));
         QVERIFY(row.width() > 0);
         const auto [first, last] = paintedSpan(view, row);
