@@ -4,6 +4,7 @@
 #include "account/screens/ActivityLogin.h"
 #include "account/screens/ActivityViewAccount.h"
 #include "account/screens/StaffScreens.h"
+#include "bulk/screens/BulkScreens.h"
 #include "catalog/screens/CatalogScreens.h"
 #include "fiscal/screens/FiscalScreens.h"
 #include "labels/screens/ActivityChapResid.h"
@@ -75,6 +76,7 @@ void install(MainWindow *window)
     ListsScreens::install();
     LineItemScreens::install();
     PersonScreens::install();
+    BulkScreens::install();
     TreasuryScreens::install();
     InvoiceViewScreens::install();
     SalesScreens::install();

@@ -110,6 +110,7 @@
 #include "ui/DocInformation.h"
 #include "ui/KitDemoPage.h"
 #include "core/grid/GridModel.h"
+#include "bulk/screens/ActivityBulkEdit.h"
 #include "ui/grid/GridBulkStrip.h"
 #include "ui/grid/GridView.h"
 #include "ui/grid/GridColumnChooser.h"
@@ -1950,6 +1951,28 @@ void addProgramScreens()
     add(QStringLiteral("ActivityAddOrEditSKU_edit"), [] {
         ScreenHooks::open(QStringLiteral("ActivityAddOrEditSKU"),
                           {{QStringLiteral("sku_id"), firstId(QStringLiteral("sku"))}});
+    });
+    // The bulk editor over the fixture's first products and the advanced product's variants,
+    // its columns chosen: a raised price, a lock, and an open editor.
+    add(QStringLiteral("ActivityBulkEdit_grid"), [advanced] {
+        QStringList keys;
+        SqlStatement st = DB::db().prepare(
+            QStringLiteral("SELECT product_id FROM product WHERE remove = 0 ORDER BY product_id LIMIT 14"));
+        while (st.step())
+            keys << QStringLiteral("product") + QString::number(st.int64(0));
+        keys << _ActivityBulkEditState::productSkuKeys(advanced()).mid(1);
+        auto *page = new ActivityBulkEdit(keys);
+        page->askColumnsOnStart = false;
+        Common::openActivity(page);
+        QList<BEColumn> cols;
+        for (const BEColumn &c : BEColumns::all())
+            if (QStringList({"name", "main_group", "buy_price", "sell_price", "is_online"}).contains(c.key))
+                cols << c;
+        page->applyColumns(cols);
+        const int sell = int(page->model()->columnKeys().indexOf(QStringLiteral("sell_price")));
+        page->model()->setEntry(0, sell, QStringLiteral("+10%"));
+        page->model()->setEntry(1, sell, QStringLiteral("-50"));
+        page->view()->startEdit(0, int(page->model()->columnKeys().indexOf(QStringLiteral("buy_price"))));
     });
     add(QStringLiteral("ActivityBulkEdit.openForProductSkus"), [advanced] {
         ScreenHooks::open(QStringLiteral("ActivityBulkEdit.openForProductSkus"),
