@@ -5,6 +5,7 @@
 #include "bulk/screens/BEKeyValueSheet.h"
 #include "bulk/screens/BulkEditColumnSelector.h"
 #include "bulk/screens/BulkEditPickerDialogs.h"
+#include "bulk/screens/BulkNumPad.h"
 #include "core/MyColors.h"
 #include "core/Test.h"
 #include "core/grid/BEThousandFormatter.h"
@@ -172,6 +173,7 @@ ActivityBulkEdit::ActivityBulkEdit(QStringList keys, bool variantMode, qint64 pr
     m_view->body()->setObjectName(QStringLiteral("bulk_table"));
     connect(m_view, &GridView::notice, this, &GridPage::notice);
     connect(m_view, &GridView::pickerRequested, this, &ActivityBulkEdit::_openPicker);
+    connect(m_view, &GridView::numPadRequested, this, &ActivityBulkEdit::_openNumPad);
     setBody(m_view);
     setHistory(m_history);
     onChooseColumns = [this] { _askColumns(); };
@@ -332,6 +334,31 @@ void ActivityBulkEdit::_openPicker(int viewRow, int viewCol)
     default:
         break;
     }
+}
+
+void ActivityBulkEdit::_openNumPad(int viewRow, int viewCol)
+{
+    const BERow *row = rowAt(m_model->gridRow(viewRow));
+    const BEColumn *c = columnOf(m_model->column(viewCol).key);
+    if (!row || !c || !activityBulkEditIsNumber(*c) || !m_model->cellState(viewRow, viewCol).enterable())
+        return;
+    QPointer<ActivityBulkEdit> self(this);
+    const QString rowKey = row->key();
+    const QString colKey = c->key;
+    BulkNumPad::show(
+        this, m_model->entry(viewRow, viewCol), row->name, c->title, _ActivityBulkEditState::_currentRaw(*row, *c),
+        [self, rowKey, colKey](const std::optional<QString> &text) {
+            if (!self || !text)
+                return;
+            const int viewRow = self->m_model->visibleRowKeys().indexOf(rowKey);
+            const int viewCol = self->m_model->columnKeys().indexOf(colKey);
+            if (viewRow < 0 || viewCol < 0)
+                return;
+            const std::optional<QString> entry =
+                text->isEmpty() ? std::nullopt : std::optional<QString>(BEThousandFormatter::pretty(*text));
+            self->m_history->history(QStringLiteral("ورود عدد"),
+                                     [&] { self->m_model->setEntry(viewRow, viewCol, entry); });
+        });
 }
 
 QString ActivityBulkEdit::countersText() const

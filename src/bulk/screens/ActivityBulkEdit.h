@@ -43,6 +43,8 @@ public:
     void applyColumns(const QList<BEColumn> &columns);
     // The picker of a picker cell (group, tags, attributes, the feature list).
     void _openPicker(int viewRow, int viewCol);
+    // The keypad of a number or price cell (F4, Alt+Down); its text becomes the cell's entry as one step.
+    void _openNumPad(int viewRow, int viewCol);
     // The second line of the title: rows, then changes and selected rows when there are any.
     QString countersText() const;
 

@@ -831,7 +831,16 @@ bool GridView::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         const QModelIndex c = m_body->currentIndex();
         const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_F4) && c.isValid()) {
+        const bool altDown = key->key() == Qt::Key_Down && mods == Qt::AltModifier;
+        if ((key->key() == Qt::Key_F4 || altDown) && c.isValid()) {
+            // A picker's chooser, or a number cell's keypad where the grid has one.
+            if (m_model->column(c.column()).kind == GridKind::Picker)
+                startEdit(c.row(), c.column());
+            else if (m_model->column(c.column()).isNumeric() && m_model->cellState(c.row(), c.column()).enterable())
+                emit numPadRequested(c.row(), c.column());
+            return true;
+        }
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && c.isValid()) {
             startEdit(c.row(), c.column());
             return true;
         }

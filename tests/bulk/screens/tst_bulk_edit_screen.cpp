@@ -10,6 +10,7 @@
 #include "bulk/screens/BulkScreens.h"
 #include "core/MyColors.h"
 #include "core/ScreenHooks.h"
+#include "core/grid/GridHistory.h"
 #include "core/grid/GridModel.h"
 #include "db/DB.h"
 #include "ui/MyPopup.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QUndoStack>
 #include <QtTest>
 
 namespace {
@@ -183,6 +185,39 @@ private slots:
         QCOMPARE(e->model()->index(p2, name).data().toString(), QStringLiteral("( خالی )"));
         // An empty stored price hints 0.
         QCOMPARE(e->model()->index(p1, col(e, "buy_price")).data(GridModel::HintRole).toString(), QStringLiteral("0"));
+    }
+
+    void theKeypadWritesOneStep()
+    {
+        ActivityBulkEdit *e = openWith({"product1"});
+        confirmDefaults();
+        const int sell = col(e, "sell_price");
+        e->view()->setCurrentCell(0, sell);
+        e->view()->body()->setFocus();
+        QTest::keyClick(e->view()->body(), Qt::Key_F4);
+        ScreenHost::settle();
+        MyPopupDialog *pad = MyPopup::topmost();
+        QVERIFY(pad);
+        QWidget *keys = pad->findChild<QWidget *>(QStringLiteral("bulkNumPad"));
+        QVERIFY(keys);
+        QTest::keyClicks(keys, QStringLiteral("+10%"));
+        QTest::keyClick(keys, Qt::Key_Return);
+        ScreenHost::settle();
+        QCOMPARE(e->model()->entry(0, sell), QStringLiteral("+10%"));
+        QCOMPARE(e->model()->index(0, sell).data().toString(), QStringLiteral("1,100"));
+        QCOMPARE(e->history()->undoCount(), 1);
+        QCOMPARE(e->history()->stack()->text(0), QStringLiteral("ورود عدد"));
+        // Dismissed, nothing changes and nothing is recorded.
+        QTest::keyClick(e->view()->body(), Qt::Key_F4);
+        ScreenHost::settle();
+        QTest::keyClick(MyPopup::topmost()->findChild<QWidget *>(QStringLiteral("bulkNumPad")), Qt::Key_Escape);
+        ScreenHost::settle();
+        QCOMPARE(e->history()->undoCount(), 1);
+        QApplication::setActiveWindow(host.window());
+        e->view()->body()->setFocus();
+        QTest::keyClick(e->view()->body(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(e->model()->entry(0, sell), QString());
+        QCOMPARE(e->counters(), QStringLiteral("1 مورد"));
     }
 
     void locksAndDashes()

@@ -111,6 +111,7 @@
 #include "ui/KitDemoPage.h"
 #include "core/grid/GridModel.h"
 #include "bulk/screens/ActivityBulkEdit.h"
+#include "bulk/screens/BulkNumPad.h"
 #include "ui/grid/GridBulkStrip.h"
 #include "ui/grid/GridView.h"
 #include "ui/grid/GridColumnChooser.h"
@@ -763,6 +764,10 @@ void addProgramScreens()
     addLast(QStringLiteral("BulkEditPickers.pickAttributes"), [] {
         const GalleryPickerProduct &g = galleryPickerProduct();
         BulkEditPickers::pickAttributes(Common::hostWindow(), g.attributes, g.product, {});
+    });
+    addLast(QStringLiteral("BulkNumPad"), [] {
+        BulkNumPad::show(Common::hostWindow(), QStringLiteral("+10%"), QStringLiteral("چای سبز ۱۰۰ گرمی"),
+                         QStringLiteral("قیمت فروش"), QStringLiteral("125000"), {});
     });
     // Last of all: the sheet is no dialog that the next screen would close.
     addLast(QStringLiteral("BEKeyValue.show"), [] {
@@ -1972,7 +1977,12 @@ void addProgramScreens()
         const int sell = int(page->model()->columnKeys().indexOf(QStringLiteral("sell_price")));
         page->model()->setEntry(0, sell, QStringLiteral("+10%"));
         page->model()->setEntry(1, sell, QStringLiteral("-50"));
-        page->view()->startEdit(0, int(page->model()->columnKeys().indexOf(QStringLiteral("buy_price"))));
+        const int buy = int(page->model()->columnKeys().indexOf(QStringLiteral("buy_price")));
+        for (int r = page->model()->rowCount() - 1; r >= 0; --r)
+            if (page->model()->cellState(r, buy).enterable()) {
+                page->view()->startEdit(r, buy);
+                break;
+            }
     });
     add(QStringLiteral("ActivityBulkEdit.openForProductSkus"), [advanced] {
         ScreenHooks::open(QStringLiteral("ActivityBulkEdit.openForProductSkus"),
