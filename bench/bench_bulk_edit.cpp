@@ -250,10 +250,18 @@ void runGrid(const QStringList &keys, bool quick)
         int row = target;
         while (row > 0 && !m->cellState(row, col).enterable())
             --row;
+        // The editor lives while it has the focus: the page is the active window.
+        QApplication::setActiveWindow(&page);
+        page.view()->body()->setFocus();
+        QApplication::processEvents();
         page.view()->startEdit(row, col);
         QApplication::processEvents();
         QTableView *body = page.view()->body();
         auto *editor = qobject_cast<QLineEdit *>(body->indexWidget(body->currentIndex()));
+        if (!editor)
+            std::fprintf(stderr, "no editor at row %d (current %d, editing %d, enterable %d)\n", row,
+                         body->currentIndex().row(), int(page.view()->editing()),
+                         int(m->cellState(row, col).enterable()));
         std::vector<double> times;
         for (int i = 0; editor && i < (quick ? 20 : 60); ++i) {
             if (i % 10 == 0)
