@@ -179,6 +179,8 @@ ActivityBulkEdit::ActivityBulkEdit(QStringList keys, bool variantMode, qint64 pr
     onChooseColumns = [this] { _askColumns(); };
     onUndo = [this] { m_view->undo(); };
     onRedo = [this] { m_view->redo(); };
+    addMenuEntry(QStringLiteral("settings"), QStringLiteral("تنظیمات صفحه"), MyIcons::Kind::Tune,
+                 [this] { _openSettings(); });
     addMenuEntry(QStringLiteral("cols"), QStringLiteral("انتخاب ستون‌ها"), MyIcons::Kind::ListNumbered,
                  [this] { _askColumns(); });
     // Until the save is there its button stays hidden.
@@ -211,6 +213,10 @@ ActivityBulkEdit::~ActivityBulkEdit()
     // The view and the model read the state: they go first.
     delete m_view;
     m_view = nullptr;
+    delete m_model;
+    m_model = nullptr;
+    delete m_history;
+    m_history = nullptr;
     m_state->dispose();
 }
 
@@ -359,6 +365,77 @@ void ActivityBulkEdit::_openNumPad(int viewRow, int viewCol)
             self->m_history->history(QStringLiteral("ورود عدد"),
                                      [&] { self->m_model->setEntry(viewRow, viewCol, entry); });
         });
+}
+
+MyPopupDialog *ActivityBulkEdit::_openSettings()
+{
+    QPointer<ActivityBulkEdit> self(this);
+    QList<SettingsEntry> entries;
+    entries.append({.title = QStringLiteral("نمایش مقدار قبلی زیر هر فیلد"),
+                    .subtitle = QStringLiteral("فقط برای سلول‌هایی که تغییر کرده‌اند"),
+                    .value = [self] { return self && self->m_showOld; },
+                    .setValue =
+                        [self](bool on) {
+                            if (!self)
+                                return;
+                            self->m_showOld = on;
+                            self->m_state->_showOld = on;
+                            self->m_view->setShowOld(on);
+                        }});
+    entries.append({.title = QStringLiteral("جمع‌کردن ستون نام کالا"),
+                    .subtitle = QStringLiteral("فقط تصویر کالا نمایش داده می‌شود"),
+                    .value = [self] { return self && self->m_view->collapsed(); },
+                    .setValue =
+                        [self](bool on) {
+                            if (self)
+                                self->m_view->setCollapseByUser(on);
+                        }});
+    entries.append({.title = QStringLiteral("انتخاب ستون‌ها"),
+                    .icon = MyIcons::Kind::ListNumbered,
+                    .iconColor = MyColors::color_attention(),
+                    .action = [self] {
+                        if (self)
+                            self->_askColumns();
+                    }});
+    entries.append({.title = QStringLiteral("خالی کردن همه فیلدها"),
+                    .icon = MyIcons::Kind::Delete,
+                    .iconColor = MyColors::red(),
+                    .action = [self] {
+                        if (!self)
+                            return;
+                        GridPage::askConfirm(
+                            QStringLiteral("خالی کردن"), QStringLiteral("همه اطلاعات واردشده پاک شوند؟"),
+                            [self] {
+                                if (self)
+                                    self->_clearAllInputs();
+                            },
+                            MyIcons::Kind::Delete);
+                    }});
+    return openSettings(QStringLiteral("تنظیمات صفحه"), entries);
+}
+
+void ActivityBulkEdit::_clearAllInputs(bool silent)
+{
+    m_history->commitTyping();
+    GridCellStore &cells = m_state->_cells;
+    const auto work = [&] {
+        QList<GridCellStore::Change> changes;
+        cells.forEachEntry([&](int r, int c, GridCellStore::Kind kind, const QString &value) {
+            changes.append({r, c, kind, value, std::nullopt});
+        });
+        for (const GridCellStore::Change &c : changes)
+            cells.set(c.row, c.col, c.kind, std::nullopt);
+        m_state->_recountAll();
+        if (!silent)
+            m_model->entriesChanged(changes);
+    };
+    if (silent) {
+        work();
+        return;
+    }
+    m_view->clearBlock();
+    m_history->history(QStringLiteral("خالی کردن همه"), work);
+    updateCounters();
 }
 
 QString ActivityBulkEdit::countersText() const

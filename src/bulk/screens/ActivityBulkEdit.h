@@ -10,6 +10,7 @@
 class GridHistory;
 class GridModel;
 class GridView;
+class MyPopupDialog;
 
 // The bulk editor's screen: the chosen products and variants as a grid under the chosen
 // columns, on the grid kit's page. The column selector opens after the first frame; cancelled
@@ -45,6 +46,12 @@ public:
     void _openPicker(int viewRow, int viewCol);
     // The keypad of a number or price cell (F4, Alt+Down); its text becomes the cell's entry as one step.
     void _openNumPad(int viewRow, int viewCol);
+    // The settings sheet: the old-value line, the collapse of the name column, the columns and
+    // emptying every input.
+    MyPopupDialog *_openSettings();
+    // Every typed and picked value of the grid removed; one step unless silent (the save).
+    void _clearAllInputs(bool silent = false);
+    bool showOld() const { return m_showOld; }
     // The second line of the title: rows, then changes and selected rows when there are any.
     QString countersText() const;
 
@@ -62,6 +69,7 @@ private:
     GridModel *m_model = nullptr;
     GridView *m_view = nullptr;
     GridHistory *m_history = nullptr;
+    bool m_showOld = false;
     QString m_matchQuery;
     QSet<qint64> m_matchProducts;
 };

@@ -18,6 +18,8 @@
 #include "ui/grid/GridColumnChooser.h"
 #include "ui/grid/GridView.h"
 
+#include <QAbstractButton>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -218,6 +220,35 @@ private slots:
         QTest::keyClick(e->view()->body(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(e->model()->entry(0, sell), QString());
         QCOMPARE(e->counters(), QStringLiteral("1 مورد"));
+    }
+
+    void settingsEmptyAllInOneStep()
+    {
+        ActivityBulkEdit *e = openWith({"product1", "product2"});
+        confirmDefaults();
+        const int sell = col(e, "sell_price");
+        e->model()->setEntry(0, sell, QStringLiteral("+10%"));
+        e->model()->setEntry(1, col(e, "name"), QStringLiteral("نبات"));
+        QCOMPARE(e->state()._changeCount.value(), 2);
+        QVERIFY(e->triggerMenuEntry(QStringLiteral("settings")));
+        ScreenHost::settle();
+        QCOMPARE(drive::dialogTitle(), QStringLiteral("تنظیمات صفحه"));
+        // The old-value switch makes the rows taller.
+        const auto switches = MyPopup::topmost()->findChildren<QAbstractButton *>(QStringLiteral("gridSettingSwitch"));
+        QCOMPARE(switches.size(), 2);
+        switches[0]->click();
+        QVERIFY(e->showOld());
+        QCOMPARE(e->view()->body()->verticalHeader()->defaultSectionSize(), 68);
+        ScreenHost::closeDialogs();
+        e->_clearAllInputs();
+        QCOMPARE(e->state()._changeCount.value(), 0);
+        QCOMPARE(e->model()->entry(0, sell), QString());
+        QCOMPARE(e->history()->stack()->text(e->history()->undoCount() - 1), QStringLiteral("خالی کردن همه"));
+        e->view()->undo();
+        QCOMPARE(e->model()->entry(0, sell), QStringLiteral("+10%"));
+        QCOMPARE(e->model()->entry(1, col(e, "name")), QStringLiteral("نبات"));
+        QCOMPARE(e->state()._changeCount.value(), 2);
+        QCOMPARE(e->counters(), QStringLiteral("2 مورد  •  2 تغییر"));
     }
 
     void locksAndDashes()
