@@ -130,7 +130,7 @@ public:
         m_confirm->setFixedHeight(44);
         m_confirm->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:10px;"
                                                 "font-weight:bold;}")
-                                     .arg(MyColors::color_attention().name(), MyColors::text_always_white().name()));
+                                     .arg(BEStyle::accent().name(), BEStyle::onAccent().name()));
         m_empty = new QPushButton(QStringLiteral("خالی کردن"), this);
         m_empty->setObjectName(QStringLiteral("numPadEmpty"));
         m_empty->setFixedHeight(44);
@@ -181,8 +181,9 @@ public:
         m_value->setText(Formater::format(m_state.hasEntry() ? m_state.result() : m_state.base(), style));
         QPalette vp = m_value->palette();
         const int d = m_state.direction();
-        vp.setColor(QPalette::WindowText, d > 0   ? MyColors::sell_color()
-                                          : d < 0 ? MyColors::red()
+        // Lightened: the panel is dark in both themes.
+        vp.setColor(QPalette::WindowText, d > 0   ? MyColors::sell_color().lighter(135)
+                                          : d < 0 ? MyColors::red().lighter(150)
                                                   : BEStyle::popupText());
         m_value->setPalette(vp);
         QString previous = QStringLiteral("مقدار فعلی");

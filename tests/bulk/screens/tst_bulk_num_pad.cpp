@@ -72,14 +72,14 @@ private slots:
             p.tap(QString::fromUtf8(k));
         p.tap(QStringLiteral("+"));
         QCOMPARE(p.value(), QStringLiteral("2,500"));
-        QCOMPARE(p.valueColor(), MyColors::sell_color());
+        QCOMPARE(p.valueColor(), MyColors::sell_color().lighter(135)); // lightened on the dark panel
         QCOMPARE(p.previous(), QStringLiteral("مقدار قبلی: 1,000   (+1500)"));
         // One operator in front, the last one chosen.
         p.tap(QStringLiteral("×"));
         p.tap(QStringLiteral("٪"));
         QCOMPARE(p.value(), QStringLiteral("15,000"));
         p.tap(QStringLiteral("−"));
-        QCOMPARE(p.valueColor(), MyColors::red());
+        QCOMPARE(p.valueColor(), MyColors::red().lighter(150));
         p.button("numPadConfirm")->click();
         ScreenHost::settle();
         QVERIFY(p.called);
