@@ -161,6 +161,13 @@ private slots:
         QTRY_VERIFY(chooser());
         QVERIFY(!offers(chooser(), QStringLiteral("sku_code")));
         QVERIFY(offers(chooser(), QStringLiteral("product_code")));
+        // Only variants: no product-only columns.
+        chooser()->reject();
+        ScreenHost::settle();
+        e = openWith({"sku31", "sku32"});
+        QTRY_VERIFY(chooser());
+        QVERIFY(!offers(chooser(), QStringLiteral("product_code")));
+        QVERIFY(offers(chooser(), QStringLiteral("sku_code")));
     }
 
     void cellsShowTheirNewValues()
