@@ -4,6 +4,12 @@
 //         so the keys end with variants whose products come in as headers) vs bare SQLite
 //         running the same three statements with the ids bound as one JSON array and reading
 //         every column of every row.
+//   grid  the screen on the grid kit, offscreen at 1280 × 900: bulk_edit_open (the screen with
+//         the 30,000 keys and the default columns to its first painted frame, against the bare
+//         read of the rows), bulk_edit_paint (a screenful of 12 columns with pickers, switches
+//         and a few hundred entries painted again, against a bare QPainter loop drawing the same
+//         boxes and texts) and bulk_edit_keystroke (one digit typed into a price cell at row
+//         29,000 with 50,000 entries in the grid, to the painted frame).
 // The median of alternating repeats. --quick runs on a tenth of the data.
 
 #include "common/BareDb.h"
@@ -12,11 +18,20 @@
 #include "common/Measure.h"
 
 #include "bulk/ActivityBulkEditState.h"
+#include "bulk/screens/ActivityBulkEdit.h"
+#include "core/grid/GridModel.h"
+#include "ui/grid/GridView.h"
 #include "db/LOAD_DB.h"
 #include "product/Product.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFile>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTableView>
 
 #include <sqlite3.h>
 
@@ -116,11 +131,164 @@ void printLoad()
         std::printf("load_average %s", f.readLine().constData());
 }
 
+QList<BEColumn> columnsOf(const QStringList &keys)
+{
+    QList<BEColumn> out;
+    for (const BEColumn &c : BEColumns::all())
+        if (keys.contains(c.key))
+            out.append(c);
+    return out;
+}
+
+void paintPage(ActivityBulkEdit &page)
+{
+    page.view()->body()->viewport()->repaint();
+    page.view()->names()->viewport()->repaint();
+}
+
+void runGrid(const QStringList &keys, bool quick)
+{
+    const int repeats = quick ? 5 : 9;
+    // (a) To the first painted frame, against the bare read of the same rows.
+    {
+        std::unique_ptr<ActivityBulkEdit> page;
+        std::unique_ptr<_ActivityBulkEditState> bare;
+        size_t sink = 0;
+        measure::compare(
+            "bulk_edit_open", repeats,
+            [&] {
+                page.reset();
+                bare.reset();
+                QApplication::processEvents();
+            },
+            [&] {
+                page = std::make_unique<ActivityBulkEdit>(keys);
+                page->askColumnsOnStart = false;
+                page->applyColumns(columnsOf(BEColumns::defaultKeys()));
+                page->resize(1280, 900);
+                page->show();
+                QApplication::processEvents();
+                paintPage(*page);
+            },
+            [&] {
+                bare = std::make_unique<_ActivityBulkEditState>(keys);
+                bare->start();
+                sink += bare->_rows.size();
+            });
+        std::printf("open_sink %zu count\n", sink);
+    }
+    ActivityBulkEdit page(keys);
+    page.askColumnsOnStart = false;
+    page.resize(1280, 900);
+    page.show();
+    QApplication::processEvents();
+    _ActivityBulkEditState &st = page.state();
+
+    // (b) A screenful of 12 columns with pickers, switches and a few hundred entries.
+    {
+        const QStringList twelve = {"name",        "bar_code", "main_group", "tags",          "buy_price", "sell_price",
+                                    "sell_price2", "tax",      "unit",       "min_inventory", "is_online", "archive"};
+        page.applyColumns(columnsOf(twelve));
+        QApplication::processEvents();
+        GridModel *m = page.model();
+        const int sell = int(m->columnKeys().indexOf(QStringLiteral("sell_price")));
+        const int online = int(m->columnKeys().indexOf(QStringLiteral("is_online")));
+        for (int r = 0; r < qMin(300, m->rowCount()); ++r) {
+            m->setEntry(r, sell, QStringLiteral("+10%"));
+            if (r % 3 == 0)
+                m->setEntry(r, online, QStringLiteral("1"));
+        }
+        // The bare side draws the same boxes and texts of the rows on screen into an image.
+        const int rowsShown = 900 / 48 + 1;
+        QList<QStringList> texts;
+        for (int r = 0; r < rowsShown && r < m->rowCount(); ++r) {
+            QStringList line;
+            for (int c = 0; c < m->columnCount(); ++c)
+                line << m->index(r, c).data().toString();
+            texts << line;
+        }
+        QImage image(1280, 900, QImage::Format_ARGB32_Premultiplied);
+        measure::compare(
+            "bulk_edit_paint", repeats * 3, [] {}, [&] { paintPage(page); },
+            [&] {
+                QPainter p(&image);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.fillRect(image.rect(), Qt::white);
+                for (int r = 0; r < texts.size(); ++r) {
+                    p.drawText(QRect(1040, 44 + r * 48, 240, 48), Qt::AlignVCenter, QStringLiteral("name"));
+                    int x = 1040;
+                    for (int c = 0; c < texts[r].size(); ++c) {
+                        x -= 110;
+                        const QRectF box(x + 3, 44 + r * 48 + 6, 104, 36);
+                        p.setPen(Qt::NoPen);
+                        p.setBrush(QColor(0xee, 0xf1, 0xf4));
+                        p.drawRoundedRect(box, 9, 9);
+                        p.setPen(Qt::black);
+                        p.drawText(box, Qt::AlignCenter, texts[r][c]);
+                    }
+                }
+            });
+    }
+
+    // (c) One digit typed into a price cell at row 29,000 with 50,000 entries in the grid.
+    {
+        page.applyColumns(
+            columnsOf({"name", "buy_price", "sell_price", "sell_price2", "buy_price_sub", "sell_price_sub"}));
+        const QStringList prices = {"buy_price", "sell_price", "sell_price2", "buy_price_sub", "sell_price_sub"};
+        const int rows = qMin(10000, int(st._rows.size()));
+        for (int r = 0; r < rows; ++r) {
+            const int id = st._cells.internRow(st._rows[r]->key());
+            for (const QString &k : prices)
+                st._cells.setTyped(id, st._cells.internColumn(k),
+                                   r % 2 ? QStringLiteral("+5%") : QStringLiteral("1200"));
+        }
+        st._recountAll();
+        GridModel *m = page.model();
+        m->entriesChanged({});
+        const int target = qMin(29000, m->rowCount() - 1);
+        const int col = int(m->columnKeys().indexOf(QStringLiteral("sell_price")));
+        int row = target;
+        while (row > 0 && !m->cellState(row, col).enterable())
+            --row;
+        // The editor lives while it has the focus: the page is the active window.
+        QApplication::setActiveWindow(&page);
+        page.view()->body()->setFocus();
+        QApplication::processEvents();
+        page.view()->startEdit(row, col);
+        QApplication::processEvents();
+        QTableView *body = page.view()->body();
+        auto *editor = qobject_cast<QLineEdit *>(body->indexWidget(body->currentIndex()));
+        if (!editor)
+            std::fprintf(stderr, "no editor at row %d (current %d, editing %d, enterable %d)\n", row,
+                         body->currentIndex().row(), int(page.view()->editing()),
+                         int(m->cellState(row, col).enterable()));
+        std::vector<double> times;
+        for (int i = 0; editor && i < (quick ? 20 : 60); ++i) {
+            if (i % 10 == 0)
+                editor->clear();
+            times.push_back(measure::timeMs([&] {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));
+                QApplication::sendEvent(editor, &press);
+                QKeyEvent release(QEvent::KeyRelease, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));
+                QApplication::sendEvent(editor, &release);
+                paintPage(page);
+            }));
+        }
+        std::printf("entries %lld count\n", qint64(st._cells.size()));
+        std::printf("keystroke_row %d count\n", row);
+        std::printf("bulk_edit_keystroke %.3f ms\n", times.empty() ? -1.0 : measure::median(times));
+        std::fflush(stdout);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    app.setLayoutDirection(Qt::RightToLeft);
     const bench::Environment env;
     const QStringList args = app.arguments();
     const bool quick = args.contains(QStringLiteral("--quick"));
@@ -171,6 +339,10 @@ int main(int argc, char **argv)
             std::printf("columns_per_product_row %lld count\n",
                         qint64(state->_rows.empty() ? 0 : state->_rows.front()->data.columns().size()));
             std::printf("sink %zu count\n", sink);
+            printLoad();
+        }
+        if (only.isEmpty() || only == QLatin1String("grid")) {
+            runGrid(Product::product_and_sku().mid(0, o.products), quick);
             printLoad();
         }
     } catch (const std::exception &e) {

@@ -78,6 +78,7 @@ void install(MainWindow *window)
     ListsScreens::install();
     LineItemScreens::install();
     PersonScreens::install();
+    BulkScreens::install();
     TreasuryScreens::install();
     InvoiceViewScreens::install();
     SalesScreens::install();

@@ -1,6 +1,11 @@
 #include "bulk/ActivityBulkEditState.h"
 
+#include "bulk/BEKeyValue.h"
+#include "bulk/BulkEditPickers.h"
+#include "core/Formater.h"
 #include "core/Test.h"
+#include "core/grid/BulkNumPadTools.h"
+#include "db/JsonDetails.h"
 #include "db/DB.h"
 #include "db/Tables.h"
 #include "product/Product.h"
@@ -370,4 +375,216 @@ bool _ActivityBulkEditState::_hasSkuRows() const
         if (row->isSku)
             return true;
     return false;
+}
+
+QString _ActivityBulkEditState::_currentRaw(const BERow &row, const BEColumn &column)
+{
+    const auto orZero = [&](const QString &key) {
+        const QString t = row.data.text(key);
+        return t.isEmpty() ? QStringLiteral("0") : t;
+    };
+    if (column.type == BEType::group)
+        return QString::number(Test::tInt(orZero(QStringLiteral("main_group")))) + u'|'
+               + QString::number(Test::tInt(orZero(QStringLiteral("sub_group"))));
+    if (column.key == QLatin1String("qty")) {
+        const JsonDetails::Map details = JsonDetails::read(row.data.text(QStringLiteral("details")));
+        return BulkNumPadTools::norm(JsonDetails::extract<double>(details, QStringLiteral("qty"), 0.0));
+    }
+    if (column.type == BEType::boolean)
+        return Test::tInt(orZero(column.key)) == 1 ? QStringLiteral("1") : QStringLiteral("0");
+    return row.data.text(column.key);
+}
+
+std::optional<QString> _ActivityBulkEditState::_lockReason(const BERow &row, const BEColumn &column)
+{
+    static const QString advanced = QStringLiteral(
+        "این کالا پیشرفته است؛ این فیلد فقط برای تنوع‌ها ثبت می‌شود.");
+    if (row.isHeader)
+        return advanced;
+    if (row.isSku && column.inheritedBySku())
+        return QStringLiteral(
+            "این فیلد از کالای اصلی به ارث می‌رسد و در تنوع قابل ویرایش نیست.");
+    if (!row.isSku && row.isAdvanced && !column.onAdvancedProduct())
+        return advanced;
+    if (_isDisabled(row, column))
+        return QStringLiteral("ضریب واحد فرعی این کالا صفر است");
+    return std::nullopt;
+}
+
+bool _ActivityBulkEditState::_isDisabled(const BERow &row, const BEColumn &column)
+{
+    if (!column.needsSubUnit || row.isHeader)
+        return false;
+    const QString zarib = row.data.text(QStringLiteral("zarib"));
+    return Test::tDouble(zarib.isEmpty() ? QStringLiteral("0") : zarib) == 0;
+}
+
+bool _ActivityBulkEditState::_sameValue(BEType type, const QString &picked, const QString &current)
+{
+    // The pickers write their own form ("#3#7#", compact JSON); the stored text may be another
+    // form of the same choice ("3#7#", JSON with blanks), which is no change.
+    if (type == BEType::tags)
+        return BulkEditPickers::tagIds(picked) == BulkEditPickers::tagIds(current);
+    if (type == BEType::attributes)
+        return BulkEditPickers::decodeAttrs(picked) == BulkEditPickers::decodeAttrs(current);
+    return picked == current;
+}
+
+std::optional<QString> _ActivityBulkEditState::_pending(const BERow &row, const BEColumn &column) const
+{
+    if (row.isHeader || !BEColumns::applies(column, row) || _lockReason(row, column))
+        return std::nullopt;
+    const QString key = _ck(row, column);
+    const QString current = _currentRaw(row, column);
+    if (column.isTextInput()) {
+        const QString input = _inputs.value(key).value_or(QString()).trimmed();
+        if (input.isEmpty())
+            return std::nullopt;
+        if (input == QLatin1String("\\"))
+            return current.isEmpty() ? std::nullopt : std::optional<QString>(QString());
+        if (column.type == BEType::number || column.type == BEType::price) {
+            // Exactly, on the stored text: a 20-digit value keeps every digit. An empty stored
+            // number counts as 0.
+            const Decimal stored = Test::tDecimal(current);
+            const QString result = BulkNumPadTools::norm(BulkNumPadTools::eval(input, stored));
+            if (result == BulkNumPadTools::norm(stored))
+                return std::nullopt;
+            return result;
+        }
+        if (input == current)
+            return std::nullopt;
+        return input;
+    }
+    const std::optional<QString> picked = _picked.value(key);
+    if (!picked || _sameValue(column.type, *picked, current))
+        return std::nullopt;
+    return picked;
+}
+
+QList<_Change> _ActivityBulkEditState::_changes() const
+{
+    QList<_Change> out;
+    for (const auto &row : _rows)
+        for (const BEColumn &column : _cols)
+            if (const auto v = _pending(*row, column))
+                out.append(_Change{row.get(), column, _currentRaw(*row, column), *v});
+    return out;
+}
+
+void _ActivityBulkEditState::_touch(const QString &cellKey, const BERow &row, const BEColumn &column)
+{
+    if (_revalidateTimer)
+        _revalidateTimer->start();
+    const bool changed = _pending(row, column).has_value();
+    if (changed == _changed.contains(cellKey))
+        return;
+    if (changed)
+        _changed.insert(cellKey);
+    else
+        _changed.remove(cellKey);
+    _changeCount.setValue(int(_changed.size()));
+}
+
+void _ActivityBulkEditState::_recountAll()
+{
+    _changed.clear();
+    // Only cells with an entry can change: the store's entries are walked, not rows × columns.
+    QHash<QString, int> chosen;
+    for (int i = 0; i < _cols.size(); ++i)
+        chosen.insert(_cols[i].key, i);
+    QList<int> colOfStore;
+    _cells.forEachEntry([&](int r, int c, GridCellStore::Kind, const QString &) {
+        if (c >= colOfStore.size())
+            colOfStore.resize(c + 1, -2);
+        if (colOfStore[c] == -2)
+            colOfStore[c] = chosen.value(_cells.columnKey(c), -1);
+        if (colOfStore[c] < 0)
+            return;
+        const BERow *row = _rowByKey.value(_cells.rowKey(r));
+        if (!row)
+            return;
+        const BEColumn &column = _cols[colOfStore[c]];
+        const QString key = _ck(*row, column);
+        if (!_changed.contains(key) && _pending(*row, column))
+            _changed.insert(key);
+    });
+    _changeCount.setValue(int(_changed.size()));
+}
+
+void _ActivityBulkEditState::_clearValueCaches()
+{
+    _hintCache.clear();
+    _oldCache.clear();
+    _subTitleCache.clear();
+    _visibleStale = true;
+}
+
+QString _ActivityBulkEditState::_display(const BEColumn &column, const QString &value)
+{
+    if (value.trimmed().isEmpty())
+        return QStringLiteral("—");
+    switch (column.type) {
+    case BEType::text:
+        return value;
+    case BEType::number:
+    case BEType::price:
+        return Formater::format(Test::tDecimal(value), Formater::currentStyle());
+    case BEType::boolean:
+        return value == QLatin1String("1") ? QStringLiteral("روشن") : QStringLiteral("خاموش");
+    default: {
+        const QString s = _sum(column.type, value);
+        return s.isEmpty() ? QStringLiteral("—") : s;
+    }
+    }
+}
+
+QString _ActivityBulkEditState::_sum(BEType type, const QString &value)
+{
+    const QString key = QString::number(int(type)) + u'\x1f' + value;
+    const auto it = _sumCache.constFind(key);
+    if (it != _sumCache.constEnd())
+        return *it;
+    QString s;
+    switch (type) {
+    case BEType::group:
+        s = BulkEditPickers::groupSummary(value);
+        break;
+    case BEType::tags:
+        s = BulkEditPickers::tagsSummary(value);
+        break;
+    case BEType::keyValue:
+        s = BEKeyValue::summary(value);
+        break;
+    case BEType::attributes:
+        s = BulkEditPickers::attrsSummary(value);
+        break;
+    default:
+        break;
+    }
+    _sumCache.insert(key, s);
+    return s;
+}
+
+QString _ActivityBulkEditState::_oldFor(const BERow &row, const BEColumn &column)
+{
+    const QString key = _ck(row, column);
+    const auto it = _oldCache.constFind(key);
+    if (it != _oldCache.constEnd())
+        return *it;
+    const QString shown = _display(column, _currentRaw(row, column));
+    _oldCache.insert(key, shown);
+    return shown;
+}
+
+_ActivityBulkEditState::OldLine _ActivityBulkEditState::_oldLine(const BERow &row, const BEColumn &column, bool show,
+                                                                 bool suppressed)
+{
+    OldLine line;
+    if (suppressed || !_showOld || !show)
+        return line;
+    line.visible = true;
+    line.text = _oldFor(row, column);
+    line.alignment =
+        (column.type == BEType::number || column.type == BEType::price) ? Qt::AlignHCenter : Qt::AlignRight;
+    return line;
 }

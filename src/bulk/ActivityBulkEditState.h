@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <Qt>
 
 #include <memory>
 #include <optional>
@@ -99,6 +100,42 @@ public:
     static QString _ck(const QString &rowKey, const QString &columnKey) { return rowKey + u'|' + columnKey; }
     static QString _ck(const BERow &row, const BEColumn &column) { return _ck(row.key(), column.key); }
 
+    // The stored value of a cell in its column type's text: "main|sub" for the group, the
+    // carton count of the details in its normalised form, "1"/"0" for a switch, else the text.
+    static QString _currentRaw(const BERow &row, const BEColumn &column);
+    // Why the cell cannot be edited, in the words shown to the user; none when it can.
+    static std::optional<QString> _lockReason(const BERow &row, const BEColumn &column);
+    // The sub-unit lock alone.
+    static bool _isDisabled(const BERow &row, const BEColumn &column);
+    // What the save would write into the cell, or none when the cell would not change. Typed
+    // numbers (relative ones too) are computed exactly on the stored text.
+    std::optional<QString> _pending(const BERow &row, const BEColumn &column) const;
+    // Every change over the rows and the chosen columns, in row then column order.
+    QList<_Change> _changes() const;
+    // After one cell's entry changed: its change flag follows, the count with it.
+    void _touch(const QString &cellKey, const BERow &row, const BEColumn &column);
+    // After many entries, the rows or the columns changed: the change flags made again.
+    void _recountAll();
+    // After the stored values changed.
+    void _clearValueCaches();
+    // A value as the grid shows it: "—" for blank, numbers grouped, switches by name, ids by
+    // their summaries.
+    QString _display(const BEColumn &column, const QString &value);
+    QString _oldFor(const BERow &row, const BEColumn &column);
+    QString _sum(BEType type, const QString &value);
+    // The small line under a cell that shows the stored value: shown only while _showOld is on,
+    // not suppressed and the cell has an input (show); centred for numbers.
+    struct OldLine
+    {
+        bool visible = false;
+        QString text;
+        Qt::Alignment alignment = Qt::AlignRight;
+    };
+    OldLine _oldLine(const BERow &row, const BEColumn &column, bool show, bool suppressed);
+    // Whether a cell's entry is no change against the stored value, by the type's meaning:
+    // tags as their id lists, attributes as their pairs.
+    static bool _sameValue(BEType type, const QString &picked, const QString &current);
+
     const bool variantMode;
     const qint64 productId;
     const bool openSkuCreatorOnStart;
@@ -114,6 +151,8 @@ public:
     GridCellStore _cells;
     BECellEntries _inputs{&_cells, GridCellStore::Kind::Typed};
     BECellEntries _picked{&_cells, GridCellStore::Kind::Picked};
+    // The cell keys whose entry is a change, whatever columns are chosen; _changeCount counts
+    // those of the chosen columns.
     QSet<QString> _changed;
     BEObservableInt _changeCount;
     QHash<QString, QString> _errors;

@@ -1,6 +1,6 @@
 #pragma once
 
-// The bulk grids' names in the screen registry.
+// The bulk grids' screens under their names in the screen registry.
 namespace BulkScreens {
 
 void install();

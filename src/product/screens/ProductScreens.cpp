@@ -128,16 +128,6 @@ void install()
         editor->onSaved = [args](qint64 id) { ScreenHooks::giveResult(args, id); };
         Common::openActivity(editor, std::move(onClose));
     });
-    // Until the bulk editor of variants takes this name: a new variant of the product in the
-    // variant editor. Arguments: product_id, openSkuCreatorOnStart.
-    if (!ScreenHooks::has(QStringLiteral("ActivityBulkEdit.openForProductSkus")))
-        ScreenHooks::set(QStringLiteral("ActivityBulkEdit.openForProductSkus"),
-                         [](const ScreenHooks::Args &args, std::function<void()> onClose) {
-                             const qint64 productId = args.value(Product::ID).toLongLong();
-                             if (productId <= 0)
-                                 return;
-                             Common::openActivity(new ActivityAddOrEditSKU(productId, 0), std::move(onClose));
-                         });
     ScreenHooks::set(QStringLiteral("ActivityViewProduct_normal"), [](const ScreenHooks::Args &args,
                                                                       std::function<void()> onClose) {
         Common::openActivity(new ActivityViewProduct_normal(args.value(Product::ID).toLongLong()), std::move(onClose));

@@ -63,7 +63,7 @@ void GridCellDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
         p->setPen(c.textGray);
         p->drawText(box, Qt::AlignCenter, QStringLiteral("—"));
     } else if (cell.kind == GridKind::Boolean) {
-        const bool on = cell.entry == QLatin1String("1");
+        const bool on = (cell.hasEntry ? cell.entry : cell.text) == QLatin1String("1");
         const QRectF tick(box.center().x() - 10, box.center().y() - 10, 20, 20);
         const QColor accent = c.accent;
         if (on) {

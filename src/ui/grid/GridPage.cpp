@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -110,15 +111,17 @@ GridPage::GridPage(const Options &options, QWidget *parent) : QWidget(parent), m
     row->addSpacing(4);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
-    titles->setContentsMargins(0, 6, 0, 6);
+    titles->setContentsMargins(0, 2, 0, 2);
     m_title = new QLabel(options.title, m_bar);
     m_title->setObjectName(QStringLiteral("gridPageTitle"));
     m_title->setTextFormat(Qt::PlainText);
     m_title->setFont(gridPageFont(font(), 15, QFont::Medium));
+    m_title->setMinimumHeight(QFontMetrics(m_title->font()).height() + 2);
     m_counters = new QLabel(m_bar);
     m_counters->setObjectName(QStringLiteral("gridPageCounters"));
     m_counters->setTextFormat(Qt::PlainText);
     m_counters->setFont(gridPageFont(font(), 10.5));
+    m_counters->setMinimumHeight(QFontMetrics(m_counters->font()).height() + 1);
     m_counters->hide();
     titles->addStretch(1);
     titles->addWidget(m_title);
@@ -251,6 +254,10 @@ QToolButton *GridPage::barButton(MyIcons::Kind icon, const QString &tip)
     // The bar's buttons take no focus: the grid keeps it, and its keys (Ctrl+S, Ctrl+Z) do
     // what they do.
     b->setFocusPolicy(Qt::NoFocus);
+    // On the bar's own colour in both themes; a round shade under the pointer.
+    b->setStyleSheet(QStringLiteral("QToolButton{background:transparent;border:none;border-radius:20px;}"
+                                    "QToolButton:hover{background:rgba(255,255,255,36);}"
+                                    "QToolButton:pressed{background:rgba(255,255,255,60);}"));
     m_tinted.append({b, icon});
     return b;
 }

@@ -101,15 +101,15 @@ public:
     // closes before the row's work runs). Esc closes it; Space flips the focused switch.
     struct SettingsEntry
     {
-        QString title;
-        QString subtitle;
+        QString title{};
+        QString subtitle{};
         // A switch when set: the state it shows and what a flip does.
-        std::function<bool()> value;
-        std::function<void(bool)> setValue;
+        std::function<bool()> value{};
+        std::function<void(bool)> setValue{};
         // A row otherwise.
-        std::optional<MyIcons::Kind> icon;
-        QColor iconColor;
-        std::function<void()> action;
+        std::optional<MyIcons::Kind> icon{};
+        QColor iconColor{};
+        std::function<void()> action{};
     };
     MyPopupDialog *openSettings(const QString &title, const QList<SettingsEntry> &entries);
 

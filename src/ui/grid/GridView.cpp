@@ -164,6 +164,14 @@ GridView::GridView(GridModel *model, GridHistory *history, QWidget *parent)
     m_body->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     m_body->setSelectionMode(QAbstractItemView::SingleSelection);
     m_body->setTabKeyNavigation(true);
+    connect(m_body, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &i) {
+        if (m_model->column(i.column()).kind == GridKind::Picker)
+            startEdit(i.row(), i.column());
+        else if (m_model->column(i.column()).kind == GridKind::Boolean) {
+            m_body->setCurrentIndex(i);
+            toggleCurrent();
+        }
+    });
     m_body->installEventFilter(this);
     m_body->viewport()->installEventFilter(this);
     m_names->viewport()->installEventFilter(this);
@@ -477,8 +485,13 @@ void GridView::startEdit(int row, int col)
     if (!i.isValid() || !m_model->cellState(row, col).enterable())
         return;
     const GridKind kind = m_model->column(col).kind;
-    if (kind == GridKind::Boolean || kind == GridKind::Picker)
-        return; // ticked with Space; pickers are the grid's own
+    if (kind == GridKind::Picker) {
+        m_body->setCurrentIndex(i);
+        emit pickerRequested(row, col); // the chooser is the grid's own
+        return;
+    }
+    if (kind == GridKind::Boolean)
+        return; // ticked with Space
     m_body->setCurrentIndex(i);
     ensureRowVisible(row);
     m_body->scrollTo(i, QAbstractItemView::EnsureVisible); // sideways only: the row is in view
@@ -800,7 +813,8 @@ void GridView::toggleCurrent()
     if (!c.isValid() || m_model->column(c.column()).kind != GridKind::Boolean
         || !m_model->cellState(c.row(), c.column()).enterable())
         return;
-    const bool on = m_model->entry(c.row(), c.column()) == QLatin1String("1");
+    // The value shown: the entry, or where the grid shows the stored value under no entry, that.
+    const bool on = c.data(Qt::DisplayRole).toString() == QLatin1String("1");
     const auto apply = [&] { m_model->setEntry(c.row(), c.column(), on ? QStringLiteral("0") : QStringLiteral("1")); };
     if (m_history && m_history->mode() == GridHistory::Mode::Diff) {
         m_history->history(QStringLiteral("تغییر وضعیت تیک"), apply);
@@ -817,6 +831,15 @@ bool GridView::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         const QModelIndex c = m_body->currentIndex();
         const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        const bool altDown = key->key() == Qt::Key_Down && mods == Qt::AltModifier;
+        if ((key->key() == Qt::Key_F4 || altDown) && c.isValid()) {
+            // A picker's chooser, or a number cell's keypad where the grid has one.
+            if (m_model->column(c.column()).kind == GridKind::Picker)
+                startEdit(c.row(), c.column());
+            else if (m_model->column(c.column()).isNumeric() && m_model->cellState(c.row(), c.column()).enterable())
+                emit numPadRequested(c.row(), c.column());
+            return true;
+        }
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && c.isValid()) {
             startEdit(c.row(), c.column());
             return true;

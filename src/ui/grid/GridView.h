@@ -120,6 +120,10 @@ public:
 
 signals:
     void notice(const QString &text);
+    // Enter, F2, F4 or a double click on an open picker cell: the grid opens its chooser.
+    void pickerRequested(int row, int col);
+    // F4 or Alt+Down on an open number cell.
+    void numPadRequested(int row, int col);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

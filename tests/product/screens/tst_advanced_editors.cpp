@@ -4,6 +4,8 @@
 #include "../CatalogFixture.h"
 #include "screens/ScreenHost.h"
 
+#include "bulk/screens/ActivityBulkEdit.h"
+#include "bulk/screens/BulkScreens.h"
 #include "core/G.h"
 #include "core/MyColors.h"
 #include "ui/CommonUi.h"
@@ -296,11 +298,12 @@ private slots:
         QVERIFY(!edit->nameField());
     }
 
-    void defineVariantsOpensTheVariantEditor()
+    void defineVariantsOpensTheBulkEditorOfVariants()
     {
         TestAccount account(nextUser());
         catalogue();
         ProductScreens::install();
+        BulkScreens::install();
         QPointer<Advanced> e = openAdvanced(0);
         e->nameField()->setText(QStringLiteral("کلاه"));
         qint64 saved = 0;
@@ -308,12 +311,12 @@ private slots:
         e->save();
         ScreenHost::settle();
         press("popupYes"); // "تعریف تنوع‌ها"
-        QPointer<Sku> v = top<Sku>();
+        QPointer<ActivityBulkEdit> v = top<ActivityBulkEdit>();
         QVERIFY(v);
-        QVERIFY(!v->editMode());
-        QCOMPARE(v->form().productId(), saved);
-        QVERIFY(v->attributeFields().isEmpty());
-        QCOMPARE(v->get_attributes_as_string(), QStringLiteral("[]"));
+        QVERIFY(v->state().variantMode);
+        QCOMPARE(v->state().productId, saved);
+        QVERIFY(v->state().openSkuCreatorOnStart);
+        ScreenHost::closeDialogs();
     }
 
     void newVariantWithOpeningStock()

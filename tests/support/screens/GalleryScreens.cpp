@@ -114,6 +114,8 @@
 #include "ui/DocInformation.h"
 #include "ui/KitDemoPage.h"
 #include "core/grid/GridModel.h"
+#include "bulk/screens/ActivityBulkEdit.h"
+#include "bulk/screens/BulkNumPad.h"
 #include "ui/grid/GridBulkStrip.h"
 #include "ui/grid/GridView.h"
 #include "ui/grid/GridColumnChooser.h"
@@ -783,6 +785,10 @@ void addProgramScreens()
     addLast(QStringLiteral("BulkEditPickers.pickAttributes"), [] {
         const GalleryPickerProduct &g = galleryPickerProduct();
         BulkEditPickers::pickAttributes(Common::hostWindow(), g.attributes, g.product, {});
+    });
+    addLast(QStringLiteral("BulkNumPad"), [] {
+        BulkNumPad::show(Common::hostWindow(), QStringLiteral("+10%"), QStringLiteral("چای سبز ۱۰۰ گرمی"),
+                         QStringLiteral("قیمت فروش"), QStringLiteral("125000"), {});
     });
     // Last of all: the sheet is no dialog that the next screen would close.
     addLast(QStringLiteral("BEKeyValue.show"), [] {
@@ -2103,6 +2109,33 @@ void addProgramScreens()
     add(QStringLiteral("ActivityAddOrEditSKU_edit"), [] {
         ScreenHooks::open(QStringLiteral("ActivityAddOrEditSKU"),
                           {{QStringLiteral("sku_id"), firstId(QStringLiteral("sku"))}});
+    });
+    // The bulk editor over the fixture's first products and the advanced product's variants,
+    // its columns chosen: a raised price, a lock, and an open editor.
+    add(QStringLiteral("ActivityBulkEdit_grid"), [advanced] {
+        QStringList keys;
+        SqlStatement st = DB::db().prepare(
+            QStringLiteral("SELECT product_id FROM product WHERE remove = 0 ORDER BY product_id LIMIT 14"));
+        while (st.step())
+            keys << QStringLiteral("product") + QString::number(st.int64(0));
+        keys << _ActivityBulkEditState::productSkuKeys(advanced()).mid(1);
+        auto *page = new ActivityBulkEdit(keys);
+        page->askColumnsOnStart = false;
+        Common::openActivity(page);
+        QList<BEColumn> cols;
+        for (const BEColumn &c : BEColumns::all())
+            if (QStringList({"name", "main_group", "buy_price", "sell_price", "is_online"}).contains(c.key))
+                cols << c;
+        page->applyColumns(cols);
+        const int sell = int(page->model()->columnKeys().indexOf(QStringLiteral("sell_price")));
+        page->model()->setEntry(0, sell, QStringLiteral("+10%"));
+        page->model()->setEntry(1, sell, QStringLiteral("-50"));
+        const int buy = int(page->model()->columnKeys().indexOf(QStringLiteral("buy_price")));
+        for (int r = page->model()->rowCount() - 1; r >= 0; --r)
+            if (page->model()->cellState(r, buy).enterable()) {
+                page->view()->startEdit(r, buy);
+                break;
+            }
     });
     add(QStringLiteral("ActivityBulkEdit.openForProductSkus"), [advanced] {
         ScreenHooks::open(QStringLiteral("ActivityBulkEdit.openForProductSkus"),

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "bulk/ActivityBulkEditState.h"
+#include "ui/grid/GridPage.h"
+
+#include <QHash>
+
+#include <memory>
+
+class GridHistory;
+class GridModel;
+class GridView;
+class MyPopupDialog;
+
+// The bulk editor's screen: the chosen products and variants as a grid under the chosen
+// columns, on the grid kit's page. The column selector opens after the first frame; cancelled
+// with no column, the screen closes. Typed and picked values stay over the stored ones until the
+// save; the counters and the save badge follow the changes.
+class ActivityBulkEdit : public GridPage
+{
+    Q_OBJECT
+public:
+    ActivityBulkEdit(QStringList keys, bool variantMode = false, qint64 productId = 0,
+                     bool openSkuCreatorOnStart = false, QWidget *parent = nullptr);
+    ~ActivityBulkEdit() override;
+
+    // Whether the user may edit every product the keys name (a variant's product included);
+    // otherwise the no-access dialog shows and nothing opens.
+    static bool mayOpen(const QStringList &keys);
+    static bool mayOpenProduct(qint64 productId);
+
+    // Off before the first frame: the column selector does not open by itself (the gallery
+    // gives the columns).
+    bool askColumnsOnStart = true;
+
+    _ActivityBulkEditState &state() { return *m_state; }
+    GridModel *model() const { return m_model; }
+    GridView *view() const { return m_view; }
+    GridHistory *history() const { return m_history; }
+
+    // Opens the column selector and applies its choice; the first opening cancelled with no
+    // column leaves the screen.
+    void _askColumns(bool first = false);
+    void applyColumns(const QList<BEColumn> &columns);
+    // The picker of a picker cell (group, tags, attributes, the feature list).
+    void _openPicker(int viewRow, int viewCol);
+    // The keypad of a number or price cell (F4, Alt+Down); its text becomes the cell's entry as one step.
+    void _openNumPad(int viewRow, int viewCol);
+    // The settings sheet: the old-value line, the collapse of the name column, the columns and
+    // emptying every input.
+    MyPopupDialog *_openSettings();
+    // Every typed and picked value of the grid removed; one step unless silent (the save).
+    void _clearAllInputs(bool silent = false);
+    bool showOld() const { return m_showOld; }
+    // The second line of the title: rows, then changes and selected rows when there are any.
+    QString countersText() const;
+
+    // The row and column of a grid row index and a column key.
+    const BERow *rowAt(int gridRow) const;
+    const BEColumn *columnOf(const QString &key) const;
+
+private:
+    void updateCounters();
+    void searchChanged(const QString &text);
+
+    std::unique_ptr<_ActivityBulkEditState> m_state;
+    QList<BEColumn> m_catalogue;
+    QHash<QString, int> m_catalogueIndex;
+    GridModel *m_model = nullptr;
+    GridView *m_view = nullptr;
+    GridHistory *m_history = nullptr;
+    bool m_showOld = false;
+    QString m_matchQuery;
+    QSet<qint64> m_matchProducts;
+};

@@ -1,0 +1,47 @@
+#include "bulk/screens/BulkEditColumnSelector.h"
+
+#include "bulk/BEGridColumns.h"
+#include "ui/grid/GridColumnChooser.h"
+
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+
+namespace BulkEditColumnSelector {
+
+GridColumnChooser *show(QWidget *context, bool hasProductRows, bool hasSkuRows, const QStringList &keys,
+                        std::function<void(std::optional<QList<BEColumn>>)> done)
+{
+    const QList<BEColumn> catalogue = BEColumns::all(hasProductRows, hasSkuRows);
+    GridColumnChooser::Options o; // the editor's title and subtitle are the chooser's own
+    auto *dialog = new GridColumnChooser(BEGridColumns::of(catalogue), keys.isEmpty() ? BEColumns::defaultKeys() : keys,
+                                         o, context ? context->window() : nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setModal(true);
+    // The screen less 24 on each axis, at most 620 × 720.
+    const QScreen *screen = context && context->screen() ? context->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QSize avail = screen->availableSize();
+        dialog->resize(qBound(0, avail.width() - 24, 620), qBound(0, avail.height() - 24, 720));
+    }
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, catalogue, done](int code) {
+        std::optional<QList<BEColumn>> result;
+        if (code == QDialog::Accepted) {
+            const QStringList chosen = dialog->result();
+            QList<BEColumn> cols;
+            for (const BEColumn &c : catalogue)
+                if (chosen.contains(c.key))
+                    cols.append(c);
+            result = cols;
+        }
+        if (done)
+            QTimer::singleShot(0, qApp, [done, result] { done(result); });
+    });
+    dialog->open();
+    dialog->searchField()->setFocus();
+    return dialog;
+}
+
+} // namespace BulkEditColumnSelector
