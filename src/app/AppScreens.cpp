@@ -78,7 +78,6 @@ void install(MainWindow *window)
     ListsScreens::install();
     LineItemScreens::install();
     PersonScreens::install();
-    BulkScreens::install();
     TreasuryScreens::install();
     InvoiceViewScreens::install();
     SalesScreens::install();
