@@ -127,10 +127,11 @@ protected:
 SheetInputWatch *sheetInputWatch()
 {
     static QPointer<SheetInputWatch> watch;
-    if (!watch && qApp) {
+    QCoreApplication *app = QCoreApplication::instance(); // a test may run without widgets
+    if (!watch && app) {
         watch = new SheetInputWatch;
-        watch->setParent(qApp);
-        qApp->installEventFilter(watch);
+        watch->setParent(app);
+        app->installEventFilter(watch);
     }
     return watch;
 }

@@ -80,6 +80,7 @@ void RemovalCountdown::start()
     cancelButton->setObjectName(QStringLiteral("countdownCancel"));
     v->addWidget(cancelButton);
     m_dialog = MyPopup::panel(QString(), body, 320, false, MyIcons::Kind::Warning);
+    m_dialogObject = m_dialog.data();
     // Esc cancels although a click outside does not close the dialog.
     m_dialog->installEventFilter(this);
     // Closed or gone other than by the countdown itself: nothing runs.
@@ -131,11 +132,14 @@ void RemovalCountdown::closeDialog()
     m_dialog->removeEventFilter(this);
     m_dialog->dismiss();
     m_dialog = nullptr;
+    m_dialogObject = nullptr;
 }
 
 bool RemovalCountdown::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_dialog && event->type() == QEvent::KeyPress
+    // Compared as plain objects: the filter also sees the dialog's last events while it is
+    // being destroyed, when it is no longer a MyPopupDialog.
+    if (event->type() == QEvent::KeyPress && watched == m_dialogObject
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
         cancel();
         return true;

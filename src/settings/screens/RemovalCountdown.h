@@ -53,5 +53,7 @@ private:
     bool m_closedItself = false;
     QTimer *m_timer = nullptr;
     QPointer<MyPopupDialog> m_dialog;
+    QPointer<QObject> m_dialogObject; // the same dialog, for the event filter
+
     QPointer<MyText> m_text;
 };

@@ -31,6 +31,14 @@ struct Pad
             allowExpression);
         ScreenHost::settle();
     }
+    // The pad's answer writes into this holder: a pad still open when it goes is dismissed first.
+    ~Pad()
+    {
+        if (dialog && !dialog->isDismissed())
+            dialog->dismiss();
+    }
+    Pad(const Pad &) = delete;
+    Pad &operator=(const Pad &) = delete;
     QWidget *body() const { return dialog->findChild<QWidget *>(QStringLiteral("bulkNumPad")); }
     void tap(const QString &label) const
     {

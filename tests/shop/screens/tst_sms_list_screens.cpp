@@ -177,7 +177,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(page->loaded(), 10000);
         QCOMPARE(page->shownView(), QStringLiteral("list"));
         QCOMPARE(askedParts(), QStringList{QStringLiteral("0")});
-        const HttpRequestData &r = server().requests(Role::Account, QStringLiteral("sms_list")).first().http;
+        const HttpRequestData r = server().requests(Role::Account, QStringLiteral("sms_list")).first().http;
         QCOMPARE(r.field(QStringLiteral("password")), kPassword);
         QCOMPARE(page->creditText(), Formater::formaterBold(120));
         QCOMPARE(page->cards().size(), 3);
