@@ -336,3 +336,16 @@ void ActivityAddOrEditPreInvoice::resizeEvent(QResizeEvent *event)
     if (m_editor->forcedWidth() == 0 && (screenWidth() > 700) != (m_editor->builtWidth() > 700) && m_state->rebuild)
         m_state->rebuild();
 }
+
+bool ActivityAddOrEditPreInvoice::hasUnsavedWork() const
+{
+    const ActivityAddOrEditPreInvoiceState &s = *m_state;
+    if (s.closed || false)
+        return false;
+    return s.isEdit || DocumentEditorFrame::anyLiveLine(s.listMaker.get());
+}
+
+void ActivityAddOrEditPreInvoice::askBeforeQuit(std::function<void()> quit)
+{
+    DocumentEditorFrame::askQuitWithoutSaving(m_state->title(), std::move(quit));
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/UnsavedWork.h"
 #include "lineitems/screens/ListMakerView.h"
 #include "preinvoice/ActivityAddOrEditPreInvoiceState.h"
 
@@ -16,7 +17,7 @@ class QVBoxLayout;
 // The pre-invoice editor: a new pre-invoice for a person, for a walk-in buyer or for nobody yet,
 // or a saved one, which it also prints and turns into a sale. The form and its work are
 // ActivityAddOrEditPreInvoiceState; this page lays it out.
-class ActivityAddOrEditPreInvoice : public QWidget
+class ActivityAddOrEditPreInvoice : public QWidget, public UnsavedWork
 {
     Q_OBJECT
 public:
@@ -24,6 +25,9 @@ public:
     ~ActivityAddOrEditPreInvoice() override;
 
     ActivityAddOrEditPreInvoiceState &state() { return *m_state; }
+    // Before the program quits: a form holding lines (an edit always) asks whether to leave it.
+    bool hasUnsavedWork() const override;
+    void askBeforeQuit(std::function<void()> quit) override;
     void build();
     int screenWidth() const;
     void setScreenWidth(int width);

@@ -158,3 +158,16 @@ void ActivityAddOrEditProductBack::save()
     if (button)
         button->setEnabled(true);
 }
+
+bool ActivityAddOrEditProductBack::hasUnsavedWork() const
+{
+    const ActivityAddOrEditProductBackState &s = *m_state;
+    if (s.closed || s.denied || s.missing || s.saving)
+        return false;
+    return s.isEdit || DocumentEditorFrame::anyLiveLine(s.listMaker.get());
+}
+
+void ActivityAddOrEditProductBack::askBeforeQuit(std::function<void()> quit)
+{
+    DocumentEditorFrame::askQuitWithoutSaving(m_state->title(), std::move(quit));
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/UnsavedWork.h"
 #include "returns/ActivityAddOrEditProductBackState.h"
 
 #include <QPointer>
@@ -17,7 +18,7 @@ class QVBoxLayout;
 
 // The return editor: a new return of a sale or of a purchase, or a saved one. The form and its
 // work are ActivityAddOrEditProductBackState; this page lays it out in the add/edit frame.
-class ActivityAddOrEditProductBack : public QWidget
+class ActivityAddOrEditProductBack : public QWidget, public UnsavedWork
 {
     Q_OBJECT
 public:
@@ -25,6 +26,9 @@ public:
     ~ActivityAddOrEditProductBack() override;
 
     ActivityAddOrEditProductBackState &state() { return *m_state; }
+    // Before the program quits: a form holding lines (an edit always) asks whether to leave it.
+    bool hasUnsavedWork() const override;
+    void askBeforeQuit(std::function<void()> quit) override;
     void build();
     void save();
     // What a tap on the buyer or the seller field does: only the return's person side opens

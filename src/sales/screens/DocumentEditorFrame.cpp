@@ -1,6 +1,7 @@
 #include "sales/screens/DocumentEditorFrame.h"
 
 #include "core/MyColors.h"
+#include "lineitems/ListMaker.h"
 #include "ui/CommonUi.h"
 #include "ui/FlowLayout.h"
 #include "ui/MyBtn.h"
@@ -267,4 +268,25 @@ QWidget *DocumentEditorFrame::row(const QList<QWidget *> &children, int spacing)
     for (QWidget *c : children)
         l->addWidget(c);
     return w;
+}
+
+bool DocumentEditorFrame::anyLiveLine(const ListMaker *lines)
+{
+    return lines
+           && std::any_of(lines->lines.cbegin(), lines->lines.cend(), [](const auto &l) { return l && !l->is_remove; });
+}
+
+void DocumentEditorFrame::askQuitWithoutSaving(const QString &documentTitle, std::function<void()> quit)
+{
+    MyPopup::AlertOptions o;
+    o.desc =
+        QStringLiteral(
+            "«%1» ثبت نشده است و با خروج از بین می‌رود. از برنامه خارج می‌شوید؟")
+            .arg(documentTitle);
+    o.yes = QStringLiteral("خروج بدون ثبت");
+    o.no = QStringLiteral("لغو");
+    o.yes_work = std::move(quit);
+    o.no_work = [] {};
+    o.title_icon = MyPopup::Glyph::Exit;
+    MyPopup::dialogAlert(QStringLiteral("خروج از برنامه"), o);
 }

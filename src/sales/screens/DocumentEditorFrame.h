@@ -12,6 +12,7 @@
 
 #include "core/MyIcons.h"
 
+class ListMaker;
 class MyText;
 class QKeyEvent;
 class TextController;
@@ -114,6 +115,11 @@ public:
     static bool answerKey(QKeyEvent *event, const std::function<void()> &save, const std::function<void()> &close);
     // A row of widgets, no margins, 8 pixels apart.
     static QWidget *row(const QList<QWidget *> &children, int spacing = 8);
+    // Whether the lines hold one that is not removed.
+    static bool anyLiveLine(const ListMaker *lines);
+    // The question before the program quits, for an editor that keeps no draft: «خروج بدون ثبت»
+    // runs `quit`; «لغو», Esc or the close button stay.
+    static void askQuitWithoutSaving(const QString &documentTitle, std::function<void()> quit);
 
 private:
     QWidget *m_page;

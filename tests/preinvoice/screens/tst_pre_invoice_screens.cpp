@@ -260,6 +260,21 @@ private slots:
         QVERIFY(!host->top<ActivityAddOrEditPreInvoice>());
     }
 
+    // Quitting the program asks a pre-invoice holding lines first, never an empty new one.
+    void quittingAsksWithLines()
+    {
+        auto *page = openEditor(0, 0);
+        QVERIFY(!page->hasUnsavedWork());
+        addLine(*page, 1000);
+        QVERIFY(page->hasUnsavedWork());
+        int quits = 0;
+        page->askBeforeQuit([&] { ++quits; });
+        settle();
+        QCOMPARE(dialogTitle(), QStringLiteral("خروج از برنامه"));
+        QVERIFY(answer(QStringLiteral("خروج بدون ثبت")));
+        QCOMPARE(quits, 1);
+    }
+
     void printAndSellUseTheStoredOne()
     {
         preInvoice(8, person(5, "علی"), "2000.0");

@@ -14,6 +14,7 @@
 #include "returns/screens/ReturnScreens.h"
 #include "ui/CommonUi.h"
 #include "ui/MyEditText.h"
+#include "ui/UnsavedWork.h"
 
 #include <QAbstractButton>
 #include <QtTest>
@@ -108,6 +109,27 @@ private slots:
         QVERIFY(answer(QStringLiteral("بله")));
         settle();
         QVERIFY(!host->top<ActivityAddOrEditProductBack>());
+    }
+
+    // Quitting the program with lines typed in a new return asks first; «لغو» stays.
+    void quittingAsksWithLines()
+    {
+        ActivityAddOrEditProductBack *page = openEditor(0, -1, 0);
+        QVERIFY(page);
+        QVERIFY(!page->hasUnsavedWork());
+        addLine(page);
+        QVERIFY(page->hasUnsavedWork());
+        int quits = 0;
+        page->askBeforeQuit([&] { ++quits; });
+        settle();
+        QCOMPARE(dialogTitle(), QStringLiteral("خروج از برنامه"));
+        QVERIFY(dialogText().contains(page->state().title()));
+        QVERIFY(answer(QStringLiteral("لغو")));
+        QCOMPARE(quits, 0);
+        page->askBeforeQuit([&] { ++quits; });
+        settle();
+        QVERIFY(answer(QStringLiteral("خروج بدون ثبت")));
+        QCOMPARE(quits, 1);
     }
 
     void rights_data()
