@@ -13,29 +13,33 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 struct Pad
 {
-    bool called = false;
-    std::optional<QString> text;
+    // The pad answers on its dismissal, which may come after a case is over: the answer goes to
+    // a holder that outlives the pad.
+    struct Answer
+    {
+        bool called = false;
+        std::optional<QString> text;
+    };
+    std::shared_ptr<Answer> answer = std::make_shared<Answer>();
+    bool &called = answer->called;
+    std::optional<QString> &text = answer->text;
     QPointer<MyPopupDialog> dialog;
     Pad(const QString &current, const QString &base, bool allowExpression = true)
     {
         dialog = BulkNumPad::show(
             nullptr, current, QStringLiteral("چای"), QStringLiteral("قیمت فروش"), base,
-            [this](const std::optional<QString> &t) {
-                called = true;
-                text = t;
+            [holder = answer](const std::optional<QString> &t) {
+                holder->called = true;
+                holder->text = t;
             },
             allowExpression);
         ScreenHost::settle();
-    }
-    // The pad's answer writes into this holder: a pad still open when it goes is dismissed first.
-    ~Pad()
-    {
-        if (dialog && !dialog->isDismissed())
-            dialog->dismiss();
     }
     Pad(const Pad &) = delete;
     Pad &operator=(const Pad &) = delete;
