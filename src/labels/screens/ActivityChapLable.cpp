@@ -1,4 +1,5 @@
 #include "labels/screens/ActivityChapLable.h"
+#include "labels/screens/PrintPageFrame.h"
 
 #include "core/Common.h"
 #include "core/Login.h"
@@ -83,36 +84,10 @@ ActivityChapLable::ActivityChapLable(QStringList keys, QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     m_title = QStringLiteral("چاپ لیبل کالا");
 
-    m_col = new QVBoxLayout(this);
-    m_col->setContentsMargins(0, 0, 0, 0);
-    m_col->setSpacing(0);
-    QPointer<ActivityChapLable> self(this);
-    MyAppBar::Options bar;
-    bar.type = 1;
-    bar.title = m_title;
-    bar.desc = m_title;
-    bar.onClose = [self] {
-        if (self)
-            Common::closePage(self);
-    };
-    auto *appBar = new MyAppBar(bar);
-    appBar->setObjectName(QStringLiteral("chapLableBar"));
-    m_col->addWidget(appBar);
-
-    bindIntent<PrintIntent>(this, [self] {
-        if (self)
-            self->startPrint();
-    });
-    bindIntent<SaveIntent>(this, [self] {
-        if (self)
-            self->saveAsPdf();
-    });
+    m_col = PrintPageFrame::build(
+        this, m_title, QStringLiteral("chapLableBar"), [this] { startPrint(); }, [this] { saveAsPdf(); });
     initState();
     build();
-    QTimer::singleShot(0, this, [self] {
-        if (self)
-            self->setFocus();
-    });
 }
 
 ActivityChapLable::~ActivityChapLable()
