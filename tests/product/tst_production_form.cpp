@@ -146,8 +146,8 @@ private slots:
         QTest::newRow("negative quantity") << -2.0 << 5.0 << QStringLiteral("مقدار «آرد» نمی\u200cتواند منفی باشد.");
         QTest::newRow("quantity not a number")
             << std::numeric_limits<double>::quiet_NaN() << 5.0 << QStringLiteral("مقدار «آرد» باید عدد باشد.");
-        QTest::newRow("infinite fee")
-            << 1.0 << std::numeric_limits<double>::infinity() << QStringLiteral("فی «آرد» باید عدد باشد.");
+        QTest::newRow("infinite fee") << 1.0 << std::numeric_limits<double>::infinity()
+                                      << QStringLiteral("فی «آرد» باید عدد باشد.");
         QTest::newRow("negative fee") << 1.0 << -3.0 << QStringLiteral("فی «آرد» نمی\u200cتواند منفی باشد.");
         QTest::newRow("own price") << 1.0 << -1.0 << QString();
         QTest::newRow("nothing of it") << 0.0 << 0.0 << QString();
