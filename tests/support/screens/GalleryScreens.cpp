@@ -2037,6 +2037,14 @@ void addProgramScreens()
             QStringLiteral("حذف شود؟"),
             {.desc = QStringLiteral("این کار برگشت‌پذیر نیست."), .no_work = [] {}});
     });
+    // A delete question given «بله» alone, and a success message under a notice's title.
+    add(QStringLiteral("dialogAlert_question"), [] {
+        MyPopup::dialogAlert(QStringLiteral("حذف فروش"), {.desc = QStringLiteral("آیا برای حذف مطمئن هستید؟"),
+                                                          .yes_work = [] {},
+                                                          .title_icon = MyIcons::Kind::Delete});
+    });
+    add(QStringLiteral("message_success"),
+        [] { MyPopup::message(QStringLiteral("توجه"), {.desc = QStringLiteral("فاکتور با موفقیت ثبت شد.")}); });
     // The export dialog over a person ledger's columns, and the notice of a saved workbook.
     add(QStringLiteral("ExportDialog"), [] {
         QList<ExcelRow> rows;
