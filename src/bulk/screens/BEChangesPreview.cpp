@@ -66,6 +66,7 @@ BEChangesPreview::BEChangesPreview(const QList<Line> &lines, int more, QWidget *
 {
     setObjectName(QStringLiteral("beChangesPreview"));
     setLayoutDirection(Qt::RightToLeft);
+    setMinimumWidth(380); // the dialog's widest body: the three parts get room before they are cut
     if (more > 0)
         m_more = BEText::moreChanges(more);
     auto *outer = new QVBoxLayout(this);
