@@ -133,6 +133,7 @@ void ActivityBulkEdit::_writeChanges(const QList<_Change> &changes)
     }
     // The grid afresh: the written values are the stored ones, no input, no history.
     m_view->clearBlock();
+    m_matchQuery.clear(); // names and codes the search matched may have changed
     _clearAllInputs(true);
     m_history->clearHistory();
     if (m_model->rowCount() > 0 && m_model->columnCount() > 0)

@@ -17,6 +17,7 @@
 #include "ui/grid/GridView.h"
 
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
@@ -139,6 +140,23 @@ private slots:
         const int sell = int(e->model()->columnKeys().indexOf("sell_price"));
         QCOMPARE(e->model()->index(0, sell).data().toString(), QStringLiteral("1,500"));
         QCOMPARE(e->model()->headerData(1, Qt::Vertical).toString(), QStringLiteral("قند زرد"));
+    }
+
+    // Ctrl+S with an editor open: the text typed in it is part of the save.
+    void anOpenEditorIsSaved()
+    {
+        ActivityBulkEdit *e = open({"name", "sell_price"});
+        e->view()->startEdit(2, int(e->model()->columnKeys().indexOf("sell_price")));
+        QTableView *body = e->view()->body();
+        auto *editor = qobject_cast<QLineEdit *>(body->indexWidget(body->currentIndex()));
+        QVERIFY(editor);
+        QTest::keyClicks(editor, "250");
+        QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+        ScreenHost::settle();
+        QVERIFY(!e->view()->editing());
+        QCOMPARE(drive::dialogTitle(), QStringLiteral("ثبت تغییرات"));
+        QVERIFY(drive::answer(QStringLiteral("ثبت")));
+        QCOMPARE(column("SELECT sell_price FROM product WHERE product_id = 3").value(0), QStringLiteral("250"));
     }
 
     void nothingToSave()
