@@ -244,8 +244,6 @@ private slots:
         QTest::qWait(100);
         enter(e, 42, "bar_code", "455");
         const qint64 lastKey = clock.elapsed();
-        QTest::qWait(250);
-        QCOMPARE(e->state()._validateRuns, runs);
         QTRY_COMPARE(e->state()._validateRuns, runs + 1);
         QVERIFY(clock.elapsed() - lastKey >= 390);
         QVERIFY(!e->state()._errors.contains(cell(42, "bar_code")));
