@@ -10,6 +10,13 @@
 //         and a few hundred entries painted again, against a bare QPainter loop drawing the same
 //         boxes and texts) and bulk_edit_keystroke (one digit typed into a price cell at row
 //         29,000 with 50,000 entries in the grid, to the painted frame).
+//   save  (a) bulk_edit_save: 10,000 changed rows (products with sell_price and name, variants
+//         with sell_price, a tenth of the products with qty) from "ثبت" to the refreshed grid,
+//         the result dialog closed by the bench, against bare prepared UPDATEs in one
+//         transaction writing the same values, stamps and picture fetch times; (b)
+//         bulk_edit_validate: _validate of 10,000 changed barcodes and 2,000 product codes
+//         against bare SQLite finding which of those values live rows of both tables hold, the
+//         values bound as one JSON array.
 // The median of alternating repeats. --quick runs on a tenth of the data.
 
 #include "common/BareDb.h"
@@ -18,6 +25,9 @@
 #include "common/Measure.h"
 
 #include "bulk/ActivityBulkEditState.h"
+#include "bulk/BEColumns.h"
+#include "db/JsonDetails.h"
+#include "ui/MyPopup.h"
 #include "bulk/screens/ActivityBulkEdit.h"
 #include "core/grid/GridModel.h"
 #include "ui/grid/GridView.h"
@@ -25,6 +35,9 @@
 #include "product/Product.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
@@ -36,6 +49,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -281,6 +295,237 @@ void runGrid(const QStringList &keys, bool quick)
     }
 }
 
+// The bare side of the save: each row's columns with the stamps, then the picture's fetch time.
+struct BulkSaveWrite
+{
+    std::string table;
+    qint64 id = 0;
+    std::vector<std::string> columns, values;
+    std::string picture;
+};
+
+void bareBulkSave(BareDb &b, const std::vector<BulkSaveWrite> &writes, const std::string &user,
+                  std::map<std::string, std::string> &sqlOf)
+{
+    b.exec("BEGIN IMMEDIATE");
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    for (const BulkSaveWrite &w : writes) {
+        std::string shape = w.table;
+        for (const std::string &c : w.columns)
+            shape += ',' + c;
+        std::string &sql = sqlOf[shape];
+        if (sql.empty()) {
+            sql = "UPDATE " + w.table + " SET ";
+            for (const std::string &c : w.columns)
+                sql += c + " = ?, ";
+            sql += "send_to_server = '0', update_time_milli = ?, update_by_user = ? WHERE " + w.table + "_id = ?";
+        }
+        sqlite3_stmt *s = b.st(sql.c_str());
+        int n = 1;
+        for (const std::string &v : w.values)
+            sqlite3_bind_text(s, n++, v.c_str(), int(v.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(s, n++, now);
+        sqlite3_bind_text(s, n++, user.c_str(), -1, SQLITE_STATIC);
+        sqlite3_bind_int64(s, n++, w.id);
+        if (sqlite3_step(s) != SQLITE_DONE) {
+            std::fprintf(stderr, "bare update failed\n");
+            std::exit(1);
+        }
+        s = b.st("UPDATE img SET updated = ? WHERE name = ?");
+        sqlite3_bind_int64(s, 1, now);
+        sqlite3_bind_text(s, 2, w.picture.c_str(), -1, SQLITE_STATIC);
+        if (sqlite3_step(s) != SQLITE_DONE) {
+            std::fprintf(stderr, "bare picture time failed\n");
+            std::exit(1);
+        }
+        if (sqlite3_changes(sqlite3_db_handle(s)) == 0) {
+            s = b.st("INSERT INTO img (name, updated) VALUES (?, ?)");
+            sqlite3_bind_text(s, 1, w.picture.c_str(), -1, SQLITE_STATIC);
+            sqlite3_bind_int64(s, 2, now);
+            if (sqlite3_step(s) != SQLITE_DONE) {
+                std::fprintf(stderr, "bare picture time failed\n");
+                std::exit(1);
+            }
+        }
+    }
+    b.exec("COMMIT");
+}
+
+std::string jsonStrings(const std::vector<std::string> &values)
+{
+    QJsonArray a;
+    for (const std::string &v : values)
+        a.append(QString::fromStdString(v));
+    return QJsonDocument(a).toJson(QJsonDocument::Compact).toStdString();
+}
+
+// Which of the values live rows hold, as bar code or as code, in both tables.
+size_t bareHolders(BareDb &b, const std::string &barcodes, const std::string &codes)
+{
+    size_t found = 0;
+    for (const char *sql : {"SELECT product_id, bar_code, product_code FROM product WHERE remove = 0 AND (bar_code IN "
+                            "(SELECT value FROM json_each(?1)) OR product_code IN (SELECT value FROM json_each(?2)))",
+                            "SELECT sku_id, bar_code, sku_code FROM sku WHERE remove = 0 AND (bar_code IN (SELECT "
+                            "value FROM json_each(?1)) OR sku_code IN (SELECT value FROM json_each(?2)))"}) {
+        sqlite3_stmt *s = b.st(sql);
+        sqlite3_bind_text(s, 1, barcodes.c_str(), int(barcodes.size()), SQLITE_STATIC);
+        sqlite3_bind_text(s, 2, codes.c_str(), int(codes.size()), SQLITE_STATIC);
+        found += touchAll(s);
+    }
+    return found;
+}
+
+void runSave(const QStringList &allKeys, const QString &user, bool quick)
+{
+    const int target = quick ? 1000 : 10000;
+    QList<BEColumn> cols;
+    for (const BEColumn &c : BEColumns::all())
+        if (QStringList({"name", "bar_code", "product_code", "sell_price", "qty"}).contains(c.key))
+            cols << c;
+    // The keys of the first products and variants, four products to one variant: a product's
+    // row takes a price and a name, a variant's a price.
+    QStringList keys;
+    {
+        QStringList products, skus;
+        for (const QString &k : allKeys)
+            (k.startsWith(QLatin1String("sku")) ? skus : products) << k;
+        const int extra = target / 5; // rows that turn out locked (advanced products)
+        keys = products.mid(0, target * 4 / 5 + extra) + skus.mid(0, target / 5 + extra);
+    }
+    auto page = std::make_unique<ActivityBulkEdit>(keys);
+    page->askColumnsOnStart = false;
+    page->resize(1280, 900);
+    page->show();
+    page->applyColumns(cols);
+    QCoreApplication::processEvents();
+    _ActivityBulkEditState &st = page->state();
+    const BEColumn *price = nullptr, *name = nullptr, *qty = nullptr, *bar = nullptr, *code = nullptr;
+    for (const BEColumn &c : std::as_const(st._cols)) {
+        if (c.key == QLatin1String("sell_price"))
+            price = &c;
+        else if (c.key == QLatin1String("name"))
+            name = &c;
+        else if (c.key == QLatin1String("qty"))
+            qty = &c;
+        else if (c.key == QLatin1String("bar_code"))
+            bar = &c;
+        else if (c.key == QLatin1String("product_code"))
+            code = &c;
+    }
+    std::vector<BERow *> rows;
+    int productRows = 0, skuRows = 0;
+    for (const auto &row : st._rows) {
+        if (row->isHeader || _ActivityBulkEditState::_lockReason(*row, *price))
+            continue;
+        int &n = row->isSku ? skuRows : productRows;
+        if (n < (row->isSku ? target / 5 : target * 4 / 5)) {
+            ++n;
+            rows.push_back(row.get());
+        }
+    }
+    std::printf("save_rows %lld count\n", qint64(rows.size()));
+
+    int round = 0;
+    QList<_Change> changes;
+    std::vector<BulkSaveWrite> writes;
+    const auto fill = [&] {
+        ++round;
+        page->_clearAllInputs(true);
+        int products = 0;
+        for (BERow *row : rows) {
+            const QString key = row->key();
+            st._inputs.set(_ActivityBulkEditState::_ck(key, price->key), QString::number(1000 + round));
+            if (!row->isSku) {
+                st._inputs.set(_ActivityBulkEditState::_ck(key, name->key),
+                               QStringLiteral("کالا %1-%2").arg(round).arg(row->id));
+                if (products++ % 10 == 0 && !_ActivityBulkEditState::_lockReason(*row, *qty))
+                    st._inputs.set(_ActivityBulkEditState::_ck(key, qty->key), QString::number(round + 1));
+            }
+        }
+        st._recountAll();
+        changes = st._changes();
+        // The bare side gets the values worked out beforehand, the details merged: it only writes.
+        writes.clear();
+        QString rowKey;
+        for (const _Change &c : std::as_const(changes)) {
+            if (c.row->key() != rowKey) {
+                rowKey = c.row->key();
+                BulkSaveWrite w;
+                w.table = c.row->kind.toStdString();
+                w.id = c.row->id;
+                w.picture = w.table + '_' + std::to_string(w.id);
+                writes.push_back(std::move(w));
+            }
+            BulkSaveWrite &w = writes.back();
+            if (c.column.key == QLatin1String("qty")) {
+                w.columns.push_back("details");
+                w.values.push_back(
+                    JsonDetails::merge(c.row->data.text(QStringLiteral("details")),
+                                       JsonDetails::Map{{QStringLiteral("qty"),
+                                                         JsonValue::number(c.newValue.toDouble(), c.newValue + ".0")}})
+                        .toStdString());
+            } else {
+                w.columns.push_back(c.column.key.toStdString());
+                w.values.push_back(c.newValue.toStdString());
+            }
+        }
+    };
+    BareDb bare(LOAD_DB::dbFilePath(user));
+    std::map<std::string, std::string> sqlOf;
+    const std::string userText = user.toStdString();
+    size_t changeCount = 0;
+    measure::compare(
+        "bulk_edit_save", quick ? 3 : 5,
+        [&] {
+            fill();
+            changeCount = size_t(changes.size());
+        },
+        [&] {
+            page->_writeChanges(changes);
+            page->view()->body()->viewport()->repaint();
+            if (!page->state()._changes().isEmpty() || MyPopup::topmost() == nullptr) {
+                std::fprintf(stderr, "the save did not go through\n");
+                std::exit(1);
+            }
+            MyPopup::closeTopmost();
+        },
+        [&] { bareBulkSave(bare, writes, userText, sqlOf); });
+    std::printf("save_changes %zu count\n", changeCount);
+    std::printf("save_statements_bare %zu count\n", sqlOf.size());
+
+    // (b) 10,000 new barcodes and 2,000 product codes, one in 50 of them held by another row.
+    page->_clearAllInputs(true);
+    std::vector<std::string> barcodes, codes;
+    std::vector<BERow *> codeRows;
+    for (BERow *row : rows)
+        if (!row->isSku && !_ActivityBulkEditState::_lockReason(*row, *code) && int(codeRows.size()) < target / 5)
+            codeRows.push_back(row);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const BERow *row = rows[i];
+        const QString b = i % 50 == 0 ? rows[(i + 1) % rows.size()]->data.text(QStringLiteral("bar_code"))
+                                      : QStringLiteral("79%1").arg(row->id, 11, 10, QLatin1Char('0'));
+        st._inputs.set(_ActivityBulkEditState::_ck(row->key(), bar->key), b);
+        barcodes.push_back(b.toStdString());
+    }
+    for (size_t i = 0; i < codeRows.size(); ++i) {
+        const BERow *row = codeRows[i];
+        const QString c = i % 50 == 0 ? codeRows[(i + 1) % codeRows.size()]->data.text(QStringLiteral("product_code"))
+                                      : QStringLiteral("KB-%1").arg(row->id);
+        st._inputs.set(_ActivityBulkEditState::_ck(row->key(), code->key), c);
+        codes.push_back(c.toStdString());
+    }
+    st._recountAll();
+    const QList<_Change> toCheck = st._changes();
+    size_t sink = 0, messages = 0;
+    measure::compare(
+        "bulk_edit_validate", quick ? 5 : 9, [] {}, [&] { messages = size_t(st._validate(toCheck).size()); },
+        [&] { sink += bareHolders(bare, jsonStrings(barcodes), jsonStrings(codes)); });
+    std::printf("validate_changes %lld count\n", qint64(toCheck.size()));
+    std::printf("validate_messages %zu count\n", messages);
+    std::printf("sink %zu count\n", sink);
+    page.reset();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -339,6 +584,10 @@ int main(int argc, char **argv)
             std::printf("columns_per_product_row %lld count\n",
                         qint64(state->_rows.empty() ? 0 : state->_rows.front()->data.columns().size()));
             std::printf("sink %zu count\n", sink);
+            printLoad();
+        }
+        if (only.isEmpty() || only == QLatin1String("save")) {
+            runSave(Product::product_and_sku(), user, quick);
             printLoad();
         }
         if (only.isEmpty() || only == QLatin1String("grid")) {

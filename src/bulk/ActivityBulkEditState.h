@@ -3,6 +3,7 @@
 #include "bulk/BEColumns.h"
 #include "bulk/BERow.h"
 #include "core/grid/GridCellStore.h"
+#include "core/grid/GridValidationMarks.h"
 
 #include <QHash>
 #include <QList>
@@ -13,6 +14,7 @@
 #include <QTimer>
 #include <Qt>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -156,7 +158,6 @@ public:
     QSet<QString> _changed;
     BEObservableInt _changeCount;
     QHash<QString, QString> _errors;
-    std::unique_ptr<QTimer> _revalidateTimer;
 
     QHash<QString, QString> _oldCache;
     QHash<QString, QString> _sumCache;
@@ -168,6 +169,38 @@ public:
     bool _showOld = false;
     std::optional<QString> _editing; // the cell key whose editor is open
     QSet<QString> _selRows;
+
+    // --- Checks and the save of the changes (ActivityBulkEditValidate.cpp, ActivityBulkEditWrite.cpp).
+
+    // The changes tested before a save: empty names, numbers a product field refuses, and
+    // codes and barcodes given twice or held by another live product or variant. Fills _errors
+    // (and _errorKeys in the order found); the messages, each once, in the order found. The
+    // stored codes are read once per table for all the values at once.
+    QStringList _validate(const QList<_Change> &changes);
+    bool _rowHasError(const BERow &row) const;
+    // The row's messages in the order found, one a line.
+    QString _rowErrorText(const BERow &row) const;
+    // After an edit: the re-check 400 ms after the last one, only while errors are shown.
+    void _scheduleRevalidate();
+    // The re-check itself: nothing without errors or while the screen is not shown; the marks
+    // change (and the grid repaints them) only when the set of error cells changed.
+    void _revalidateNow();
+
+    // The changes written in one unit of work, one UPDATE statement per table and set of
+    // columns; on success the rows in memory hold the written values. On a failure nothing is
+    // written and nothing in memory changes: the error's text comes back.
+    struct WriteResult
+    {
+        bool ok = false;
+        int rows = 0;
+        QString error;
+    };
+    WriteResult _writeChanges(const QList<_Change> &changes);
+
+    QStringList _errorKeys; // the cell keys of _errors in the order found
+    GridValidationMarks _marks{400};
+    std::function<bool()> _isShown; // the screen is still shown (none: always)
+    int _validateRuns = 0;
 
 private:
     QStringList m_screenKeys;

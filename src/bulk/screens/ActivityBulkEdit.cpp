@@ -57,6 +57,7 @@ ActivityBulkEdit::ActivityBulkEdit(QStringList keys, bool variantMode, qint64 pr
         const BERow &row = *st->_rows[r];
         return row.isSku ? QStringLiteral("↳ ") + row.name : row.name;
     };
+    cfg.rowError = [st](int r) { return st->_rowErrorText(*st->_rows[r]); };
     // A plain, case-sensitive substring of the name or the codes; a product's rows stay together.
     cfg.matches = [this, st](int r, const QString &query) {
         const QString q = query.trimmed();
@@ -183,8 +184,7 @@ ActivityBulkEdit::ActivityBulkEdit(QStringList keys, bool variantMode, qint64 pr
                  [this] { _openSettings(); });
     addMenuEntry(QStringLiteral("cols"), QStringLiteral("انتخاب ستون‌ها"), MyIcons::Kind::ListNumbered,
                  [this] { _askColumns(); });
-    // Until the save is there its button stays hidden.
-    saveButton()->hide();
+    setupSave();
     // Leaving with changes asks first; a confirmation after the page has gone does nothing.
     setLeaveGuard([st](std::function<void()> leave) {
         if (st->_changed.isEmpty()) {
@@ -282,6 +282,8 @@ void ActivityBulkEdit::applyColumns(const QList<BEColumn> &columns)
     m_state->_cols = columns;
     m_state->_editing.reset();
     m_state->_errors.clear();
+    m_state->_errorKeys.clear();
+    m_state->_marks.clear();
     QStringList keys;
     for (const BEColumn &c : columns)
         keys << c.key;

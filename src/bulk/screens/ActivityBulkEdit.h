@@ -55,11 +55,21 @@ public:
     // The second line of the title: rows, then changes and selected rows when there are any.
     QString countersText() const;
 
+    // The save: the open edit closed, the changes checked (errors marked at their rows and
+    // listed), then the question with the preview; "ثبت" writes them (ActivityBulkEditSave.cpp).
+    void _save();
+    QWidget *_changesPreview(const QList<_Change> &changes);
+    // Writes the changes and shows the grid afresh with them as stored, or says why it failed.
+    void _writeChanges(const QList<_Change> &changes);
+    // The first row with an error, with the row above it at the top.
+    void _scrollToFirstError();
+
     // The row and column of a grid row index and a column key.
     const BERow *rowAt(int gridRow) const;
     const BEColumn *columnOf(const QString &key) const;
 
 private:
+    void setupSave();
     void updateCounters();
     void searchChanged(const QString &text);
 

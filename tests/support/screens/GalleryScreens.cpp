@@ -2145,6 +2145,40 @@ void addProgramScreens()
                 break;
             }
     });
+    // The bulk editor's save: the question with its preview of 16 changes, and the errors
+    // marked at their rows.
+    const auto bulkSavePage = [] {
+        QStringList keys;
+        SqlStatement st = DB::db().prepare(
+            QStringLiteral("SELECT product_id FROM product WHERE remove = 0 ORDER BY product_id LIMIT 20"));
+        while (st.step())
+            keys << QStringLiteral("product") + QString::number(st.int64(0));
+        auto *page = new ActivityBulkEdit(keys);
+        page->askColumnsOnStart = false;
+        Common::openActivity(page);
+        QList<BEColumn> cols;
+        for (const BEColumn &c : BEColumns::all())
+            if (QStringList({"name", "bar_code", "sell_price"}).contains(c.key))
+                cols << c;
+        page->applyColumns(cols);
+        return page;
+    };
+    add(QStringLiteral("ActivityBulkEdit_saveConfirm"), [bulkSavePage] {
+        ActivityBulkEdit *page = bulkSavePage();
+        const int sell = int(page->model()->columnKeys().indexOf(QStringLiteral("sell_price")));
+        for (int r = 0; r < 16 && r < page->model()->rowCount(); ++r)
+            page->model()->setEntry(r, sell, QStringLiteral("+10%"));
+        page->_save();
+    });
+    add(QStringLiteral("ActivityBulkEdit_saveErrors"), [bulkSavePage] {
+        ActivityBulkEdit *page = bulkSavePage();
+        const int name = int(page->model()->columnKeys().indexOf(QStringLiteral("name")));
+        const int bar = int(page->model()->columnKeys().indexOf(QStringLiteral("bar_code")));
+        page->model()->setEntry(0, name, QStringLiteral("\\"));
+        page->model()->setEntry(2, bar, QStringLiteral("6260000000017"));
+        page->model()->setEntry(3, bar, QStringLiteral("6260000000017"));
+        page->_save();
+    });
     add(QStringLiteral("ActivityBulkEdit.openForProductSkus"), [advanced] {
         ScreenHooks::open(QStringLiteral("ActivityBulkEdit.openForProductSkus"),
                           {{QStringLiteral("product_id"), advanced()}});
