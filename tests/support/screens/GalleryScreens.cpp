@@ -13,6 +13,7 @@
 #include "account/screens/ActivityAddOrEditAccount.h"
 #include "bulk/screens/BAImportDialogs.h"
 #include "bulk/screens/BEKeyValueSheet.h"
+#include "bulk/BENewSku.h"
 #include "bulk/screens/BulkEditPickerDialogs.h"
 #include "account/screens/ActivityLogin.h"
 #include "account/screens/ActivityMustLogin.h"
@@ -785,6 +786,15 @@ void addProgramScreens()
     addLast(QStringLiteral("BulkEditPickers.pickAttributes"), [] {
         const GalleryPickerProduct &g = galleryPickerProduct();
         BulkEditPickers::pickAttributes(Common::hostWindow(), g.attributes, g.product, {});
+    });
+    // The new-variant dialog of the bulk editor, from attributes with values chosen.
+    addLast(QStringLiteral("BENewSku.show"), [] {
+        MyPopupDialog *d = BENewSku::show(Common::hostWindow(), galleryPickerProduct().product, {});
+        if (!d)
+            return;
+        const auto chips = d->findChildren<BulkEditChip *>(QStringLiteral("newSkuValue"));
+        for (int i = 0; i < chips.size(); i += 2)
+            chips[i]->click();
     });
     addLast(QStringLiteral("BulkNumPad"), [] {
         BulkNumPad::show(Common::hostWindow(), QStringLiteral("+10%"), QStringLiteral("چای سبز ۱۰۰ گرمی"),
