@@ -20,8 +20,10 @@
 #include "core/grid/GridHistory.h"
 #include "core/grid/GridModel.h"
 #include "db/DB.h"
+#include "ui/CommonUi.h"
 #include "ui/MyCrop.h"
 #include "ui/MyPopup.h"
+#include "ui/MyText.h"
 #include "ui/ScreenClose.h"
 #include "ui/grid/GridView.h"
 
@@ -101,6 +103,7 @@ T *childNamed(QWidget *in, const QString &name, const char *property = nullptr, 
 class tst_BulkEditVariantsScreen : public QObject
 {
     Q_OBJECT
+    TempEnv env;
     ScreenHost host{QSize(1280, 900)};
     std::unique_ptr<TestAccount> m_account;
     int m_accounts = 0;
@@ -252,7 +255,7 @@ private slots:
         QDir().mkpath(QFileInfo(dropped).absolutePath());
         QImage(60, 40, QImage::Format_RGB32).save(dropped, "PNG");
         const QRect cell = e->view()->names()->visualRect(e->view()->names()->model()->index(0, 0));
-        const QPoint onTea = e->mapFrom(e->view()->names()->viewport(), cell.center());
+        const QPoint onTea = e->view()->names()->viewport()->mapTo(e, cell.center());
         QCOMPARE(e->_rowAt(onTea), tea);
         e->_onDropFiles({dropped}, onTea);
         ScreenHost::settle();
@@ -276,20 +279,28 @@ private slots:
         QVERIFY(!host.top<MyCrop>());
         QVERIFY(MyPopup::openDialogs().isEmpty());
 
-        // A write that fails shows the message and keeps the old picture and version.
-        const QString dir = G::imgDir();
-        QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner);
-        const bool applied = e->_applyImageTo("product1", jpegOf(30, 30, Qt::red));
-        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QVERIFY(!applied);
+        // A write that fails (a folder stands where the picture goes) shows the message and
+        // keeps the row's picture and version.
+        const QByteArray kept = e->state()._images.value("product1");
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkpath(path + "/inside"));
+        QVERIFY(!e->_applyImageTo("product1", jpegOf(30, 30, Qt::red)));
         QCOMPARE(e->state()._imageVersion.value("product1"), 1);
+        QCOMPARE(e->state()._images.value("product1"), kept);
         QVERIFY(ScreenHost::dialogText().size() > 0);
         ScreenHost::closeDialogs();
+        QVERIFY(QDir(path).removeRecursively());
+        QVERIFY(BEImagePicker::writeFile(path, kept, true));
 
         // The picture menu: delete after the question.
         e->_imageMenu("product1");
         ScreenHost::settle();
-        QVERIFY(ScreenHost::tapSheetRow(QStringLiteral("حذف تصویر")));
+        QWidget *deleteRow = nullptr;
+        for (QWidget *r : MyPopup::topmost()->findChildren<QWidget *>(QStringLiteral("sheetRow")))
+            if (auto *t = r->findChild<MyText *>(QStringLiteral("sheetRowTitle")); t && t->sourceText() == "حذف تصویر")
+                deleteRow = r;
+        QVERIFY(deleteRow);
+        QTest::mouseClick(deleteRow, Qt::LeftButton, {}, deleteRow->rect().center());
         ScreenHost::settle();
         ScreenHost::pressYes();
         ScreenHost::settle();
@@ -307,7 +318,7 @@ private slots:
         QVERIFY(QImage(30, 30, QImage::Format_RGB32).save(a, "JPG"));
         QVERIFY(QImage(30, 30, QImage::Format_RGB32).save(b, "JPG"));
         // Over the cell area there is no target: the unknown name goes to the first free row.
-        const QPoint onCells = e->mapFrom(e->view()->body()->viewport(), QPoint(20, 20));
+        const QPoint onCells = e->view()->body()->viewport()->mapTo(e, QPoint(20, 20));
         QVERIFY(!e->_rowAt(onCells));
         e->_onDropFiles({a, b}, onCells);
         ScreenHost::settle();
@@ -335,7 +346,7 @@ private slots:
         QTableView *names = e->view()->names();
         QCOMPARE(names->rowHeight(2), 68);
         const QRect third = names->visualRect(names->model()->index(2, 0));
-        const QPoint lowerHalf = e->mapFrom(names->viewport(), QPoint(third.center().x(), third.bottom() - 5));
+        const QPoint lowerHalf = names->viewport()->mapTo(e, QPoint(third.center().x(), third.bottom() - 5));
         QCOMPARE(e->_rowAt(lowerHalf), e->state()._rowByKey.value("sku31"));
     }
 };
