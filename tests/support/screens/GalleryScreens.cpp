@@ -116,6 +116,8 @@
 #include "ui/KitDemoPage.h"
 #include "core/grid/GridModel.h"
 #include "bulk/screens/ActivityBulkEdit.h"
+#include "bulk/screens/BEImage.h"
+#include "bulk/screens/BENameCell.h"
 #include "bulk/screens/BulkNumPad.h"
 #include "ui/grid/GridBulkStrip.h"
 #include "ui/grid/GridView.h"
@@ -141,6 +143,8 @@
 #include <QDateTime>
 #include <QFileDialog>
 #include <QBuffer>
+#include <QImage>
+#include <QTableView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -2146,6 +2150,41 @@ void addProgramScreens()
                 page->view()->startEdit(r, buy);
                 break;
             }
+    });
+    // The bulk editor's thumbnails: pictures given to two rows, files dragged over a third.
+    add(QStringLiteral("ActivityBulkEdit_pictures"), [advanced] {
+        QStringList keys;
+        SqlStatement st = DB::db().prepare(
+            QStringLiteral("SELECT product_id FROM product WHERE remove = 0 ORDER BY product_id LIMIT 6"));
+        while (st.step())
+            keys << QStringLiteral("product") + QString::number(st.int64(0));
+        keys << _ActivityBulkEditState::productSkuKeys(advanced()).mid(1);
+        auto *page = new ActivityBulkEdit(keys);
+        page->askColumnsOnStart = false;
+        Common::openActivity(page);
+        QList<BEColumn> cols;
+        for (const BEColumn &c : BEColumns::all())
+            if (QStringList({"name", "buy_price", "sell_price"}).contains(c.key))
+                cols << c;
+        page->applyColumns(cols);
+        const QList<QColor> colors{QColor(0x2e, 0x7d, 0x32), QColor(0xc6, 0x28, 0x28)};
+        for (int i = 0; i < 2 && i < keys.size(); ++i) {
+            QImage img(300, 200, QImage::Format_RGB32);
+            img.fill(colors[i]);
+            QPainter p(&img);
+            p.setBrush(Qt::white);
+            p.drawEllipse(QPoint(150, 100), 60, 60);
+            p.end();
+            QByteArray bytes;
+            QBuffer b(&bytes);
+            b.open(QIODevice::WriteOnly);
+            img.save(&b, "JPG");
+            page->state()._images.insert(keys[i], bytes);
+        }
+        if (keys.size() > 2)
+            page->state()._dragRowKey = keys[2];
+        page->view()->names()->viewport()->repaint();
+        page->nameCell()->images()->waitIdle();
     });
     add(QStringLiteral("ActivityBulkEdit.openForProductSkus"), [advanced] {
         ScreenHooks::open(QStringLiteral("ActivityBulkEdit.openForProductSkus"),
