@@ -324,7 +324,8 @@ void runVariants(bool quick)
         QStringList bareNames;
         const auto newProduct = [&] {
             return DB::insert(QStringLiteral("product"),
-                              {{"name", QStringLiteral("پیراهن طرح‌دار")}, {"variables", variables}}, true);
+                              {{"name", QStringLiteral("پیراهن طرح‌دار")}, {"variables", variables}},
+                              true);
         };
         measure::compare(
             "bulk_edit_new_variants", repeats,
@@ -336,7 +337,8 @@ void runVariants(bool quick)
                 page.reset();
                 const qint64 product = newProduct();
                 bareProduct = newProduct();
-                page = std::make_unique<ActivityBulkEdit>(QStringList{QStringLiteral("product") + QString::number(product)});
+                page = std::make_unique<ActivityBulkEdit>(
+                    QStringList{QStringLiteral("product") + QString::number(product)});
                 page->askColumnsOnStart = false;
                 page->resize(1280, 900);
                 page->show();
@@ -364,9 +366,9 @@ void runVariants(bool quick)
             },
             [&] {
                 bare.exec("BEGIN IMMEDIATE");
-                sqlite3_stmt *ins = bare.st(
-                    "INSERT INTO sku (sku_id, product_id, name, attributes, insert_by_user, update_by_user, "
-                    "insert_time_milli, update_time_milli) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+                sqlite3_stmt *ins =
+                    bare.st("INSERT INTO sku (sku_id, product_id, name, attributes, insert_by_user, update_by_user, "
+                            "insert_time_milli, update_time_milli) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
                 const QByteArray user = DB::openedForUserName().toUtf8();
                 for (int i = 0; i < bareNames.size(); ++i) {
                     sqlite3_reset(ins);
@@ -400,8 +402,8 @@ void runVariants(bool quick)
     // (b) The thumbnails of the first 18 rows, cold.
     {
         QList<qint64> ids;
-        SqlStatement st = DB::db().prepare(
-            QStringLiteral("SELECT product_id FROM product WHERE remove = 0 AND is_advanced_product = 0 ORDER BY id LIMIT 18"));
+        SqlStatement st = DB::db().prepare(QStringLiteral(
+            "SELECT product_id FROM product WHERE remove = 0 AND is_advanced_product = 0 ORDER BY id LIMIT 18"));
         while (st.step())
             ids << st.int64(0);
         std::printf("product_pictures %d count\n", fixture::writeProductPictures(G::imgDir(), ids, 50));
@@ -428,9 +430,9 @@ void runVariants(bool quick)
                 QPainter p(&canvas);
                 p.setRenderHint(QPainter::SmoothPixmapTransform);
                 for (int i = 0; i < ids.size(); ++i) {
-                    const QImage img = ImageDecode::fromFileCovering(
-                        G::imgDir() + QStringLiteral("product_%1.jpg").arg(ids[i]), ImageDecode::Source::Local,
-                        QSize(200, 200));
+                    const QImage img =
+                        ImageDecode::fromFileCovering(G::imgDir() + QStringLiteral("product_%1.jpg").arg(ids[i]),
+                                                      ImageDecode::Source::Local, QSize(200, 200));
                     p.drawImage(QRect(200, i * 48 + 7, 34, 34), img);
                 }
             });

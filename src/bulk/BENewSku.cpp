@@ -24,11 +24,14 @@ const QString kBENewSkuSku = QStringLiteral("sku");
 const QStringList &beNewSkuCopied()
 {
     static const QStringList columns{
-        QStringLiteral("buy_price"),     QStringLiteral("sell_price"),  QStringLiteral("sell_price2"),
-        QStringLiteral("invoice_info"),  QStringLiteral("min_inventory"), QStringLiteral("min_expire"),
-        QStringLiteral("weight"),        QStringLiteral("width"),       QStringLiteral("height"),
-        QStringLiteral("length"),        QStringLiteral("is_online"),   QStringLiteral("online_off"),
-        QStringLiteral("online_info"),   QStringLiteral("online_key_value"), QStringLiteral("info"),
+        QStringLiteral("buy_price"),     QStringLiteral("sell_price"),
+        QStringLiteral("sell_price2"),   QStringLiteral("invoice_info"),
+        QStringLiteral("min_inventory"), QStringLiteral("min_expire"),
+        QStringLiteral("weight"),        QStringLiteral("width"),
+        QStringLiteral("height"),        QStringLiteral("length"),
+        QStringLiteral("is_online"),     QStringLiteral("online_off"),
+        QStringLiteral("online_info"),   QStringLiteral("online_key_value"),
+        QStringLiteral("info"),
     };
     return columns;
 }
@@ -51,7 +54,10 @@ qint64 beNewSkuJsonId(const QJsonValue &v)
 
 } // namespace
 
-QString BEText::newSkuCount(qint64 n) { return QString::number(n) + QStringLiteral(" تنوع ساخته می‌شود"); }
+QString BEText::newSkuCount(qint64 n)
+{
+    return QString::number(n) + QStringLiteral(" تنوع ساخته می‌شود");
+}
 
 QString BEText::newSkuDone(int n) { return QString::number(n) + QStringLiteral(" تنوع جدید اضافه شد"); }
 
@@ -276,8 +282,7 @@ BENewSku::Made BENewSku::inOneUnit(const std::function<QStringList()> &work)
 }
 
 BENewSku::Made BENewSku::_createFromAttrs(qint64 productId, const QString &productName,
-                                          const QList<qint64> &attributeIds,
-                                          const QHash<qint64, QList<qint64>> &chosen)
+                                          const QList<qint64> &attributeIds, const QHash<qint64, QList<qint64>> &chosen)
 {
     return inOneUnit([&] {
         QSet<QString> existing;
@@ -320,7 +325,8 @@ BENewSku::Made BENewSku::_createEmpty(qint64 productId, const QString &productNa
 BENewSku::Made BENewSku::_createCopy(qint64 productId, qint64 sourceSkuId, int count)
 {
     // The source is read by id whatever its removal mark.
-    const QList<QVariantMap> source = _select(QStringLiteral("SELECT * FROM sku WHERE sku_id = ? LIMIT 1"), {sourceSkuId});
+    const QList<QVariantMap> source =
+        _select(QStringLiteral("SELECT * FROM sku WHERE sku_id = ? LIMIT 1"), {sourceSkuId});
     if (source.isEmpty())
         return {};
     const QVariantMap row = source.first();

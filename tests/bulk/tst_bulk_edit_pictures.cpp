@@ -45,7 +45,8 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-BERow bulkPicturesRow(const QString &kind, qint64 id, const QString &name, const QList<std::pair<QString, QVariant>> &data)
+BERow bulkPicturesRow(const QString &kind, qint64 id, const QString &name,
+                      const QList<std::pair<QString, QVariant>> &data)
 {
     BERow row;
     row.kind = kind;
@@ -164,13 +165,20 @@ private slots:
         QTest::addColumn<bool>("asked");
         QTest::addColumn<bool>("written");
         QTest::addColumn<bool>("recordedNow");
-        QTest::newRow("as new as the row: not asked") << "equal" << "picture" << false << false << false;
-        QTest::newRow("a picture") << "none" << "picture" << true << true << true;
-        QTest::newRow("200 with 300 bytes") << "none" << "short" << true << false << true;
-        QTest::newRow("200 with 500 bytes of text") << "none" << "text" << true << false << false;
-        QTest::newRow("404") << "none" << "404" << true << false << true;
-        QTest::newRow("500") << "none" << "500" << true << false << false;
-        QTest::newRow("time-out") << "none" << "timeout" << true << false << false;
+        QTest::newRow("as new as the row: not asked") << "equal"
+                                                      << "picture" << false << false << false;
+        QTest::newRow("a picture") << "none"
+                                   << "picture" << true << true << true;
+        QTest::newRow("200 with 300 bytes") << "none"
+                                            << "short" << true << false << true;
+        QTest::newRow("200 with 500 bytes of text") << "none"
+                                                    << "text" << true << false << false;
+        QTest::newRow("404") << "none"
+                             << "404" << true << false << true;
+        QTest::newRow("500") << "none"
+                             << "500" << true << false << false;
+        QTest::newRow("time-out") << "none"
+                                  << "timeout" << true << false << false;
     }
     void fetch()
     {
@@ -276,17 +284,17 @@ private slots:
         QTest::newRow("code and name, the rest from the target")
             << QStringList{"/x/1001.jpg", "C:\\in\\ Shirt Blue.png", "/x/unknown.webp"} << "sku21"
             << QStringList{"product1=/x/1001.jpg", "sku22=C:\\in\\ Shirt Blue.png", "sku21=/x/unknown.webp"};
-        QTest::newRow("bar code, case ignored") << QStringList{"/x/ABC-9.JPG"} << ""
-                                                << QStringList{"sku21=/x/ABC-9.JPG"};
+        QTest::newRow("bar code, case ignored")
+            << QStringList{"/x/ABC-9.JPG"} << "" << QStringList{"sku21=/x/ABC-9.JPG"};
         QTest::newRow("no target: from the top")
             << QStringList{"/x/a.jpg", "/x/b.jpg"} << "" << QStringList{"product1=/x/a.jpg", "product2=/x/b.jpg"};
         QTest::newRow("one base name twice: two rows")
             << QStringList{"/x/shirt blue.jpg", "/y/Shirt Blue.jpg"} << ""
             << QStringList{"sku22=/x/shirt blue.jpg", "sku23=/y/Shirt Blue.jpg"};
-        QTest::newRow("more files than free rows")
-            << QStringList{"/x/1.jpg", "/x/2.jpg", "/x/3.jpg"} << "sku22"
-            << QStringList{"sku22=/x/1.jpg", "sku23=/x/2.jpg"};
-        QTest::newRow("a dot first is no extension") << QStringList{"/x/.hidden.png"} << "" << QStringList{"product2=/x/.hidden.png"};
+        QTest::newRow("more files than free rows") << QStringList{"/x/1.jpg", "/x/2.jpg", "/x/3.jpg"} << "sku22"
+                                                   << QStringList{"sku22=/x/1.jpg", "sku23=/x/2.jpg"};
+        QTest::newRow("a dot first is no extension")
+            << QStringList{"/x/.hidden.png"} << "" << QStringList{"product2=/x/.hidden.png"};
     }
     void drops()
     {
@@ -308,8 +316,8 @@ private slots:
                 targetRow = &r;
         }
         QStringList got;
-        for (const auto &pair : _ActivityBulkEditState::_matchDrop(_ActivityBulkEditState::_imageFiles(files), visible,
-                                                                  targetRow))
+        for (const auto &pair :
+             _ActivityBulkEditState::_matchDrop(_ActivityBulkEditState::_imageFiles(files), visible, targetRow))
             got << pair.row->key() + "=" + pair.file;
         QCOMPARE(got, pairs);
     }

@@ -61,13 +61,20 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("key");
-        QTest::newRow("blank") << "  " << "";
-        QTest::newRow("json") << R"([{"a":43,"b":420},{"a":41,"b":411}])" << "41:411,43:420";
-        QTest::newRow("bare form") << "[{a:41,b:411},{a:43,b:420}]" << "41:411,43:420";
-        QTest::newRow("ids as text") << R"([{"a":"1","b":"11"}])" << "1:11";
-        QTest::newRow("ids below 1 skipped") << R"([{"a":0,"b":11},{"a":2,"b":-1},{"a":4,"b":40}])" << "4:40";
-        QTest::newRow("a later pair replaces") << R"([{"a":41,"b":411},{"a":41,"b":412}])" << "41:412";
-        QTest::newRow("not json") << "[{" << "";
+        QTest::newRow("blank") << "  "
+                               << "";
+        QTest::newRow("json") << R"([{"a":43,"b":420},{"a":41,"b":411}])"
+                              << "41:411,43:420";
+        QTest::newRow("bare form") << "[{a:41,b:411},{a:43,b:420}]"
+                                   << "41:411,43:420";
+        QTest::newRow("ids as text") << R"([{"a":"1","b":"11"}])"
+                                     << "1:11";
+        QTest::newRow("ids below 1 skipped") << R"([{"a":0,"b":11},{"a":2,"b":-1},{"a":4,"b":40}])"
+                                             << "4:40";
+        QTest::newRow("a later pair replaces") << R"([{"a":41,"b":411},{"a":41,"b":412}])"
+                                               << "41:412";
+        QTest::newRow("not json") << "[{"
+                                  << "";
     }
     void decode()
     {
@@ -87,9 +94,8 @@ private slots:
         QTest::newRow("first attribute slowest")
             << Chosen{{41, {411, 412}}, {43, {420}}} << "" << QStringList{both1, both2}
             << QStringList{"Shirt Red ، L", "Shirt Blue ، L"};
-        QTest::newRow("in the order chosen")
-            << Chosen{{41, {412, 411}}, {43, {420}}} << "" << QStringList{both2, both1}
-            << QStringList{"Shirt Blue ، L", "Shirt Red ، L"};
+        QTest::newRow("in the order chosen") << Chosen{{41, {412, 411}}, {43, {420}}} << "" << QStringList{both2, both1}
+                                             << QStringList{"Shirt Blue ، L", "Shirt Red ، L"};
         QTest::newRow("an existing one in another order is skipped")
             << Chosen{{41, {411, 412}}, {43, {420}}} << R"([{"a":43,"b":420},{"a":41,"b":411}])" << QStringList{both2}
             << QStringList{"Shirt Blue ، L"};
@@ -109,8 +115,7 @@ private slots:
         putShirt();
         if (!existing.isEmpty())
             put("sku", {{"sku_id", 70}, {"product_id", 7}, {"name", "old"}, {"attributes", existing}});
-        const BENewSku::Made made =
-            BENewSku::_createFromAttrs(7, "Shirt", BENewSku::_variablesOf(7), chosen);
+        const BENewSku::Made made = BENewSku::_createFromAttrs(7, "Shirt", BENewSku::_variablesOf(7), chosen);
         QVERIFY2(made.error.isEmpty(), qPrintable(made.error));
         QCOMPARE(skuTexts(made.keys, "attributes"), texts);
         QCOMPARE(skuTexts(made.keys, "name"), names);
@@ -182,9 +187,8 @@ private slots:
     {
         TestAccount account(nextUser());
         putShirt();
-        DB::db().exec(
-            "CREATE TEMP TRIGGER refuse_third BEFORE INSERT ON sku WHEN (SELECT count(*) FROM sku) >= 2 "
-            "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+        DB::db().exec("CREATE TEMP TRIGGER refuse_third BEFORE INSERT ON sku WHEN (SELECT count(*) FROM sku) >= 2 "
+                      "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
         const BENewSku::Made made = BENewSku::_createEmpty(7, "Shirt", 5);
         QVERIFY(made.keys.isEmpty());
         QVERIFY(made.error.contains("refused by the test"));

@@ -221,18 +221,17 @@ void ActivityBulkEdit::_onDropFiles(const QStringList &files, const QPoint &posI
     for (const auto &pair : pairs)
         queue.append({pair.row->key(), pair.file});
     QPointer<ActivityBulkEdit> self(this);
-    MyPopup::dialogAlert(QStringLiteral("تغییر تصویر"),
-                         {.desc = BPText::imgDone(int(queue.size())) + u'\n'
-                                  + QStringLiteral("تصویر را روی همان ردیف رها کن"),
-                          .yes = QStringLiteral("تایید"),
-                          .no = QStringLiteral("انصراف"),
-                          .yes_work =
-                              [self, queue] {
-                                  if (self)
-                                      self->_runImageQueue(queue);
-                              },
-                          .no_work = [] {},
-                          .title_icon = MyIcons::Kind::AddPhoto});
+    MyPopup::dialogAlert(QStringLiteral("تغییر تصویر"), {.desc = BPText::imgDone(int(queue.size())) + u'\n'
+                                                                 + QStringLiteral("تصویر را روی همان ردیف رها کن"),
+                                                         .yes = QStringLiteral("تایید"),
+                                                         .no = QStringLiteral("انصراف"),
+                                                         .yes_work =
+                                                             [self, queue] {
+                                                                 if (self)
+                                                                     self->_runImageQueue(queue);
+                                                             },
+                                                         .no_work = [] {},
+                                                         .title_icon = MyIcons::Kind::AddPhoto});
 }
 
 void ActivityBulkEdit::_cropInto(const QString &rowKey, const QString &file)

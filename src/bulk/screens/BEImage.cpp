@@ -126,9 +126,8 @@ void BEImage::request(const QString &key, const QString &file, const QByteArray 
     QPointer<BEImage> self(this);
     m_pool.start([self, key, file, bytes, side] {
         const QSize cover(side, side);
-        const QImage decoded = file.isEmpty()
-                                   ? ImageDecode::fromBytesCovering(bytes, ImageDecode::Source::Local, cover)
-                                   : ImageDecode::fromFileCovering(file, ImageDecode::Source::Local, cover);
+        const QImage decoded = file.isEmpty() ? ImageDecode::fromBytesCovering(bytes, ImageDecode::Source::Local, cover)
+                                              : ImageDecode::fromFileCovering(file, ImageDecode::Source::Local, cover);
         const QImage image = beImageCovering(decoded, side);
         QCoreApplication *app = QCoreApplication::instance();
         if (!app)

@@ -60,8 +60,7 @@ void BEImagePicker::crop(QWidget *context, const QString &path, const QByteArray
     params.imageBytes = bytes;
     params.maxSide = 1000;
     params.extention = QStringLiteral("jpg");
-    params.outputFilePath =
-        ImageCrop::_cropOutputFilePath(ImageCrop::_newCropName(path), params.extention);
+    params.outputFilePath = ImageCrop::_cropOutputFilePath(ImageCrop::_newCropName(path), params.extention);
     params.onDone = [result](const QString &file, const QByteArray &png) {
         if (!png.isEmpty())
             result->bytes = png;

@@ -206,11 +206,14 @@ MyPopupDialog *BENewSku::show(QWidget *context, qint64 productId, Answer answer)
         v->setContentsMargins(0, 0, 0, 0);
         v->setSpacing(8);
         v->addWidget(beNewSkuText(
-            QStringLiteral("مقدارهای مورد نظر هر ویژگی را انتخاب کن ؛ همه ترکیب‌ها ساخته می‌شوند."), 12, false, soft));
+            QStringLiteral(
+                "مقدارهای مورد نظر هر ویژگی را انتخاب کن ؛ همه ترکیب‌ها ساخته می‌شوند."),
+            12, false, soft));
         for (const qint64 attributeId : std::as_const(state->attributeIds)) {
             const bool isColor = SKU_Attribute::getType(attributeId) == 1;
             auto *head = new QHBoxLayout;
-            head->addWidget(beNewSkuText(SKU_Attribute::getName(attributeId), 13, true, MyColors::color_attention()), 1);
+            head->addWidget(beNewSkuText(SKU_Attribute::getName(attributeId), 13, true, MyColors::color_attention()),
+                            1);
             auto *all = new QCheckBox(QStringLiteral("همه"));
             all->setObjectName(QStringLiteral("newSkuAll"));
             all->setProperty("attributeId", attributeId);
@@ -255,8 +258,10 @@ MyPopupDialog *BENewSku::show(QWidget *context, qint64 productId, Answer answer)
         }
         countLabel = beNewSkuText(QString(), 12.5, true, white, QStringLiteral("newSkuCountText"));
         v->addWidget(countLabel);
-        v->addWidget(beNewSkuText(QStringLiteral("ترکیب‌هایی که از قبل ساخته شده‌اند دوباره ساخته نمی‌شوند."), 11,
-                                  false, soft));
+        v->addWidget(beNewSkuText(
+            QStringLiteral(
+                "ترکیب‌هایی که از قبل ساخته شده‌اند دوباره ساخته نمی‌شوند."),
+            11, false, soft));
     }
     auto *emptyPanel = new QWidget;
     {
@@ -264,7 +269,9 @@ MyPopupDialog *BENewSku::show(QWidget *context, qint64 productId, Answer answer)
         v->setContentsMargins(0, 0, 0, 0);
         v->setSpacing(8);
         v->addWidget(beNewSkuText(
-            QStringLiteral("تنوع بدون ویژگی ساخته می‌شود و بعد در همین جدول پرش می‌کنی."), 12, false, soft));
+            QStringLiteral(
+                "تنوع بدون ویژگی ساخته می‌شود و بعد در همین جدول پرش می‌کنی."),
+            12, false, soft));
         v->addWidget(_counter(state, countChips));
     }
     auto *copyPanel = new QWidget;
@@ -272,12 +279,14 @@ MyPopupDialog *BENewSku::show(QWidget *context, qint64 productId, Answer answer)
         auto *v = new QVBoxLayout(copyPanel);
         v->setContentsMargins(0, 0, 0, 0);
         v->setSpacing(8);
-        v->addWidget(beNewSkuText(QStringLiteral("همه اطلاعات به‌جز کد و بارکد کپی می‌شود."), 12, false, soft));
+        v->addWidget(
+            beNewSkuText(QStringLiteral("همه اطلاعات به‌جز کد و بارکد کپی می‌شود."),
+                         12, false, soft));
         QList<QWidget *> chips;
         for (const BENewSku::Sku &sku : std::as_const(state->skus)) {
             const QString summary = _attrsSummary(sku.attributes);
-            auto *chip = new BulkEditChip(summary.isEmpty() ? sku.name
-                                                            : sku.name + QStringLiteral("  (") + summary + u')');
+            auto *chip =
+                new BulkEditChip(summary.isEmpty() ? sku.name : sku.name + QStringLiteral("  (") + summary + u')');
             chip->setObjectName(QStringLiteral("newSkuSource"));
             chip->setProperty("skuId", sku.id);
             const qint64 id = sku.id;

@@ -56,7 +56,10 @@ void putRows()
     put("sku_value", {{"sku_value_id", 411}, {"sku_attribute_id", 41}, {"name", "Red"}, {"color_code", "#ff0000"}});
     put("sku_value", {{"sku_value_id", 412}, {"sku_attribute_id", 41}, {"name", "Blue"}});
     put("sku_value", {{"sku_value_id", 420}, {"sku_attribute_id", 43}, {"name", "L"}});
-    put("sku", {{"sku_id", 31}, {"product_id", 3}, {"name", "Shirt Red ، L"}, {"attributes", R"([{"a":41,"b":411},{"a":43,"b":420}])"}});
+    put("sku", {{"sku_id", 31},
+                {"product_id", 3},
+                {"name", "Shirt Red ، L"},
+                {"attributes", R"([{"a":41,"b":411},{"a":43,"b":420}])"}});
     put("sku", {{"sku_id", 32}, {"product_id", 3}, {"name", "Shirt Blue"}, {"sku_code", "S-32"}});
 }
 
@@ -200,7 +203,8 @@ private slots:
         childNamed<QPushButton>(d, "newSkuConfirm")->click();
         ScreenHost::settle();
         QVERIFY(!skuDialog());
-        const QStringList made = column("SELECT 'sku' || sku_id FROM sku WHERE product_id = 3 AND sku_id NOT IN (31, 32) ORDER BY id");
+        const QStringList made =
+            column("SELECT 'sku' || sku_id FROM sku WHERE product_id = 3 AND sku_id NOT IN (31, 32) ORDER BY id");
         QCOMPARE(made.size(), 3);
         QCOMPARE(e->model()->visibleRowKeys(), QStringList({"product1", "product3", "sku31", "sku32"}) + made);
         QCOMPARE(e->history()->stack()->count(), 0);
