@@ -318,7 +318,7 @@ void runVariants(bool quick)
     {
         std::unique_ptr<ActivityBulkEdit> page;
         QPointer<MyPopupDialog> dialog;
-        int made = 0;
+        int madeRows = 0;
         BareDb bare(LOAD_DB::dbFilePath(DB::openedForUserName()));
         qint64 bareProduct = 0;
         QStringList bareNames;
@@ -344,9 +344,12 @@ void runVariants(bool quick)
                 page->show();
                 page->applyColumns(columnsOf(BEColumns::defaultKeys()));
                 QApplication::processEvents();
-                dialog = BENewSku::show(page.get(), product, [&](const std::optional<QStringList> &keys) {
-                    made = keys ? int(keys->size()) : -1;
-                });
+                // Through the grid's own entry, so the reload of the rows is timed too.
+                page->_newSkuForProduct(product);
+                dialog = nullptr;
+                for (MyPopupDialog *d : MyPopup::openDialogs())
+                    if (d->objectName() == QLatin1String("newSkuDialog"))
+                        dialog = d;
                 for (QCheckBox *all : dialog->findChildren<QCheckBox *>(QStringLiteral("newSkuAll")))
                     all->click();
                 bareNames.clear();
@@ -363,6 +366,7 @@ void runVariants(bool quick)
             [&] {
                 dialog->findChild<QPushButton *>(QStringLiteral("newSkuConfirm"))->click();
                 paintPage(*page);
+                madeRows = int(page->state()._rows.size()) - 1;
             },
             [&] {
                 bare.exec("BEGIN IMMEDIATE");
@@ -393,7 +397,7 @@ void runVariants(bool quick)
                 sqlite3_reset(up);
                 bare.exec("COMMIT");
             });
-        std::printf("new_variants_made %d count\n", made);
+        std::printf("new_variants_made %d count\n", madeRows);
         if (dialog)
             dialog->dismiss();
         QApplication::processEvents();
@@ -412,7 +416,8 @@ void runVariants(bool quick)
             keys << QStringLiteral("product") + QString::number(id);
         ActivityBulkEdit page(keys);
         page.askColumnsOnStart = false;
-        page.resize(1280, 900);
+        // Tall enough for the 18 rows under the app bar and the header.
+        page.resize(1280, 56 + 44 + 18 * 48 + 30);
         page.show();
         page.applyColumns(columnsOf(BEColumns::defaultKeys()));
         QApplication::processEvents();

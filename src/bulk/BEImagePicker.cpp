@@ -186,8 +186,8 @@ void BEImagePicker::download(const QString &path, QObject *context, std::functio
     // The address is built from the checked table and id alone.
     const QUrl url = ImageFetch::address(name);
     if (!url.isValid()) {
+        // No shop or server to ask (not signed in): nothing to fetch in this run.
         sets.checked.insert(path);
-        beImagePickerLog(QStringLiteral("no address for ") + name);
         answer(false);
         return;
     }

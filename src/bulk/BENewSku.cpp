@@ -289,19 +289,29 @@ BENewSku::Made BENewSku::_createFromAttrs(qint64 productId, const QString &produ
         for (const Sku &sku : _skusOf(productId))
             existing.insert(_normalizeAttrs(sku.attributes));
         QStringList keys;
+        // Each value's name read once, however many combinations carry it.
+        QHash<qint64, QString> valueNames;
         for (const auto &combination : combinations(attributeIds, chosen)) {
             if (combination.isEmpty())
                 continue;
             if (keys.size() >= kMaxNew)
                 break;
             const QString text = _encode(combination);
-            if (existing.contains(_normalizeAttrs(text)))
+            auto sorted = combination;
+            std::stable_sort(sorted.begin(), sorted.end(),
+                             [](const auto &x, const auto &y) { return x.first < y.first; });
+            QStringList pieces;
+            for (const auto &p : sorted)
+                pieces << QString::number(p.first) + u':' + QString::number(p.second);
+            if (existing.contains(pieces.join(u',')))
                 continue;
             QStringList names;
             for (const auto &p : combination) {
-                const QString n = SKU_Value::getName(p.second);
-                if (!n.isEmpty())
-                    names << n;
+                auto it = valueNames.constFind(p.second);
+                if (it == valueNames.constEnd())
+                    it = valueNames.insert(p.second, SKU_Value::getName(p.second));
+                if (!it->isEmpty())
+                    names << *it;
             }
             const QString name = QString(productName + u' ' + names.join(QStringLiteral(" ، "))).trimmed();
             keys << kBENewSkuSku + QString::number(_insert(productId, text, name));
