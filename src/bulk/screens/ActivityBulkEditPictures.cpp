@@ -271,13 +271,10 @@ void ActivityBulkEdit::_runImageQueue(const QList<QPair<QString, QString>> &pair
         const auto finish = [self, q] {
             if (self && self->isVisible())
                 self->notice(BPText::imgDone(q->count));
-            q->step = nullptr; // ends the queue's hold on itself
         };
         while (q->next < q->pairs.size()) {
-            if (!self || !self->isVisible()) {
-                q->step = nullptr;
+            if (!self || !self->isVisible())
                 return;
-            }
             const auto [rowKey, file] = q->pairs[q->next++];
             const BERow *row = self->m_state->_rowByKey.value(rowKey);
             const std::optional<QByteArray> bytes = row ? BEImagePicker::readPicked(file) : std::nullopt;
@@ -287,14 +284,12 @@ void ActivityBulkEdit::_runImageQueue(const QList<QPair<QString, QString>> &pair
                                 [self, q, rowKey](const std::optional<QByteArray> &cropped) {
                                     if (cropped && self && self->isVisible() && self->_applyImageTo(rowKey, *cropped))
                                         ++q->count;
-                                    if (q->step)
-                                        q->step();
+                                    q->step();
                                 });
             return;
         }
         finish();
     };
-    // The running step holds the queue through the crop page's answer.
-    const auto hold = queue;
-    hold->step();
+    // The step holds the queue only weakly; each crop page's answer holds it until the next.
+    queue->step();
 }

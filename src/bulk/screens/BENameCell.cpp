@@ -22,7 +22,7 @@ BENameCell::BENameCell(GridView *view, Hooks hooks)
     view->names()->viewport()->setMouseTracking(true);
 }
 
-bool BENameCell::hasAddButton(const BERow &row) { return !row.isSku && !row.isHeader && row.isAdvanced; }
+bool BENameCell::hasAddButton(const BERow &row) { return !row.isSku && row.isAdvanced; }
 
 BENameCell::Layout BENameCell::layoutOf(const QRect &cell, bool addButton, bool collapsed)
 {

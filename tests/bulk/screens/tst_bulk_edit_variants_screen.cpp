@@ -193,7 +193,12 @@ private slots:
         const int viewRow = int(e->model()->visibleRowKeys().indexOf("product1"));
         e->history()->history("t", [&] { e->model()->setEntry(viewRow, 1, QStringLiteral("700")); });
         QVERIFY(e->history()->stack()->count() > 0);
-        e->_newSkuForProduct(3);
+        // The add button in the name cell of the advanced product.
+        QTableView *names = e->view()->names();
+        const QRect shirt =
+            names->visualRect(names->model()->index(int(e->model()->visibleRowKeys().indexOf("product3")), 0));
+        QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, BENameCell::layoutOf(shirt, true, false).add.center());
+        ScreenHost::settle();
         MyPopupDialog *d = skuDialog();
         QVERIFY(d);
         // Copies of variant 32: its code stays behind.
@@ -296,9 +301,11 @@ private slots:
         QVERIFY(QDir(path).removeRecursively());
         QVERIFY(BEImagePicker::writeFile(path, kept, true));
 
-        // The picture menu: delete after the question.
-        e->_imageMenu("product1");
+        // The picture menu, by a right click on the thumbnail: delete after the question.
+        QTest::mouseClick(e->view()->names()->viewport(), Qt::RightButton, {},
+                          BENameCell::layoutOf(cell, false, false).picture.center());
         ScreenHost::settle();
+        QVERIFY(MyPopup::topmost());
         QWidget *deleteRow = nullptr;
         for (QWidget *r : MyPopup::topmost()->findChildren<QWidget *>(QStringLiteral("sheetRow")))
             if (auto *t = r->findChild<MyText *>(QStringLiteral("sheetRowTitle")); t && t->sourceText() == "حذف تصویر")
