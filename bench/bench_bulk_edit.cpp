@@ -17,6 +17,12 @@
 //         bulk_edit_validate: _validate of 10,000 changed barcodes and 2,000 product codes
 //         against bare SQLite finding which of those values live rows of both tables hold, the
 //         values bound as one JSON array.
+//   variants  bulk_edit_new_variants (200 variants of a product from two attributes of 20 and
+//         10 values, from the dialog's confirm to the reloaded grid, against bare prepared
+//         INSERTs of the same rows and the product's stamp in one transaction) and
+//         bulk_edit_thumbs (the first screenful of 18 rows with pictures, 50 distinct ones as
+//         make_fixture --pictures 50 leaves them, painted from a cold cache, against decoding
+//         the same files at 200 px and drawing them into 34 x 34 boxes).
 // The median of alternating repeats. --quick runs on a tenth of the data.
 
 #include "common/BareDb.h"
@@ -24,9 +30,18 @@
 #include "common/FixtureData.h"
 #include "common/Measure.h"
 
+#include "common/FixturePictures.h"
+
 #include "bulk/ActivityBulkEditState.h"
 #include "bulk/BEColumns.h"
 #include "db/JsonDetails.h"
+#include "bulk/BENewSku.h"
+#include "bulk/screens/BEImage.h"
+#include "bulk/screens/BENameCell.h"
+#include "bulk/screens/BulkEditPickerDialogs.h"
+#include "core/G.h"
+#include "core/ImageDecode.h"
+#include "db/DB.h"
 #include "ui/MyPopup.h"
 #include "bulk/screens/ActivityBulkEdit.h"
 #include "core/grid/GridModel.h"
@@ -38,6 +53,10 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QCheckBox>
+#include <QDateTime>
+#include <QPointer>
+#include <QPushButton>
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
@@ -524,7 +543,152 @@ void runSave(const QStringList &allKeys, const QString &user, bool quick)
     std::printf("validate_messages %zu count\n", messages);
     std::printf("sink %zu count\n", sink);
     page.reset();
-}
+    // New variants and row thumbnails.
+    void runVariants(bool quick)
+    {
+        const int repeats = quick ? 3 : 7;
+        // Two attributes of 20 and 10 values: 200 combinations.
+        const qint64 big = DB::insert(QStringLiteral("sku_attribute"), {{"name", QStringLiteral("طرح")}}, true);
+        const qint64 size = DB::insert(QStringLiteral("sku_attribute"), {{"name", QStringLiteral("اندازه")}}, true);
+        for (int i = 0; i < 20; ++i)
+            DB::insert(QStringLiteral("sku_value"),
+                       {{"sku_attribute_id", big}, {"name", QStringLiteral("طرح %1").arg(i)}}, true);
+        for (int i = 0; i < 10; ++i)
+            DB::insert(QStringLiteral("sku_value"),
+                       {{"sku_attribute_id", size}, {"name", QStringLiteral("اندازه %1").arg(i)}}, true);
+        const QString variables = QStringLiteral("#%1#%2").arg(big).arg(size);
+        {
+            std::unique_ptr<ActivityBulkEdit> page;
+            QPointer<MyPopupDialog> dialog;
+            int madeRows = 0;
+            BareDb bare(LOAD_DB::dbFilePath(DB::openedForUserName()));
+            qint64 bareProduct = 0;
+            QStringList bareNames;
+            const auto newProduct = [&] {
+                return DB::insert(QStringLiteral("product"),
+                                  {{"name", QStringLiteral("پیراهن طرح‌دار")}, {"variables", variables}},
+                                  true);
+            };
+            measure::compare(
+                "bulk_edit_new_variants", repeats,
+                [&] {
+                    // The screen of a product and its dialog with every value chosen.
+                    if (dialog)
+                        dialog->dismiss();
+                    QApplication::processEvents();
+                    page.reset();
+                    const qint64 product = newProduct();
+                    bareProduct = newProduct();
+                    page = std::make_unique<ActivityBulkEdit>(
+                        QStringList{QStringLiteral("product") + QString::number(product)});
+                    page->askColumnsOnStart = false;
+                    page->resize(1280, 900);
+                    page->show();
+                    page->applyColumns(columnsOf(BEColumns::defaultKeys()));
+                    QApplication::processEvents();
+                    // Through the grid's own entry, so the reload of the rows is timed too.
+                    page->_newSkuForProduct(product);
+                    dialog = nullptr;
+                    for (MyPopupDialog *d : MyPopup::openDialogs())
+                        if (d->objectName() == QLatin1String("newSkuDialog"))
+                            dialog = d;
+                    for (QCheckBox *all : dialog->findChildren<QCheckBox *>(QStringLiteral("newSkuAll")))
+                        all->click();
+                    bareNames.clear();
+                    for (const auto &c : BENewSku::combinations(BENewSku::_variablesOf(product), [&] {
+                             QHash<qint64, QList<qint64>> chosen;
+                             for (const qint64 id : BENewSku::_variablesOf(product))
+                                 for (const BENewSku::Value &v : BENewSku::_valuesOf({id}).value(id))
+                                     chosen[id].append(v.id);
+                             return chosen;
+                         }()))
+                        bareNames << BENewSku::_encode(c);
+                    QApplication::processEvents();
+                },
+                [&] {
+                    dialog->findChild<QPushButton *>(QStringLiteral("newSkuConfirm"))->click();
+                    paintPage(*page);
+                    madeRows = int(page->state()._rows.size()) - 1;
+                },
+                [&] {
+                    bare.exec("BEGIN IMMEDIATE");
+                    sqlite3_stmt *ins = bare.st(
+                        "INSERT INTO sku (sku_id, product_id, name, attributes, insert_by_user, update_by_user, "
+                        "insert_time_milli, update_time_milli) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+                    const QByteArray user = DB::openedForUserName().toUtf8();
+                    for (int i = 0; i < bareNames.size(); ++i) {
+                        sqlite3_reset(ins);
+                        const QByteArray attrs = bareNames[i].toUtf8();
+                        const QByteArray name = QStringLiteral("پیراهن طرح‌دار %1").arg(i).toUtf8();
+                        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+                        sqlite3_bind_int64(ins, 1, 9000000000LL + bareProduct * 1000 + i);
+                        sqlite3_bind_int64(ins, 2, bareProduct);
+                        sqlite3_bind_text(ins, 3, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+                        sqlite3_bind_text(ins, 4, attrs.constData(), int(attrs.size()), SQLITE_TRANSIENT);
+                        sqlite3_bind_text(ins, 5, user.constData(), int(user.size()), SQLITE_TRANSIENT);
+                        sqlite3_bind_text(ins, 6, user.constData(), int(user.size()), SQLITE_TRANSIENT);
+                        sqlite3_bind_int64(ins, 7, now);
+                        sqlite3_bind_int64(ins, 8, now);
+                        sqlite3_step(ins);
+                    }
+                    sqlite3_stmt *up = bare.st("UPDATE product SET is_advanced_product = 1, update_time_milli = ?, "
+                                               "send_to_server = 0 WHERE product_id = ?");
+                    sqlite3_bind_int64(up, 1, QDateTime::currentMSecsSinceEpoch());
+                    sqlite3_bind_int64(up, 2, bareProduct);
+                    sqlite3_step(up);
+                    sqlite3_reset(up);
+                    bare.exec("COMMIT");
+                });
+            std::printf("new_variants_made %d count\n", madeRows);
+            if (dialog)
+                dialog->dismiss();
+            QApplication::processEvents();
+        }
+
+        // (b) The thumbnails of the first 18 rows, cold.
+        {
+            QList<qint64> ids;
+            SqlStatement st = DB::db().prepare(QStringLiteral(
+                "SELECT product_id FROM product WHERE remove = 0 AND is_advanced_product = 0 ORDER BY id LIMIT 18"));
+            while (st.step())
+                ids << st.int64(0);
+            std::printf("product_pictures %d count\n", fixture::writeProductPictures(G::imgDir(), ids, 50));
+            QStringList keys;
+            for (const qint64 id : ids)
+                keys << QStringLiteral("product") + QString::number(id);
+            ActivityBulkEdit page(keys);
+            page.askColumnsOnStart = false;
+            // Tall enough for the 18 rows under the app bar and the header.
+            page.resize(1280, 56 + 44 + 18 * 48 + 30);
+            page.show();
+            page.applyColumns(columnsOf(BEColumns::defaultKeys()));
+            QApplication::processEvents();
+            BEImage *images = page.nameCell()->images();
+            QWidget *names = page.view()->names()->viewport();
+            QImage canvas(240, 18 * 48, QImage::Format_ARGB32_Premultiplied);
+            measure::compare(
+                "bulk_edit_thumbs", repeats * 2, [&] { images->clearCache(); },
+                [&] {
+                    names->repaint();
+                    images->waitIdle();
+                    names->repaint();
+                },
+                [&] {
+                    QPainter p(&canvas);
+                    p.setRenderHint(QPainter::SmoothPixmapTransform);
+                    for (int i = 0; i < ids.size(); ++i) {
+                        const QImage img =
+                            ImageDecode::fromFileCovering(G::imgDir() + QStringLiteral("product_%1.jpg").arg(ids[i]),
+                                                          ImageDecode::Source::Local, QSize(200, 200));
+                        p.drawImage(QRect(200, i * 48 + 7, 34, 34), img);
+                    }
+                });
+            int shown = 0;
+            for (const qint64 id : ids)
+                shown += images->showsPicture(QStringLiteral("product") + QString::number(id));
+            std::printf("thumbs_shown %d count\n", shown);
+        }
+    }
 
 } // namespace
 
@@ -588,15 +752,19 @@ int main(int argc, char **argv)
         }
         if (only.isEmpty() || only == QLatin1String("save")) {
             runSave(Product::product_and_sku(), user, quick);
-            printLoad();
+            if (only.isEmpty() || only == QLatin1String("variants")) {
+                runVariants(quick);
+                printLoad();
+            }
+            if (only.isEmpty() || only == QLatin1String("grid")) {
+                runGrid(Product::product_and_sku().mid(0, o.products), quick);
+                printLoad();
+            }
         }
-        if (only.isEmpty() || only == QLatin1String("grid")) {
-            runGrid(Product::product_and_sku().mid(0, o.products), quick);
-            printLoad();
+        catch (const std::exception &e)
+        {
+            std::fprintf(stderr, "bench_bulk_edit: %s\n", e.what());
+            return 1;
         }
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "bench_bulk_edit: %s\n", e.what());
-        return 1;
+        return 0;
     }
-    return 0;
-}

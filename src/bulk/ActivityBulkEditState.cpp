@@ -349,6 +349,7 @@ void _ActivityBulkEditState::_loadRows()
     _editableCount = 0;
     for (const auto &row : _rows) {
         _rowByKey.insert(row->key(), row.get());
+        row->isNew = row->isSku && _newKeys.contains(row->key());
         if (!row->isHeader)
             ++_editableCount;
     }

@@ -5,6 +5,7 @@
 #include "core/grid/GridCellStore.h"
 #include "core/grid/GridValidationMarks.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -201,6 +202,35 @@ public:
     GridValidationMarks _marks{400};
     std::function<bool()> _isShown; // the screen is still shown (none: always)
     int _validateRuns = 0;
+    // Row pictures (BEStatePictures.cpp). The bytes last given to a row in this screen, shown
+    // before its file, and how many times its picture changed here; they live beside the
+    // entries, so no undo step ever takes them away.
+    QHash<QString, QByteArray> _images;
+    QHash<QString, int> _imageVersion;
+    std::optional<QString> _dragRowKey; // the row under files dragged over the grid
+    // The row's picture file: the image folder, kind, "_", id, ".jpg".
+    QString _imgAddress(const BERow &row) const;
+    // Writes the row's picture and stamps the row as the user's change (its picture goes out
+    // with the next synchronisation and is not fetched back over); false with the error when
+    // the file could not be written, and then nothing else changes.
+    bool _storeImage(const BERow &row, const QByteArray &bytes, QString *error = nullptr);
+    // Removes the row's picture file and stamps the row; false when there was no file to remove.
+    bool _removeImage(const BERow &row);
+    // The files a drop takes: names ending in .jpg, .jpeg, .png, .webp or .bmp.
+    static QStringList _imageFiles(const QStringList &files);
+    // Dropped pictures matched to rows: by code, bar code or name (file name without its
+    // extension, case and surrounding blanks ignored), each row once; the rest to the free rows
+    // from the target's position on. `visible` is the grid's order.
+    struct DropPair
+    {
+        const BERow *row = nullptr;
+        QString file;
+    };
+    static QList<DropPair> _matchDrop(const QStringList &imageFiles, const QList<const BERow *> &visible,
+                                      const BERow *target);
+
+    // Variants made in this screen (already written): their rows carry isNew.
+    QSet<QString> _newKeys;
 
 private:
     QStringList m_screenKeys;

@@ -176,10 +176,14 @@ ActivityBulkEdit::ActivityBulkEdit(QStringList keys, bool variantMode, qint64 pr
     connect(m_view, &GridView::pickerRequested, this, &ActivityBulkEdit::_openPicker);
     connect(m_view, &GridView::numPadRequested, this, &ActivityBulkEdit::_openNumPad);
     setBody(m_view);
+    setupPictures();
     setHistory(m_history);
     onChooseColumns = [this] { _askColumns(); };
     onUndo = [this] { m_view->undo(); };
     onRedo = [this] { m_view->redo(); };
+    if (variantMode)
+        addAction(MyIcons::Kind::Add, QStringLiteral("افزودن تنوع جدید"),
+                  [this] { _newSkuForProduct(m_state->productId); });
     addMenuEntry(QStringLiteral("settings"), QStringLiteral("تنظیمات صفحه"), MyIcons::Kind::Tune,
                  [this] { _openSettings(); });
     addMenuEntry(QStringLiteral("cols"), QStringLiteral("انتخاب ستون‌ها"), MyIcons::Kind::ListNumbered,
@@ -201,10 +205,16 @@ ActivityBulkEdit::ActivityBulkEdit(QStringList keys, bool variantMode, qint64 pr
     connect(this, &GridPage::searchChanged, this, &ActivityBulkEdit::searchChanged);
     updateCounters();
 
-    // After the first frame: the column selector.
+    // After the first frame: the new-variant dialog when asked for, then the column selector.
     QTimer::singleShot(0, this, [this] {
-        if (askColumnsOnStart)
-            _askColumns(true);
+        const auto askColumns = [this] {
+            if (askColumnsOnStart)
+                _askColumns(true);
+        };
+        if (m_state->openSkuCreatorOnStart && m_state->productId > 0)
+            _newSkuForProduct(m_state->productId, askColumns);
+        else
+            askColumns();
     });
 }
 

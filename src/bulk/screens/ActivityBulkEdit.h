@@ -5,8 +5,11 @@
 
 #include <QHash>
 
+#include <functional>
+
 #include <memory>
 
+class BENameCell;
 class GridHistory;
 class GridModel;
 class GridView;
@@ -68,8 +71,37 @@ public:
     const BERow *rowAt(int gridRow) const;
     const BEColumn *columnOf(const QString &key) const;
 
+    // New variants (ActivityBulkEditNewSku.cpp): the dialog for a product, then its rows under
+    // the product, the history emptied; `then` runs after the dialog in any case.
+    void _newSkuForProduct(qint64 productId, std::function<void()> then = {});
+    void _newSku(const BERow &row);
+
+    // Row pictures (ActivityBulkEditPictures.cpp), by row key since the rows are reloaded.
+    BENameCell *nameCell() const { return m_nameCell; }
+    void _pickImageFor(const QString &rowKey);
+    // Writes the row's picture; a failed write shows "خطا در ثبت" and keeps the old picture.
+    bool _applyImageTo(const QString &rowKey, const QByteArray &bytes);
+    MyPopupDialog *_imageMenu(const QString &rowKey);
+    // Files dropped at a position of this page.
+    void _onDropFiles(const QStringList &files, const QPoint &posInPage);
+    // The visible row under a position of this page in the name column, or none.
+    const BERow *_rowAt(const QPoint &posInPage) const;
+    void _cropInto(const QString &rowKey, const QString &file);
+    void _runImageQueue(const QList<QPair<QString, QString>> &pairs);
+    QList<const BERow *> visibleRows() const;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
 private:
     void setupSave();
+    void _hover(const QPoint &posInPage);
+    void setupPictures();
+    BENameCell *m_nameCell = nullptr;
+
     void updateCounters();
     void searchChanged(const QString &text);
 

@@ -13,6 +13,7 @@
 #include "account/screens/ActivityAddOrEditAccount.h"
 #include "bulk/screens/BAImportDialogs.h"
 #include "bulk/screens/BEKeyValueSheet.h"
+#include "bulk/BENewSku.h"
 #include "bulk/screens/BulkEditPickerDialogs.h"
 #include "account/screens/ActivityLogin.h"
 #include "account/screens/ActivityMustLogin.h"
@@ -115,6 +116,8 @@
 #include "ui/KitDemoPage.h"
 #include "core/grid/GridModel.h"
 #include "bulk/screens/ActivityBulkEdit.h"
+#include "bulk/screens/BEImage.h"
+#include "bulk/screens/BENameCell.h"
 #include "bulk/screens/BulkNumPad.h"
 #include "ui/grid/GridBulkStrip.h"
 #include "ui/grid/GridView.h"
@@ -140,6 +143,8 @@
 #include <QDateTime>
 #include <QFileDialog>
 #include <QBuffer>
+#include <QImage>
+#include <QTableView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -785,6 +790,15 @@ void addProgramScreens()
     addLast(QStringLiteral("BulkEditPickers.pickAttributes"), [] {
         const GalleryPickerProduct &g = galleryPickerProduct();
         BulkEditPickers::pickAttributes(Common::hostWindow(), g.attributes, g.product, {});
+    });
+    // The new-variant dialog of the bulk editor, from attributes with values chosen.
+    addLast(QStringLiteral("BENewSku.show"), [] {
+        MyPopupDialog *d = BENewSku::show(Common::hostWindow(), galleryPickerProduct().product, {});
+        if (!d)
+            return;
+        const auto chips = d->findChildren<BulkEditChip *>(QStringLiteral("newSkuValue"));
+        for (int i = 0; i < chips.size(); i += 2)
+            chips[i]->click();
     });
     addLast(QStringLiteral("BulkNumPad"), [] {
         BulkNumPad::show(Common::hostWindow(), QStringLiteral("+10%"), QStringLiteral("چای سبز ۱۰۰ گرمی"),
@@ -2178,6 +2192,41 @@ void addProgramScreens()
         page->model()->setEntry(2, bar, QStringLiteral("6260000000017"));
         page->model()->setEntry(3, bar, QStringLiteral("6260000000017"));
         page->_save();
+    });
+    // The bulk editor's thumbnails: pictures given to two rows, files dragged over a third.
+    add(QStringLiteral("ActivityBulkEdit_pictures"), [advanced] {
+        QStringList keys;
+        SqlStatement st = DB::db().prepare(
+            QStringLiteral("SELECT product_id FROM product WHERE remove = 0 ORDER BY product_id LIMIT 6"));
+        while (st.step())
+            keys << QStringLiteral("product") + QString::number(st.int64(0));
+        keys << _ActivityBulkEditState::productSkuKeys(advanced()).mid(1);
+        auto *page = new ActivityBulkEdit(keys);
+        page->askColumnsOnStart = false;
+        Common::openActivity(page);
+        QList<BEColumn> cols;
+        for (const BEColumn &c : BEColumns::all())
+            if (QStringList({"name", "buy_price", "sell_price"}).contains(c.key))
+                cols << c;
+        page->applyColumns(cols);
+        const QList<QColor> colors{QColor(0x2e, 0x7d, 0x32), QColor(0xc6, 0x28, 0x28)};
+        for (int i = 0; i < 2 && i < keys.size(); ++i) {
+            QImage img(300, 200, QImage::Format_RGB32);
+            img.fill(colors[i]);
+            QPainter p(&img);
+            p.setBrush(Qt::white);
+            p.drawEllipse(QPoint(150, 100), 60, 60);
+            p.end();
+            QByteArray bytes;
+            QBuffer b(&bytes);
+            b.open(QIODevice::WriteOnly);
+            img.save(&b, "JPG");
+            page->state()._images.insert(keys[i], bytes);
+        }
+        if (keys.size() > 2)
+            page->state()._dragRowKey = keys[2];
+        page->view()->names()->viewport()->repaint();
+        page->nameCell()->images()->waitIdle();
     });
     add(QStringLiteral("ActivityBulkEdit.openForProductSkus"), [advanced] {
         ScreenHooks::open(QStringLiteral("ActivityBulkEdit.openForProductSkus"),
