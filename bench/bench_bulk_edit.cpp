@@ -10,6 +10,12 @@
 //         and a few hundred entries painted again, against a bare QPainter loop drawing the same
 //         boxes and texts) and bulk_edit_keystroke (one digit typed into a price cell at row
 //         29,000 with 50,000 entries in the grid, to the painted frame).
+//   tools the column tools on 10,000 products without a barcode and 40,000 invoice lines:
+//         bulk_edit_gen_barcodes ("تولید خودکار بارکد" over every row, confirmed, to the painted
+//         frame, against bare SQLite reading the barcodes of both tables once and the same
+//         EAN-13 codes built and tested against a set in a plain loop) and
+//         bulk_edit_latest_trade (the latest purchase price of 30,000 rows to the painted frame,
+//         against bare SQLite running the two reads with the ids bound).
 // The median of alternating repeats. --quick runs on a tenth of the data.
 
 #include "common/BareDb.h"
@@ -18,6 +24,9 @@
 #include "common/Measure.h"
 
 #include "bulk/ActivityBulkEditState.h"
+#include "bulk/BECodes.h"
+#include "core/grid/GridHistory.h"
+#include "db/DB.h"
 #include "bulk/screens/ActivityBulkEdit.h"
 #include "core/grid/GridModel.h"
 #include "ui/grid/GridView.h"
@@ -38,6 +47,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -281,6 +291,156 @@ void runGrid(const QStringList &keys, bool quick)
     }
 }
 
+// The column tools' section: the first `noBarcode` products lose their barcodes and
+// `lines` invoice lines (purchases and sales, a few in the sub-unit) are spread over the keys.
+void runTools(const QString &user, const QStringList &keys, int noBarcode, int lines, bool quick)
+{
+    const int repeats = quick ? 5 : 7;
+    QStringList productKeys;
+    for (const QString &k : keys)
+        if (k.startsWith(QLatin1String("product")) && productKeys.size() < noBarcode)
+            productKeys << k;
+    {
+        SqlConnection &db = DB::db();
+        db.exec(QStringLiteral("BEGIN"));
+        SqlStatement clear = db.prepare(QStringLiteral("UPDATE product SET bar_code = '' WHERE product_id = ?"));
+        for (const QString &k : productKeys) {
+            clear.bind(1, k.mid(7).toLongLong());
+            clear.exec();
+            clear.reset();
+        }
+        SqlStatement line = db.prepare(QStringLiteral(
+            "INSERT INTO in_out (in_out_id, product_id, sku_id, buy_sell_id, input, output, fee, is_sub, remove) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0)"));
+        for (int i = 0; i < lines; ++i) {
+            const QString &k = keys[(qsizetype(i) * 7919) % keys.size()];
+            const bool sku = k.startsWith(QLatin1String("sku"));
+            const qint64 id = (sku ? k.mid(3) : k.mid(7)).toLongLong();
+            const bool buy = i % 3 != 0;
+            line.bind(1, qint64(900000000 + i));
+            line.bind(2, sku ? qint64(0) : id);
+            line.bind(3, sku ? id : qint64(0));
+            line.bind(4, qint64(1 + i / 4));
+            line.bind(5, buy ? QStringLiteral("2") : QStringLiteral("0"));
+            line.bind(6, buy ? QStringLiteral("0") : QStringLiteral("1"));
+            line.bind(7, QString::number(1000 + (i % 977) * 10));
+            line.bind(8, qint64(i % 17 == 0 ? 1 : 0));
+            line.exec();
+            line.reset();
+        }
+        db.exec(QStringLiteral("COMMIT"));
+    }
+    BareDb bare(LOAD_DB::dbFilePath(user), true);
+
+    // (a) Barcodes for every empty row.
+    {
+        ActivityBulkEdit page(productKeys);
+        page.askColumnsOnStart = false;
+        page.applyColumns(columnsOf({"name", "bar_code", "buy_price", "sell_price"}));
+        page.resize(1280, 900);
+        page.show();
+        QApplication::processEvents();
+        const BEColumn barCode = *page.columnOf(QStringLiteral("bar_code"));
+        int made = 0;
+        size_t sink = 0;
+        measure::compare(
+            "bulk_edit_gen_barcodes", repeats,
+            [&] {
+                page._clearAllInputs(true);
+                page.history()->clearHistory();
+                QApplication::processEvents();
+            },
+            [&] {
+                page.syncVisible();
+                made = page.state()._genBarcodesRun(barCode, QStringLiteral("200"), 1);
+                paintPage(page);
+            },
+            [&] {
+                std::unordered_set<std::string> taken;
+                for (const char *sql :
+                     {"SELECT bar_code FROM product WHERE remove = 0", "SELECT bar_code FROM sku WHERE remove = 0"}) {
+                    sqlite3_stmt *st = bare.st(sql);
+                    while (sqlite3_step(st) == SQLITE_ROW) {
+                        const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
+                        taken.emplace(t ? t : "");
+                    }
+                }
+                qint64 serial = 1;
+                for (int i = 0; i < int(productKeys.size()); ++i) {
+                    std::string code = BECodes::ean13(200, serial).toStdString();
+                    while (taken.count(code))
+                        code = BECodes::ean13(200, ++serial).toStdString();
+                    taken.insert(code);
+                    ++serial;
+                    sink += code.size();
+                }
+            });
+        std::printf("gen_barcodes_rows %lld count\n", qint64(productKeys.size()));
+        std::printf("gen_barcodes_made %d count\n", made);
+        std::printf("gen_barcodes_sink %zu count\n", sink);
+        std::fflush(stdout);
+    }
+
+    // (b) The latest purchase price of every row.
+    {
+        ActivityBulkEdit page(keys);
+        page.askColumnsOnStart = false;
+        page.applyColumns(columnsOf({"name", "buy_price", "sell_price"}));
+        page.resize(1280, 900);
+        page.show();
+        QApplication::processEvents();
+        const BEColumn buy = *page.columnOf(QStringLiteral("buy_price"));
+        std::vector<qint64> productIds, skuIds;
+        for (const QString &k : keys) {
+            if (k.startsWith(QLatin1String("sku")))
+                skuIds.push_back(k.mid(3).toLongLong());
+            else
+                productIds.push_back(k.mid(7).toLongLong());
+        }
+        int set = 0;
+        size_t sink = 0;
+        measure::compare(
+            "bulk_edit_latest_trade", repeats,
+            [&] {
+                page._clearAllInputs(true);
+                page.history()->clearHistory();
+                QApplication::processEvents();
+            },
+            [&] {
+                page.syncVisible();
+                set = page.state()._updateFromLatestTrade(buy);
+                paintPage(page);
+            },
+            [&] {
+                std::unordered_map<qint64, std::string> products, skus;
+                const auto read = [&](const char *sql, const std::vector<qint64> &ids,
+                                      std::unordered_map<qint64, std::string> &out) {
+                    sqlite3_stmt *st = bare.st(sql);
+                    const std::string json = idArray(ids);
+                    sqlite3_bind_text(st, 1, json.c_str(), int(json.size()), SQLITE_TRANSIENT);
+                    while (sqlite3_step(st) == SQLITE_ROW) {
+                        const auto *fee = reinterpret_cast<const char *>(sqlite3_column_text(st, 1));
+                        out.emplace(sqlite3_column_int64(st, 0), fee ? fee : "0");
+                    }
+                };
+                read("SELECT product_id, fee FROM in_out WHERE remove = 0 AND CAST(input AS REAL) > 0 AND "
+                     "COALESCE(CAST(is_sub AS INTEGER), 0) = 0 AND COALESCE(CAST(sku_id AS INTEGER), 0) = 0 AND "
+                     "CAST(buy_sell_id AS INTEGER) > 0 AND product_id IN (SELECT value FROM json_each(?)) "
+                     "ORDER BY id DESC",
+                     productIds, products);
+                read("SELECT sku_id, fee FROM in_out WHERE remove = 0 AND CAST(input AS REAL) > 0 AND "
+                     "COALESCE(CAST(is_sub AS INTEGER), 0) = 0 AND CAST(buy_sell_id AS INTEGER) > 0 AND "
+                     "sku_id IN (SELECT value FROM json_each(?)) ORDER BY id DESC",
+                     skuIds, skus);
+                sink += products.size() + skus.size();
+            });
+        std::printf("latest_trade_rows %lld count\n", qint64(keys.size()));
+        std::printf("latest_trade_set %d count\n", set);
+        std::printf("latest_trade_sink %zu count\n", sink);
+        std::fflush(stdout);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -343,6 +503,11 @@ int main(int argc, char **argv)
         }
         if (only.isEmpty() || only == QLatin1String("grid")) {
             runGrid(Product::product_and_sku().mid(0, o.products), quick);
+            printLoad();
+        }
+        if (only.isEmpty() || only == QLatin1String("tools")) {
+            runTools(user, Product::product_and_sku().mid(0, o.products), quick ? 1000 : 10000, quick ? 4000 : 40000,
+                     quick);
             printLoad();
         }
     } catch (const std::exception &e) {

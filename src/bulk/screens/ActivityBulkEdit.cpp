@@ -152,6 +152,7 @@ ActivityBulkEdit::ActivityBulkEdit(QStringList keys, bool variantMode, qint64 pr
         const BERow &row = *st->_rows[r];
         st->_touch(_ActivityBulkEditState::_ck(row, *c), row, *c);
     };
+    cfg.sort = [st](QList<int> &order) { st->_sortRows(order); };
     cfg.rowHeight = 48;
     cfg.rowHeightWithOld = 68;
     cfg.headerHeight = 44;
@@ -175,6 +176,7 @@ ActivityBulkEdit::ActivityBulkEdit(QStringList keys, bool variantMode, qint64 pr
     connect(m_view, &GridView::pickerRequested, this, &ActivityBulkEdit::_openPicker);
     connect(m_view, &GridView::numPadRequested, this, &ActivityBulkEdit::_openNumPad);
     setBody(m_view);
+    installColumnTools();
     setHistory(m_history);
     onChooseColumns = [this] { _askColumns(); };
     onUndo = [this] { m_view->undo(); };

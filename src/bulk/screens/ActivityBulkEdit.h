@@ -11,6 +11,7 @@ class GridHistory;
 class GridModel;
 class GridView;
 class MyPopupDialog;
+class QMenu;
 
 // The bulk editor's screen: the chosen products and variants as a grid under the chosen
 // columns, on the grid kit's page. The column selector opens after the first frame; cancelled
@@ -59,7 +60,20 @@ public:
     const BERow *rowAt(int gridRow) const;
     const BEColumn *columnOf(const QString &key) const;
 
+    // The column tools (ActivityBulkEditMenu.cpp): the menu of a column, opened at its header
+    // cell by a click or a right click, and the tools that ask first. The state's tools walk the
+    // rows the grid shows now (syncVisible).
+    QMenu *_columnMenu(const BEColumn &column, const QPoint &globalPos = QPoint());
+    MyPopupDialog *_genBarcodes(const BEColumn &column);
+    MyPopupDialog *_genCodes(const BEColumn &column);
+    MyPopupDialog *_formulaOnColumn(const BEColumn &column);
+    MyPopupDialog *_priceFromBuy(const BEColumn &column);
+    void sortBy(const QString &key, bool ascending);
+    void syncVisible();
+
 private:
+    void installColumnTools();
+
     void updateCounters();
     void searchChanged(const QString &text);
 
