@@ -102,9 +102,9 @@ private slots:
         QTest::addColumn<qint64>("serial");
         QTest::addColumn<QString>("code");
         QTest::newRow("200 and 1") << qint64(200) << qint64(1) << "2000000000015";
-        QTest::newRow("prefix 5 gets 2s in front") << qint64(5) << qint64(1) << "2250000000013";
-        QTest::newRow("a long prefix keeps its first 3") << qint64(12345) << qint64(7) << "1230000000075";
-        QTest::newRow("a long serial keeps its last 9") << qint64(200) << qint64(1234567890123) << "2005678901238";
+        QTest::newRow("prefix 5 gets 2s in front") << qint64(5) << qint64(1) << "2250000000014";
+        QTest::newRow("a long prefix keeps its first 3") << qint64(12345) << qint64(7) << "1230000000079";
+        QTest::newRow("a long serial keeps its last 9") << qint64(200) << qint64(1234567890123) << "2005678901237";
         QTest::newRow("serial one above 999,999,999") << qint64(200) << qint64(1000000000) << "2000000000008";
     }
     void ean13()
@@ -125,7 +125,7 @@ private slots:
         QTest::newRow("5901234123457") << "5901234123457" << 7;
         QTest::newRow("9780201379624") << "9780201379624" << 4;
         QTest::newRow("sum a multiple of 10") << "0000000000000" << 0;
-        QTest::newRow("a letter counts 0") << "40063813339x1" << 1;
+        QTest::newRow("a letter counts 0") << "4x06381333931" << 1;
         QTest::newRow("only 12 characters count") << "400638133393999" << 1;
     }
     void checkDigit()
@@ -149,7 +149,7 @@ private slots:
         // 12345 is not shortened for the numbering: only codes beginning 12345 count.
         // 12345 is not shortened for the numbering: only codes beginning 12345 count, their
         // serial being the digits 3 to 11 all the same.
-        QCOMPARE(BECodes::nextBarcodeSerial(12345), qint64(450000002));
+        QCOMPARE(BECodes::nextBarcodeSerial(12345), qint64(450000013));
         QCOMPARE(BECodes::nextBarcodeSerial(300), qint64(1));
         QVERIFY(!BECodes::isBarcodeFree("2000000000411"));
         QVERIFY(!BECodes::isBarcodeFree(" 2000000000077 "));

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QTableView>
 #include <QUndoStack>
 #include <QtTest>
@@ -70,7 +71,10 @@ class tst_BulkEditColumnTools : public QObject
         auto *e = host.top<ActivityBulkEdit>();
         if (!e)
             return nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(toolsChooser(), 5000);
+        for (int i = 0; i < 100 && !toolsChooser(); ++i)
+            QTest::qWait(20);
+        if (!toolsChooser())
+            return nullptr;
         toolsChooser()->confirmButton()->click();
         ScreenHost::settle();
         QList<BEColumn> cols;
@@ -206,9 +210,10 @@ private slots:
         QTest::keyClick(prefix, Qt::Key_Tab);
         start->selectAll();
         QTest::keyClicks(start, QStringLiteral("1"));
+        QPointer<MyPopupDialog> open(d);
         QTest::keyClick(start, Qt::Key_Return);
         ScreenHost::settle();
-        QVERIFY(d->isDismissed());
+        QVERIFY(!open || open->isDismissed());
         QCOMPARE(typed(e, "product1", "bar_code"), BECodes::ean13(200, 3));
         QCOMPARE(typed(e, "product2", "bar_code"), QString()); // it has one
         QCOMPARE(typed(e, "product3", "bar_code"), BECodes::ean13(200, 4));
@@ -222,10 +227,11 @@ private slots:
 
         // Esc cancels.
         run(clickHeader(e, "bar_code"), QStringLiteral("تولید خودکار بارکد"));
-        d = MyPopup::topmost();
-        QTest::keyClick(d->findChild<QLineEdit *>(QStringLiteral("beCodeGenPrefix")), Qt::Key_Escape);
+        open = MyPopup::topmost();
+        QVERIFY(open);
+        QTest::keyClick(open->findChild<QLineEdit *>(QStringLiteral("beCodeGenPrefix")), Qt::Key_Escape);
         ScreenHost::settle();
-        QVERIFY(!MyPopup::topmost() || MyPopup::topmost()->isDismissed());
+        QVERIFY(!open || open->isDismissed());
         QCOMPARE(e->history()->undoCount(), 0);
     }
 
