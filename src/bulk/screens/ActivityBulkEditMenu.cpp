@@ -189,7 +189,11 @@ QMenu *ActivityBulkEdit::_columnMenu(const BEColumn &column, const QPoint &globa
     add(QStringLiteral("پاک‌کردن ورودی‌های این ستون"), MyIcons::Kind::Delete,
         [self](const BEColumn &c) { self->m_state->_clearColumnInputs(c); });
 
-    menu->popup(globalPos.isNull() ? mapToGlobal(rect().center()) : globalPos);
+    // Right to left, the menu hangs from the anchor by its right edge.
+    QPoint at = globalPos.isNull() ? mapToGlobal(rect().center()) : globalPos;
+    if (isRightToLeft())
+        at.rx() -= menu->sizeHint().width();
+    menu->popup(at);
     return menu;
 }
 

@@ -157,6 +157,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <QHeaderView>
+#include <QMenu>
 #include <QTableView>
 
 #include <cmath>
@@ -2162,8 +2163,17 @@ void addProgramScreens()
         page->state()._selRows = {page->model()->visibleRowKeys().value(0)};
         QHeaderView *h = page->view()->body()->horizontalHeader();
         const int sell = int(page->model()->columnKeys().indexOf(QStringLiteral("sell_price")));
-        page->_columnMenu(*page->columnOf(QStringLiteral("sell_price")),
-                          h->viewport()->mapToGlobal(QPoint(h->sectionViewportPosition(sell), h->height())));
+        const QPoint at(h->sectionViewportPosition(sell) + h->sectionSize(sell), h->height());
+        QMenu *menu = page->_columnMenu(*page->columnOf(QStringLiteral("sell_price")), h->viewport()->mapToGlobal(at));
+        // The menu is a window of its own, which the page's picture leaves out: its picture is
+        // laid over the page where it opened.
+        QApplication::processEvents();
+        auto *shot = new QLabel(page);
+        shot->setPixmap(menu->grab());
+        shot->adjustSize();
+        shot->move(page->mapFromGlobal(menu->pos()));
+        shot->show();
+        shot->raise();
     });
     add(QStringLiteral("ActivityBulkEdit_genBarcodes"), [bulkEditTools] {
         ActivityBulkEdit *page = bulkEditTools();
