@@ -220,8 +220,9 @@ private:
     // The rows a tool walks: the visible ones, or with a selection the selected ones among
     // them (visibleOnly) or among every row of the editor.
     QList<BERow *> toolRows(bool visibleOnly) const;
-    // action as one undo step named label; the count and the screen follow.
-    void toolStep(const QString &label, const std::function<void()> &action);
+    // action as one undo step named label; the count and the screen follow (without recount,
+    // the action has kept the change flags itself).
+    void toolStep(const QString &label, const std::function<void()> &action, bool recount = true);
 
     QStringList m_screenKeys;
 };

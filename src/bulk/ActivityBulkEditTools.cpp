@@ -10,10 +10,15 @@
 #include "core/grid/BPText.h"
 #include "core/grid/BulkNumPadTools.h"
 #include "core/grid/GridHistory.h"
+#include "db/DB.h"
 
 #include <QRegularExpression>
+#include <QtDebug>
+
+#include <sqlite3.h>
 
 #include <algorithm>
+#include <exception>
 
 namespace {
 
@@ -41,6 +46,24 @@ QString bulkEditToolsIdArray(const QList<qint64> &ids)
     return out;
 }
 
+// A stored fee as Test::tDecimal reads it (an empty fee is 0); plain ASCII numbers, which every
+// write of the program stores, are read without a text in between.
+Decimal bulkEditToolsFee(QByteArrayView utf8)
+{
+    if (utf8.isEmpty())
+        return Decimal();
+    bool plain = utf8.size() < 40;
+    for (const char ch : utf8)
+        if (!((ch >= '0' && ch <= '9') || ch == '.' || ch == '-')) {
+            plain = false;
+            break;
+        }
+    if (plain)
+        if (const auto d = Decimal::fromText(std::string_view(utf8.data(), size_t(utf8.size()))))
+            return *d;
+    return Test::tDecimal(QString::fromUtf8(utf8));
+}
+
 } // namespace
 
 bool _ActivityBulkEditState::_eligible(const BERow &row, const BEColumn &column)
@@ -48,7 +71,7 @@ bool _ActivityBulkEditState::_eligible(const BERow &row, const BEColumn &column)
     return !row.isHeader && BEColumns::applies(column, row) && !_lockReason(row, column);
 }
 
-void _ActivityBulkEditState::toolStep(const QString &label, const std::function<void()> &action)
+void _ActivityBulkEditState::toolStep(const QString &label, const std::function<void()> &action, bool recount)
 {
     if (_history)
         _history->commitTyping();
@@ -61,7 +84,10 @@ void _ActivityBulkEditState::toolStep(const QString &label, const std::function<
         changes = _cells.endRecording();
     if (_history)
         _history->pushStep(label, changes);
-    _recountAll();
+    if (recount)
+        _recountAll();
+    else
+        _changeCount.setValue(int(_changed.size()));
     if (_revalidateTimer && !changes.isEmpty())
         _revalidateTimer->start();
     if (!changes.isEmpty())
@@ -168,11 +194,13 @@ void _ActivityBulkEditState::_sortRows(QList<int> &order) const
 
 void _ActivityBulkEditState::_setCell(const BERow &row, const BEColumn &column, const QString &value)
 {
-    const QString key = _ck(row, column);
+    const int r = _cells.internRow(row.key());
+    const int c = _cells.internColumn(column.key);
     if (column.isTextInput())
-        _inputs.set(key, bulkEditToolsIsNumber(column) ? BEThousandFormatter::pretty(value) : value);
+        _cells.set(r, c, GridCellStore::Kind::Typed,
+                   bulkEditToolsIsNumber(column) ? BEThousandFormatter::pretty(value) : value);
     else
-        _picked.set(key, value);
+        _cells.set(r, c, GridCellStore::Kind::Picked, value);
 }
 
 QString _ActivityBulkEditState::_valueNow(const BERow &row, const BEColumn &column) const
@@ -440,7 +468,8 @@ QHash<QString, Decimal> _ActivityBulkEditState::_latestTradePrices(const QList<B
         (row->isSku ? skuIds : productIds).append(row->id);
     }
     const QString qty = purchase ? QStringLiteral("input") : QStringLiteral("output");
-    // Invoice lines only: a transfer between stores and a return carry no trade price.
+    // Invoice lines only: a transfer between stores and a return carry no trade price. The
+    // newest line of an id comes first; the others are passed over unread.
     const auto readLatest = [&](const QString &idColumn, const QList<qint64> &ids, const QString &table,
                                 const QString &extra) {
         if (ids.isEmpty())
@@ -450,16 +479,22 @@ QHash<QString, Decimal> _ActivityBulkEditState::_latestTradePrices(const QList<B
                             + QStringLiteral(" AS REAL) > 0 AND COALESCE(CAST(is_sub AS INTEGER), 0) = 0 AND ") + extra
                             + QStringLiteral("CAST(buy_sell_id AS INTEGER) > 0 AND ") + idColumn
                             + QStringLiteral(" IN (SELECT value FROM json_each(?)) ORDER BY id DESC");
-        const std::vector<BERowData> found = _select(sql, bulkEditToolsIdArray(ids));
-        for (const BERowData &r : found) {
-            const qint64 id = Test::tInt(r.text(idColumn));
-            if (id <= 0)
-                continue;
-            const QString key = table + QString::number(id);
-            if (out.contains(key))
-                continue;
-            const QString fee = r.text(QStringLiteral("fee"));
-            out.insert(key, Test::tDecimal(fee.isEmpty() ? QStringLiteral("0") : fee));
+        QSet<qint64> seen;
+        seen.reserve(ids.size());
+        try {
+            SqlStatement st = DB::db().prepare(sql);
+            st.bind(1, bulkEditToolsIdArray(ids));
+            while (st.step()) {
+                const SqlStatement::Cell idCell = st.cell(0);
+                const qint64 id = idCell.type == SQLITE_INTEGER ? idCell.integer : Test::tIntUtf8(idCell.text);
+                if (id <= 0 || seen.contains(id))
+                    continue;
+                seen.insert(id);
+                const QByteArrayView fee = st.utf8(1);
+                out.insert(table + QString::number(id), bulkEditToolsFee(fee));
+            }
+        } catch (const std::exception &e) {
+            qDebug().noquote() << QStringLiteral("BulkEdit query error: ") + QString::fromUtf8(e.what());
         }
     };
     readLatest(QStringLiteral("product_id"), productIds, QStringLiteral("product"),
@@ -477,18 +512,34 @@ int _ActivityBulkEditState::_updateFromLatestTrade(const BEColumn &column)
         rows.removeIf(
             [](const BERow *row) { return Access::isDeny(QStringLiteral("view_buy_price"), row->productId); });
     const QHash<QString, Decimal> prices = _latestTradePrices(rows, purchase);
+    // Each cell written gets its change flag here: the new number against the stored one, as
+    // the pending value compares them; the other cells keep theirs.
+    bool shown = false;
+    for (const BEColumn &c : std::as_const(_cols))
+        shown = shown || c.key == column.key;
     int count = 0;
-    toolStep(QStringLiteral("به‌روزرسانی از آخرین معامله"), [&] {
-        for (const BERow *row : rows) {
-            if (!_eligible(*row, column))
-                continue;
-            const auto it = prices.constFind(row->key());
-            if (it == prices.constEnd())
-                continue;
-            _setCell(*row, column, BulkNumPadTools::norm(*it));
-            ++count;
-        }
-    });
+    toolStep(
+        QStringLiteral("به‌روزرسانی از آخرین معامله"),
+        [&] {
+            for (const BERow *row : std::as_const(rows)) {
+                if (!_eligible(*row, column))
+                    continue;
+                const auto it = prices.constFind(row->key());
+                if (it == prices.constEnd())
+                    continue;
+                const QString price = BulkNumPadTools::norm(*it);
+                _setCell(*row, column, price);
+                ++count;
+                if (!shown)
+                    continue;
+                const QString key = _ck(*row, column);
+                if (price != BulkNumPadTools::norm(Test::tDecimal(_currentRaw(*row, column))))
+                    _changed.insert(key);
+                else
+                    _changed.remove(key);
+            }
+        },
+        !shown);
     if (count > 0)
         emit notice(BPText::bulkDone(count));
     else

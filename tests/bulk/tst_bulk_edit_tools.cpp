@@ -339,6 +339,7 @@ private slots:
         line(3, 31, "2", "0", "55", 15); // a variant's purchase
         line(4, 0, "1", "0", "", 16); // an empty fee
         line(5, 0, "1", "0", "12345678901234567890.5", 17);
+        line(7, 0, "1", "0", "60", 19); // the price already stored
         put("in_out", {{"in_out_id", 999},
                        {"product_id", 6},
                        {"sku_id", 0},
@@ -356,9 +357,10 @@ private slots:
         BERow *p4 = g.add("product", 4, {{"buy_price", "1"}});
         BERow *p5 = g.add("product", 5, {{"buy_price", "1"}});
         BERow *p6 = g.add("product", 6, {{"buy_price", "1"}});
+        BERow *p7 = g.add("product", 7, {{"buy_price", "60.0"}});
 
         const QHash<QString, Decimal> buys = g.st._latestTradePrices(g.st._visible, true);
-        QCOMPARE(buys.size(), 4);
+        QCOMPARE(buys.size(), 5);
         QCOMPARE(buys.value("product1").toString(), QStringLiteral("120"));
         QCOMPARE(buys.value("sku31").toString(), QStringLiteral("55"));
         QCOMPARE(buys.value("product4").toString(), QStringLiteral("0"));
@@ -368,7 +370,12 @@ private slots:
         QCOMPARE(sales.value("product1").toString(), QStringLiteral("150"));
 
         QSignalSpy notices(&g.st, &_ActivityBulkEditState::notice);
-        QCOMPARE(g.st._updateFromLatestTrade(col("buy_price")), 4);
+        QCOMPARE(g.st._updateFromLatestTrade(col("buy_price")), 5);
+        // The change flags kept by the tool agree with a recount.
+        QCOMPARE(g.st._changeCount.value(), 4);
+        g.st._recountAll();
+        QCOMPARE(g.st._changeCount.value(), 4);
+        QCOMPARE(g.pending(p7, "buy_price"), kNone);
         QCOMPARE(g.pending(p1, "buy_price"), QStringLiteral("120"));
         QCOMPARE(g.pending(v31, "buy_price"), QStringLiteral("55"));
         QCOMPARE(g.pending(p4, "buy_price"), QStringLiteral("0"));
@@ -376,7 +383,7 @@ private slots:
         QCOMPARE(g.typed(p2, "buy_price"), kNone);
         QCOMPARE(g.typed(p3, "buy_price"), kNone);
         QCOMPARE(g.typed(p6, "buy_price"), kNone);
-        QCOMPARE(notices.last().at(0).toString(), QStringLiteral("برای 4 سلول اعمال شد"));
+        QCOMPARE(notices.last().at(0).toString(), QStringLiteral("برای 5 سلول اعمال شد"));
         QVERIFY(g.history.undoOnce());
         QCOMPARE(g.typed(p1, "buy_price"), kNone);
 
