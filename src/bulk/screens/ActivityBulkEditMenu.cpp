@@ -161,9 +161,9 @@ QMenu *ActivityBulkEdit::_columnMenu(const BEColumn &column, const QPoint &globa
                     self->m_state->_updateFromLatestTrade(c);
                 });
     }
-    add(QStringLiteral("مرتب سازی صعودی"), MyIcons::Kind::ArrowUp,
+    add(QStringLiteral("مرتب‌سازی صعودی"), MyIcons::Kind::ArrowUp,
         [self](const BEColumn &c) { self->sortBy(c.key, true); });
-    add(QStringLiteral("مرتب سازی نزولی"), MyIcons::Kind::ArrowDown,
+    add(QStringLiteral("مرتب‌سازی نزولی"), MyIcons::Kind::ArrowDown,
         [self](const BEColumn &c) { self->sortBy(c.key, false); });
     add(QStringLiteral("کپی مقدار ردیف اول در ردیف‌های پایین‌تر"),
         MyIcons::Kind::ArrowDown, [self](const BEColumn &c) {

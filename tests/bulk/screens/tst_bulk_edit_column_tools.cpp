@@ -155,8 +155,8 @@ private slots:
         QCOMPARE(entries(m),
                  QStringList({"کپی کل ستون برای انتقال به اکسل", "کپی نام کالا + این ستون",
                               "چسباندن در این ستون، از ردیف اول", "انتخاب همه این ستون",
-                              "به‌روزرسانی به آخرین قیمت فروش", "مرتب سازی صعودی",
-                              "مرتب سازی نزولی",
+                              "به‌روزرسانی به آخرین قیمت فروش", "مرتب‌سازی صعودی",
+                              "مرتب‌سازی نزولی",
                               "کپی مقدار ردیف اول در ردیف‌های پایین‌تر",
                               "محاسبه از قیمت خرید", "اعمال فرمول برای ستون (+10٪ یا -500)", "خالی کردن مقدار ستون",
                               "پاک‌کردن ورودی‌های این ستون"}));
@@ -167,7 +167,7 @@ private slots:
         QVERIFY(m);
         QCOMPARE(m->actions().at(1)->text(), QStringLiteral("فقط برای 2 مورد انتخاب‌شده"));
         QCOMPARE(entries(m).mid(4),
-                 QStringList({"مرتب سازی صعودی", "مرتب سازی نزولی",
+                 QStringList({"مرتب‌سازی صعودی", "مرتب‌سازی نزولی",
                               "کپی مقدار ردیف اول در ردیف‌های پایین‌تر",
                               "تولید خودکار بارکد", "خالی کردن مقدار ستون",
                               "پاک‌کردن ورودی‌های این ستون"}));
@@ -288,9 +288,9 @@ private slots:
     {
         ActivityBulkEdit *e = open({"product1", "product2", "product3"});
         QVERIFY(e);
-        run(clickHeader(e, "buy_price"), QStringLiteral("مرتب سازی صعودی"));
+        run(clickHeader(e, "buy_price"), QStringLiteral("مرتب‌سازی صعودی"));
         QCOMPARE(e->model()->visibleRowKeys(), QStringList({"product2", "product3", "product1"}));
-        run(clickHeader(e, "buy_price"), QStringLiteral("مرتب سازی نزولی"));
+        run(clickHeader(e, "buy_price"), QStringLiteral("مرتب‌سازی نزولی"));
         QCOMPARE(e->model()->visibleRowKeys(), QStringList({"product1", "product3", "product2"}));
         QCOMPARE(e->history()->undoCount(), 0);
         // Fill down follows the order on screen.
