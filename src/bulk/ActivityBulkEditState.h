@@ -185,6 +185,9 @@ public:
     void _sortRows(QList<int> &order) const;
     // Sets one cell's entry (numbers regrouped by thousands); records nothing by itself.
     void _setCell(const BERow &row, const BEColumn &column, const QString &value);
+    // The text a copied cell gives: the pending value or else the stored one, numbers in their
+    // plain form, pickers by their summaries; "" for headers, locks and columns not applying.
+    QString _exportValue(const BERow &row, const BEColumn &column);
     // The cell as it stands: the typed text when there is one, else the stored value, trimmed.
     QString _valueNow(const BERow &row, const BEColumn &column) const;
     // Every value the grid's rows hold in the column (codes: both code columns together).

@@ -203,6 +203,26 @@ void _ActivityBulkEditState::_setCell(const BERow &row, const BEColumn &column, 
         _cells.set(r, c, GridCellStore::Kind::Picked, value);
 }
 
+QString _ActivityBulkEditState::_exportValue(const BERow &row, const BEColumn &column)
+{
+    if (!_eligible(row, column))
+        return QString();
+    const QString v = _pending(row, column).value_or(_currentRaw(row, column));
+    switch (column.type) {
+    case BEType::text:
+    case BEType::keyValue:
+        return v;
+    case BEType::number:
+    case BEType::price:
+        // Exactly: a 20-digit price goes out with every digit.
+        return v.trimmed().isEmpty() ? QString() : BulkNumPadTools::norm(Test::tDecimal(v));
+    case BEType::boolean:
+        return v == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0");
+    default:
+        return _sum(column.type, v);
+    }
+}
+
 QString _ActivityBulkEditState::_valueNow(const BERow &row, const BEColumn &column) const
 {
     if (bulkEditToolsIsTyped(column)) {

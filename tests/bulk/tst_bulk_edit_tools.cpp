@@ -263,6 +263,25 @@ private slots:
         QCOMPARE(g.history.undoCount(), 3);
     }
 
+    // The text a copied cell gives.
+    void exportValue()
+    {
+        Grid g;
+        BERow *a = g.add(
+            "product", 1,
+            {{"sell_price", "12345678901234567890.12345"}, {"buy_price", "5"}, {"name", "چای"}, {"is_online", "1"}});
+        BERow *header = g.add("product", 2, {{"sell_price", "7"}}, true);
+        BERow *v = g.add("sku", 21, {{"sell_price", "9"}}, false, 1);
+        g.type(a, "buy_price", "+10%");
+        QCOMPARE(g.st._exportValue(*a, col("sell_price")), QStringLiteral("12345678901234567890.1235"));
+        QCOMPARE(g.st._exportValue(*a, col("buy_price")), QStringLiteral("5.5"));
+        QCOMPARE(g.st._exportValue(*a, col("name")), QStringLiteral("چای"));
+        QCOMPARE(g.st._exportValue(*a, col("is_online")), QStringLiteral("1"));
+        QCOMPARE(g.st._exportValue(*a, col("sku_code")), QString()); // not a product's column
+        QCOMPARE(g.st._exportValue(*header, col("sell_price")), QString());
+        QCOMPARE(g.st._exportValue(*v, col("sell_price")), QStringLiteral("9"));
+    }
+
     void sort_data()
     {
         QTest::addColumn<QStringList>("codes");

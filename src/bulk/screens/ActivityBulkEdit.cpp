@@ -153,6 +153,10 @@ ActivityBulkEdit::ActivityBulkEdit(QStringList keys, bool variantMode, qint64 pr
         st->_touch(_ActivityBulkEditState::_ck(row, *c), row, *c);
     };
     cfg.sort = [st](QList<int> &order) { st->_sortRows(order); };
+    cfg.exportValue = [this, st](int r, const GridColumn &gc) {
+        const BEColumn *c = columnOf(gc.key);
+        return c ? st->_exportValue(*st->_rows[r], *c) : QString();
+    };
     cfg.rowHeight = 48;
     cfg.rowHeightWithOld = 68;
     cfg.headerHeight = 44;

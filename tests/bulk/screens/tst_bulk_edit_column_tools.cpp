@@ -17,6 +17,7 @@
 #include "ui/grid/GridColumnChooser.h"
 #include "ui/grid/GridView.h"
 
+#include <QClipboard>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -155,8 +156,8 @@ private slots:
         QCOMPARE(entries(m),
                  QStringList({"کپی کل ستون برای انتقال به اکسل", "کپی نام کالا + این ستون",
                               "چسباندن در این ستون، از ردیف اول", "انتخاب همه این ستون",
-                              "به‌روزرسانی به آخرین قیمت فروش", "مرتب‌سازی صعودی",
-                              "مرتب‌سازی نزولی",
+                              "به‌روزرسانی به آخرین قیمت فروش",
+                              "مرتب‌سازی صعودی", "مرتب‌سازی نزولی",
                               "کپی مقدار ردیف اول در ردیف‌های پایین‌تر",
                               "محاسبه از قیمت خرید", "اعمال فرمول برای ستون (+10٪ یا -500)", "خالی کردن مقدار ستون",
                               "پاک‌کردن ورودی‌های این ستون"}));
@@ -297,6 +298,24 @@ private slots:
         run(clickHeader(e, "buy_price"),
             QStringLiteral("کپی مقدار ردیف اول در ردیف‌های پایین‌تر"));
         QCOMPARE(typed(e, "product2", "buy_price"), QStringLiteral("1,000"));
+    }
+
+    void copyPasteAndSelectTheColumn()
+    {
+        ActivityBulkEdit *e = open({"product1", "product2"});
+        QVERIFY(e);
+        run(clickHeader(e, "buy_price"), QStringLiteral("کپی نام کالا + این ستون"));
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("نام کالا\tقیمت خرید\r\nچای\t1000\r\nقند\t30\r\n"));
+        run(clickHeader(e, "buy_price"), QStringLiteral("کپی کل ستون برای انتقال به اکسل"));
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("1000\r\n30\r\n"));
+        QApplication::clipboard()->setText(QStringLiteral("70\n80\n"));
+        run(clickHeader(e, "sell_price"), QStringLiteral("چسباندن در این ستون، از ردیف اول"));
+        QCOMPARE(typed(e, "product1", "sell_price"), QStringLiteral("70"));
+        QCOMPARE(typed(e, "product2", "sell_price"), QStringLiteral("80"));
+        QCOMPARE(e->history()->undoCount(), 1);
+        run(clickHeader(e, "sell_price"), QStringLiteral("انتخاب همه این ستون"));
+        const int sell = col(e, "sell_price");
+        QCOMPARE(e->view()->selectedBlock(), QRect(sell, 0, 1, 2));
     }
 
     void latestPurchaseNeedsTheRight()
