@@ -2,6 +2,7 @@
 
 #include "bulk/BEColumns.h"
 #include "bulk/BERow.h"
+#include "core/Decimal.h"
 #include "core/grid/GridCellStore.h"
 #include "core/grid/GridValidationMarks.h"
 
@@ -13,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <functional>
 #include <Qt>
 
 #include <functional>
@@ -69,6 +71,8 @@ struct _Change
 // the chosen columns and everything the user entered over the stored values, keyed by row key
 // ("product12", "sku734211") and cell key (row key + "|" + column key) so that a reload of the
 // rows keeps it. The screen drives it and paints from it.
+class GridHistory;
+
 class _ActivityBulkEditState : public QObject
 {
     Q_OBJECT
@@ -232,6 +236,59 @@ public:
     // Variants made in this screen (already written): their rows carry isNew.
     QSet<QString> _newKeys;
 
+    // The column tools and the code generators (ActivityBulkEditTools.cpp). Each tool that
+    // changes cells is one step of _history (when there is one) and tells the screen which
+    // entries it wrote (entriesWritten); its short notices go out through notice.
+    GridHistory *_history = nullptr;
+    QString _codePrefix; // the last confirmed code prefix, offered again
+    std::optional<QString> _sortKey;
+    bool _sortAsc = true;
+    // The grid's order: with a sort column, groups of a product's rows by their first rows,
+    // inside a group a variant after its product; only stored values decide.
+    void _sortRows(QList<int> &order) const;
+    // Sets one cell's entry (numbers regrouped by thousands); records nothing by itself.
+    void _setCell(const BERow &row, const BEColumn &column, const QString &value);
+    // The text a copied cell gives: the pending value or else the stored one, numbers in their
+    // plain form, pickers by their summaries; "" for headers, locks and columns not applying.
+    QString _exportValue(const BERow &row, const BEColumn &column);
+    // The cell as it stands: the typed text when there is one, else the stored value, trimmed.
+    QString _valueNow(const BERow &row, const BEColumn &column) const;
+    // Every value the grid's rows hold in the column (codes: both code columns together).
+    QSet<QString> _codesInTable(const BEColumn &column) const;
+    // The visible rows that are not headers, only the selected ones when any are.
+    QList<BERow *> _targetRows() const;
+    // A confirmed generation: the number of cells filled.
+    int _genBarcodesRun(const BEColumn &column, const QString &prefixText, qint64 start);
+    int _genCodesRun(const BEColumn &column, const QString &prefixText, qint64 start);
+    static std::optional<QString> _buyPriceKeyFor(const BEColumn &column);
+    static QString _latestTradePriceTitle(const BEColumn &column);
+    // The cell can be changed by a tool: no header, the column applies, no lock.
+    static bool _eligible(const BERow &row, const BEColumn &column);
+    void _fillDown(const BEColumn &column);
+    void _clearColumnInputs(const BEColumn &column);
+    void _emptyColumnValues(const BEColumn &column);
+    // The formula's text over the column (after its dialog); a blank text does nothing.
+    void _applyFormula(const BEColumn &column, const QString &text);
+    // The price from the buy price (after its dialog); false when the text was refused.
+    bool _applyPriceFromBuy(const BEColumn &column, const QString &text);
+    static std::optional<Decimal> _priceFromBuyFormula(const QString &text, const Decimal &base);
+    Decimal _effectiveNumber(const BERow &row, const QString &key) const;
+    // The number of cells set.
+    int _updateFromLatestTrade(const BEColumn &column);
+    // The fee of the last live invoice line (purchase or sale) of each row, by row key.
+    QHash<QString, Decimal> _latestTradePrices(const QList<BERow *> &rows, bool purchase);
+
+signals:
+    void entriesWritten(const QList<GridCellStore::Change> &changes);
+    void notice(const QString &text);
+
 private:
+    // The rows a tool walks: the visible ones, or with a selection the selected ones among
+    // them (visibleOnly) or among every row of the editor.
+    QList<BERow *> toolRows(bool visibleOnly) const;
+    // action as one undo step named label; the count and the screen follow (without recount,
+    // the action has kept the change flags itself).
+    void toolStep(const QString &label, const std::function<void()> &action, bool recount = true);
+
     QStringList m_screenKeys;
 };

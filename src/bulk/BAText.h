@@ -25,4 +25,6 @@ public:
     {
         return QStringLiteral("  •  ") + QString::number(n) + QStringLiteral(" مورد انتخاب‌شده");
     }
+    // The example line of the code generators' dialog.
+    static QString genCodeSample(const QString &code) { return QStringLiteral("نمونه:  ") + code; }
 };

@@ -153,6 +153,11 @@ ActivityBulkEdit::ActivityBulkEdit(QStringList keys, bool variantMode, qint64 pr
         const BERow &row = *st->_rows[r];
         st->_touch(_ActivityBulkEditState::_ck(row, *c), row, *c);
     };
+    cfg.sort = [st](QList<int> &order) { st->_sortRows(order); };
+    cfg.exportValue = [this, st](int r, const GridColumn &gc) {
+        const BEColumn *c = columnOf(gc.key);
+        return c ? st->_exportValue(*st->_rows[r], *c) : QString();
+    };
     cfg.rowHeight = 48;
     cfg.rowHeightWithOld = 68;
     cfg.headerHeight = 44;
@@ -176,6 +181,7 @@ ActivityBulkEdit::ActivityBulkEdit(QStringList keys, bool variantMode, qint64 pr
     connect(m_view, &GridView::pickerRequested, this, &ActivityBulkEdit::_openPicker);
     connect(m_view, &GridView::numPadRequested, this, &ActivityBulkEdit::_openNumPad);
     setBody(m_view);
+    installColumnTools();
     setupPictures();
     setHistory(m_history);
     onChooseColumns = [this] { _askColumns(); };

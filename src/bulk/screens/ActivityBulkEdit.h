@@ -14,6 +14,7 @@ class GridHistory;
 class GridModel;
 class GridView;
 class MyPopupDialog;
+class QMenu;
 
 // The bulk editor's screen: the chosen products and variants as a grid under the chosen
 // columns, on the grid kit's page. The column selector opens after the first frame; cancelled
@@ -90,6 +91,17 @@ public:
     void _runImageQueue(const QList<QPair<QString, QString>> &pairs);
     QList<const BERow *> visibleRows() const;
 
+    // The column tools (ActivityBulkEditMenu.cpp): the menu of a column, opened at its header
+    // cell by a click or a right click, and the tools that ask first. The state's tools walk the
+    // rows the grid shows now (syncVisible).
+    QMenu *_columnMenu(const BEColumn &column, const QPoint &globalPos = QPoint());
+    MyPopupDialog *_genBarcodes(const BEColumn &column);
+    MyPopupDialog *_genCodes(const BEColumn &column);
+    MyPopupDialog *_formulaOnColumn(const BEColumn &column);
+    MyPopupDialog *_priceFromBuy(const BEColumn &column);
+    void sortBy(const QString &key, bool ascending);
+    void syncVisible();
+
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
@@ -97,6 +109,8 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    void installColumnTools();
+
     void setupSave();
     void _hover(const QPoint &posInPage);
     void setupPictures();

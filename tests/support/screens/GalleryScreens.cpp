@@ -161,6 +161,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTableView>
 
 #include <cmath>
 
@@ -2227,6 +2230,49 @@ void addProgramScreens()
             page->state()._dragRowKey = keys[2];
         page->view()->names()->viewport()->repaint();
         page->nameCell()->images()->waitIdle();
+    });
+    // The bulk editor's column tools: the menu of the sell price, the barcode dialog, the
+    // formula dialog.
+    const auto bulkEditTools = [] {
+        QStringList keys;
+        SqlStatement st = DB::db().prepare(
+            QStringLiteral("SELECT product_id FROM product WHERE remove = 0 ORDER BY product_id LIMIT 8"));
+        while (st.step())
+            keys << QStringLiteral("product") + QString::number(st.int64(0));
+        auto *page = new ActivityBulkEdit(keys);
+        page->askColumnsOnStart = false;
+        Common::openActivity(page);
+        QList<BEColumn> cols;
+        for (const BEColumn &c : BEColumns::all())
+            if (QStringList({"name", "bar_code", "buy_price", "sell_price"}).contains(c.key))
+                cols << c;
+        page->applyColumns(cols);
+        return page;
+    };
+    add(QStringLiteral("ActivityBulkEdit_columnMenu"), [bulkEditTools] {
+        ActivityBulkEdit *page = bulkEditTools();
+        page->state()._selRows = {page->model()->visibleRowKeys().value(0)};
+        QHeaderView *h = page->view()->body()->horizontalHeader();
+        const int sell = int(page->model()->columnKeys().indexOf(QStringLiteral("sell_price")));
+        const QPoint at(h->sectionViewportPosition(sell) + h->sectionSize(sell), h->height());
+        QMenu *menu = page->_columnMenu(*page->columnOf(QStringLiteral("sell_price")), h->viewport()->mapToGlobal(at));
+        // The menu is a window of its own, which the page's picture leaves out: its picture is
+        // laid over the page where it opened.
+        QApplication::processEvents();
+        auto *shot = new QLabel(page);
+        shot->setPixmap(menu->grab());
+        shot->adjustSize();
+        shot->move(page->mapFromGlobal(menu->pos()));
+        shot->show();
+        shot->raise();
+    });
+    add(QStringLiteral("ActivityBulkEdit_genBarcodes"), [bulkEditTools] {
+        ActivityBulkEdit *page = bulkEditTools();
+        page->_genBarcodes(*page->columnOf(QStringLiteral("bar_code")));
+    });
+    add(QStringLiteral("ActivityBulkEdit_priceFromBuy"), [bulkEditTools] {
+        ActivityBulkEdit *page = bulkEditTools();
+        page->_priceFromBuy(*page->columnOf(QStringLiteral("sell_price")));
     });
     add(QStringLiteral("ActivityBulkEdit.openForProductSkus"), [advanced] {
         ScreenHooks::open(QStringLiteral("ActivityBulkEdit.openForProductSkus"),
