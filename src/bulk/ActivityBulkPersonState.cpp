@@ -6,6 +6,7 @@
 #include "core/grid/BPPickers.h"
 #include "core/grid/BulkNumPadTools.h"
 #include "db/DB.h"
+#include "bulk/BPIndex.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -17,10 +18,7 @@ namespace {
 
 std::function<void(qint64)> g_bpLoadProbe;
 
-QString bpRowLimitNotice()
-{
-    return QStringLiteral("تعداد ردیف‌ها به سقف مجاز رسیده است.");
-}
+QString bpRowLimitNotice() { return QStringLiteral("تعداد ردیف‌ها به حداکثر رسیده است"); }
 
 } // namespace
 
@@ -56,6 +54,7 @@ void _ActivityBulkPersonState::initState()
     BPColumns::resetCaches();
     _allColumnsCache.reset();
     BPPickers::clearPending();
+    BPIndex::invalidate();
     _columns.clear();
     const QStringList defaults = BPColumns::defaultKeys();
     for (const BPColumn &c : _availableColumns())
@@ -63,6 +62,8 @@ void _ActivityBulkPersonState::initState()
             _columns.append(c);
     if (_isEdit())
         _loadPersons();
+    else
+        keeper(); // the draft is kept from now on, also when the program stops being active
 }
 
 QList<BPColumn> _ActivityBulkPersonState::_availableColumns() const
@@ -544,6 +545,10 @@ void _ActivityBulkPersonState::_setPicture(BPRow &row, const QByteArray &bytes)
     row.image = bytes;
     row.hasImage = !bytes.isEmpty();
     ++row.imageVersion;
+    if (bytes.isEmpty())
+        m_pictures.remove(row.id);
+    else
+        m_pictures.insert(row.id, bytes);
     noteImage(row);
     _recount();
     _scheduleDraft();
@@ -598,15 +603,3 @@ QString _ActivityBulkPersonState::_display(const BPColumn &column, const QString
         return BPPickers::summary(value);
     return value;
 }
-
-// Undo, drafts and the re-check of the rows come with their own steps; until then an edit
-// records, keeps and checks nothing.
-void _ActivityBulkPersonState::_armUndo(const QString &) { }
-
-void _ActivityBulkPersonState::_commitArmedUndo(const QString &) { }
-
-void _ActivityBulkPersonState::_pushUndo() { }
-
-void _ActivityBulkPersonState::_scheduleDraft() { }
-
-void _ActivityBulkPersonState::_scheduleRevalidate() { }

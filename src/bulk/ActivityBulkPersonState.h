@@ -1,7 +1,9 @@
 #pragma once
 
 #include "bulk/BPColumns.h"
+#include "bulk/BPDraft.h"
 #include "bulk/BPRow.h"
+#include "bulk/BPSave.h"
 #include "core/grid/GridCellStore.h"
 
 #include <QHash>
@@ -15,6 +17,10 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+class GridDraftKeeper;
+class GridHistory;
+class QTimer;
 
 // The bulk person entry without its widgets: in add mode new persons, in edit mode the persons
 // chosen in the person list. It holds the rows, the shown columns, every cell's text (typed
@@ -117,6 +123,57 @@ public:
     void _scheduleDraft();
     void _scheduleRevalidate();
 
+    // Checks: the rows a save takes and what stops or asks before it (BPCheck); after the first
+    // check the rows to save are checked again half a second after each edit.
+    QList<BPRow *> _rowsToSave();
+    QStringList _validate(const QList<BPRow *> &rows);
+    void _clearIssues();
+    bool _rowHasError(const BPRow &row) const { return _errorRows.contains(row.key); }
+    bool _rowHasWarn(const BPRow &row) const { return _warnRows.contains(row.key); }
+    QString _rowIssueText(const BPRow &row);
+    // The warnings of these rows, each text once, in the order they first appear.
+    QStringList _warningTexts(const QList<BPRow *> &rows);
+    bool revalidatePending() const;
+
+    // Undo and redo (whole-grid snapshots) and the draft of add mode.
+    GridHistory *history();
+    int _historyTick();
+    void _undoOnce();
+    void _redoOnce();
+    BPDraftData _draftData(bool everyRow);
+    QString _snapshot();
+    bool _restore(const QString &text);
+    void _applyData(const BPDraftData &data, bool withColumns);
+    // The picture bytes given to new rows, kept by row id beside the snapshots.
+    QByteArray heldPicture(qint64 rowId) const { return m_pictures.value(rowId); }
+    GridDraftKeeper *keeper();
+    void setAutoDraft(bool on);
+    // True when the draft was stored (false also when there was nothing to store).
+    bool _saveDraft(bool silent = false);
+    // The stored draft to offer when add mode opens; none in edit mode.
+    std::optional<BPDraftData> _draftOffer();
+
+    // Saving. _prepareSave takes steps 1 to 7 of a save (the saving flag, the editor closed,
+    // the rows, their checks); _writeAll writes the rows and brings the grid into its
+    // after-save state.
+    struct SavePlan
+    {
+        enum Kind { Busy, Nothing, Errors, Warnings, Ready } kind = Nothing;
+        QStringList texts; // errors or warnings
+        QList<BPRow *> rows;
+        QString confirm; // the confirmation text
+    };
+    SavePlan _prepareSave();
+    BPSave::Job _saveJob(const QList<BPRow *> &rows);
+    struct SaveOutcome
+    {
+        BPSave::Result result;
+        QString text; // the message shown after a successful save
+    };
+    SaveOutcome _writeAll(const QList<BPRow *> &rows);
+    QString _imgWorkAddress(const BPRow &row) const;
+    void _cleanStaging();
+
     GridCellStore *store() { return &_store; }
     const GridCellStore *store() const { return &_store; }
 
@@ -158,8 +215,16 @@ signals:
     // A cell was written by the grid itself: the view repaints it.
     void cellWritten(BPRow *row, const QString &columnKey);
     void notice(const QString &text);
+    // The checks' marks changed: the cells repaint them.
+    void issuesChanged();
+    void historyChanged();
+    // The shown columns were replaced (a draft brought its own).
+    void columnsChanged();
 
 private:
+    void onKeeperSaved(int result, bool silent);
+    void applyRowValues(BPRow &row, const QList<QPair<QString, QString>> &values);
+
     // Follows one cell's changed state, so that the count needs no pass over the rows.
     void noteCell(const BPRow &row, const BPColumn &column);
     void noteName(const BPRow &row);
@@ -180,4 +245,9 @@ private:
     QSet<QString> m_changed;
     QSet<QString> m_imageChanged;
     QSet<QString> m_named;
+    GridHistory *m_history = nullptr;
+    GridDraftKeeper *m_keeper = nullptr;
+    QTimer *m_revalidate = nullptr;
+    QHash<qint64, QByteArray> m_pictures;
+    bool m_saveFailureShown = false;
 };

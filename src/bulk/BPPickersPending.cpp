@@ -7,45 +7,17 @@
 
 #include <exception>
 
-namespace {
-
-QList<QPair<qint64, QString>> &bpPendingStore()
-{
-    static QList<QPair<qint64, QString>> store;
-    return store;
-}
-
-bool bpPendingHas(qint64 id)
-{
-    for (const auto &[pid, name] : bpPendingStore())
-        if (pid == id)
-            return true;
-    return false;
-}
-
-} // namespace
-
 namespace BPPickers {
-
-QList<QPair<qint64, QString>> pending() { return bpPendingStore(); }
-
-void clearPending() { bpPendingStore().clear(); }
-
-void restorePending(const QList<QPair<qint64, QString>> &groups)
-{
-    for (const auto &[id, name] : groups)
-        if (id > 0 && !name.trimmed().isEmpty() && !bpPendingHas(id))
-            bpPendingStore().append({id, name.trimmed()});
-}
 
 qint64 reserve(const QString &name)
 {
     const QString wanted = name.trimmed();
     if (wanted.isEmpty())
         return 0;
-    for (const auto &[id, n] : bpPendingStore())
-        if (n == wanted)
-            return id;
+    QMap<qint64, QString> &store = _pending();
+    for (auto it = store.cbegin(); it != store.cend(); ++it)
+        if (it.value() == wanted)
+            return it.key();
     for (int i = 0; i < 12; ++i) {
         qint64 id = 0;
         try {
@@ -54,8 +26,8 @@ qint64 reserve(const QString &name)
             qDebug().noquote() << QStringLiteral("BPPickers.reserve : ") + QString::fromUtf8(e.what());
             return 0;
         }
-        if (id > 0 && !bpPendingHas(id)) {
-            bpPendingStore().append({id, wanted});
+        if (id > 0 && !store.contains(id)) {
+            store.insert(id, wanted);
             return id;
         }
     }
@@ -70,20 +42,22 @@ qint64 idByName(const QString &name)
     for (const PersonGroup_i &g : PersonGroup::getPersonGroupArray())
         if (g.name.trimmed() == wanted)
             return g.person_group_id;
-    for (const auto &[id, n] : bpPendingStore())
-        if (n == wanted)
-            return id;
+    const QMap<qint64, QString> &store = _pending();
+    for (auto it = store.cbegin(); it != store.cend(); ++it)
+        if (it.value() == wanted)
+            return it.key();
     return 0;
 }
 
 int flushPending(const QSet<qint64> &used)
 {
     int written = 0;
-    for (const auto &[id, name] : bpPendingStore()) {
-        if (!used.contains(id))
+    const QMap<qint64, QString> &store = _pending();
+    for (auto it = store.cbegin(); it != store.cend(); ++it) {
+        if (!used.contains(it.key()))
             continue;
-        DB::insert(PersonGroup::TABLE, {{PersonGroup::ID, id}, {PersonGroup::NAME, name}, {PersonGroup::TYPE, 3}},
-                   true);
+        DB::insert(PersonGroup::TABLE,
+                   {{PersonGroup::ID, it.key()}, {PersonGroup::NAME, it.value()}, {PersonGroup::TYPE, 3}}, true);
         ++written;
     }
     return written;
@@ -91,9 +65,8 @@ int flushPending(const QSet<qint64> &used)
 
 void afterFlush(const QSet<qint64> &used)
 {
-    QList<QPair<qint64, QString>> &store = bpPendingStore();
-    store.erase(std::remove_if(store.begin(), store.end(), [&used](const auto &p) { return used.contains(p.first); }),
-                store.end());
+    for (qint64 id : used)
+        _pending().remove(id);
     try {
         PersonGroup::getPersonGroupArray(true);
     } catch (const std::exception &e) {

@@ -1,20 +1,15 @@
 #pragma once
 
-#include <QList>
-#include <QPair>
+#include "core/grid/BPPickers.h"
+
 #include <QSet>
 #include <QString>
 
-// The person groups made inside the person grid and not yet stored: a process-wide list of
-// reserved `person_group_id`s with their names, in the order they were made. A saved row that
-// uses one writes it inside the save's unit of work; the others stay for a later save.
+// The person groups made inside the person grid and not yet stored (BPPickers::pending): how
+// they get their ids, and how the save stores those its rows use, inside its unit of work; the
+// others stay pending for a later save.
 namespace BPPickers {
 
-QList<QPair<qint64, QString>> pending();
-void clearPending();
-// Adds the entries whose id is above 0 and whose trimmed name is not blank; ids already pending
-// keep their names.
-void restorePending(const QList<QPair<qint64, QString>> &groups);
 // The id of the pending group with exactly this (trimmed) name, else a newly reserved one (up
 // to 12 draws of a free `person_group_id`); 0 for a blank name or when no id could be drawn.
 qint64 reserve(const QString &name);

@@ -155,7 +155,7 @@ private slots:
         QCOMPARE(res.groupsWritten, 1);
         QCOMPARE(row("person_group", QStringLiteral("person_group_id = %1").arg(used)).value("type").toString(), "3");
         QCOMPARE(count("person_group", QStringLiteral("person_group_id = %1").arg(unused)), qint64(0));
-        QCOMPARE(BPPickers::pending(), (QList<QPair<qint64, QString>>{{unused, QStringLiteral("همسایه")}}));
+        QCOMPARE(BPPickers::pending(), (QMap<qint64, QString>{{unused, QStringLiteral("همسایه")}}));
         const auto &groups = PersonGroup::getPersonGroupArray();
         QVERIFY(std::any_of(groups.begin(), groups.end(),
                             [used](const PersonGroup_i &g) { return g.person_group_id == used; }));

@@ -1,7 +1,14 @@
 #include "bulk/screens/BPSaveDialogs.h"
 
+#include "bulk/ActivityBulkPersonState.h"
 #include "core/MyIcons.h"
+#include "core/grid/BPText.h"
+#include "ui/CommonUi.h"
 #include "ui/MyPopup.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
 
 namespace BPSaveDialogs {
 
@@ -74,6 +81,120 @@ void showSaved(bool edit, const QString &text, std::function<void()> leave)
     o.no_work = std::move(leave);
     o.plainDesc = true;
     MyPopup::dialogAlert(QStringLiteral("ثبت شد"), o);
+}
+
+namespace {
+
+void bpSaveWrite(QPointer<QWidget> page, QPointer<_ActivityBulkPersonState> state, const QStringList &keys,
+                 std::function<void()> leave)
+{
+    if (!state || state->_saving)
+        return;
+    state->_saving = true;
+    if (page && page->isVisible())
+        Common::wait(page, QStringLiteral("درحال ثبت ..."), false);
+    // A moment for the overlay to be painted; the unit itself runs without returning here.
+    QTimer::singleShot(60, state, [page, state, keys, leave] {
+        QList<BPRow *> rows;
+        for (const QString &key : keys)
+            if (BPRow *r = state->rowByKey(key))
+                rows.append(r);
+        const _ActivityBulkPersonState::SaveOutcome out = state->_writeAll(rows);
+        Common::dismissWait();
+        if (!page || !page->isVisible())
+            return;
+        if (!out.result.ok) {
+            showFailure(out.result.error);
+            return;
+        }
+        showSaved(state->_isEdit(), out.text, leave);
+    });
+}
+
+} // namespace
+
+void save(QWidget *page, _ActivityBulkPersonState *state, std::function<void()> stopEdit, std::function<void()> redraw,
+          std::function<void()> leave)
+{
+    if (!state)
+        return;
+    if (!state->_saving && stopEdit)
+        stopEdit();
+    if (page && page->focusWidget())
+        page->focusWidget()->clearFocus();
+    const _ActivityBulkPersonState::SavePlan plan = state->_prepareSave();
+    if (redraw
+        && (plan.kind == _ActivityBulkPersonState::SavePlan::Errors
+            || plan.kind == _ActivityBulkPersonState::SavePlan::Warnings))
+        redraw();
+    QStringList keys;
+    for (const BPRow *r : plan.rows)
+        keys.append(r->key);
+    const QPointer<QWidget> p(page);
+    const QPointer<_ActivityBulkPersonState> s(state);
+    const auto go = [p, s, keys, leave] { bpSaveWrite(p, s, keys, leave); };
+    switch (plan.kind) {
+    case _ActivityBulkPersonState::SavePlan::Busy:
+    case _ActivityBulkPersonState::SavePlan::Nothing:
+        Common::showSnackBar(plan.texts.value(0));
+        return;
+    case _ActivityBulkPersonState::SavePlan::Errors:
+        showErrors(plan.texts);
+        return;
+    case _ActivityBulkPersonState::SavePlan::Warnings:
+        askWarnings(plan.texts, [p, s, edit = state->_isEdit(), text = plan.confirm, go] {
+            if (s)
+                confirm(edit, text, go);
+        });
+        return;
+    case _ActivityBulkPersonState::SavePlan::Ready:
+        confirm(state->_isEdit(), plan.confirm, go);
+        return;
+    }
+}
+
+void checkDraft(_ActivityBulkPersonState *state, std::function<void(const QString &)> toast)
+{
+    if (!state || state->_isEdit())
+        return;
+    const std::optional<BPDraftData> draft = state->_draftOffer();
+    if (!draft) {
+        state->_addRows(state->startRows());
+        return;
+    }
+    const QPointer<_ActivityBulkPersonState> s(state);
+    const auto load = [s, data = *draft, toast] {
+        if (!s)
+            return;
+        s->_applyData(data, true);
+        if (toast)
+            toast(QStringLiteral("پیش‌نویس بارگذاری شد"));
+    };
+    MyPopup::AlertOptions o;
+    o.desc = BPText::draftFoundDesc(int(draft->r.size()), draft->dateForHuman());
+    o.yes = QStringLiteral("بارگذاری");
+    o.no = QStringLiteral("شروع از نو");
+    o.yes_work = load;
+    o.no_work = [s, load] {
+        if (!s)
+            return;
+        MyPopup::AlertOptions again;
+        again.desc =
+            QStringLiteral("پیش‌نویس ذخیره‌شده حذف شود و از نو شروع کنیم؟");
+        again.yes = QStringLiteral("بله");
+        again.no = QStringLiteral("انصراف");
+        again.yes_work = [s] {
+            if (!s)
+                return;
+            BPDraft::remove();
+            s->_addRows(s->startRows());
+        };
+        again.no_work = load;
+        again.title_icon = MyIcons::Kind::Delete;
+        MyPopup::dialogAlert(QStringLiteral("حذف پیش‌نویس"), again);
+    };
+    o.title_icon = MyIcons::Kind::History;
+    MyPopup::dialogAlert(QStringLiteral("پیش‌نویس ذخیره‌شده"), o);
 }
 
 } // namespace BPSaveDialogs
