@@ -159,7 +159,8 @@ int main(int argc, char **argv)
         o.persons = quick ? 2000 : 20000;
         o.products = 200;
         o.invoices = 200;
-        fixture::write(o);
+        const fixture::Counts counts = fixture::write(o);
+        std::printf("persons %lld count\n", counts.persons);
         const qint64 group = DB::insert(QStringLiteral("person_group"), {{"name", "bench"}, {"type", 3}}, true);
         Bare bare(LOAD_DB::dbFilePath(user));
 
@@ -234,31 +235,38 @@ int main(int argc, char **argv)
             rows << r;
         }
         int found = 0;
-        measure::compare(
-            "bulk_person_recheck_5000", quick ? 5 : 15, [] { BPIndex::invalidate(); },
-            [&] { found = int(BPCheck::validate(rows).warnings.size()); },
-            [&] {
-                QHash<QString, QList<qint64>> names, phones;
-                sqlite3_stmt *s = bare.st("SELECT person_id, name, phone FROM person WHERE remove = 0");
-                while (sqlite3_step(s) == SQLITE_ROW) {
-                    const qint64 id = sqlite3_column_int64(s, 0);
-                    const auto text = [s](int c) {
-                        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, c)),
-                                                 sqlite3_column_bytes(s, c));
-                    };
-                    const QString n = BPNorm::name(text(1)), p = BPNorm::phone(text(2));
-                    if (!n.isEmpty() && names[n].size() < 2)
-                        names[n].append(id);
-                    if (!p.isEmpty() && phones[p].size() < 2)
-                        phones[p].append(id);
-                }
-                int hits = 0;
-                for (const BPCheck::Row &r : rows) {
-                    hits += names.contains(BPNorm::name(r.name));
-                    hits += phones.contains(BPNorm::phone(r.phone));
-                }
-                found = hits;
-            });
+        const auto ours = [&] { found = int(BPCheck::validate(rows).warnings.size()); };
+        const auto bareCheck = [&] {
+            QHash<QString, QList<qint64>> names, phones;
+            sqlite3_stmt *s = bare.st("SELECT person_id, name, phone FROM person WHERE remove = 0");
+            while (sqlite3_step(s) == SQLITE_ROW) {
+                const qint64 id = sqlite3_column_int64(s, 0);
+                const auto text = [s](int c) {
+                    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, c)),
+                                             sqlite3_column_bytes(s, c));
+                };
+                const QString n = BPNorm::name(text(1)), p = BPNorm::phone(text(2));
+                if (!n.isEmpty() && names[n].size() < 2)
+                    names[n].append(id);
+                if (!p.isEmpty() && phones[p].size() < 2)
+                    phones[p].append(id);
+            }
+            int hits = 0;
+            for (const BPCheck::Row &r : rows) {
+                hits += names.contains(BPNorm::name(r.name));
+                hits += phones.contains(BPNorm::phone(r.phone));
+            }
+            found = hits;
+        };
+        std::vector<double> a, b;
+        for (int i = 0; i < (quick ? 5 : 15); ++i) {
+            BPIndex::invalidate();
+            a.push_back(measure::timeMs(ours));
+            b.push_back(measure::timeMs(bareCheck));
+        }
+        std::printf("bulk_person_recheck_5000 %.3f ms\n", measure::median(a));
+        std::printf("bulk_person_recheck_5000_bare %.3f ms\n", measure::median(b));
+        std::printf("ratio bulk_person_recheck %.2f\n", measure::median(a) / measure::median(b));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_bulk_person: %s\n", e.what());
         return 1;
