@@ -3,6 +3,7 @@
 #include "account/Access.h"
 #include "bulk/BulkPersonPickers.h"
 #include "bulk/screens/BADate.h"
+#include "bulk/screens/BPSaveDialogs.h"
 #include "bulk/screens/BulkAddLongText.h"
 #include "bulk/screens/BulkPersonGroupChooser.h"
 #include "core/MyColors.h"
@@ -420,7 +421,14 @@ ActivityBulkPerson::ActivityBulkPerson(const QList<qint64> &ids, int startRows, 
         m_count = new QLabel;
         m_count->setObjectName(QStringLiteral("bulkPersonCount"));
         m_count->setTextFormat(Qt::PlainText);
-        bar.btns = {m_count, cols};
+        auto *saveButton = new QToolButton;
+        saveButton->setObjectName(QStringLiteral("saveButton"));
+        saveButton->setIcon(MyIcons::icon(MyIcons::Kind::Save, MyColors::text_black(), 20));
+        saveButton->setIconSize({20, 20});
+        saveButton->setAutoRaise(true);
+        saveButton->setToolTip(QStringLiteral("ثبت"));
+        connect(saveButton, &QToolButton::clicked, this, [this] { _save(); });
+        bar.btns = {m_count, cols, saveButton};
     }
     m_bar = new MyAppBar(bar);
     if (m_count) {
@@ -468,6 +476,7 @@ ActivityBulkPerson::ActivityBulkPerson(const QList<qint64> &ids, int startRows, 
     for (const char *name : {"paste", "delete", "undo", "redo", "copy"})
         if (QAction *a = m_view->keyAction(QString::fromLatin1(name)))
             a->setEnabled(false);
+    m_view->addKey({QKeySequence(Qt::CTRL | Qt::Key_S)}, [this] { _save(); });
     m_view->addKey({QKeySequence(Qt::Key_Delete)}, [this] {
         const QModelIndex c = m_view->body()->currentIndex();
         BPRow *row = c.isValid() ? rowOfView(c.row()) : nullptr;
@@ -523,12 +532,16 @@ ActivityBulkPerson::ActivityBulkPerson(const QList<qint64> &ids, int startRows, 
     connect(m_state, &_ActivityBulkPersonState::cellWritten, this,
             [this](BPRow *row, const QString &key) { repaintCell(row, key); });
     connect(m_state, &_ActivityBulkPersonState::notice, this, [this](const QString &t) { _toast(t); });
+    connect(m_state, &_ActivityBulkPersonState::issuesChanged, this, [this] {
+        m_view->body()->viewport()->update();
+        m_view->names()->viewport()->update();
+    });
     refreshRows();
     if (!m_state->_isEdit()) {
         // The first rows come after the first frame.
         QTimer::singleShot(0, this, [this] {
             if (m_state->rowCount() == 0)
-                m_state->_addRows(m_state->startRows());
+                BPSaveDialogs::checkDraft(m_state, [this](const QString &t) { _toast(t); });
         });
     }
     updateBar();
@@ -878,6 +891,17 @@ void ActivityBulkPerson::_applyColumns(const QStringList &keys)
     m_model->setColumns(shown);
     m_state->markVisibleStale();
     m_state->_scheduleDraft();
+}
+
+void ActivityBulkPerson::_save()
+{
+    BPSaveDialogs::save(
+        this, m_state, [this] { _stopEdit(); },
+        [this] {
+            m_view->body()->viewport()->update();
+            m_view->names()->viewport()->update();
+        },
+        [this] { Common::closePage(this); });
 }
 
 void ActivityBulkPerson::_stopEdit()

@@ -50,6 +50,8 @@ public:
     void _askExit();
     void _toast(const QString &text);
     void _stopEdit();
+    // The save from the app bar's button or Ctrl+S.
+    void _save();
     void _askColumns();
     void _applyColumns(const QStringList &keys);
     void refreshRows();
