@@ -558,6 +558,9 @@ ActivityBulkPerson::~ActivityBulkPerson()
     // Pending groups belong to one opening of the grid.
     if (!m_denied)
         BPPickers::clearPending();
+    // Pictures chosen and not saved leave no staging file behind.
+    if (m_state && !m_denied)
+        m_state->_cleanStaging();
 }
 
 void ActivityBulkPerson::openAdd(std::function<void()> onClose)

@@ -13,6 +13,8 @@
 #include "account/screens/ActivityAddOrEditAccount.h"
 #include "bulk/screens/BAImportDialogs.h"
 #include "bulk/screens/BEKeyValueSheet.h"
+#include "bulk/screens/BPSaveDialogs.h"
+#include "core/grid/BPText.h"
 #include "bulk/screens/BulkEditPickerDialogs.h"
 #include "account/screens/ActivityLogin.h"
 #include "account/screens/ActivityMustLogin.h"
@@ -790,6 +792,14 @@ void addProgramScreens()
         BulkNumPad::show(Common::hostWindow(), QStringLiteral("+10%"), QStringLiteral("چای سبز ۱۰۰ گرمی"),
                          QStringLiteral("قیمت فروش"), QStringLiteral("125000"), {});
     });
+    // The person grid's save: the confirmation of new persons with opening balances, and its outcome.
+    addLast(QStringLiteral("BPSaveDialogs.confirm"), [] {
+        BPSaveDialogs::confirm(
+            false, BPText::saveConfirm(12) + QLatin1Char('\n') + BPText::debtSummary(3, QStringLiteral("2,200,000")),
+            [] {});
+    });
+    addLast(QStringLiteral("BPSaveDialogs.showSaved"),
+            [] { BPSaveDialogs::showSaved(false, BPText::savedDesc(12) + BPText::savedIdFixed(1), [] {}); });
     // Last of all: the sheet is no dialog that the next screen would close.
     addLast(QStringLiteral("BEKeyValue.show"), [] {
         BEKeyValue::show(Common::hostWindow(),
