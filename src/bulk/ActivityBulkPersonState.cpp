@@ -500,26 +500,28 @@ void _ActivityBulkPersonState::_loadPersons()
             const qint64 id = st.int64(idColumn);
             if (g_bpLoadProbe)
                 g_bpLoadProbe(id);
-            QList<QVariant> values;
-            values.reserve(n);
+            if (byId.contains(id))
+                continue;
+            BPStored stored(shared);
+            stored.reserve(n, 256);
             for (int c = 0; c < n; ++c) {
-                switch (st.columnType(c)) {
+                const SqlStatement::Cell cell = st.cell(c);
+                switch (cell.type) {
                 case 1: // integer
-                    values.append(QVariant(st.int64(c)));
+                    stored.appendInteger(cell.integer);
                     break;
                 case 2: // real
-                    values.append(QVariant(st.real(c)));
+                    stored.appendReal(st.real(c));
                     break;
                 case 5: // null
-                    values.append(QVariant());
+                    stored.appendNull();
                     break;
                 default:
-                    values.append(QVariant(st.text(c)));
+                    stored.appendText(cell.text.isNull() ? st.utf8(c) : cell.text);
                     break;
                 }
             }
-            if (!byId.contains(id))
-                byId.insert(id, BPStored(shared, std::move(values)));
+            byId.insert(id, std::move(stored));
         }
     } catch (const std::exception &e) {
         qDebug().noquote() << QStringLiteral("bulk_person load : ") + QString::fromUtf8(e.what());
@@ -537,7 +539,8 @@ void _ActivityBulkPersonState::_loadPersons()
         _rows.push_back(std::move(row));
     }
     markVisibleStale();
-    _recountAll();
+    // Rows just read hold nothing typed, cleared or pictured: the count stands as it was.
+    _recount();
 }
 
 void _ActivityBulkPersonState::_setPicture(BPRow &row, const QByteArray &bytes)

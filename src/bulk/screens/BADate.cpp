@@ -6,6 +6,7 @@
 #include "core/MyColors.h"
 #include "core/MyIcons.h"
 #include "ui/AppFonts.h"
+#include "ui/FlowLayout.h"
 #include "ui/MyDateView.h"
 #include "ui/MyPopup.h"
 #include "ui/MyText.h"
@@ -103,9 +104,8 @@ MyPopupDialog *BADate::pick(QWidget *context, const QString &current, int calend
     (*build)();
 
     auto *chips = new QWidget;
-    auto *chipRow = new QHBoxLayout(chips);
+    auto *chipRow = new FlowLayout(chips, 5, 5);
     chipRow->setContentsMargins(0, 0, 0, 0);
-    chipRow->setSpacing(5);
     const auto chip = [&](const QString &label, const QColor &ink, const QString &name) {
         QPushButton *b = BulkDialogKit::button(label, name, QColor(255, 255, 255, 26), ink);
         b->setFont(AppFonts::font(11));
@@ -125,7 +125,6 @@ MyPopupDialog *BADate::pick(QWidget *context, const QString &current, int calend
         });
     }
     QPushButton *none = chip(QStringLiteral("بدون تاریخ"), QColor(0xff, 0x6e, 0x6a), QStringLiteral("dateNone"));
-    chipRow->addStretch(1);
     column->addWidget(chips);
 
     QPushButton *cancel = BulkDialogKit::cancelButton();

@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStringList>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -31,6 +33,11 @@ public:
         setObjectName(QStringLiteral("longTextField"));
         setFont(AppFonts::font(13));
         setTabChangesFocus(true);
+        setLayoutDirection(Qt::RightToLeft);
+        QTextOption option = document()->defaultTextOption();
+        option.setTextDirection(Qt::RightToLeft);
+        option.setAlignment(Qt::AlignRight);
+        document()->setDefaultTextOption(option);
         connect(this, &QPlainTextEdit::textChanged, this, [this] { fit(); });
     }
     void setConfirm(std::function<void()> confirm) { m_confirm = std::move(confirm); }
