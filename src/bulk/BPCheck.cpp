@@ -32,6 +32,8 @@ QString debtRefusal(const QString &typed)
 QStringList refusals(const Row &row)
 {
     QStringList out;
+    if (row.name.trimmed().isEmpty())
+        out << bpCheckRowText(row.number) + QStringLiteral("نام شخص نمی‌تواند خالی باشد.");
     if (const QString debt = debtRefusal(row.debt); !debt.isEmpty())
         out << bpCheckRowText(row.number) + debt;
     for (const Cell &cell : row.typed)

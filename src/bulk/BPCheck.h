@@ -47,7 +47,8 @@ Findings validate(const QList<Row> &rows);
 // Why the opening balance cannot be stored (its sign set aside), as the person editor says it;
 // empty when it can, or when the cell is blank.
 QString debtRefusal(const QString &typed);
-// The texts that the save itself refuses, before anything is written: "ردیف n : " and why.
+// The texts that the save itself refuses, before anything is written ("ردیف n : " and why): a
+// person without a name, and what the person editor's fields refuse.
 QStringList refusals(const Row &row);
 
 } // namespace BPCheck

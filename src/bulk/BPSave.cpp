@@ -247,6 +247,10 @@ Result writeAll(Job &job)
         BPCheck::Row check;
         check.number = int(i + 1);
         check.debt = row.isNew ? row.typed.value(QStringLiteral("__debt")) : QString();
+        const QString typedName = row.typed.value(Person::NAME).trimmed();
+        check.name = row.cleared.contains(Person::NAME) ? QString()
+                     : !typedName.isEmpty()             ? typedName
+                                                        : row.stored.value(Person::NAME);
         for (const auto &[column, text] : values(row, job))
             check.typed.append({column, job.titles.value(column, column), job.maxLen.value(column), text});
         refused << BPCheck::refusals(check);

@@ -123,20 +123,29 @@ private slots:
         QVERIFY(BPSave::confirmText(j).endsWith(QStringLiteral("100,000,000,000,000.2")));
     }
 
-    void anAmountNoFieldHoldsIsRefused_data()
+    void whatTheEditorRefusesIsRefused_data()
     {
+        QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("debt");
-        QTest::newRow("exponent") << "1e400";
-        QTest::newRow("hundred digits") << QString(100, '9');
+        QTest::addColumn<QString>("error");
+        QTest::newRow("exponent") << "a"
+                                  << "1e400" << QStringLiteral("ردیف 1 : مانده حساب");
+        QTest::newRow("hundred digits") << "a" << QString(100, '9') << QStringLiteral("ردیف 1 : مانده حساب");
+        QTest::newRow("no name") << "  "
+                                 << ""
+                                 << QStringLiteral("ردیف 1 : نام شخص نمی‌تواند خالی باشد.");
+        QTest::newRow("name too long") << QString(201, 'x') << "" << QStringLiteral("ردیف 1 : «name» بیش از 200");
     }
-    void anAmountNoFieldHoldsIsRefused()
+    void whatTheEditorRefusesIsRefused()
     {
+        QFETCH(QString, name);
         QFETCH(QString, debt);
+        QFETCH(QString, error);
         BPSave::Job j = job();
-        j.rows = {newRow(7001, "a", debt)};
+        j.rows = {newRow(7001, name, debt)};
         const BPSave::Result r = BPSave::writeAll(j);
         QVERIFY(!r.ok);
-        QVERIFY(r.error.startsWith(QStringLiteral("ردیف 1 : مانده حساب")));
+        QVERIFY2(r.error.startsWith(error), qPrintable(r.error));
         QCOMPARE(count("person"), qint64(0));
         QCOMPARE(count("pay_recive"), qint64(0));
     }

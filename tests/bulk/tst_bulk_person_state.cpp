@@ -105,6 +105,18 @@ private slots:
         QCOMPARE(s._dateType, 1);
         QCOMPARE(names(s), QStringList{"a"});
         QCOMPARE(s._typed(*s.row(0), col("person_group")), BPPickers::build({group}));
+
+        // A draft without columns keeps the ones shown.
+        QStringList shown;
+        for (const BPColumn &c : s._columns)
+            shown << c.key;
+        BPDraftData noColumns = *offer;
+        noColumns.c.clear();
+        s._applyData(noColumns, true);
+        QStringList after;
+        for (const BPColumn &c : s._columns)
+            after << c.key;
+        QCOMPARE(after, shown);
     }
 
     void aTooLargeDraftIsNotStored()
@@ -159,6 +171,8 @@ private slots:
         s._pushUndo(); // before anything
         s._markClear(a, col("phone"));
         s._pushUndo(); // with the clear mark
+        QVERIFY(s._snapshot().contains(QStringLiteral("\"!phone\":\"1\"")));
+        QVERIFY(!BPDraft::encode(s._draftData(false)).contains(QLatin1Char('!')));
         s._set(a, col("address"), "new");
         s._undoOnce();
         QCOMPARE(s.rowCount(), 2);

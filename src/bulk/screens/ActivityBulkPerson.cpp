@@ -30,12 +30,15 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointF>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTableView>
 #include <QTextOption>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include <cmath>
 #include <exception>
@@ -903,8 +906,21 @@ void ActivityBulkPerson::_save()
         [this] {
             m_view->body()->viewport()->update();
             m_view->names()->viewport()->update();
+            _scrollToFirstIssue();
         },
         [this] { Common::closePage(this); });
+}
+
+void ActivityBulkPerson::_scrollToFirstIssue()
+{
+    // One row above the first marked one stays in view.
+    const QList<BPRow *> &rows = m_state->_visible();
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (m_state->_rowHasError(*rows[i]) || m_state->_rowHasWarn(*rows[i])) {
+            QScrollBar *bar = m_view->body()->verticalScrollBar();
+            bar->setValue(std::clamp(int(i) * 48 - 48, bar->minimum(), bar->maximum()));
+            return;
+        }
 }
 
 void ActivityBulkPerson::_stopEdit()

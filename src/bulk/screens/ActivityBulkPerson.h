@@ -52,6 +52,7 @@ public:
     void _stopEdit();
     // The save from the app bar's button or Ctrl+S.
     void _save();
+    void _scrollToFirstIssue();
     void _askColumns();
     void _applyColumns(const QStringList &keys);
     void refreshRows();

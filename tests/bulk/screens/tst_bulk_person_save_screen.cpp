@@ -11,7 +11,10 @@
 #include "core/grid/BPText.h"
 #include "db/DB.h"
 #include "ui/MyPopup.h"
+#include "ui/grid/GridView.h"
 
+#include <QScrollBar>
+#include <QTableView>
 #include <QToolButton>
 #include <QtTest>
 
@@ -80,13 +83,26 @@ private slots:
     {
         ActivityBulkPerson *page = openAdd();
         _ActivityBulkPersonState *s = page->state();
-        s->_set(*s->row(0), *BPColumns::byKey("phone"), "0912");
+        s->_addRows(40);
+        ScreenHost::settle();
+        s->_set(*s->row(30), *BPColumns::byKey("phone"), "0912");
         page->_save();
         ScreenHost::settle();
         QCOMPARE(drive::dialogTitle(), QStringLiteral("خطا در اطلاعات"));
         QCOMPARE(drive::dialogText(),
-                 QStringLiteral("ردیف 1 : نام شخص نمی‌تواند خالی باشد."));
+                 QStringLiteral("ردیف 31 : نام شخص نمی‌تواند خالی باشد."));
         QCOMPARE(count("person", "phone = '0912'"), qint64(0));
+        // The first marked row is scrolled into view, one row above it too.
+        QScrollBar *bar = page->gridView()->body()->verticalScrollBar();
+        QCOMPARE(bar->value(), std::min(29 * 48, bar->maximum()));
+
+        // Fifteen errors: the first twelve are listed.
+        ScreenHost::closeDialogs();
+        for (int i = 0; i < 15; ++i)
+            s->_set(*s->row(i), *BPColumns::byKey("phone"), QString::number(i));
+        page->_save();
+        ScreenHost::settle();
+        QCOMPARE(drive::dialogText().split('\n').size(), 12);
     }
 
     void aStoredDraftIsOffered()
