@@ -90,7 +90,7 @@ Findings validate(const QList<Row> &rows)
                 if (BPIndex::phoneExists(phone, row.personId))
                     warning(row.key, QStringLiteral("phone"),
                             bpCheckRowText(n) + QStringLiteral("شماره «") + phone
-                                + QStringLiteral("» قبلا ثبت شده است."));
+                                + QStringLiteral("» قبلاً ثبت شده است."));
             }
         }
         // What the person editor's fields refuse, the save refuses too.

@@ -149,7 +149,7 @@ private slots:
         QVERIFY(f.errors.isEmpty());
         QCOMPARE(f.warnings.size(), 2);
         QCOMPARE(f.warnings.value("r2|name"), QStringLiteral("ردیف 2 : شخصی با نام «sara» از قبل وجود دارد."));
-        QCOMPARE(f.warnings.value("r2|phone"), QStringLiteral("ردیف 2 : شماره «0935» قبلا ثبت شده است."));
+        QCOMPARE(f.warnings.value("r2|phone"), QStringLiteral("ردیف 2 : شماره «0935» قبلاً ثبت شده است."));
 
         // A second stored person of the same normalised name is reported for the loaded one.
         addPerson(QStringLiteral("مریم "));

@@ -275,7 +275,7 @@ private slots:
         s._set(*s.row(2), col("phone"), "0912");
         plan = s._prepareSave();
         QCOMPARE(plan.kind, _ActivityBulkPersonState::SavePlan::Warnings);
-        QCOMPARE(plan.texts.count(QStringLiteral("ردیف 2 : شماره «0912» قبلا ثبت شده است.")), 1);
+        QCOMPARE(plan.texts.count(QStringLiteral("ردیف 2 : شماره «0912» قبلاً ثبت شده است.")), 1);
         QVERIFY(plan.texts.contains(QStringLiteral("شماره تلفن در ردیف 2 و 3 تکراری است.")));
     }
 
