@@ -125,6 +125,25 @@ void _ActivityBulkPersonState::appendRow(std::unique_ptr<BPRow> row)
     emit rowsAppended(1);
 }
 
+void _ActivityBulkPersonState::removeRowAt(int index)
+{
+    if (index < 0 || index >= rowCount())
+        return;
+    _dropRowData(*_rows[size_t(index)]);
+    _rows.erase(_rows.begin() + index);
+    m_byKey.clear();
+    markVisibleStale();
+}
+
+void _ActivityBulkPersonState::clearRows()
+{
+    for (const auto &r : _rows)
+        _dropRowData(*r);
+    _rows.clear();
+    m_byKey.clear();
+    markVisibleStale();
+}
+
 QString _ActivityBulkPersonState::_ck(const BPRow &row, const BPColumn &column)
 {
     return row.key + QLatin1Char('|') + column.key;

@@ -52,12 +52,15 @@ public:
     QList<BPColumn> _availableColumns() const;
     const QList<BPColumn> &_allColumns();
 
-    // Rows. Remove a row from _rows only after _dropRowData.
+    // Rows. A row leaves through removeRowAt or clearRows, which drop its data and forget it
+    // in the key map.
     int rowCount() const { return int(_rows.size()); }
     BPRow *row(int index) const { return _rows[size_t(index)].get(); }
     int indexOf(const BPRow *row) const;
     BPRow *rowByKey(const QString &key) const;
     void appendRow(std::unique_ptr<BPRow> row);
+    void removeRowAt(int index);
+    void clearRows();
 
     // Cells.
     static QString _ck(const BPRow &row, const BPColumn &column);
@@ -89,7 +92,8 @@ public:
     // Counted over every row and column.
     int _changedCount() const;
     void _recount();
-    // Every row's marks counted afresh (after the rows or the clear marks were replaced).
+    // Every row's marks counted afresh: after the rows, the clear marks or the removed pictures
+    // were replaced, or cells were written with _filling set.
     void _recountAll();
     int filledCount() const { return _filledCount; }
     bool _isRowFilled(const BPRow &row) const;

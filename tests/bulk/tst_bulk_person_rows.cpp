@@ -208,9 +208,14 @@ private slots:
         // Dropping a row takes its marks with it.
         s._markClear(b, s._nameColumn);
         QCOMPARE(s.filledCount(), 3);
-        s._dropRowData(b);
+        const QString bKey = b.key;
+        QVERIFY(s._cleared.contains(_ActivityBulkPersonState::_ck(b, s._nameColumn)));
+        s.removeRowAt(1);
+        QCOMPARE(s.rowCount(), 1);
         QCOMPARE(s.filledCount(), 1);
-        QVERIFY(!s._cleared.contains(_ActivityBulkPersonState::_ck(b, s._nameColumn)));
+        QVERIFY(!s._cleared.contains(bKey + "|name"));
+        QVERIFY(!s.rowByKey(bKey));
+        QCOMPARE(s.rowByKey(a.key), &a);
         // Add mode counts named rows only.
         _ActivityBulkPersonState add;
         add.initState();

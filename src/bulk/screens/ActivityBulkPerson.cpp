@@ -24,6 +24,8 @@
 
 #include <QAbstractTableModel>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QDebug>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -468,6 +470,7 @@ ActivityBulkPerson::ActivityBulkPerson(const QList<qint64> &ids, int startRows, 
     outer->addWidget(m_body, 1);
 
     QTableView *body = m_view->body();
+    body->setObjectName(QStringLiteral("bulk_person_table"));
     body->setItemDelegate(new BPCellDelegate(this, m_view, m_model));
     QTableView *names = m_view->names();
     names->setModel(new BPNameModel(m_state, m_model, this));
@@ -498,6 +501,7 @@ ActivityBulkPerson::ActivityBulkPerson(const QList<qint64> &ids, int startRows, 
             _openPicker(*row, *column);
     });
 
+    setAcceptDrops(true);
     m_notices = new GridNoticeQueue(this);
     connect(m_notices, &GridNoticeQueue::shown, this, [](const QString &text) { Common::showSnackBar(text); });
 
@@ -988,8 +992,59 @@ void ActivityBulkPerson::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
+BPRow *ActivityBulkPerson::_rowAt(const QPoint &posInPage) const
+{
+    if (!m_view)
+        return nullptr;
+    const int viewRow = m_view->rowAt(m_view->mapFrom(this, posInPage));
+    return viewRow >= 0 ? rowOfView(viewRow) : nullptr;
+}
+
+void ActivityBulkPerson::_hover(const QPoint &posInPage)
+{
+    BPRow *row = _rowAt(posInPage);
+    m_state->_dragRowKey = row ? row->key : QString();
+    m_state->_dragOver = row == nullptr;
+    m_view->setDropRow(row ? m_model->viewRowOfGridRow(m_state->indexOf(row)) : -1);
+}
+
+void ActivityBulkPerson::clearDrag()
+{
+    m_state->_dragRowKey.clear();
+    m_state->_dragOver = false;
+    if (m_view)
+        m_view->setDropRow(-1);
+}
+
+void ActivityBulkPerson::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!m_view || !event->mimeData()->hasUrls())
+        return;
+    event->acceptProposedAction();
+    _hover(event->position().toPoint());
+}
+
+void ActivityBulkPerson::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!m_view)
+        return;
+    event->acceptProposedAction();
+    _hover(event->position().toPoint());
+}
+
+void ActivityBulkPerson::dragLeaveEvent(QDragLeaveEvent *) { clearDrag(); }
+
+void ActivityBulkPerson::dropEvent(QDropEvent *event)
+{
+    // Pictures and workbooks dropped here are taken in by the grid's import, which is not
+    // built yet.
+    event->ignore();
+    clearDrag();
+}
+
 void ActivityBulkPerson::attachEditor(QLineEdit *editor, const QString &rowKey, const BPColumn &column)
 {
+    editor->setObjectName(QStringLiteral("bulk_person_editor"));
     m_state->_editing = rowKey + QLatin1Char('|') + column.key;
     m_state->_armUndo(m_state->_editing);
     QPointer<ActivityBulkPerson> self(this);

@@ -96,6 +96,9 @@ public:
     BPRow *rowOfView(int viewRow) const;
     void repaintCell(BPRow *row, const QString &columnKey);
     QString editingKey() const { return m_state->_editing; }
+    // Files dragged over the page: the row whose name lies under the point, or the whole page.
+    void _hover(const QPoint &posInPage);
+    BPRow *_rowAt(const QPoint &posInPage) const;
     // The dialog a cell opened last (tests drive it).
     MyPopupDialog *lastDialog() const { return m_lastDialog; }
     GridColumnChooser *columnChooser() const { return m_chooser; }
@@ -105,11 +108,16 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void updateBar();
     void placeOverlays();
     bool stillShown() const;
+    void clearDrag();
 
     _ActivityBulkPersonState *m_state;
     bool m_denied = false;

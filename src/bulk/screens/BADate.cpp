@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -99,6 +100,9 @@ MyPopupDialog *BADate::pick(QWidget *context, const QString &current, int calend
         o.onSelect = [text](const QString &t, int) { *text = t; };
         auto *view = new MyDateView(*text, QStringLiteral("تاریخ انقضا"), o);
         view->setObjectName(QStringLiteral("ba_date_") + *text + QLatin1Char('_') + QString::number(calendar));
+        // The clear button stands on the dark panel, beside the field.
+        if (QToolButton *clear = view->clearButton())
+            clear->setIcon(MyIcons::icon(MyIcons::Kind::Clear, MyColors::text_always_white(), 16));
         fieldBox->addWidget(view);
     };
     (*build)();
@@ -124,7 +128,11 @@ MyPopupDialog *BADate::pick(QWidget *context, const QString &current, int calend
             (*build)();
         });
     }
-    QPushButton *none = chip(QStringLiteral("بدون تاریخ"), QColor(0xff, 0x6e, 0x6a), QStringLiteral("dateNone"));
+    // The red label reads on the panel itself, not on a chip's lighter ground.
+    QPushButton *none = BulkDialogKit::button(QStringLiteral("بدون تاریخ"), QStringLiteral("dateNone"), Qt::transparent,
+                                              QColor(0xff, 0x6e, 0x6a));
+    none->setFont(AppFonts::font(11));
+    chipRow->addWidget(none);
     column->addWidget(chips);
 
     QPushButton *cancel = BulkDialogKit::cancelButton();

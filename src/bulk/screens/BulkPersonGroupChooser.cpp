@@ -144,11 +144,9 @@ MyPopupDialog *pickGroups(QWidget *context, const QString &current, GroupAnswer 
             MyText::Options o;
             o.size = 11;
             o.color = MyColors::withAlpha(MyColors::text_always_white(), 0.7);
-            auto *note = new MyText(
-                QStringLiteral(
-                    "گروه‌های ساعت‌دار هنوز ساخته نشده‌اند و هنگام ثبت اشخاص "
-                    "ساخته می‌شوند."),
-                o);
+            const QString text = QStringLiteral(
+                "گروه‌های ساعت‌دار هنوز ساخته نشده‌اند و هنگام ثبت اشخاص ساخته می‌شوند.");
+            auto *note = new MyText(text, o);
             note->setObjectName(QStringLiteral("pendingNote"));
             note->setWordWrap(true);
             column->addWidget(note);

@@ -271,6 +271,7 @@ private slots:
         QCOMPARE(editor->layoutDirection(), Qt::LeftToRight);
         QVERIFY(editor->alignment() & Qt::AlignRight);
         QCOMPARE(editor->maxLength(), 60);
+        QCOMPARE(editor->objectName(), QStringLiteral("bulk_person_editor"));
         QTest::keyClick(editor, Qt::Key_Escape);
         ScreenHost::settle();
         // Long press: "—" in red on the highlighted tile; the save empties the phone.
@@ -319,6 +320,20 @@ private slots:
         click(page->lastDialog(), QStringLiteral("dialogConfirm"));
         QCOMPARE(page->_look(ali, col("address")).text, QStringLiteral("—"));
         QCOMPARE(s->filledCount(), 3);
+    }
+
+    void selectionBarShowsNoStoredValue()
+    {
+        ActivityBulkPerson *page = editedPage();
+        _ActivityBulkPersonState *s = page->state();
+        const BPRow &bulk = s->_bulkRow;
+        QCOMPARE(page->_hint(bulk, col("phone"), true), QStringLiteral("تلفن"));
+        // A loaded person's stored value stays out of the selection bar's view and hint.
+        QCOMPARE(page->_hint(*s->row(0), col("phone"), true), QStringLiteral("تلفن"));
+        QCOMPARE(page->_look(*s->row(0), col("phone"), true).text, QStringLiteral("تلفن"));
+        s->_markClear(*s->row(0), col("phone"));
+        QCOMPARE(page->_look(*s->row(0), col("phone"), true).text, QStringLiteral("تلفن"));
+        QCOMPARE(page->_look(*s->row(0), col("phone")).text, QStringLiteral("—"));
     }
 
     void newRowsNeverMark()
