@@ -14,6 +14,8 @@
 #include "bulk/screens/BAImportDialogs.h"
 #include "bulk/screens/BEKeyValueSheet.h"
 #include "bulk/BENewSku.h"
+#include "bulk/screens/BPSaveDialogs.h"
+#include "core/grid/BPText.h"
 #include "bulk/screens/BulkEditPickerDialogs.h"
 #include "account/screens/ActivityLogin.h"
 #include "account/screens/ActivityMustLogin.h"
@@ -123,6 +125,11 @@
 #include "ui/grid/GridView.h"
 #include "ui/grid/GridColumnChooser.h"
 #include "bulk/screens/ActivityBulkAdd.h"
+#include "bulk/screens/ActivityBulkPerson.h"
+#include "bulk/screens/BADate.h"
+#include "bulk/screens/BulkAddLongText.h"
+#include "bulk/screens/BulkPersonGroupChooser.h"
+#include "person/PersonGroup.h"
 #include "bulk/screens/BulkAddColumnSelector.h"
 #include "ui/grid/GridPage.h"
 #include "ui/ColorPickerDialog.h"
@@ -807,6 +814,14 @@ void addProgramScreens()
         BulkNumPad::show(Common::hostWindow(), QStringLiteral("+10%"), QStringLiteral("چای سبز ۱۰۰ گرمی"),
                          QStringLiteral("قیمت فروش"), QStringLiteral("125000"), {});
     });
+    // The person grid's save: the confirmation of new persons with opening balances, and its outcome.
+    addLast(QStringLiteral("BPSaveDialogs.confirm"), [] {
+        BPSaveDialogs::confirm(
+            false, BPText::saveConfirm(12) + QLatin1Char('\n') + BPText::debtSummary(3, QStringLiteral("2,200,000")),
+            [] {});
+    });
+    addLast(QStringLiteral("BPSaveDialogs.showSaved"),
+            [] { BPSaveDialogs::showSaved(false, BPText::savedDesc(12) + BPText::savedIdFixed(1), [] {}); });
     // Last of all: the sheet is no dialog that the next screen would close.
     addLast(QStringLiteral("BEKeyValue.show"), [] {
         BEKeyValue::show(Common::hostWindow(),
@@ -853,6 +868,61 @@ void addProgramScreens()
         QCoreApplication::processEvents();
         page->state()->_set(*page->state()->row(0), page->state()->_nameColumn, QStringLiteral("چای سیاه"));
         page->_back();
+    });
+    // The bulk person entry with typed rows of new persons.
+    addPage(QStringLiteral("ActivityBulkPerson_add"), [] {
+        auto *page = new ActivityBulkPerson({}, 5);
+        _ActivityBulkPersonState *s = page->state();
+        s->_addRows(5);
+        const auto set = [s](int row, const char *key, const QString &text) {
+            s->_set(*s->row(row), *BPColumns::byKey(QString::fromLatin1(key)), text);
+        };
+        set(0, "name", QStringLiteral("مریم احمدی"));
+        set(0, "phone", QStringLiteral("09121234567"));
+        set(0, "address", QStringLiteral("تهران، خیابان آزادی\nپلاک ۱۲"));
+        set(1, "name", QStringLiteral("رضا کریمی"));
+        set(1, "phone", QStringLiteral("09351112233"));
+        s->markVisibleStale();
+        return page;
+    });
+    // The bulk person entry over two chosen persons: stored values faded, a typed phone in
+    // bold and a cleared address in red.
+    addPage(QStringLiteral("ActivityBulkPerson_edit"), [] {
+        static const QList<qint64> ids = [] {
+            const qint64 group = DB::insert(QStringLiteral("person_group"), {{"name", QStringLiteral("همکار")}}, true);
+            PersonGroup::getPersonGroupArray(true);
+            const qint64 a = DB::insert(QStringLiteral("person"),
+                                        {{"name", QStringLiteral("علی رضایی")},
+                                         {"phone", QStringLiteral("09121234567")},
+                                         {"person_group", QStringLiteral("#1#%1#").arg(group)},
+                                         {"address", QStringLiteral("اصفهان، میدان نقش جهان")}},
+                                        true);
+            const qint64 b = DB::insert(QStringLiteral("person"),
+                                        {{"name", QStringLiteral("سارا محمدی")},
+                                         {"phone", QStringLiteral("09137654321")},
+                                         {"address", QStringLiteral("شیراز، خیابان زند")}},
+                                        true);
+            return QList<qint64>{a, b};
+        }();
+        auto *page = new ActivityBulkPerson(ids, 5);
+        _ActivityBulkPersonState *s = page->state();
+        if (s->rowCount() == 2) {
+            s->_setFromEditor(*s->row(0), *BPColumns::byKey(QStringLiteral("phone")), QStringLiteral("09350001122"));
+            s->_markClear(*s->row(1), *BPColumns::byKey(QStringLiteral("address")));
+        }
+        return page;
+    });
+    addLast(QStringLiteral("BPPickers.pickGroups"), [] {
+        BPPickers::clearPending();
+        BPPickers::restorePending({{QStringLiteral("900001"), QStringLiteral("مشتریان نمایشگاه")}});
+        BPPickers::pickGroups(Common::hostWindow(), QStringLiteral("#1#900001#"), {});
+    });
+    addLast(QStringLiteral("BulkAddLongText.show"), [] {
+        BulkAddLongText::show(Common::hostWindow(), QStringLiteral("تهران، خیابان آزادی\nکوچه سوم، پلاک ۱۲"), 1000,
+                              QStringLiteral("مریم احمدی"), QStringLiteral("آدرس"), {});
+    });
+    addLast(QStringLiteral("BADate.pick"), [] {
+        BADate::pick(Common::hostWindow(), QStringLiteral("1370/05/12"), 0, true, {}, QStringLiteral("مریم احمدی"));
     });
     addPage(QStringLiteral("BulkAddColumnSelector"), [] {
         auto *page = new QWidget;
