@@ -659,4 +659,3 @@ void _ActivityBulkAddState::_scheduleRevalidate() { }
 
 void _ActivityBulkAddState::_save() { }
 
-void _ActivityBulkAddState::_pasteFromExcel() { }

@@ -25,4 +25,22 @@ public:
     {
         return QStringLiteral("  •  ") + QString::number(n) + QStringLiteral(" مورد انتخاب‌شده");
     }
+    static QString importTruncated(int n)
+    {
+        return QStringLiteral("⚠️ ") + QString::number(n)
+               + QStringLiteral(" ردیف به‌دلیل رسیدن به سقف مجاز وارد نشد.");
+    }
+    static QString importSkipped(int n)
+    {
+        return QStringLiteral("  ( ") + QString::number(n) + QStringLiteral(" ردیف بدون نام کالا نادیده گرفته شد )");
+    }
+    static QString importGroupsMade(int n)
+    {
+        return QString::number(n) + QStringLiteral(" گروه کالایی جدید ساخته شد");
+    }
+    static QString importGroupNotFound(int n)
+    {
+        return QString::number(n)
+               + QStringLiteral(" گروه کالایی پیدا نشد؛ فیلد مربوط به آن‌ها خالی ماند.");
+    }
 };

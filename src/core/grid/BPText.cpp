@@ -31,3 +31,7 @@ QString BPText::fillDownDone(const QString &columnTitle)
 }
 
 QString BPText::imgDone(int n) { return QString::number(n) + QStringLiteral(" تصویر ثبت شد"); }
+
+QString BPText::importAdded(int n) { return QString::number(n) + QStringLiteral(" ردیف اضافه شد"); }
+
+QString BPText::imgFiles(int n) { return QString::number(n) + QStringLiteral(" تصویر"); }

@@ -14,4 +14,6 @@ public:
     static QString importRowsCols(int rows, int cols);
     static QString fillDownDone(const QString &columnTitle);
     static QString imgDone(int n);
+    static QString importAdded(int n);
+    static QString imgFiles(int n);
 };
