@@ -141,8 +141,11 @@ void _ActivityBulkAddState::_applyImport(const std::optional<BAImportResult> &re
     };
     if (result->replaceAll && anyRowFilled()) {
         if (_importUi.confirm)
-            _importUi.confirm(baImportTitle(),
-                              QStringLiteral("همهٔ ردیف‌های فعلی پاک می‌شوند. آیا مطمئن هستید؟"), work);
+            _importUi.confirm(
+                baImportTitle(),
+                QStringLiteral(
+                    "همهٔ ردیف‌های فعلی پاک می‌شوند. آیا مطمئن هستید؟"),
+                work);
         return;
     }
     work();

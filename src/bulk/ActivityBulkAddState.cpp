@@ -658,4 +658,3 @@ void _ActivityBulkAddState::_saveDraftAfterSave()
 void _ActivityBulkAddState::_scheduleRevalidate() { }
 
 void _ActivityBulkAddState::_save() { }
-

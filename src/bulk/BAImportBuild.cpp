@@ -36,10 +36,11 @@ qint64 baBuildFindGroup(const QString &name, qint64 type, qint64 parent, const c
 {
     try {
         SqlStatement st = DB::db().prepare(
-            parent > 0 ? QStringLiteral("SELECT product_category_id FROM product_category WHERE remove = 0 AND name = ? "
-                                        "AND type = ? AND parent = ? LIMIT 1")
-                       : QStringLiteral("SELECT product_category_id FROM product_category WHERE remove = 0 AND name = ? "
-                                        "AND type = ? LIMIT 1"));
+            parent > 0
+                ? QStringLiteral("SELECT product_category_id FROM product_category WHERE remove = 0 AND name = ? "
+                                 "AND type = ? AND parent = ? LIMIT 1")
+                : QStringLiteral("SELECT product_category_id FROM product_category WHERE remove = 0 AND name = ? "
+                                 "AND type = ? LIMIT 1"));
         st.bind(1, name).bind(2, type);
         if (parent > 0)
             st.bind(3, parent);
@@ -91,8 +92,9 @@ QString _dateValue(const QString &text, int dateType)
         const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
         const CalendarDay j = d.isValid() ? JalaliCalendar::fromDate(d) : CalendarDay{};
         if (j.isValid())
-            return QString::number(j.year) + QLatin1Char('/') + QStringLiteral("%1").arg(j.month, 2, 10, QLatin1Char('0'))
-                   + QLatin1Char('/') + QStringLiteral("%1").arg(j.day, 2, 10, QLatin1Char('0'));
+            return QString::number(j.year) + QLatin1Char('/')
+                   + QStringLiteral("%1").arg(j.month, 2, 10, QLatin1Char('0')) + QLatin1Char('/')
+                   + QStringLiteral("%1").arg(j.day, 2, 10, QLatin1Char('0'));
     }
     return BADate::normalize(t);
 }

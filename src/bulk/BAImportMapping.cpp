@@ -19,10 +19,7 @@ QStringList baMapWords(std::initializer_list<const char16_t *> words)
 }
 
 // A cell that reads as a decimal number once its digits are Latin.
-bool baMapNumeric(const QString &cell)
-{
-    return BulkNumPadTools::parsePlain(BulkNumPadTools::toEn(cell)).has_value();
-}
+bool baMapNumeric(const QString &cell) { return BulkNumPadTools::parsePlain(BulkNumPadTools::toEn(cell)).has_value(); }
 
 // The normalised synonyms of every key, made once per table.
 QList<std::pair<QString, QStringList>> baMapNormalised(const BAImportSynonyms &table)
@@ -71,8 +68,7 @@ const BAImportSynonyms &synonyms()
         add("tags", {u"برچسب", u"برچسبها", u"تگ", u"tag", u"tags", u"label"});
         add("buy_price", {u"قیمتخرید", u"خرید", u"buy", u"buyprice", u"cost", u"purchaseprice"});
         add("sell_price", {u"قیمتفروش", u"فروش", u"قیمت", u"sell", u"sellprice", u"price", u"saleprice"});
-        add("sell_price2",
-            {u"قیمتفروش2", u"قیمتفروش۲", u"فروش2", u"فروشدوم", u"sellprice2", u"price2", u"wholesale"});
+        add("sell_price2", {u"قیمتفروش2", u"قیمتفروش۲", u"فروش2", u"فروشدوم", u"sellprice2", u"price2", u"wholesale"});
         add("tax", {u"مالیات", u"ارزشافزوده", u"tax", u"vat"});
         add("unit", {u"واحد", u"واحدشمارش", u"unit", u"uom"});
         add("unit_sub", {u"واحدفرعی", u"واحد2", u"subunit", u"unitsub"});
@@ -81,8 +77,8 @@ const BAImportSynonyms &synonyms()
         add("buy_price_sub", {u"قیمتخریدواحدفرعی", u"خریدفرعی", u"buypricesub"});
         add("sell_price_sub", {u"قیمتفروشواحدفرعی", u"فروشفرعی", u"sellpricesub"});
         add("sell_price_sub2", {u"قیمتفروش2واحدفرعی", u"فروش2فرعی", u"sellpricesub2"});
-        add("__inventory", {u"موجودی", u"تعداد", u"موجودیاولیه", u"انبار", u"inventory", u"qty", u"quantity",
-                            u"stock", u"count"});
+        add("__inventory",
+            {u"موجودی", u"تعداد", u"موجودیاولیه", u"انبار", u"inventory", u"qty", u"quantity", u"stock", u"count"});
         add("__inventory_sub", {u"موجودیفرعی", u"تعدادفرعی", u"موجودیاولیهفرعی", u"inventorysub", u"qtysub"});
         add("__expire", {u"انقضا", u"تاریخانقضا", u"انقضاء", u"expire", u"expiry", u"expirydate", u"exp"});
         add("__store", {u"انبار", u"نامانبار", u"store", u"warehouse"});
@@ -115,10 +111,7 @@ const QStringList &legacyTemplate()
     return keys;
 }
 
-QString _cell(const QStringList &row, int index)
-{
-    return index >= 0 && index < row.size() ? row[index] : QString();
-}
+QString _cell(const QStringList &row, int index) { return index >= 0 && index < row.size() ? row[index] : QString(); }
 
 QString _norm(const QString &text)
 {

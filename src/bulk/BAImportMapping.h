@@ -56,10 +56,11 @@ bool _looksLikeHeaderWith(const QStringList &firstRow, const BAImportSynonyms &t
 void _autoMap(const BATable &table, int columnCount, bool hasHeader, const QList<BAImportField> &fields,
               BAImportMapping &mapping);
 // The same over any grid's words: `positional` maps a table without usable titles.
-void _autoMapWith(const BATable &table, int columnCount, bool hasHeader, const QStringList &allowedKeys,
-                  const BAImportSynonyms &words, const QMap<QString, QString> &saved,
-                  const std::function<void(int columnCount, const QStringList &allowed, BAImportMapping &mapping)> &positional,
-                  BAImportMapping &mapping);
+void _autoMapWith(
+    const BATable &table, int columnCount, bool hasHeader, const QStringList &allowedKeys,
+    const BAImportSynonyms &words, const QMap<QString, QString> &saved,
+    const std::function<void(int columnCount, const QStringList &allowed, BAImportMapping &mapping)> &positional,
+    BAImportMapping &mapping);
 
 // The saved mapping with the titles of the mapped columns set (only with a title row), within
 // the bounds above.

@@ -34,13 +34,11 @@ public:
     {
         return QStringLiteral("  ( ") + QString::number(n) + QStringLiteral(" ردیف بدون نام کالا نادیده گرفته شد )");
     }
-    static QString importGroupsMade(int n)
-    {
-        return QString::number(n) + QStringLiteral(" گروه کالایی جدید ساخته شد");
-    }
+    static QString importGroupsMade(int n) { return QString::number(n) + QStringLiteral(" گروه کالایی جدید ساخته شد"); }
     static QString importGroupNotFound(int n)
     {
         return QString::number(n)
-               + QStringLiteral(" گروه کالایی پیدا نشد؛ فیلد مربوط به آن‌ها خالی ماند.");
+               + QStringLiteral(
+                   " گروه کالایی پیدا نشد؛ فیلد مربوط به آن‌ها خالی ماند.");
     }
 };

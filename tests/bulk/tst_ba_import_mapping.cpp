@@ -72,10 +72,14 @@ void tst_BAImportMapping::norm_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("form");
-    QTest::addRow("latin title") << " Product Name (Main) [x]: " << "productnamemainx";
-    QTest::addRow("persian digits") << "قیمت ۱٬۲۵۰" << "قیمت1250";
-    QTest::addRow("arabic letters and joiner") << "كد كالاي‌ة" << "کدکالایه";
-    QTest::addRow("marks and slash") << "a\u200f/b\u200e-c_d.e" << "abcde";
+    QTest::addRow("latin title") << " Product Name (Main) [x]: "
+                                 << "productnamemainx";
+    QTest::addRow("persian digits") << "قیمت ۱٬۲۵۰"
+                                    << "قیمت1250";
+    QTest::addRow("arabic letters and joiner") << "كد كالاي‌ة"
+                                               << "کدکالایه";
+    QTest::addRow("marks and slash") << "a\u200f/b\u200e-c_d.e"
+                                     << "abcde";
 }
 
 void tst_BAImportMapping::norm()
@@ -112,8 +116,8 @@ void tst_BAImportMapping::autoMap_data()
     QTest::addRow("foreign titles") << Table{{"Nombre", "Precio"}, {"a", "1"}} << false
                                     << QStringList{"name", "sell_price"};
     QTest::addRow("short code exact") << Table{{"کد", "نام"}} << true << QStringList{"product_code", "name"};
-    QTest::addRow("code of goods contains goods") << Table{{"کد کالا", "قیمت فروش"}} << true
-                                                  << QStringList{"name", "sell_price"};
+    QTest::addRow("code of goods contains goods")
+        << Table{{"کد کالا", "قیمت فروش"}} << true << QStringList{"name", "sell_price"};
     QTest::addRow("sell then sell 2") << Table{{"نام", "قیمت فروش", "قیمت فروش ۲"}} << true
                                       << QStringList{"name", "sell_price", "sell_price2"};
     QTest::addRow("sell 2 then sell") << Table{{"نام", "قیمت فروش ۲", "قیمت فروش"}} << true
@@ -178,16 +182,26 @@ void tst_BAImportMapping::numbers_data()
 {
     QTest::addColumn<QString>("cell");
     QTest::addColumn<QString>("value"); // "none": no value
-    QTest::addRow("persian with currency") << "۱٬۲۵۰ تومان" << "1250";
-    QTest::addRow("trailing zero") << "12.50" << "12.5";
-    QTest::addRow("comma thousands") << "1,250,000" << "1250000";
-    QTest::addRow("negative") << "-3" << "-3";
-    QTest::addRow("range") << "1-2" << "none";
-    QTest::addRow("exponent") << "1e5" << "100000";
-    QTest::addRow("exponent capital") << "1.00E+05" << "100000";
-    QTest::addRow("small exponent") << "2.5e-2" << "0.025";
-    QTest::addRow("huge exponent") << "1e99999" << "none";
-    QTest::addRow("letters only") << "abc" << "none";
+    QTest::addRow("persian with currency") << "۱٬۲۵۰ تومان"
+                                           << "1250";
+    QTest::addRow("trailing zero") << "12.50"
+                                   << "12.5";
+    QTest::addRow("comma thousands") << "1,250,000"
+                                     << "1250000";
+    QTest::addRow("negative") << "-3"
+                              << "-3";
+    QTest::addRow("range") << "1-2"
+                           << "none";
+    QTest::addRow("exponent") << "1e5"
+                              << "100000";
+    QTest::addRow("exponent capital") << "1.00E+05"
+                                      << "100000";
+    QTest::addRow("small exponent") << "2.5e-2"
+                                    << "0.025";
+    QTest::addRow("huge exponent") << "1e99999"
+                                   << "none";
+    QTest::addRow("letters only") << "abc"
+                                  << "none";
 }
 
 void tst_BAImportMapping::numbers()
@@ -258,7 +272,8 @@ void tst_BAImportMapping::groupsAndTags()
     const qint64 other = group("شیر", 2, group("نوشیدنی", 1)); // same name under another main group
     Q_UNUSED(other);
     const qint64 a = group("a", 3), b = group("b", 3);
-    QCOMPARE(BAImport::_resolveGroup("لبنیات > شیر", false).value, QString::number(dairy) + "|" + QString::number(milk));
+    QCOMPARE(BAImport::_resolveGroup("لبنیات > شیر", false).value,
+             QString::number(dairy) + "|" + QString::number(milk));
     QCOMPARE(BAImport::_resolveGroup(" لبنیات \\ شیر ", false).value,
              QString::number(dairy) + "|" + QString::number(milk));
     QCOMPARE(BAImport::_resolveGroup("لبنیات/ماست", false).value, QString::number(dairy) + "|0");
@@ -282,8 +297,7 @@ void tst_BAImportMapping::groupsAndTags()
     QCOMPARE(r.rows[0].value("main_group"), r.rows[1].value("main_group"));
     QVERIFY(r.rows[0].value("main_group").endsWith("|0"));
     QCOMPARE(testdb::count("product_category", "name = 'خشکبار' AND type = 1 AND remove = 0"), 1);
-    QCOMPARE(testdb::count("product_category",
-                           QStringLiteral("name = 'ماست' AND type = 2 AND parent = %1").arg(dairy)),
+    QCOMPARE(testdb::count("product_category", QStringLiteral("name = 'ماست' AND type = 2 AND parent = %1").arg(dairy)),
              1);
     QVERIFY(account.syncStarts() > 0); // a user's write
 }

@@ -142,7 +142,10 @@ void tst_BulkAddImport::rowLimit()
     QCOMPARE(g.s.rowCount(), _ActivityBulkAddState::kMaxRows);
     QCOMPARE(g.raw(4999, "name"), QStringLiteral("p4999")); // no empty row after them
     QCOMPARE(g.messages.size(), 1);
-    QCOMPARE(g.messages[0], QStringLiteral("5000 ردیف اضافه شد\n⚠️ 1000 ردیف به‌دلیل رسیدن به سقف مجاز وارد نشد."));
+    QCOMPARE(
+        g.messages[0],
+        QStringLiteral(
+            "5000 ردیف اضافه شد\n⚠️ 1000 ردیف به‌دلیل رسیدن به سقف مجاز وارد نشد."));
 }
 
 void tst_BulkAddImport::replaceAll()
@@ -160,7 +163,9 @@ void tst_BulkAddImport::replaceAll()
     g.s._selected.insert(g.r(1).key());
     g.yes = false;
     g.s._applyImport(rowsNamed({"x"}, true));
-    QCOMPARE(g.questions, QStringList({"همهٔ ردیف‌های فعلی پاک می‌شوند. آیا مطمئن هستید؟"}));
+    QCOMPARE(
+        g.questions,
+        QStringList({"همهٔ ردیف‌های فعلی پاک می‌شوند. آیا مطمئن هستید؟"}));
     QCOMPARE(g.names(), QStringList({"", "kept", ""})); // "انصراف" changes nothing
     g.yes = true;
     g.s._applyImport(rowsNamed({"x", "y"}, true));
@@ -179,9 +184,12 @@ void tst_BulkAddImport::messageLines()
     r.groupsMade = 3;
     r.groupsNotFound = 4;
     g.s._applyImport(r);
-    QCOMPARE(g.messages, QStringList({"1 ردیف اضافه شد  ( 2 ردیف بدون نام کالا نادیده گرفته شد )\n"
-                                      "3 گروه کالایی جدید ساخته شد\n"
-                                      "4 گروه کالایی پیدا نشد؛ فیلد مربوط به آن‌ها خالی ماند."}));
+    QCOMPARE(
+        g.messages,
+        QStringList(
+            {"1 ردیف اضافه شد  ( 2 ردیف بدون نام کالا نادیده گرفته شد )\n"
+             "3 گروه کالایی جدید ساخته شد\n"
+             "4 گروه کالایی پیدا نشد؛ فیلد مربوط به آن‌ها خالی ماند."}));
 }
 
 void tst_BulkAddImport::columnsShown()
@@ -232,9 +240,9 @@ void tst_BulkAddImport::matchPictures_data()
                                       << QStringList{"/p/coffee.JPG", "C:\\d\\m-7.png", "/p/x.jpg"} << -1
                                       << QStringList{"1", "2", "0"};
     QTest::addRow("only a dot") << QStringList{"a", ".png"} << QStringList{"/p/.png"} << -1 << QStringList{"1"};
-    QTest::addRow("two rows, four files") << QStringList{"a", "b"}
-                                          << QStringList{"/w.jpg", "/x.jpg", "/y.jpg", "/z.jpg"} << -1
-                                          << QStringList{"0", "1", "1", "1"};
+    QTest::addRow("two rows, four files")
+        << QStringList{"a", "b"} << QStringList{"/w.jpg", "/x.jpg", "/y.jpg", "/z.jpg"} << -1
+        << QStringList{"0", "1", "1", "1"};
     QTest::addRow("dropped on row 4") << QStringList{"a", "b", "c", "d", "", "", "g"}
                                       << QStringList{"/1.jpg", "/2.jpg", "/3.jpg"} << 3 << QStringList{"3", "4", "5"};
     QTest::addRow("dropped on row 1") << QStringList{"a", "", "c", "", ""} << QStringList{"/1.jpg", "/2.jpg", "/3.jpg"}

@@ -128,7 +128,8 @@ void BAImportCheckLine::paintEvent(QPaintEvent *)
     f.setPixelSize(13);
     p.setFont(f);
     p.setPen(MyColors::text_black());
-    p.drawText(text, Qt::AlignVCenter | Qt::AlignLeading, QFontMetrics(f).elidedText(this->text(), Qt::ElideRight, text.width()));
+    p.drawText(text, Qt::AlignVCenter | Qt::AlignLeading,
+               QFontMetrics(f).elidedText(this->text(), Qt::ElideRight, text.width()));
     if (!m_second.isEmpty()) {
         f.setPixelSize(11);
         p.setFont(f);
@@ -217,21 +218,26 @@ BAImportWizardBody::BAImportWizardBody(const BATable &table, int dateType, int h
     col->addLayout(lines);
 
     const auto option = [this, col](const char *name, const QString &label, bool *flag, const QString &second = {}) {
-        auto *line = new BAImportCheckLine(label, *flag,
-                                           [this, flag](bool v) {
-                                               *flag = v;
-                                               refresh();
-                                           },
-                                           second);
+        auto *line = new BAImportCheckLine(
+            label, *flag,
+            [this, flag](bool v) {
+                *flag = v;
+                refresh();
+            },
+            second);
         line->setObjectName(QString::fromLatin1(name));
         m_checks.append(line);
         col->addWidget(line);
         return line;
     };
-    option("skipNameless", QStringLiteral("ردیف‌های بدون نام کالا نادیده گرفته شوند"), &m_skipNameless);
+    option("skipNameless",
+           QStringLiteral("ردیف‌های بدون نام کالا نادیده گرفته شوند"),
+           &m_skipNameless);
     option("replaceAll", QStringLiteral("جایگزین همه ردیف‌ها شود"), &m_replaceAll);
-    m_groups = option("createGroups", QStringLiteral("گروه‌های کالایی جدید ساخته شوند"), &m_createGroups,
-                      QStringLiteral("اگر گروه کالایی در برنامه وجود نداشته باشد، ایجاد می‌شود. قالب: گروه اصلی / زیرگروه"));
+    m_groups = option(
+        "createGroups", QStringLiteral("گروه‌های کالایی جدید ساخته شوند"), &m_createGroups,
+        QStringLiteral(
+            "اگر گروه کالایی در برنامه وجود نداشته باشد، ایجاد می‌شود. قالب: گروه اصلی / زیرگروه"));
     option("rememberMapping", QStringLiteral("این تطبیق برای دفعات بعد ذخیره شود"), &m_rememberMapping);
 
     col->addWidget(baWizardLabel(QStringLiteral("پیش‌نمایش"), true));
@@ -337,9 +343,8 @@ void BAImportWizardBody::apply()
     for (const QString &key : m_mapping)
         named = named || key == QLatin1String("name");
     if (!named) {
-        MyPopup::message(baWizardTitle(),
-                         {.desc = QStringLiteral("حداقل یک ستون باید به فیلد «نام کالا» متصل شود."),
-                          .title_icon = MyIcons::Kind::Warning});
+        MyPopup::message(baWizardTitle(), {.desc = QStringLiteral("حداقل یک ستون باید به فیلد «نام کالا» متصل شود."),
+                                           .title_icon = MyIcons::Kind::Warning});
         return;
     }
     if (m_rememberMapping)

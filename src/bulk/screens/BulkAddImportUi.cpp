@@ -105,11 +105,13 @@ void install(ActivityBulkAdd *page)
     ui.confirmBatch = [](int files, std::function<void()> start) {
         MyPopup::dialogAlert(
             QStringLiteral("افزودن گروهی تصاویر"),
-            {.desc = BPText::imgFiles(files) + QLatin1Char('\n')
-                     + QStringLiteral("تصویرها را در این صفحه رها کنید یا با دکمهٔ انتخاب، آن‌ها را برگزینید. اگر نام "
-                                      "فایل با کد کالا، بارکد یا نام کالا یکسان باشد، تصویر به‌صورت خودکار به همان "
-                                      "ردیف اختصاص داده می‌شود؛ تصویرهای باقی‌مانده نیز به‌ترتیب به ردیف‌های بدون "
-                                      "تصویر اختصاص می‌یابند."),
+            {.desc =
+                 BPText::imgFiles(files) + QLatin1Char('\n')
+                 + QStringLiteral(
+                     "تصویرها را در این صفحه رها کنید یا با دکمهٔ انتخاب، آن‌ها را برگزینید. اگر نام "
+                     "فایل با کد کالا، بارکد یا نام کالا یکسان باشد، تصویر به‌صورت خودکار به همان "
+                     "ردیف اختصاص داده می‌شود؛ تصویرهای باقی‌مانده نیز به‌ترتیب به ردیف‌های بدون "
+                     "تصویر اختصاص می‌یابند."),
              .yes = QStringLiteral("شروع"),
              .no = QStringLiteral("انصراف"),
              .yes_work = std::move(start),
@@ -131,18 +133,24 @@ QToolButton *menuButton(ActivityBulkAdd *page)
     auto *menu = new QMenu(button);
     menu->setObjectName(QStringLiteral("importMenu"));
     QPointer<ActivityBulkAdd> self(page);
-    menu->addAction(QStringLiteral("وارد کردن فایل اکسل"), button, [self] {
-        if (self)
-            self->state()->_importFile();
-    })->setObjectName(QStringLiteral("importExcel"));
-    menu->addAction(QStringLiteral("دریافت فایل نمونه"), button, [self] {
-        if (self)
-            self->state()->_sampleFile();
-    })->setObjectName(QStringLiteral("importSample"));
-    menu->addAction(QStringLiteral("افزودن گروهی تصاویر"), button, [self] {
-        if (self)
-            self->state()->_pickImages();
-    })->setObjectName(QStringLiteral("importPictures"));
+    menu->addAction(QStringLiteral("وارد کردن فایل اکسل"), button,
+                    [self] {
+                        if (self)
+                            self->state()->_importFile();
+                    })
+        ->setObjectName(QStringLiteral("importExcel"));
+    menu->addAction(QStringLiteral("دریافت فایل نمونه"), button,
+                    [self] {
+                        if (self)
+                            self->state()->_sampleFile();
+                    })
+        ->setObjectName(QStringLiteral("importSample"));
+    menu->addAction(QStringLiteral("افزودن گروهی تصاویر"), button,
+                    [self] {
+                        if (self)
+                            self->state()->_pickImages();
+                    })
+        ->setObjectName(QStringLiteral("importPictures"));
     button->setMenu(menu);
     return button;
 }
