@@ -66,7 +66,8 @@ QLabel *baWizardLabel(const QString &text, bool bold = false, bool dim = false, 
     f.setBold(bold);
     l->setFont(f);
     QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, dim ? MyColors::text_gray() : MyColors::text_black());
+    pal.setColor(QPalette::WindowText,
+                 dim ? MyColors::withAlpha(MyColors::text_always_white(), 0.6) : MyColors::text_always_white());
     l->setPalette(pal);
     return l;
 }
@@ -118,7 +119,7 @@ void BAImportCheckLine::paintEvent(QPaintEvent *)
         MyIcons::icon(MyIcons::Kind::Check, MyColors::textOn(MyColors::color_attention()), 14)
             .paint(&p, b.adjusted(2, 2, -2, -2));
     } else {
-        p.setPen(QPen(MyColors::text_gray(), 1.6));
+        p.setPen(QPen(MyColors::withAlpha(MyColors::text_always_white(), 0.6), 1.6));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(b).adjusted(1, 1, -1, -1), 4, 4);
     }
@@ -127,13 +128,13 @@ void BAImportCheckLine::paintEvent(QPaintEvent *)
     QFont f = font();
     f.setPixelSize(13);
     p.setFont(f);
-    p.setPen(MyColors::text_black());
+    p.setPen(MyColors::text_always_white());
     p.drawText(text, Qt::AlignVCenter | Qt::AlignLeading,
                QFontMetrics(f).elidedText(this->text(), Qt::ElideRight, text.width()));
     if (!m_second.isEmpty()) {
         f.setPixelSize(11);
         p.setFont(f);
-        p.setPen(MyColors::text_gray());
+        p.setPen(MyColors::withAlpha(MyColors::text_always_white(), 0.6));
         const QRect second(text.left(), text.bottom() + 2, text.width(), r.height() - text.bottom() - 4);
         p.drawText(second, Qt::AlignTop | Qt::AlignLeading | Qt::TextWordWrap, m_second);
     }
@@ -184,12 +185,15 @@ BAImportWizardBody::BAImportWizardBody(const BATable &table, int dateType, int h
         tf.setBold(true);
         tf.setPixelSize(12);
         title->setFont(tf);
+        QPalette tp = title->palette();
+        tp.setColor(QPalette::WindowText, MyColors::text_always_white());
+        title->setPalette(tp);
         m_titles.append(title);
         texts->addWidget(title);
         auto *samples = new BAWizardElided(BAImport::_samples(m_table, i, m_hasHeader));
         samples->setObjectName(QStringLiteral("samples%1").arg(i));
         QPalette sp = samples->palette();
-        sp.setColor(QPalette::WindowText, MyColors::text_gray());
+        sp.setColor(QPalette::WindowText, MyColors::withAlpha(MyColors::text_always_white(), 0.6));
         samples->setPalette(sp);
         QFont sf = samples->font();
         sf.setPixelSize(11);
@@ -198,7 +202,9 @@ BAImportWizardBody::BAImportWizardBody(const BATable &table, int dateType, int h
         m_titles.append(samples); // refreshed with the title option
         lines->addLayout(texts, i, 1);
         auto *arrow = new QLabel;
-        arrow->setPixmap(MyIcons::icon(MyIcons::Kind::ArrowBack, MyColors::text_gray(), 14).pixmap(14, 14));
+        arrow->setPixmap(
+            MyIcons::icon(MyIcons::Kind::ArrowBack, MyColors::withAlpha(MyColors::text_always_white(), 0.6), 14)
+                .pixmap(14, 14));
         lines->addWidget(arrow, i, 2);
         auto *combo = new QComboBox;
         combo->setObjectName(QStringLiteral("field%1").arg(i));
@@ -265,9 +271,12 @@ BAImportWizardBody::BAImportWizardBody(const BATable &table, int dateType, int h
     m_cancel = cancelButton;
     outer->addLayout(buttons);
 
-    setFixedHeight(qMax(320, height));
+    m_height = qMax(320, height);
+    setFixedHeight(m_height);
     refresh();
 }
+
+QSize BAImportWizardBody::sizeHint() const { return {520, m_height}; }
 
 BAImportCheckLine *BAImportWizardBody::checkLine(const QString &objectName) const
 {
@@ -421,7 +430,7 @@ QWidget *_preview(const BATable &table, const BAImportMapping &mapping, bool has
             cf.setPixelSize(12);
             cell->setFont(cf);
             QPalette cp = cell->palette();
-            cp.setColor(QPalette::WindowText, MyColors::text_black());
+            cp.setColor(QPalette::WindowText, MyColors::text_always_white());
             cell->setPalette(cp);
             cell->setFixedWidth(110);
             g->addWidget(cell, line, c);

@@ -47,6 +47,7 @@ public:
     // Called once with the built rows, or none when the wizard is left.
     std::function<void(const std::optional<BAImportResult> &result)> finish;
 
+    QSize sizeHint() const override;
     const BAImportMapping &mapping() const { return m_mapping; }
     bool hasHeader() const { return m_hasHeader; }
     QComboBox *comboOf(int column) const { return m_combos.value(column); }
@@ -78,6 +79,7 @@ private:
     bool m_createGroups = false;
     bool m_rememberMapping = true;
     bool m_syncing = false;
+    int m_height = 320;
 
     QLabel *m_size = nullptr;
     QList<QLabel *> m_titles;
