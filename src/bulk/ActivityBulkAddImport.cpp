@@ -10,10 +10,13 @@
 #include "core/InstallSettings.h"
 #include "core/Login.h"
 #include "core/ServerAddress.h"
+#include "core/grid/BEThousandFormatter.h"
 #include "core/grid/BPText.h"
+#include "db/DB.h"
 
 #include <QDebug>
 #include <QFile>
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 #include <QUrl>
@@ -33,6 +36,39 @@ bool baImportEndsWithAny(const QString &file, std::initializer_list<const char *
 }
 
 QString baImportTitle() { return QStringLiteral("ورود اطلاعات از اکسل"); }
+
+// A number cell as the grid keeps it: what BEThousandFormatter::pretty gives, done in one pass
+// for the form the conversion writes (Latin digits, a "-" in front, one "." with digits after).
+QString baImportGrouped(const QString &text)
+{
+    const qsizetype n = text.size();
+    qsizetype start = n > 0 && text[0] == QLatin1Char('-') ? 1 : 0;
+    qsizetype point = -1;
+    for (qsizetype i = start; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('.') && point < 0 && i > start && i + 1 < n)
+            point = i;
+        else if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return BEThousandFormatter::pretty(text);
+    }
+    const qsizetype integer = (point < 0 ? n : point) - start;
+    if (integer < 1 || integer > BEThousandFormatter::kMaxIntegerDigits)
+        return BEThousandFormatter::pretty(text);
+    if (integer < 4)
+        return text;
+    QString out;
+    out.reserve(n + integer / 3);
+    out.append(QStringView(text).left(start));
+    for (qsizetype i = 0; i < integer; ++i) {
+        out.append(text[start + i]);
+        const qsizetype after = integer - i - 1;
+        if (after > 0 && after % 3 == 0)
+            out.append(QLatin1Char(','));
+    }
+    if (point >= 0)
+        out.append(QStringView(text).mid(point));
+    return out;
+}
 
 } // namespace
 
@@ -86,20 +122,73 @@ void _ActivityBulkAddState::_applyImport(const std::optional<BAImportResult> &re
             }
         }
         s.m_byKey.clear();
+        // The new rows' ids, drawn in one unit of work: one database lock for all the draws in
+        // place of one for each.
+        const int room = qMax(0, kMaxRows - int(s._rows.size()));
+        const int wanted = int(qMin<qsizetype>(r.rows.size(), room));
+        QList<qint64> ids;
+        ids.reserve(wanted);
+        bool unit = false;
+        try {
+            DB::begin();
+            unit = true;
+        } catch (const std::exception &e) {
+            qDebug().noquote() << QStringLiteral("_ActivityBulkAddState._applyImport : ") + QString::fromUtf8(e.what());
+        }
+        for (int i = 0; i < wanted; ++i)
+            ids.append(s._newId(false));
+        if (unit) {
+            try {
+                DB::commit();
+            } catch (const std::exception &) {
+                DB::rollback();
+            }
+        }
         int added = 0;
         QSet<QString> keys;
+        // Each key's column and its place in the cell store, looked up once for the whole import.
+        struct Target
+        {
+            std::optional<BAColumn> column;
+            int storeColumn = -1;
+            bool seen = false; // the key has received data
+        };
+        QHash<QString, Target> columnOf;
         for (const QMap<QString, QString> &values : r.rows) {
             if (int(s._rows.size()) >= kMaxRows)
                 break;
             ++added;
             auto row = std::make_unique<BARow>();
-            row->id = s._newId(false);
-            for (auto it = values.cbegin(); it != values.cend(); ++it)
-                if (const std::optional<BAColumn> c = BAColumns::byKey(it.key())) {
-                    s._set(*row, *c, it.value());
-                    keys.insert(c->key);
+            row->id = ids.value(added - 1) > 0 ? ids.value(added - 1) : s._newId(false);
+            // What _set writes into a new row that no editor shows, with the row's and the
+            // columns' places in the store taken once.
+            const int storeRow = values.isEmpty() ? -1 : s._store.internRow(row->key());
+            for (auto it = values.cbegin(); it != values.cend(); ++it) {
+                auto t = columnOf.find(it.key());
+                if (t == columnOf.end()) {
+                    Target target{BAColumns::byKey(it.key()), -1, false};
+                    if (target.column)
+                        target.storeColumn = s._store.internColumn(target.column->key);
+                    t = columnOf.insert(it.key(), target);
                 }
+                if (!t->column)
+                    continue;
+                const BAColumn &c = *t->column;
+                if (c.isTextValue())
+                    s._store.setTyped(storeRow, t->storeColumn,
+                                      c.isNumeric() ? baImportGrouped(it.value()) : it.value());
+                else if (!it.value().trimmed().isEmpty())
+                    s._store.setPicked(storeRow, t->storeColumn, it.value());
+                if (!t->seen) {
+                    t->seen = true;
+                    keys.insert(c.key);
+                }
+            }
             s._applyDefaultsOn(*row);
+            // The named rows follow without a pass over the whole grid: the kept rows are in
+            // the set already, the dropped ones left it with their data.
+            if (!values.value(QStringLiteral("name")).trimmed().isEmpty())
+                s.m_named.insert(row.get());
             s._usedIds.insert(row->id);
             s._rows.push_back(std::move(row));
         }
@@ -123,7 +212,7 @@ void _ActivityBulkAddState::_applyImport(const std::optional<BAImportResult> &re
             emit s.columnsChanged();
         }
         s._filling = false;
-        s.recountAll();
+        s._recount();
         s.markVisibleStale();
         s._scheduleDraft();
 

@@ -5,6 +5,7 @@
 #include "bulk/BAColumns.h"
 #include "core/G.h"
 #include "core/Login.h"
+#include "core/grid/BEThousandFormatter.h"
 #include "core/grid/GridHistory.h"
 
 #include <QDir>
@@ -95,6 +96,8 @@ class tst_BulkAddImport : public QObject
 
 private slots:
     void appendAfterLastFilled();
+    void numbersKeptAsTyped_data();
+    void numbersKeptAsTyped();
     void rowLimit();
     void replaceAll();
     void messageLines();
@@ -129,6 +132,26 @@ void tst_BulkAddImport::appendAfterLastFilled()
     g.s._undoOnce();
     QCOMPARE(g.names(), QStringList({"a", "", "c", "", ""}));
     QCOMPARE(g.raw(1, "bar_code"), QStringLiteral("b"));
+}
+
+void tst_BulkAddImport::numbersKeptAsTyped_data()
+{
+    QTest::addColumn<QString>("value");
+    for (const char *v : {"1250", "-3", "12.5", "-1234567.125", "007", "123", "1000", "5.", "-", "1,250", "1e5",
+                          "12345678901234567890123", "۱۲۵۰"})
+        QTest::addRow("%s", v) << QString::fromUtf8(v);
+}
+
+void tst_BulkAddImport::numbersKeptAsTyped()
+{
+    // An imported number is kept as a typed one would be.
+    QFETCH(QString, value);
+    TestAccount account(nextUser());
+    Grid g(1);
+    BAImportResult r = rowsNamed({"x"});
+    r.rows[0].insert("sell_price", value);
+    g.s._applyImport(r);
+    QCOMPARE(g.raw(0, "sell_price"), BEThousandFormatter::pretty(value));
 }
 
 void tst_BulkAddImport::rowLimit()
