@@ -6,7 +6,7 @@
 // The rows of an import applied to the product grid: _applyImport of 5,000 rows × 10 fields
 // (names, codes, bar codes, prices, stock, a unit; no lookups) into the empty grid of a shown
 // page, to the end of its state change, beside filling the kit's GridCellStore of a bare grid
-// model with the same texts in the same run. Medians of 5.
+// model with the same texts in the same run. Medians of 11.
 
 #include "common/BenchAccount.h"
 #include "common/Measure.h"
@@ -137,7 +137,7 @@ void applyRows()
     model.setColumns(keys);
 
     measure::compare(
-        "bulk_add_apply_5000", kRepeats,
+        "bulk_add_apply_5000", 11,
         [&] {
             s->_loadFrom(BADraftData{}, false);
             QCoreApplication::processEvents();
