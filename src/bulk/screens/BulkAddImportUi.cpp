@@ -42,7 +42,8 @@ void install(ActivityBulkAdd *page)
 {
     QPointer<ActivityBulkAdd> self(page);
     _ActivityBulkAddState::ImportUi &ui = page->state()->_importUi;
-    ui.shown = [self] { return self && self->isVisible(); };
+    // Still open: a crop page above it hides the page without closing it.
+    ui.shown = [self] { return self && self->window() && self->window()->isVisible(); };
     ui.readClipboard = [self](_ActivityBulkAddState::ImportAnswer answer) {
         if (!self)
             return;

@@ -7,12 +7,14 @@
 #include "bulk/screens/ActivityBulkAdd.h"
 #include "bulk/screens/BAImportWizard.h"
 #include "bulk/screens/BulkScreens.h"
+#include "core/G.h"
 #include "core/Login.h"
 #include "core/MyPreferences.h"
 #include "core/ScreenHooks.h"
 #include "core/grid/GridModel.h"
 #include "ui/grid/GridView.h"
 #include "ui/CommonUi.h"
+#include "ui/MyCrop.h"
 #include "ui/MyPopup.h"
 
 #include <QAction>
@@ -20,7 +22,10 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
+#include <QImage>
 #include <QMenu>
+#include <QMimeData>
+#include <QTemporaryDir>
 #include <QTableView>
 #include <QToolButton>
 #include <QUrl>
@@ -194,6 +199,91 @@ private slots:
         QCOMPARE(s->_raw(*s->row(1), s->_nameColumn), QStringLiteral("قهوه"));
         QVERIFY(page->gridModel()->columnKeys().contains("weight"));
         QCOMPARE(page->gridModel()->rowCount(), 3);
+    }
+
+    void preview()
+    {
+        const Table t{{"نام", "قیمت فروش", "رنگ"}, {"a", "1", "x"}, {"b", "2"}, {"c", "3"}, {"d", "4"}};
+        QWidget *none = BAImport::_preview(t, {}, true, BAImport::_offeredFields());
+        QCOMPARE(qobject_cast<QLabel *>(none)->text(), QStringLiteral("نادیده بگیر"));
+        delete none;
+        std::unique_ptr<QWidget> block(
+            BAImport::_preview(t, {{0, "name"}, {1, "sell_price"}}, true, BAImport::_offeredFields()));
+        for (QLabel *l : block->findChildren<QLabel *>())
+            QCOMPARE(l->width(), 110);
+        // The titles of the fields, then three data rows of the mapped columns.
+        QCOMPARE(block->findChildren<QLabel *>().size(), 8);
+    }
+
+    void droppedPictureOpensCrop()
+    {
+        ScreenHooks::open(QStringLiteral("ActivityBulkAdd.open"));
+        ScreenHost::settle();
+        auto *page = host.top<ActivityBulkAdd>();
+        QVERIFY(page);
+        QTemporaryDir dir;
+        QImage img(16, 16, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        const QString file = dir.filePath("tea.png");
+        QVERIFY(img.save(file));
+        QTableView *names = page->gridView()->names();
+        const QPoint at = names->viewport()->mapTo(page, names->visualRect(names->model()->index(1, 0)).center());
+        QVERIFY(page->_rowAt(at) == page->state()->row(1));
+        auto *mime = new QMimeData;
+        mime->setUrls({QUrl::fromLocalFile(file)});
+        QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(page, &enter);
+        QVERIFY(enter.isAccepted());
+        QCOMPARE(page->dragRowKey(), page->state()->row(1)->key());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(page, &drop);
+        QVERIFY(page->dragRowKey().isEmpty());
+        ScreenHost::settle();
+        auto *crop = host.top<MyCrop>();
+        QVERIFY(crop);
+        delete mime;
+        // Its result reaches the row; the crop file it went through does not stay.
+        QTRY_VERIFY(crop->pictureLoaded() && !crop->preparing());
+        crop->confirm();
+        ScreenHost::settle();
+        BARow *row = page->state()->row(1);
+        QVERIFY(row->hasImage);
+        QVERIFY(!QImage::fromData(row->image).isNull());
+        QVERIFY(!QFile::exists(G::imgDir() + "crop.jpg"));
+        QVERIFY(!QFile::exists(page->state()->_imgAddress(*row)));
+    }
+
+    void pictureBatchCropsOneAfterAnother()
+    {
+        ScreenHooks::open(QStringLiteral("ActivityBulkAdd.open"));
+        ScreenHost::settle();
+        auto *page = host.top<ActivityBulkAdd>();
+        QVERIFY(page);
+        _ActivityBulkAddState *s = page->state();
+        s->_set(*s->row(0), s->_nameColumn, QStringLiteral("Tea"));
+        s->_set(*s->row(1), s->_nameColumn, QStringLiteral("Milk"));
+        QTemporaryDir dir;
+        QStringList files;
+        for (const char *name : {"milk.png", "other.png"}) {
+            QImage img(16, 16, QImage::Format_RGB32);
+            img.fill(Qt::blue);
+            files << dir.filePath(QString::fromLatin1(name));
+            QVERIFY(img.save(files.last()));
+        }
+        s->_onDropFiles(files, nullptr);
+        ScreenHost::settle();
+        QVERIFY(ScreenHost::dialogText().startsWith(QStringLiteral("2 تصویر\n")));
+        ScreenHost::pressYes(); // "شروع"
+        for (int i = 0; i < 2; ++i) {
+            auto *crop = host.top<MyCrop>();
+            QVERIFY(crop);
+            QTRY_VERIFY(crop->pictureLoaded() && !crop->preparing());
+            crop->confirm();
+            ScreenHost::settle();
+        }
+        QCOMPARE(host.top<ActivityBulkAdd>(), page);
+        QVERIFY(s->row(1)->hasImage); // milk.png by name
+        QVERIFY(s->row(0)->hasImage); // the first filled row without a picture
     }
 
     void importMenu()
