@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStandardItemModel>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
@@ -176,6 +177,16 @@ BAImportWizardBody::BAImportWizardBody(const BATable &table, int dateType, int h
     auto *lines = new QGridLayout;
     lines->setHorizontalSpacing(8);
     lines->setVerticalSpacing(4);
+    // One list of choices for every drop-down: a wide table makes many of them.
+    auto *choices = new QStandardItemModel(this);
+    const auto choice = [choices](const QString &text, const QString &key) {
+        auto *item = new QStandardItem(text);
+        item->setData(key, Qt::UserRole);
+        choices->appendRow(item);
+    };
+    choice(QStringLiteral("نادیده بگیر"), QString());
+    for (const BAImportField &f : m_fields)
+        choice(f.title, f.key);
     for (int i = 0; i < m_columns; ++i) {
         lines->addWidget(baWizardLabel(QString::number(i + 1), true, true, 12), i, 0);
         auto *texts = new QVBoxLayout;
@@ -210,9 +221,7 @@ BAImportWizardBody::BAImportWizardBody(const BATable &table, int dateType, int h
         combo->setObjectName(QStringLiteral("field%1").arg(i));
         combo->setFocusPolicy(Qt::StrongFocus);
         combo->setMinimumWidth(170);
-        combo->addItem(QStringLiteral("نادیده بگیر"), QString());
-        for (const BAImportField &f : m_fields)
-            combo->addItem(f.title, f.key);
+        combo->setModel(choices);
         connect(combo, &QComboBox::activated, this, [this, i, combo](int index) {
             if (!m_syncing)
                 choose(i, combo->itemData(index).toString());
