@@ -658,5 +658,3 @@ void _ActivityBulkAddState::_saveDraftAfterSave()
 void _ActivityBulkAddState::_scheduleRevalidate() { }
 
 void _ActivityBulkAddState::_save() { }
-
-void _ActivityBulkAddState::_pasteFromExcel() { }

@@ -3,6 +3,7 @@
 #include "bulk/BAColumns.h"
 #include "bulk/BADefaults.h"
 #include "bulk/BADraft.h"
+#include "bulk/BAImport.h"
 #include "bulk/BARow.h"
 #include "core/Decimal.h"
 #include "core/grid/GridCellStore.h"
@@ -14,7 +15,9 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -129,6 +132,44 @@ public:
     void _scheduleRevalidate();
     void _save();
     void _pasteFromExcel();
+
+    // The imports and the row pictures. Their windows are the page's: it fills these hooks (a
+    // missing one answers nothing), so the state decides and the page only asks.
+    using ImportAnswer = std::function<void(const std::optional<BAImportResult> &result)>;
+    struct ImportUi
+    {
+        std::function<bool()> shown; // the page is still shown (none: true)
+        std::function<void(ImportAnswer answer)> readClipboard;
+        std::function<void(const QString &file, ImportAnswer answer)> readFile;
+        std::function<void(const QString &title, const QString &text, std::function<void()> yes)> confirm;
+        std::function<void(const QString &title, const QString &text)> message;
+        std::function<void(const QString &address, std::function<void(const QString &error)> onError)> openUrl;
+        std::function<QString()> pickImageFile; // one picture, gif included
+        std::function<QStringList()> pickImageFiles; // the batch, no gif
+        // The crop page on the bytes: the cropped JPEG, or nothing when it is left.
+        std::function<void(const QByteArray &bytes, std::function<void(const QByteArray &jpeg)> answer)> crop;
+        std::function<void(int files, std::function<void()> start)> confirmBatch;
+    };
+    ImportUi _importUi;
+    bool _shown() const { return !_importUi.shown || _importUi.shown(); }
+    void _importFile(const QString &file = {});
+    void _applyImport(const std::optional<BAImportResult> &result);
+    // Dropped files with the row under the drop point (none there).
+    void _onDropFiles(const QStringList &files, BARow *dropRow);
+    void _sampleFile();
+    static QString _sampleAddress();
+
+    QString _imgAddress(const BARow &row) const;
+    void _pickImageFor(BARow &row);
+    void _cropInto(BARow &row, const QString &file);
+    void _applyImageTo(BARow &row, const QByteArray &bytes);
+    void _removeImage(BARow &row);
+    void _pickImages(const QStringList &dropped = {}, BARow *startRow = nullptr);
+    // The batch's pairs of row key and file: matched by name first, the rest handed out.
+    QList<std::pair<QString, QString>> _matchImages(const QStringList &files, BARow *startRow) const;
+    void _runImageQueue(const QList<std::pair<QString, QString>> &pairs);
+    // A picture file's bytes when it is small enough and decodes; empty otherwise.
+    static QByteArray _readPictureFile(const QString &file);
 
     GridCellStore *store() { return &_store; }
     const GridCellStore *store() const { return &_store; }

@@ -27,4 +27,20 @@ public:
     }
     // The example line of the code generators' dialog.
     static QString genCodeSample(const QString &code) { return QStringLiteral("نمونه:  ") + code; }
+    static QString importTruncated(int n)
+    {
+        return QStringLiteral("⚠️ ") + QString::number(n)
+               + QStringLiteral(" ردیف به‌دلیل رسیدن به سقف مجاز وارد نشد.");
+    }
+    static QString importSkipped(int n)
+    {
+        return QStringLiteral("  ( ") + QString::number(n) + QStringLiteral(" ردیف بدون نام کالا نادیده گرفته شد )");
+    }
+    static QString importGroupsMade(int n) { return QString::number(n) + QStringLiteral(" گروه کالایی جدید ساخته شد"); }
+    static QString importGroupNotFound(int n)
+    {
+        return QString::number(n)
+               + QStringLiteral(
+                   " گروه کالایی پیدا نشد؛ فیلد مربوط به آن‌ها خالی ماند.");
+    }
 };

@@ -3,6 +3,7 @@
 #include "account/Access.h"
 #include "bulk/BAText.h"
 #include "bulk/screens/BulkAddColumnSelector.h"
+#include "bulk/screens/BulkAddImportUi.h"
 #include "core/MyColors.h"
 #include "core/MyIcons.h"
 #include "core/grid/BEStyle.h"
@@ -31,6 +32,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -349,7 +351,7 @@ ActivityBulkAdd::ActivityBulkAdd(int startRows, QWidget *parent)
         m_count = new QLabel;
         m_count->setObjectName(QStringLiteral("bulkAddCount"));
         m_count->setTextFormat(Qt::PlainText);
-        bar.btns = {m_count, cols};
+        bar.btns = {m_count, BulkAddImportUi::menuButton(this), cols};
     }
     m_bar = new MyAppBar(bar);
     if (m_count) {
@@ -371,6 +373,7 @@ ActivityBulkAdd::ActivityBulkAdd(int startRows, QWidget *parent)
     }
 
     m_state->initState();
+    BulkAddImportUi::install(this);
     m_body = new QWidget;
     m_body->setObjectName(QStringLiteral("bulkAddBody"));
     auto *bodyLayout = new QVBoxLayout(m_body);
@@ -694,9 +697,18 @@ void ActivityBulkAdd::dragLeaveEvent(QDragLeaveEvent *) { clearDrag(); }
 
 void ActivityBulkAdd::dropEvent(QDropEvent *event)
 {
-    // Workbooks and pictures dropped here are taken in by the import, which is not built yet.
-    event->ignore();
+    BARow *row = m_view ? _rowAt(event->position().toPoint()) : nullptr;
     clearDrag();
+    QStringList files;
+    for (const QUrl &url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    if (!m_view || files.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    m_state->_onDropFiles(files, row);
 }
 
 void ActivityBulkAdd::_back()

@@ -1,33 +1,4 @@
 #pragma once
 
-#include <QString>
-
-#include <functional>
-#include <optional>
-
-class MyPopupDialog;
-class QWidget;
-
-// The answer of the date dialog: the date text (empty for no date) and whether the user asked
-// for it in every row.
-struct BADateResult
-{
-    QString date;
-    bool forAllRows = false;
-};
-
-// The date dialog of the bulk grids' date columns. Dates are "year/MM/dd" in the calendar of a
-// calendar code: 1 Gregorian, any other value Jalali.
-class BADate
-{
-public:
-    using Answer = std::function<void(const std::optional<BADateResult> &result)>;
-
-    // Opens the dialog on the current text (today when it is blank) and returns it; the answer
-    // comes once, none when cancelled or dismissed. allowAll offers "برای همه ردیف‌ها".
-    static MyPopupDialog *pick(QWidget *context, const QString &current, int calendar, bool allowAll, Answer answer,
-                               const QString &subtitle = QString());
-    // Today plus n months, the day cut to the month's end.
-    static QString addMonths(int calendar, int n);
-    static QString addMonths(int calendar, int n, int year, int month, int day);
-};
+// The date dialog of the bulk grids is one class with their windowless date routines.
+#include "bulk/BADate.h"

@@ -56,3 +56,6 @@ QString BPText::savedEditDesc(int n)
 {
     return QStringLiteral("تغییرات ") + QString::number(n) + QStringLiteral(" شخص ذخیره شد.");
 }
+QString BPText::importAdded(int n) { return QString::number(n) + QStringLiteral(" ردیف اضافه شد"); }
+
+QString BPText::imgFiles(int n) { return QString::number(n) + QStringLiteral(" تصویر"); }

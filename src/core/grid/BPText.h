@@ -21,4 +21,6 @@ public:
     static QString savedIdFixed(int n);
     static QString savedDesc(int n);
     static QString savedEditDesc(int n);
+    static QString importAdded(int n);
+    static QString imgFiles(int n);
 };

@@ -12,6 +12,7 @@
 
 #include "account/screens/ActivityAddOrEditAccount.h"
 #include "bulk/screens/BAImportDialogs.h"
+#include "bulk/screens/BAImportWizard.h"
 #include "bulk/screens/BEKeyValueSheet.h"
 #include "bulk/BENewSku.h"
 #include "bulk/screens/BPSaveDialogs.h"
@@ -2167,6 +2168,18 @@ void addProgramScreens()
     add(QStringLiteral("BAImport.fromExcelFile_extension"), [] {
         BAImport::fromExcelFile(
             nullptr, [](const std::optional<BAImportResult> &) {}, QStringLiteral("/tmp/کالاها.csv"));
+    });
+    // The import wizard over a pasted table with titles, a group column and an unknown column.
+    add(QStringLiteral("BAImport.showWizard"), [] {
+        const QList<QStringList> table{{QStringLiteral("نام کالا"), QStringLiteral("قیمت فروش"),
+                                        QStringLiteral("موجودی"), QStringLiteral("گروه"), QStringLiteral("رنگ")},
+                                       {QStringLiteral("چای سیاه ۵۰۰ گرمی"), QStringLiteral("۱۸۵٬۰۰۰"),
+                                        QStringLiteral("24"), QStringLiteral("نوشیدنی > چای"), QStringLiteral("مشکی")},
+                                       {QStringLiteral("شکر سفید"), QStringLiteral("62500"), QStringLiteral("10"),
+                                        QStringLiteral("خواروبار"), QString()},
+                                       {QStringLiteral("قهوه ترک"), QStringLiteral("240000"), QString(),
+                                        QStringLiteral("نوشیدنی"), QStringLiteral("قهوه‌ای")}};
+        BAImport::showWizardDialog(nullptr, table, 0, [](const std::optional<BAImportResult> &) {});
     });
     add(QStringLiteral("backupSaved"), [] {
         ActivitySettings::showSavedDialog(nullptr,
