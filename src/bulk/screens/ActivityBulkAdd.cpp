@@ -2,6 +2,7 @@
 
 #include "account/Access.h"
 #include "bulk/BAText.h"
+#include "bulk/screens/BASaveFlow.h"
 #include "bulk/screens/BulkAddColumnSelector.h"
 #include "core/MyColors.h"
 #include "core/MyIcons.h"
@@ -487,6 +488,11 @@ ActivityBulkAdd::ActivityBulkAdd(int startRows, QWidget *parent)
     connect(m_state, &_ActivityBulkAddState::cellWritten, this,
             [this](BARow *row, const QString &key) { repaintCell(row, key); });
     connect(m_state, &_ActivityBulkAddState::notice, this, [this](const QString &t) { _toast(t); });
+    connect(m_state, &_ActivityBulkAddState::saveAsked, this, [this] { BASaveFlow::_save(this); });
+    connect(m_state, &_ActivityBulkAddState::findingsChanged, this, [this] {
+        m_view->body()->viewport()->update();
+        m_view->names()->viewport()->update();
+    });
     // The first rows come after the first frame.
     QTimer::singleShot(0, this, [this] { _checkDraft(); });
     updateBar();
