@@ -9,6 +9,8 @@
 #include "records/Inventory.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -66,6 +68,12 @@ QString stockRows()
         .join(QLatin1Char(','));
 }
 
+bool baKillAnyPicture(const QString &root)
+{
+    QDirIterator it(root, {QStringLiteral("product_*.jpg")}, QDir::Files, QDirIterator::Subdirectories);
+    return it.hasNext();
+}
+
 } // namespace
 
 class tst_BulkAddSaveKill : public QObject
@@ -78,15 +86,29 @@ private slots:
     void killedSaveLeavesAllOrNothing()
     {
         int whole = 0, none = 0;
-        for (int round = 0; round < 5; ++round) {
+        // The first round learns how long the writes take here (until the first picture); the
+        // others are killed at a random moment up to half as long again.
+        qint64 saveMs = 0;
+        for (int round = 0; round < 6; ++round) {
             QTemporaryDir root;
             QVERIFY(root.isValid());
             QProcess child;
             child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--save-child"), root.path()});
             QVERIFY(child.waitForStarted());
             QVERIFY(child.waitForReadyRead(60000));
-            QTest::qWait(int(QRandomGenerator::global()->bounded(0, 3000)));
-            child.kill();
+            QElapsedTimer clock;
+            clock.start();
+            if (round == 0) {
+                // The first picture is written right after the commit.
+                while (!baKillAnyPicture(root.path())) {
+                    QVERIFY(clock.elapsed() < 120000);
+                    QTest::qWait(5);
+                }
+                saveMs = qMax<qint64>(1, clock.elapsed());
+            } else {
+                QTest::qWait(int(QRandomGenerator::global()->bounded(qMax<qint64>(2, saveMs * 3 / 2))));
+            }
+            child.kill(); // SIGKILL: no destructor, no rollback, no close
             QVERIFY(child.waitForFinished());
 
             TempEnv env(root.path());
@@ -108,7 +130,7 @@ private slots:
                          qPrintable(f));
             }
         }
-        qInfo("whole saves %d, none %d", whole, none);
+        qInfo("writes %lld ms; whole saves %d, none %d", saveMs, whole, none);
     }
 };
 

@@ -10,6 +10,7 @@
 #include "core/grid/BPText.h"
 #include "core/grid/GridModel.h"
 #include "core/grid/GridNoticeQueue.h"
+#include "core/grid/GridValidationMarks.h"
 #include "ui/CommonUi.h"
 #include "ui/MyAppBar.h"
 #include "ui/MyBottomSheet.h"
@@ -378,6 +379,7 @@ ActivityBulkAdd::ActivityBulkAdd(int startRows, QWidget *parent)
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     bodyLayout->setSpacing(0);
     m_model = new GridModel(baGridConfig(m_state), m_state->store(), this);
+    m_model->setMarks(m_state->marks());
     QStringList keys;
     for (const BAColumn &c : m_state->_columns)
         keys << c.key;

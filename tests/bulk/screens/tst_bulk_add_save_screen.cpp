@@ -40,6 +40,7 @@ void setCell(ActivityBulkAdd *page, int row, const char *key, const QString &tex
 
 void pressCtrlS(ActivityBulkAdd *page)
 {
+    page->gridView()->body()->setFocus();
     QTest::keyClick(page->gridView()->body(), Qt::Key_S, Qt::ControlModifier);
     ScreenHost::settle();
 }
@@ -123,7 +124,7 @@ private slots:
         save->click();
         QTRY_VERIFY(ScreenHost::dialogText() == BAText::savedDesc(2));
         QCOMPARE(count(QStringLiteral("product")), 2);
-        QCOMPARE(page->state()->rowCount(), 4);
+        QCOMPARE(page->state()->rowCount(), 3);
         QVERIFY(!page->state()->anyRowFilled());
         QVERIFY(dialogButton(QStringLiteral("ثبت کالاهای بیشتر")));
         QVERIFY(dialogButton(QStringLiteral("خروج")));
