@@ -677,9 +677,7 @@ QList<BARow *> _ActivityBulkAddState::_rowsToSave() const
 
 QStringList _ActivityBulkAddState::_validate(const QList<BARow *> &rows)
 {
-    BAStoredValues stored;
-    stored.load();
-    BAFindings f = BAValidation(*this).validate(rows, stored);
+    BAFindings f = BAValidation(*this).validate(rows);
     _errors = f.errors;
     _warnings = f.warnings;
     m_errorOrder = f.errorOrder;

@@ -229,11 +229,10 @@ BASaveOutcome BASave::write(const QList<BARow *> &rows)
 {
     BASaveOutcome out;
     m_ids.clear();
-    // The save refuses by itself what the check refuses, whoever calls it.
+    // The writes refuse by themselves what the page and the fields refuse, whoever calls them
+    // (the catalogue was read by the check just before).
     {
-        BAStoredValues stored;
-        stored.load();
-        const BAFindings f = BAValidation(m_s).validate(rows, stored);
+        const BAFindings f = BAValidation(m_s).validate(rows, false);
         if (!f.errorList.isEmpty()) {
             out.error = f.errorList.first();
             return out;

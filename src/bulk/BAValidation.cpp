@@ -4,7 +4,9 @@
 #include "bulk/BAColumns.h"
 
 #include "core/InputFormatters.h"
+#include "core/Test.h"
 #include "core/grid/BulkNumPadTools.h"
+#include "core/grid/GridCellStore.h"
 #include "db/DB.h"
 
 #include <QDebug>
@@ -34,20 +36,17 @@ bool BAStoredValues::held(const QHash<QString, qint64> &set, const QString &valu
     return exceptId == 0 || it.value() != exceptId;
 }
 
-namespace {
-
-void baValidationNote(QHash<QString, qint64> &set, const QString &value, qint64 id)
+void BAStoredValues::note(QHash<QString, qint64> &set, QByteArrayView value, qint64 id) const
 {
-    if (value.isEmpty())
+    if (value.isEmpty() || !m_wanted.contains(QByteArray::fromRawData(value.data(), value.size())))
         return;
-    auto it = set.find(value);
+    const QString text = QString::fromUtf8(value);
+    auto it = set.find(text);
     if (it == set.end())
-        set.insert(value, id);
+        set.insert(text, id);
     else if (it.value() != id)
-        it.value() = -1; // several holders: every id but none excludes them all
+        it.value() = -1; // several holders: no one id leaves them all out
 }
-
-} // namespace
 
 void BAStoredValues::load()
 {
@@ -56,14 +55,16 @@ void BAStoredValues::load()
     m_skuCodes.clear();
     m_productBarcodes.clear();
     m_skuBarcodes.clear();
+    if (m_wanted.isEmpty())
+        return;
     try {
         SqlStatement st = DB::db().prepare(
             QStringLiteral("SELECT product_id, name, product_code, bar_code FROM product WHERE remove = 0"));
         while (st.step()) {
             const qint64 id = st.int64(0);
-            baValidationNote(m_names, st.text(1), id);
-            baValidationNote(m_productCodes, st.text(2), id);
-            baValidationNote(m_productBarcodes, st.text(3), id);
+            note(m_names, st.utf8(1), id);
+            note(m_productCodes, st.utf8(2), id);
+            note(m_productBarcodes, st.utf8(3), id);
         }
     } catch (const std::exception &e) {
         m_names.clear();
@@ -78,8 +79,8 @@ void BAStoredValues::load()
             DB::db().prepare(QStringLiteral("SELECT sku_id, sku_code, bar_code FROM sku WHERE remove = 0"));
         while (st.step()) {
             const qint64 id = st.int64(0);
-            baValidationNote(m_skuCodes, st.text(1), id);
-            baValidationNote(m_skuBarcodes, st.text(2), id);
+            note(m_skuCodes, st.utf8(1), id);
+            note(m_skuBarcodes, st.utf8(2), id);
         }
     } catch (const std::exception &e) {
         m_skuCodes.clear();
@@ -106,7 +107,7 @@ bool baValidationStock(const QString &key)
 
 } // namespace
 
-BAFindings BAValidation::validate(const QList<BARow *> &rows, const BAStoredValues &stored) const
+BAFindings BAValidation::validate(const QList<BARow *> &rows, bool withStored) const
 {
     BAFindings out;
     const _ActivityBulkAddState &s = m_s;
@@ -124,13 +125,58 @@ BAFindings BAValidation::validate(const QList<BARow *> &rows, const BAStoredValu
             variantsOf[r->parentId].append(r);
     }
     const auto cell = [](const BARow &r, const QString &key) -> QString { return r.key() + QLatin1Char('|') + key; };
-    const auto text = [&s](const BARow &r, const QString &key) { return s._rawKey(r, key).trimmed(); };
+    QList<BAColumn> columns{BAColumns::name()};
+    columns.append(BAColumns::all());
+    // Cells read straight from the store by the row's and the column's places, found once.
+    const GridCellStore *store = s.store();
+    struct ColumnRef
+    {
+        const BAColumn *column = nullptr;
+        int index = -1;
+    };
+    QHash<QString, ColumnRef> byKey;
+    for (const BAColumn &c : columns)
+        byKey.insert(c.key, {&c, store->findColumn(c.key)});
+    QHash<const BARow *, int> storeRow;
+    for (const BARow *r : rows)
+        storeRow.insert(r, store->findRow(r->key()));
+    const auto cellText = [store, &storeRow](const BARow &r, const BAColumn &c, int col) {
+        const int sr = storeRow.value(&r, -1);
+        if (sr < 0 || col < 0)
+            return QString();
+        return (c.isTextValue() ? store->typed(sr, col) : store->picked(sr, col).value_or(QString())).trimmed();
+    };
+    const auto text = [&byKey, &cellText, &storeRow, &s](const BARow &r, const QString &key) {
+        const auto it = byKey.constFind(key);
+        if (it == byKey.cend())
+            return QString();
+        // A row outside the list (a variant's product) is read through the state.
+        return storeRow.contains(&r) ? cellText(r, *it->column, it->index) : s._raw(r, *it->column).trimmed();
+    };
+    const auto num = [&text](const BARow &r, const QString &key) {
+        const QString t = text(r, key);
+        return t.isEmpty() ? Decimal() : Test::tDecimal(BulkNumPadTools::toEn(t));
+    };
+    // The cells a product form's field would judge: numbers, and texts with a length.
+    QList<ColumnRef> judged;
+    for (const BAColumn &c : columns)
+        if (c.isNumeric() || (c.isTextValue() && c.maxLen > 0))
+            judged.append(byKey.value(c.key));
     const QString nameKey = QStringLiteral("name");
     QHash<QString, BAValidationHolder> codes; // product and variant codes together
     QHash<QString, BAValidationHolder> barcodes;
 
-    QList<BAColumn> columns{BAColumns::name()};
-    columns.append(BAColumns::all());
+    // The stored values the page asks about, read once.
+    BAStoredValues stored;
+    for (const BARow *r : withStored ? rows : QList<BARow *>()) {
+        if (!r->isSku)
+            stored.want(s._raw(*r, s._nameColumn).trimmed());
+        stored.want(text(*r, QStringLiteral("product_code")));
+        stored.want(text(*r, QStringLiteral("bar_code")));
+        if (r->isSku)
+            stored.want(text(*r, QStringLiteral("sku_code")));
+    }
+    stored.load();
 
     for (const BARow *rp : rows) {
         const BARow &row = *rp;
@@ -232,23 +278,23 @@ BAFindings BAValidation::validate(const QList<BARow *> &rows, const BAStoredValu
         }
 
         // Prices.
-        const Decimal buy = s._num(row, QStringLiteral("buy_price"));
-        const Decimal sell = s._num(row, QStringLiteral("sell_price"));
+        const Decimal buy = num(row, QStringLiteral("buy_price"));
+        const Decimal sell = num(row, QStringLiteral("sell_price"));
         if (buy.sign() > 0 && sell.sign() > 0 && sell < buy)
             out.addWarn(cell(row, QStringLiteral("sell_price")),
                         pre + QStringLiteral("قیمت فروش از قیمت خرید کمتر است."));
 
         // Expiry without opening stock.
         if (!text(row, QStringLiteral("__expire")).isEmpty()
-            && (s._num(row, QStringLiteral("__inventory")) + s._num(row, QStringLiteral("__inventory_sub"))).isZero())
+            && (num(row, QStringLiteral("__inventory")) + num(row, QStringLiteral("__inventory_sub"))).isZero())
             out.addWarn(
                 cell(row, QStringLiteral("__expire")),
                 pre + QStringLiteral("تاریخ انقضا بدون موجودی اولیه ثبت نمی‌شود."));
 
         // Sub unit: a factor or a carton quantity, not both.
         if (!row.isSku) {
-            const bool zarib = s._num(row, QStringLiteral("zarib")).sign() > 0;
-            const bool qty = s._num(row, QStringLiteral("qty")).sign() > 0;
+            const bool zarib = num(row, QStringLiteral("zarib")).sign() > 0;
+            const bool qty = num(row, QStringLiteral("qty")).sign() > 0;
             if (zarib && qty && !row.advanced)
                 out.addErr(cell(row, QStringLiteral("qty")),
                            pre + QStringLiteral("فقط یکی از «ضریب واحد فرعی» و «تعداد در کارتن» را وارد کنید."));
@@ -258,12 +304,13 @@ BAFindings BAValidation::validate(const QList<BARow *> &rows, const BAStoredValu
         }
 
         // What a product form's field would refuse, on the cells this row writes.
-        for (const BAColumn &c : columns) {
+        for (const ColumnRef &ref : judged) {
+            const BAColumn &c = *ref.column;
             if (!_ActivityBulkAddState::appliesTo(row, c))
                 continue;
             if (row.isSku ? c.inheritedBySku() : (row.advanced && !c.onAdvancedProduct()))
                 continue;
-            const QString value = text(row, c.key);
+            const QString value = cellText(row, c, ref.index);
             if (value.isEmpty())
                 continue;
             const QString title = QStringLiteral("«") + c.title + QStringLiteral("»");

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -26,14 +27,21 @@ struct BAFindings
 };
 
 // The live names, product codes, variant codes and barcodes of the stored products and
-// variants, read once per check (each look-up of its own would scan the table). A value maps
-// to the id of its one holder, or to -1 when several rows hold it, so that "held by a row other
-// than this id" is answered as the single look-ups answer it.
+// variants that the page asks about, read in one pass over each table per check (a look-up of
+// its own for each value would scan the table every time). A value maps to the id of its one
+// holder, or to -1 when several rows hold it, so that "held by a row other than this id" is
+// answered as the single look-ups answer it.
 class BAStoredValues
 {
 public:
-    // Reads every set; a set that cannot be read is written to the debug log under its check's
-    // name and answers no for everything.
+    // The page's values worth looking for; only those are kept.
+    void want(const QString &value)
+    {
+        if (!value.isEmpty())
+            m_wanted.insert(value.toUtf8());
+    }
+    // Reads the tables; a table that cannot be read is written to the debug log under its
+    // checks' names and answers no for everything.
     void load();
     bool nameExists(const QString &name) const { return m_names.contains(name); }
     bool productCodeExists(const QString &code, qint64 exceptId) const { return held(m_productCodes, code, exceptId); }
@@ -46,6 +54,8 @@ public:
 
 private:
     static bool held(const QHash<QString, qint64> &set, const QString &value, qint64 exceptId);
+    void note(QHash<QString, qint64> &set, QByteArrayView value, qint64 id) const;
+    QSet<QByteArray> m_wanted;
     QHash<QString, qint64> m_names;
     QHash<QString, qint64> m_productCodes;
     QHash<QString, qint64> m_skuCodes;
@@ -60,8 +70,10 @@ class BAValidation
 {
 public:
     explicit BAValidation(const _ActivityBulkAddState &state) : m_s(state) { }
-    // The rows in the grid's order (any subset of its rows).
-    BAFindings validate(const QList<BARow *> &rows, const BAStoredValues &stored) const;
+    // The rows in the grid's order (any subset of its rows), against the stored catalogue unless
+    // withStored is off (the writes repeat the page's and the fields' rules of the check the
+    // save has just made, without reading the catalogue again).
+    BAFindings validate(const QList<BARow *> &rows, bool withStored = true) const;
 
     static QString rowPrefix(int n) { return QStringLiteral("ردیف ") + QString::number(n) + QStringLiteral(": "); }
 
