@@ -136,6 +136,14 @@ public:
         p->drawRoundedRect(t, 9, 9);
         p->setBrush(text.isEmpty() ? MyColors::bg_gray() : BEStyle::fieldChanged());
         p->drawRoundedRect(t, 9, 9);
+        // A finding of the check on the name: red for an error, the accent for a warning.
+        const QString nameKey = key + QStringLiteral("|name");
+        if (m_page->state()->_errors.contains(nameKey) || m_page->state()->_warnings.contains(nameKey)) {
+            p->setBrush(Qt::NoBrush);
+            p->setPen(
+                QPen(m_page->state()->_errors.contains(nameKey) ? MyColors::red() : MyColors::color_attention(), 1.5));
+            p->drawRoundedRect(QRectF(t).adjusted(0.75, 0.75, -0.75, -0.75), 9, 9);
+        }
         f.setPixelSize(13);
         f.setBold(!text.isEmpty());
         p->setFont(f);
