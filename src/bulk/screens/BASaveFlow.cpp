@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
+#include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -209,7 +210,16 @@ void BASaveFlow::_writeAll(ActivityBulkAdd *page, const QList<BARow *> &rows)
             Common::dismissWait();
             return;
         }
-        const BASaveOutcome out = self->state()->_writeRows(rows);
+        // Only rows the grid still holds (the dialogs keep the page's input away, a timer could not).
+        _ActivityBulkAddState *s = self->state();
+        QSet<const BARow *> live;
+        for (int i = 0; i < s->rowCount(); ++i)
+            live.insert(s->row(i));
+        QList<BARow *> still;
+        for (BARow *r : rows)
+            if (live.contains(r))
+                still.append(r);
+        const BASaveOutcome out = s->_writeRows(still);
         g_baSaveRunning = false;
         Common::dismissWait();
         if (!out.ok) {
