@@ -126,22 +126,17 @@ QWidget *BASaveFlow::_savePreview(ActivityBulkAdd *page, const QList<BARow *> &r
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *list = new QWidget;
     list->setObjectName(QStringLiteral("bulkAddSavePreviewList"));
-    QPalette pal = list->palette();
-    pal.setColor(QPalette::Window, MyColors::bg_white());
-    pal.setColor(QPalette::WindowText, MyColors::text_black());
-    list->setPalette(pal);
-    list->setAutoFillBackground(true);
-    scroll->viewport()->setPalette(pal);
-    scroll->viewport()->setAutoFillBackground(true);
+    // The dialog's own colours: its white text on its panel, which the list does not cover (the
+    // panel's style sheet rules its labels, so the colour goes in one as well).
+    list->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(MyColors::text_always_white().name()));
+    list->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
     auto *lines = new QVBoxLayout(list);
     lines->setContentsMargins(4, 4, 4, 4);
     lines->setSpacing(4);
     const auto label = [](const QString &text, bool bold) {
         auto *l = new QLabel(text);
         l->setTextFormat(Qt::PlainText);
-        QPalette p = l->palette();
-        p.setColor(QPalette::WindowText, MyColors::text_black());
-        l->setPalette(p);
         QFont f = l->font();
         f.setBold(bold);
         l->setFont(f);
@@ -155,9 +150,6 @@ QWidget *BASaveFlow::_savePreview(ActivityBulkAdd *page, const QList<BARow *> &r
         auto *h = new QHBoxLayout(line);
         h->setContentsMargins(0, 0, 0, 0);
         auto *name = new BASaveElidedLabel;
-        QPalette np = name->palette();
-        np.setColor(QPalette::WindowText, MyColors::text_black());
-        name->setPalette(np);
         const QString full = r.isSku && s->_raw(r, s->_nameColumn).trimmed().isEmpty() && s->_parentOf(r)
                                  ? BASave::skuName(*s, r, *s->_parentOf(r))
                                  : s->_raw(r, s->_nameColumn).trimmed();
