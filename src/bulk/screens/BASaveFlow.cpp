@@ -27,14 +27,6 @@ namespace {
 bool g_baSaveRunning = false;
 int g_baSavePauseMs = 60;
 
-void baSaveScrollToFirstIssue(ActivityBulkAdd *page)
-{
-    const int i = page->state()->_firstIssueIndex();
-    if (i < 0 || !page->gridView())
-        return;
-    page->gridView()->setV(double(i - 1) * 48);
-}
-
 // A name on one line, cut with an ellipsis.
 class BASaveElidedLabel : public QLabel
 {
@@ -57,6 +49,14 @@ QString baSaveFormat(const Decimal &d) { return Formater::format(d, Formater::cu
 
 bool BASaveFlow::running() { return g_baSaveRunning; }
 
+void BASaveFlow::_scrollToFirstIssue(ActivityBulkAdd *page)
+{
+    const int i = page->state()->_firstIssueIndex();
+    if (i < 0 || !page->gridView())
+        return;
+    page->gridView()->setV(double(i - 1) * 48);
+}
+
 void BASaveFlow::setPauseMs(int ms) { g_baSavePauseMs = ms; }
 
 void BASaveFlow::_save(ActivityBulkAdd *page)
@@ -76,7 +76,7 @@ void BASaveFlow::_save(ActivityBulkAdd *page)
     }
     const QStringList errors = s->_validate(rows);
     if (!errors.isEmpty()) {
-        baSaveScrollToFirstIssue(page);
+        _scrollToFirstIssue(page);
         MyPopup::MessageOptions o;
         o.desc = errors.mid(0, 12).join(QLatin1Char('\n'));
         o.title_icon = MyIcons::Kind::Warning;
@@ -85,7 +85,7 @@ void BASaveFlow::_save(ActivityBulkAdd *page)
         return;
     }
     if (!s->_warnings.isEmpty()) {
-        baSaveScrollToFirstIssue(page);
+        _scrollToFirstIssue(page);
         QPointer<ActivityBulkAdd> self(page);
         MyPopup::AlertOptions o;
         o.desc = s->_warningTexts(10).join(QLatin1Char('\n'));

@@ -15,6 +15,8 @@ class BASaveFlow
 public:
     // Ctrl+S and the save button.
     static void _save(ActivityBulkAdd *page);
+    // The first shown row with an error, else with a warning, one row below the top.
+    static void _scrollToFirstIssue(ActivityBulkAdd *page);
     static void _confirmSave(ActivityBulkAdd *page, const QList<BARow *> &rows);
     // The confirmation's preview: the first 15 rows (name, sell price, opening stock) and the
     // count of the others.
