@@ -218,7 +218,7 @@ void _ActivityBulkAddState::_applyImport(const std::optional<BAImportResult> &re
 
         QString text = BPText::importAdded(added);
         if (added < r.rows.size())
-            text += QLatin1Char('\n') + BAText::importTruncated(int(r.rows.size()) - added);
+            text += BAText::importTruncated(int(r.rows.size()) - added);
         if (r.skipped > 0)
             text += BAText::importSkipped(r.skipped);
         if (r.groupsMade > 0)

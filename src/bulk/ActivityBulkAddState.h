@@ -26,6 +26,8 @@
 // (typed texts and picked values in one cell store, by row key and column key) and the rules
 // that react to typing. The screen draws from it and writes through it.
 class GridHistory;
+class GridValidationMarks;
+struct BASaveOutcome;
 
 class _ActivityBulkAddState : public QObject
 {
@@ -128,8 +130,23 @@ public:
     // After a save: the draft holds the rows still filled, and none when they cannot be stored.
     void _saveDraftAfterSave();
 
-    // Operations that later steps fill in: the re-check, the save and the table import.
+    // Checking: the rows a save takes (the filled ones, in grid order), the check that refills
+    // the findings and returns the error texts, and the re-check half a second after a typed
+    // change while findings are shown.
+    QList<BARow *> _rowsToSave() const;
+    QStringList _validate(const QList<BARow *> &rows);
     void _scheduleRevalidate();
+    GridValidationMarks *marks() const { return m_marks; }
+    bool _rowHasError(const BARow &row) const;
+    bool _rowHasWarn(const BARow &row) const;
+    QString _rowIssueText(const BARow &row) const;
+    // The first `max` distinct warning texts, in the order their cells were marked.
+    QStringList _warningTexts(int max) const;
+    // The index in the shown rows of the first with an error, else with a warning; -1 when none.
+    int _firstIssueIndex();
+    // The writes of a confirmed save; when they succeed the saved rows leave the grid.
+    BASaveOutcome _writeRows(const QList<BARow *> &rows);
+    // The screen runs the save's dialogs: asked by Ctrl+S and the save button.
     void _save();
     void _pasteFromExcel();
 
@@ -208,6 +225,9 @@ signals:
     // The shown columns were replaced (a draft brought its own).
     void columnsChanged();
     void historyChanged();
+    // The findings were made again (a check or a re-check): the marks are repainted.
+    void findingsChanged();
+    void saveAsked();
 
 private:
     void noteName(const BARow &row);
@@ -229,4 +249,8 @@ private:
     GridDraftKeeper *m_keeper = nullptr;
     QHash<qint64, QByteArray> m_pictures;
     bool m_saveFailureShown = false;
+    GridValidationMarks *m_marks = nullptr;
+    QStringList m_errorOrder;
+    QStringList m_warnOrder;
+    void _clearAfterSave(const QList<BARow *> &saved);
 };

@@ -2,6 +2,7 @@
 
 #include "account/Access.h"
 #include "bulk/BAText.h"
+#include "bulk/screens/BASaveFlow.h"
 #include "bulk/screens/BulkAddColumnSelector.h"
 #include "bulk/screens/BulkAddImportUi.h"
 #include "core/MyColors.h"
@@ -10,6 +11,7 @@
 #include "core/grid/BPText.h"
 #include "core/grid/GridModel.h"
 #include "core/grid/GridNoticeQueue.h"
+#include "core/grid/GridValidationMarks.h"
 #include "ui/CommonUi.h"
 #include "ui/MyAppBar.h"
 #include "ui/MyBottomSheet.h"
@@ -136,6 +138,14 @@ public:
         p->drawRoundedRect(t, 9, 9);
         p->setBrush(text.isEmpty() ? MyColors::bg_gray() : BEStyle::fieldChanged());
         p->drawRoundedRect(t, 9, 9);
+        // A finding of the check on the name: red for an error, the accent for a warning.
+        const QString nameKey = key + QStringLiteral("|name");
+        if (m_page->state()->_errors.contains(nameKey) || m_page->state()->_warnings.contains(nameKey)) {
+            p->setBrush(Qt::NoBrush);
+            p->setPen(
+                QPen(m_page->state()->_errors.contains(nameKey) ? MyColors::red() : MyColors::color_attention(), 1.5));
+            p->drawRoundedRect(QRectF(t).adjusted(0.75, 0.75, -0.75, -0.75), 9, 9);
+        }
         f.setPixelSize(13);
         f.setBold(!text.isEmpty());
         p->setFont(f);
@@ -380,6 +390,7 @@ ActivityBulkAdd::ActivityBulkAdd(int startRows, QWidget *parent)
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     bodyLayout->setSpacing(0);
     m_model = new GridModel(baGridConfig(m_state), m_state->store(), this);
+    m_model->setMarks(m_state->marks());
     QStringList keys;
     for (const BAColumn &c : m_state->_columns)
         keys << c.key;
@@ -490,6 +501,11 @@ ActivityBulkAdd::ActivityBulkAdd(int startRows, QWidget *parent)
     connect(m_state, &_ActivityBulkAddState::cellWritten, this,
             [this](BARow *row, const QString &key) { repaintCell(row, key); });
     connect(m_state, &_ActivityBulkAddState::notice, this, [this](const QString &t) { _toast(t); });
+    connect(m_state, &_ActivityBulkAddState::saveAsked, this, [this] { BASaveFlow::_save(this); });
+    connect(m_state, &_ActivityBulkAddState::findingsChanged, this, [this] {
+        m_view->body()->viewport()->update();
+        m_view->names()->viewport()->update();
+    });
     // The first rows come after the first frame.
     QTimer::singleShot(0, this, [this] { _checkDraft(); });
     updateBar();

@@ -120,6 +120,7 @@
 #include "core/grid/GridModel.h"
 #include "bulk/screens/ActivityBulkEdit.h"
 #include "bulk/screens/BEImage.h"
+#include "bulk/screens/BASaveFlow.h"
 #include "bulk/screens/BENameCell.h"
 #include "bulk/screens/BulkNumPad.h"
 #include "ui/grid/GridBulkStrip.h"
@@ -924,6 +925,42 @@ void addProgramScreens()
     });
     addLast(QStringLiteral("BADate.pick"), [] {
         BADate::pick(Common::hostWindow(), QStringLiteral("1370/05/12"), 0, true, {}, QStringLiteral("مریم احمدی"));
+    });
+    // Saving the bulk product entry: the confirmation with its summary and preview, and the
+    // error dialog over the marked cells.
+    add(QStringLiteral("ActivityBulkAdd_saveConfirm"), [] {
+        auto *page = new ActivityBulkAdd(5);
+        Common::openActivity(page);
+        QCoreApplication::processEvents();
+        _ActivityBulkAddState *s = page->state();
+        const auto set = [s](int row, const char *key, const QString &text) {
+            s->_set(*s->row(row), *BAColumns::byKey(QString::fromLatin1(key)), text);
+        };
+        set(0, "name", QStringLiteral("چای سیاه ۵۰۰ گرمی با طعم هل و دارچین، بستهٔ خانواده"));
+        set(0, "sell_price", QStringLiteral("222000"));
+        set(0, "buy_price", QStringLiteral("185000"));
+        set(0, "__inventory", QStringLiteral("24"));
+        set(1, "name", QStringLiteral("شکر سفید"));
+        set(1, "sell_price", QStringLiteral("75000"));
+        set(2, "name", QStringLiteral("برنج هاشمی"));
+        set(2, "sell_price", QStringLiteral("1250000"));
+        set(2, "buy_price", QStringLiteral("1100000"));
+        set(2, "__inventory", QStringLiteral("8.5"));
+        BASaveFlow::_confirmSave(page, s->_rowsToSave());
+    });
+    add(QStringLiteral("ActivityBulkAdd_saveErrors"), [] {
+        auto *page = new ActivityBulkAdd(5);
+        Common::openActivity(page);
+        QCoreApplication::processEvents();
+        _ActivityBulkAddState *s = page->state();
+        const auto set = [s](int row, const char *key, const QString &text) {
+            s->_set(*s->row(row), *BAColumns::byKey(QString::fromLatin1(key)), text);
+        };
+        set(0, "name", QStringLiteral("چای سیاه"));
+        set(0, "bar_code", QStringLiteral("6260000000017"));
+        set(1, "bar_code", QStringLiteral("6260000000017"));
+        set(1, "buy_price", QStringLiteral("100"));
+        s->_save();
     });
     addPage(QStringLiteral("BulkAddColumnSelector"), [] {
         auto *page = new QWidget;
