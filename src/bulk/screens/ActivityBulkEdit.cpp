@@ -1,6 +1,7 @@
 #include "bulk/screens/ActivityBulkEdit.h"
 
 #include "account/Access.h"
+#include "bulk/BEClipboard.h"
 #include "bulk/BEGridColumns.h"
 #include "bulk/screens/BEKeyValueSheet.h"
 #include "bulk/screens/BulkEditColumnSelector.h"
@@ -153,6 +154,14 @@ ActivityBulkEdit::ActivityBulkEdit(QStringList keys, bool variantMode, qint64 pr
         const BERow &row = *st->_rows[r];
         st->_touch(_ActivityBulkEditState::_ck(row, *c), row, *c);
     };
+    cfg.exportValue = [this, st](int r, const GridColumn &gc) {
+        const BEColumn *c = columnOf(gc.key);
+        return c ? BEClipboard::_exportValue(*st, *st->_rows[r], *c) : QString();
+    };
+    cfg.paste = [this, st](int r, const GridColumn &gc, const QString &value) {
+        const BEColumn *c = columnOf(gc.key);
+        return c ? BEClipboard::pasteCell(*st, *st->_rows[r], *c, value) : GridPasteOutcome::Skipped;
+    };
     cfg.rowHeight = 48;
     cfg.rowHeightWithOld = 68;
     cfg.headerHeight = 44;
@@ -177,6 +186,7 @@ ActivityBulkEdit::ActivityBulkEdit(QStringList keys, bool variantMode, qint64 pr
     connect(m_view, &GridView::numPadRequested, this, &ActivityBulkEdit::_openNumPad);
     setBody(m_view);
     setupPictures();
+    setupRange();
     setHistory(m_history);
     onChooseColumns = [this] { _askColumns(); };
     onUndo = [this] { m_view->undo(); };

@@ -90,6 +90,14 @@ public:
     void _runImageQueue(const QList<QPair<QString, QString>> &pairs);
     QList<const BERow *> visibleRows() const;
 
+    // Block copy and paste with the editor's rules (ActivityBulkEditRange.cpp). The paste of
+    // more than one value asks first with a preview and its notes; each paste is one step.
+    void _copyRange(int r1, int r2, int c1, int c2, bool withHeader = false, bool withName = false);
+    void _pasteInto(int row, int col);
+    int _applyPaste(const QList<QStringList> &rows, int startRow, int startCol);
+    // The bulk bar's values into every selected row as one step; the cells written.
+    int _applyBulk();
+
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
@@ -100,6 +108,8 @@ private:
     void setupSave();
     void _hover(const QPoint &posInPage);
     void setupPictures();
+    void setupRange();
+    QStringList chosenTitles() const;
     BENameCell *m_nameCell = nullptr;
 
     void updateCounters();
