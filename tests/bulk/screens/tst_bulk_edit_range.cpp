@@ -214,6 +214,41 @@ private slots:
         QCOMPARE(typed(e, "product2|sell_price"), QStringLiteral("<none>"));
     }
 
+    // Delete on a block with an entry removes the entries; again, it marks the text, number and
+    // price cells to be emptied, past a locked, a switch and a not-applying cell. A search drops
+    // the block.
+    void deleteTwice()
+    {
+        ActivityBulkEdit *e = open({"sell_price", "product_code", "archive"}, {"product1", "product101", "sku201"});
+        _ActivityBulkEditState &st = e->state();
+        QCOMPARE(e->visibleRows().size(), 3);
+        QVERIFY(_ActivityBulkEditState::_lockReason(*st._rowByKey["product101"], st._cols[0]));
+        QVERIFY(!BEColumns::applies(st._cols[1], *st._rowByKey["sku201"]));
+        e->history()->history("t", [&] { e->model()->setEntry(0, 0, QStringLiteral("5")); });
+        QTableView *body = e->view()->body();
+        body->setFocus();
+        e->view()->setCurrentCell(0, 0);
+        QTest::keyClick(body, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(body, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(body, Qt::Key_Left, Qt::ShiftModifier);
+        QTest::keyClick(body, Qt::Key_Left, Qt::ShiftModifier);
+        QCOMPARE(e->view()->selectedBlock(), QRect(0, 0, 3, 3));
+        QTest::keyClick(body, Qt::Key_Delete);
+        QCOMPARE(typed(e, "product1|sell_price"), QStringLiteral("<none>"));
+        QTest::keyClick(body, Qt::Key_Delete);
+        QCOMPARE(typed(e, "product1|sell_price"), QStringLiteral("\\"));
+        QCOMPARE(typed(e, "product1|product_code"), QStringLiteral("\\"));
+        QCOMPARE(typed(e, "sku201|sell_price"), QStringLiteral("\\"));
+        QCOMPARE(typed(e, "product101|sell_price"), QStringLiteral("<none>"));
+        QCOMPARE(typed(e, "sku201|product_code"), QStringLiteral("<none>"));
+        QCOMPARE(picked(e, "product1|archive"), QStringLiteral("<none>"));
+        // One undo brings back the block as before the second Delete.
+        e->history()->undoOnce();
+        QCOMPARE(typed(e, "product1|product_code"), QStringLiteral("<none>"));
+        emit static_cast<GridPage *>(e)->searchChanged(QStringLiteral("کالا"));
+        QVERIFY(!e->view()->selectedBlock().isValid() || e->view()->selectedBlock().width() * e->view()->selectedBlock().height() == 1);
+    }
+
     // Bulk apply: 3 products and 2 variants selected; a sell price reaches 5 cells, a
     // product-only column 3; a header and a row hidden by the search; twice records one step.
     void bulkApply()
