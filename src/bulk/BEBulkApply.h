@@ -25,8 +25,7 @@ public:
 
     // One cell's entry: numbers grouped for reading, other typed texts as given, picked values
     // with the cell's change flag. Records nothing itself.
-    static void _setCell(_ActivityBulkEditState &state, const BERow &row, const BEColumn &column,
-                         const QString &value);
+    static void _setCell(_ActivityBulkEditState &state, const BERow &row, const BEColumn &column, const QString &value);
 
     // Every chosen column with a bulk value into every row of the selected rows (also rows a
     // search hides), past headers, columns that do not apply and locked cells. Typed values go

@@ -17,14 +17,14 @@ QString copyDone(int rows, int cols)
 
 QString pasteConfirm(int rows, int cols, const QString &name)
 {
-    return QString::number(rows) + QStringLiteral(" ردیف × ") + QString::number(cols) + QStringLiteral(" ستون از ردیف «")
-           + name + QStringLiteral("» به بعد اعمال شود؟");
+    return QString::number(rows) + QStringLiteral(" ردیف × ") + QString::number(cols)
+           + QStringLiteral(" ستون از ردیف «") + name + QStringLiteral("» به بعد اعمال شود؟");
 }
 
 QString pasteNoteTooMany(int k)
 {
-    return QStringLiteral("• تعداد ردیف‌های کپی‌شده از ظرفیت بیشتر است؛ ") + QString::number(k)
-           + QStringLiteral(" ردیف اضافی اعمال نمی‌شود.");
+    return QStringLiteral("• تعداد ردیف‌های کپی‌شده از ظرفیت بیشتر است؛ ")
+           + QString::number(k) + QStringLiteral(" ردیف اضافی اعمال نمی‌شود.");
 }
 
 QString pasteNoteTooFew(int n)
@@ -41,7 +41,8 @@ QString pasteNoteMultiCol(int width, const QString &title)
 
 QString pasteNoteExtraCol(int k)
 {
-    return QStringLiteral("• ") + QString::number(k) + QStringLiteral(" ستون اضافی است و اعمال نمی‌شود.");
+    return QStringLiteral("• ") + QString::number(k)
+           + QStringLiteral(" ستون اضافی است و اعمال نمی‌شود.");
 }
 
 QString morePasteRows(int k) { return QStringLiteral("… و ") + QString::number(k) + QStringLiteral(" ردیف دیگر"); }
@@ -104,11 +105,11 @@ bool BEClipboard::isCodeColumn(const QString &key)
 std::optional<QString> BEClipboard::toBoolean(const QString &value)
 {
     const QString w = BulkNumPadTools::toEn(value).trimmed().toLower();
-    static const QStringList yes = {QStringLiteral("1"),    QStringLiteral("true"), QStringLiteral("yes"),
-                                    QStringLiteral("بله"),  QStringLiteral("روشن"), QStringLiteral("دارد"),
+    static const QStringList yes = {QStringLiteral("1"),   QStringLiteral("true"), QStringLiteral("yes"),
+                                    QStringLiteral("بله"), QStringLiteral("روشن"), QStringLiteral("دارد"),
                                     QStringLiteral("فعال")};
-    static const QStringList no = {QStringLiteral("0"),     QStringLiteral("false"), QStringLiteral("no"),
-                                   QStringLiteral("خیر"),   QStringLiteral("خاموش"), QStringLiteral("ندارد"),
+    static const QStringList no = {QStringLiteral("0"),      QStringLiteral("false"), QStringLiteral("no"),
+                                   QStringLiteral("خیر"),    QStringLiteral("خاموش"), QStringLiteral("ندارد"),
                                    QStringLiteral("غیرفعال")};
     if (yes.contains(w))
         return QStringLiteral("1");
@@ -207,7 +208,8 @@ BEClipboard::Plan BEClipboard::plan(const QString &text, int rowCount, const QSt
         p.notes << BEText::pasteNoteMultiCol(p.width, titles.value(startCol));
     if (colSpace < p.width)
         p.notes << BEText::pasteNoteExtraCol(p.width - colSpace);
-    p.notes << QStringLiteral("• سلول‌های خالی نادیده گرفته می‌شوند (مقدار فعلی حفظ می‌شود)");
+    p.notes << QStringLiteral(
+        "• سلول‌های خالی نادیده گرفته می‌شوند (مقدار فعلی حفظ می‌شود)");
     p.totalRows = int(total);
     return p;
 }

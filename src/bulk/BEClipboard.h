@@ -72,6 +72,6 @@ public:
     // The copy text of visible rows r1..r2 and columns c1..c2, with the header line and the
     // name column when asked; empty when there are no rows or columns.
     static QList<QStringList> copyRows(_ActivityBulkEditState &state, const QList<const BERow *> &visible,
-                                       const QList<BEColumn> &columns, int r1, int r2, int c1, int c2,
-                                       bool withHeader, bool withName);
+                                       const QList<BEColumn> &columns, int r1, int r2, int c1, int c2, bool withHeader,
+                                       bool withName);
 };

@@ -100,12 +100,18 @@ private slots:
         QTest::addColumn<bool>("filled");
         QTest::newRow("name keeps digits and commas")
             << "name" << QStringLiteral("دفتر ۱۰۰، سیمی") << QStringLiteral("دفتر ۱۰۰، سیمی") << "<none>" << true;
-        QTest::newRow("bar code digits made ascii") << "bar_code" << QStringLiteral("۶۲۶۰") << "6260" << "<none>" << true;
-        QTest::newRow("price grouped") << "sell_price" << QStringLiteral("۱۲٬۵۰۰") << "12,500" << "<none>" << true;
-        QTest::newRow("switch yes") << "archive" << QStringLiteral("بله") << "<none>" << "1" << true;
-        QTest::newRow("switch no") << "archive" << QStringLiteral(" FALSE ") << "<none>" << "0" << true;
-        QTest::newRow("switch other word") << "archive" << QStringLiteral("شاید") << "<none>" << "<none>" << false;
-        QTest::newRow("tags never") << "tags" << QStringLiteral("عمده") << "<none>" << "<none>" << false;
+        QTest::newRow("bar code digits made ascii") << "bar_code" << QStringLiteral("۶۲۶۰") << "6260"
+                                                    << "<none>" << true;
+        QTest::newRow("price grouped") << "sell_price" << QStringLiteral("۱۲٬۵۰۰") << "12,500"
+                                       << "<none>" << true;
+        QTest::newRow("switch yes") << "archive" << QStringLiteral("بله") << "<none>"
+                                    << "1" << true;
+        QTest::newRow("switch no") << "archive" << QStringLiteral(" FALSE ") << "<none>"
+                                   << "0" << true;
+        QTest::newRow("switch other word") << "archive" << QStringLiteral("شاید") << "<none>"
+                                           << "<none>" << false;
+        QTest::newRow("tags never") << "tags" << QStringLiteral("عمده") << "<none>"
+                                    << "<none>" << false;
     }
     void pasteRules()
     {
@@ -136,7 +142,8 @@ private slots:
         st._inputs.set("product1|sell_price", "12345678901234567890");
         st._inputs.set("product2|sell_price", "+10%");
         st._picked.set("product2|archive", "1");
-        const QList<QStringList> lines = BEClipboard::copyRows(st, e->visibleRows(), st._cols, 0, 1, 0, 2, false, false);
+        const QList<QStringList> lines =
+            BEClipboard::copyRows(st, e->visibleRows(), st._cols, 0, 1, 0, 2, false, false);
         QCOMPARE(lines[0][1], QStringLiteral("12345678901234567890"));
         QCOMPARE(lines[1][1], QStringLiteral("132"));
         QCOMPARE(lines[1][2], QStringLiteral("1"));
@@ -246,15 +253,16 @@ private slots:
         e->history()->undoOnce();
         QCOMPARE(typed(e, "product1|product_code"), QStringLiteral("<none>"));
         emit static_cast<GridPage *>(e)->searchChanged(QStringLiteral("کالا"));
-        QVERIFY(!e->view()->selectedBlock().isValid() || e->view()->selectedBlock().width() * e->view()->selectedBlock().height() == 1);
+        QVERIFY(!e->view()->selectedBlock().isValid()
+                || e->view()->selectedBlock().width() * e->view()->selectedBlock().height() == 1);
     }
 
     // Bulk apply: 3 products and 2 variants selected; a sell price reaches 5 cells, a
     // product-only column 3; a header and a row hidden by the search; twice records one step.
     void bulkApply()
     {
-        ActivityBulkEdit *e = open({"sell_price", "product_code"},
-                                   {"product1", "product2", "product3", "sku201", "sku202"});
+        ActivityBulkEdit *e =
+            open({"sell_price", "product_code"}, {"product1", "product2", "product3", "sku201", "sku202"});
         _ActivityBulkEditState &st = e->state();
         st._selRows = {"product1", "product2", "product3", "sku201", "sku202"};
         for (const auto &row : st._rows)
