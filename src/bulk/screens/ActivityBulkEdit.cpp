@@ -310,6 +310,8 @@ void ActivityBulkEdit::applyColumns(const QList<BEColumn> &columns)
     m_model->setColumns(keys);
     m_state->_recountAll();
     setHasColumns(!columns.isEmpty());
+    _rebuildBulkInputs();
+    _syncBulkBar();
     updateCounters();
     QPointer<ActivityBulkEdit> self(this);
     QTimer::singleShot(0, this, [self] {

@@ -109,6 +109,10 @@ private:
     void _hover(const QPoint &posInPage);
     void setupPictures();
     void setupRange();
+    // The bulk bar: its inputs made again for the chosen columns, shown while rows are selected.
+    void _rebuildBulkInputs();
+    void _syncBulkBar();
+    QWidget *m_bulkHead = nullptr;
     QStringList chosenTitles() const;
     BENameCell *m_nameCell = nullptr;
 

@@ -7,18 +7,194 @@
 #include "core/grid/GridModel.h"
 #include "core/grid/GridTsv.h"
 #include "ui/MyPopup.h"
+#include "ui/grid/GridBulkStrip.h"
 #include "ui/grid/GridView.h"
 
+#include "bulk/screens/BEKeyValueSheet.h"
+#include "bulk/screens/BulkEditPickerDialogs.h"
+#include "core/MyColors.h"
+#include "core/MyIcons.h"
+#include "core/Test.h"
+#include "core/grid/BEThousandFormatter.h"
+#include "core/grid/BPText.h"
+
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QClipboard>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+namespace {
+
+// The bulk bar's head: the count and the apply button with its text, or only the button's icon
+// while the name column is collapsed to its narrow width.
+class ActivityBulkEditRangeHead : public QWidget
+{
+public:
+    QLabel *count = nullptr;
+    QPushButton *apply = nullptr;
+    QPushButton *close = nullptr;
+    bool collapsed = false;
+    std::function<bool()> isCollapsed;
+
+    void follow()
+    {
+        collapsed = isCollapsed && isCollapsed();
+        count->setVisible(!collapsed);
+        apply->setText(collapsed ? QString() : QStringLiteral("اعمال"));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        follow();
+    }
+};
+
+} // namespace
+
 void ActivityBulkEdit::setupRange()
 {
     m_view->pasteHandler = [this](int row, int col) { _pasteInto(row, col); };
+    BEBulkApply::ensureBulkRow(*m_state);
+
+    auto *head = new ActivityBulkEditRangeHead;
+    head->setObjectName(QStringLiteral("bulk_bar_head"));
+    auto *box = new QVBoxLayout(head);
+    box->setContentsMargins(8, 4, 8, 4);
+    box->setSpacing(4);
+    head->count = new QLabel;
+    head->count->setObjectName(QStringLiteral("bulk_bar_count"));
+    QFont bold = head->count->font();
+    bold.setBold(true);
+    head->count->setFont(bold);
+    box->addWidget(head->count);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(6);
+    head->apply = new QPushButton(MyIcons::icon(MyIcons::Kind::Check, MyColors::text_always_white(), 16),
+                                  QStringLiteral("اعمال"));
+    head->apply->setObjectName(QStringLiteral("bulk_bar_apply"));
+    head->apply->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:6px;"
+                                              "padding:4px 10px;}")
+                                   .arg(MyColors::color_primary().name(), MyColors::text_always_white().name()));
+    head->close = new QPushButton(MyIcons::icon(MyIcons::Kind::Close, MyColors::text_gray(), 16), QString());
+    head->close->setObjectName(QStringLiteral("bulk_bar_close"));
+    head->close->setFlat(true);
+    buttons->addWidget(head->apply);
+    buttons->addWidget(head->close);
+    buttons->addStretch(1);
+    box->addLayout(buttons);
+    head->isCollapsed = [this] { return m_view && m_view->collapsed(); };
+    m_bulkHead = head;
+    connect(head->apply, &QPushButton::clicked, this, [this] { _applyBulk(); });
+    connect(head->close, &QPushButton::clicked, this, [this] {
+        m_state->_selRows.clear();
+        _syncBulkBar();
+    });
+    m_view->bulkStrip()->setHead(head);
+
+    addMenuEntry(QStringLiteral("selall"), QStringLiteral("انتخاب همه / لغو انتخاب"), MyIcons::Kind::Check, [this] {
+        QSet<QString> all;
+        for (const auto &row : m_state->_rows)
+            if (!row->isHeader)
+                all.insert(row->key());
+        m_state->_selRows = m_state->_selRows == all ? QSet<QString>() : all;
+        _syncBulkBar();
+    });
+}
+
+void ActivityBulkEdit::_rebuildBulkInputs()
+{
+    QList<QWidget *> inputs;
+    QList<int> widths;
+    QPointer<ActivityBulkEdit> self(this);
+    for (const BEColumn &c : m_state->_cols) {
+        const QString key = BEBulkApply::_bk(c);
+        widths << int(c.width);
+        if (c.isTextInput()) {
+            auto *edit = new QLineEdit;
+            edit->setObjectName(QStringLiteral("bulk_input_") + c.key);
+            edit->setText(m_state->_inputs.value(key).value_or(QString()));
+            edit->setPlaceholderText(c.title);
+            const bool number = c.type == BEType::number || c.type == BEType::price;
+            connect(edit, &QLineEdit::textEdited, this, [self, key, edit, number](const QString &text) {
+                if (!self)
+                    return;
+                const QString shown = number ? BEThousandFormatter::pretty(text) : text;
+                if (number && shown != text)
+                    edit->setText(shown);
+                self->m_state->_inputs.set(key, shown); // the bulk row is never recorded
+            });
+            inputs << edit;
+        } else if (c.type == BEType::boolean) {
+            auto *pick = new QComboBox;
+            pick->setObjectName(QStringLiteral("bulk_input_") + c.key);
+            pick->addItem(QStringLiteral("—"), QString());
+            pick->addItem(QStringLiteral("بله"), QStringLiteral("1"));
+            pick->addItem(QStringLiteral("خیر"), QStringLiteral("0"));
+            pick->setCurrentIndex(qMax(0, pick->findData(m_state->_picked.value(key).value_or(QString()))));
+            connect(pick, &QComboBox::activated, this, [self, key, pick](int) {
+                if (!self)
+                    return;
+                const QString v = pick->currentData().toString();
+                self->m_state->_picked.set(key, v.isEmpty() ? std::nullopt : std::optional<QString>(v));
+            });
+            inputs << pick;
+        } else {
+            // Groups, tags and features through their pickers; attributes are not applied in bulk.
+            auto *button = new QPushButton;
+            button->setObjectName(QStringLiteral("bulk_input_") + c.key);
+            button->setFlat(true);
+            const std::optional<QString> v = m_state->_picked.value(key);
+            button->setText(v && !v->isEmpty() ? m_state->_sum(c.type, *v) : QStringLiteral("—"));
+            if (c.type == BEType::attributes) {
+                button->setEnabled(false);
+            } else {
+                const BEColumn column = c;
+                connect(button, &QPushButton::clicked, this, [self, column, key, button] {
+                    if (!self)
+                        return;
+                    auto answer = [self, column, key, button](const std::optional<QString> &value) {
+                        if (!self || !value)
+                            return;
+                        self->m_state->_picked.set(key, *value);
+                        button->setText(value->isEmpty() ? QStringLiteral("—")
+                                                         : self->m_state->_sum(column.type, *value));
+                    };
+                    const QString current = self->m_state->_picked.value(key).value_or(QString());
+                    if (column.type == BEType::group) {
+                        const QStringList parts = current.split(u'|');
+                        BulkEditPickers::pickGroup(self, Test::tInt(parts.value(0)), Test::tInt(parts.value(1)),
+                                                   answer);
+                    } else if (column.type == BEType::tags) {
+                        BulkEditPickers::pickTags(self, current, answer);
+                    } else if (column.type == BEType::keyValue) {
+                        BEKeyValue::show(self, current, BEText::bulkApplyOn(int(self->m_state->_selRows.size())),
+                                         answer);
+                    }
+                });
+            }
+            inputs << button;
+        }
+    }
+    m_view->bulkStrip()->setInputs(inputs, widths);
+    m_view->syncH();
+}
+
+void ActivityBulkEdit::_syncBulkBar()
+{
+    const bool shown = !m_state->_selRows.isEmpty() && !m_state->_cols.isEmpty();
+    if (auto *head = static_cast<ActivityBulkEditRangeHead *>(m_bulkHead)) {
+        head->count->setText(BEText::bulkSelectedCount(int(m_state->_selRows.size())));
+        head->follow();
+    }
+    m_view->bulkStrip()->setShown(shown);
+    updateCounters();
 }
 
 QStringList ActivityBulkEdit::chosenTitles() const

@@ -12,10 +12,14 @@
 #include "core/grid/GridTsv.h"
 #include "db/DB.h"
 #include "ui/ScreenClose.h"
+#include "ui/grid/GridBulkStrip.h"
 #include "ui/grid/GridView.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QtTest>
 
@@ -255,6 +259,39 @@ private slots:
         emit static_cast<GridPage *>(e)->searchChanged(QStringLiteral("کالا"));
         QVERIFY(!e->view()->selectedBlock().isValid()
                 || e->view()->selectedBlock().width() * e->view()->selectedBlock().height() == 1);
+    }
+
+    // The bar on screen: "select all" shows it with the count; a typed price applied from it
+    // reaches every selected row; collapsed, the apply button keeps only its icon; closing
+    // empties the selection and hides the bar.
+    void bulkBarOnScreen()
+    {
+        ActivityBulkEdit *e = open({"name", "sell_price"}, {"product1", "product2", "product3"});
+        GridBulkStrip *bar = e->view()->bulkStrip();
+        QVERIFY(!bar->isShown());
+        QVERIFY(e->triggerMenuEntry(QStringLiteral("selall")));
+        ScreenHost::settle();
+        QVERIFY(bar->isShown());
+        auto *count = e->findChild<QLabel *>(QStringLiteral("bulk_bar_count"));
+        QCOMPARE(count->text(), QStringLiteral("3 مورد انتخاب‌شده"));
+        auto *price = e->findChild<QLineEdit *>(QStringLiteral("bulk_input_sell_price"));
+        QVERIFY(price);
+        QTest::keyClicks(price, QStringLiteral("2500"));
+        QCOMPARE(price->text(), QStringLiteral("2,500"));
+        auto *apply = e->findChild<QPushButton *>(QStringLiteral("bulk_bar_apply"));
+        apply->click();
+        QCOMPARE(typed(e, "product3|sell_price"), QStringLiteral("2,500"));
+        QCOMPARE(*e->state()._pending(*e->state()._rowByKey["product2"], e->state()._cols[1]), QStringLiteral("2500"));
+        QCOMPARE(e->model()->index(0, 1).data().toString(), QStringLiteral("2,500"));
+        e->view()->setCollapseByUser(true);
+        QTRY_VERIFY(apply->text().isEmpty());
+        QVERIFY(!count->isVisible());
+        e->findChild<QPushButton *>(QStringLiteral("bulk_bar_close"))->click();
+        QVERIFY(e->state()._selRows.isEmpty());
+        QVERIFY(!bar->isShown());
+        // Shown again, the input kept its text.
+        QVERIFY(e->triggerMenuEntry(QStringLiteral("selall")));
+        QCOMPARE(e->findChild<QLineEdit *>(QStringLiteral("bulk_input_sell_price"))->text(), QStringLiteral("2,500"));
     }
 
     // Bulk apply: 3 products and 2 variants selected; a sell price reaches 5 cells, a
