@@ -113,6 +113,10 @@ private:
     void _rebuildBulkInputs();
     void _syncBulkBar();
     QWidget *m_bulkHead = nullptr;
+    // The selection bar under the grid, shown while a block of cells is selected.
+    void _syncSelectionBar();
+    QWidget *m_selectionBar = nullptr;
+    class QLabel *m_selSize = nullptr;
     QStringList chosenTitles() const;
     BENameCell *m_nameCell = nullptr;
 

@@ -25,7 +25,10 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QPointer>
+#include <QItemSelectionModel>
 #include <QScrollArea>
+#include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -97,6 +100,52 @@ void ActivityBulkEdit::setupRange()
         _syncBulkBar();
     });
     m_view->bulkStrip()->setHead(head);
+
+    // The selection bar: while a block of cells is selected, its size and the block's operations.
+    auto *bar = new QWidget;
+    bar->setObjectName(QStringLiteral("selection_bar"));
+    bar->setMinimumHeight(50);
+    bar->setLayoutDirection(Qt::RightToLeft);
+    bar->setAutoFillBackground(true);
+    bar->setStyleSheet(
+        QStringLiteral("#selection_bar{border-top:1px solid %1;}").arg(MyColors::color_primary().name()));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(10, 4, 10, 4);
+    m_selSize = new QLabel;
+    m_selSize->setObjectName(QStringLiteral("selection_size"));
+    QFont sizeFont = m_selSize->font();
+    sizeFont.setBold(true);
+    m_selSize->setFont(sizeFont);
+    row->addWidget(m_selSize);
+    const auto btn = [this, row](MyIcons::Kind icon, const QString &text, std::function<void()> action,
+                                 QColor color = MyColors::text_black()) {
+        auto *b = new QToolButton;
+        b->setObjectName(QStringLiteral("selection_") + text);
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setIcon(MyIcons::icon(icon, color, 17));
+        b->setText(text);
+        b->setAutoRaise(true);
+        b->setStyleSheet(QStringLiteral("QToolButton{color:%1;}").arg(color.name()));
+        connect(b, &QToolButton::clicked, this, std::move(action));
+        row->addWidget(b);
+    };
+    btn(MyIcons::Kind::Copy, QStringLiteral("کپی"), [this] { m_view->copySelection(); });
+    btn(MyIcons::Kind::Download, QStringLiteral("چسباندن"), [this] {
+        const QRect b = m_view->selectedBlock();
+        _pasteInto(b.top(), b.left());
+    });
+    btn(MyIcons::Kind::Backspace, QStringLiteral("خالی کردن"), [this] { m_view->emptySelection(); });
+    btn(MyIcons::Kind::Undo, QStringLiteral("پاک‌کردن ورودی"),
+        [this] { m_view->clearSelectionInputs(); });
+    btn(MyIcons::Kind::ListLines, QStringLiteral("کل ستون"),
+        [this] { m_view->selectWholeColumn(m_view->selectedBlock().left()); });
+    row->addStretch(1);
+    btn(
+        MyIcons::Kind::Close, QStringLiteral("بستن"), [this] { m_view->clearBlock(); }, MyColors::red());
+    m_selectionBar = bar;
+    addBar(bar);
+    connect(m_view->body()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { _syncSelectionBar(); });
 
     addMenuEntry(QStringLiteral("selall"), QStringLiteral("انتخاب همه / لغو انتخاب"), MyIcons::Kind::Check, [this] {
         QSet<QString> all;
@@ -184,6 +233,16 @@ void ActivityBulkEdit::_rebuildBulkInputs()
     }
     m_view->bulkStrip()->setInputs(inputs, widths);
     m_view->syncH();
+}
+
+void ActivityBulkEdit::_syncSelectionBar()
+{
+    const bool shown = m_view->body()->selectionModel()->hasSelection() && !m_state->_cols.isEmpty();
+    if (shown) {
+        const QRect b = m_view->selectedBlock();
+        m_selSize->setText(QString::number(b.height()) + QStringLiteral(" × ") + QString::number(b.width()));
+    }
+    setBarShown(m_selectionBar, shown);
 }
 
 void ActivityBulkEdit::_syncBulkBar()

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTableView>
 #include <QtTest>
 
@@ -244,6 +245,11 @@ private slots:
         QTest::keyClick(body, Qt::Key_Left, Qt::ShiftModifier);
         QTest::keyClick(body, Qt::Key_Left, Qt::ShiftModifier);
         QCOMPARE(e->view()->selectedBlock(), QRect(0, 0, 3, 3));
+        // The selection bar shows the block's size; its "کل ستون" takes the block's first column.
+        QWidget *bar = e->findChild<QWidget *>(QStringLiteral("selection_bar"));
+        QVERIFY(bar->isVisibleTo(e));
+        QTRY_COMPARE(bar->height(), 50);
+        QCOMPARE(e->findChild<QLabel *>(QStringLiteral("selection_size"))->text(), QStringLiteral("3 × 3"));
         QTest::keyClick(body, Qt::Key_Delete);
         QCOMPARE(typed(e, "product1|sell_price"), QStringLiteral("<none>"));
         QTest::keyClick(body, Qt::Key_Delete);
@@ -256,6 +262,12 @@ private slots:
         // One undo brings back the block as before the second Delete.
         e->history()->undoOnce();
         QCOMPARE(typed(e, "product1|product_code"), QStringLiteral("<none>"));
+        e->view()->setCurrentCell(0, 1);
+        QTest::keyClick(body, Qt::Key_Left, Qt::ShiftModifier);
+        e->findChild<QToolButton *>(QStringLiteral("selection_کل ستون"))->click();
+        QCOMPARE(e->view()->selectedBlock(), QRect(1, 0, 1, 3));
+        e->findChild<QToolButton *>(QStringLiteral("selection_بستن"))->click();
+        QTRY_VERIFY(!bar->isVisibleTo(e));
         emit static_cast<GridPage *>(e)->searchChanged(QStringLiteral("کالا"));
         QVERIFY(!e->view()->selectedBlock().isValid()
                 || e->view()->selectedBlock().width() * e->view()->selectedBlock().height() == 1);
