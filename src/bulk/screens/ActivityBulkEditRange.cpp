@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QClipboard>
 #include <QLabel>
@@ -322,6 +323,9 @@ void ActivityBulkEdit::_pasteInto(int row, int col)
         auto *label = new QLabel(line);
         label->setTextFormat(Qt::PlainText);
         label->setLayoutDirection(Qt::RightToLeft);
+        QPalette pal = label->palette(); // the dialog's panel is dark in both themes
+        pal.setColor(QPalette::WindowText, MyColors::text_always_white());
+        label->setPalette(pal);
         box->addWidget(label);
     }
     auto *scroll = new QScrollArea;
@@ -329,6 +333,7 @@ void ActivityBulkEdit::_pasteInto(int row, int col)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setMaximumHeight(240);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     MyPopup::AlertOptions o;
     o.desc = BEText::pasteConfirm(plan.n, plan.m, rows[row]->name);
     o.yes = QStringLiteral("اعمال کن");
