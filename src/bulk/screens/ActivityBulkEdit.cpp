@@ -1,6 +1,7 @@
 #include "bulk/screens/ActivityBulkEdit.h"
 
 #include "account/Access.h"
+#include "bulk/BEClipboard.h"
 #include "bulk/BEGridColumns.h"
 #include "bulk/screens/BEKeyValueSheet.h"
 #include "bulk/screens/BulkEditColumnSelector.h"
@@ -156,7 +157,11 @@ ActivityBulkEdit::ActivityBulkEdit(QStringList keys, bool variantMode, qint64 pr
     cfg.sort = [st](QList<int> &order) { st->_sortRows(order); };
     cfg.exportValue = [this, st](int r, const GridColumn &gc) {
         const BEColumn *c = columnOf(gc.key);
-        return c ? st->_exportValue(*st->_rows[r], *c) : QString();
+        return c ? BEClipboard::_exportValue(*st, *st->_rows[r], *c) : QString();
+    };
+    cfg.paste = [this, st](int r, const GridColumn &gc, const QString &value) {
+        const BEColumn *c = columnOf(gc.key);
+        return c ? BEClipboard::pasteCell(*st, *st->_rows[r], *c, value) : GridPasteOutcome::Skipped;
     };
     cfg.rowHeight = 48;
     cfg.rowHeightWithOld = 68;
@@ -183,6 +188,7 @@ ActivityBulkEdit::ActivityBulkEdit(QStringList keys, bool variantMode, qint64 pr
     setBody(m_view);
     installColumnTools();
     setupPictures();
+    setupRange();
     setHistory(m_history);
     onChooseColumns = [this] { _askColumns(); };
     onUndo = [this] { m_view->undo(); };
@@ -306,6 +312,8 @@ void ActivityBulkEdit::applyColumns(const QList<BEColumn> &columns)
     m_model->setColumns(keys);
     m_state->_recountAll();
     setHasColumns(!columns.isEmpty());
+    _rebuildBulkInputs();
+    _syncBulkBar();
     updateCounters();
     QPointer<ActivityBulkEdit> self(this);
     QTimer::singleShot(0, this, [self] {

@@ -101,6 +101,13 @@ public:
     MyPopupDialog *_priceFromBuy(const BEColumn &column);
     void sortBy(const QString &key, bool ascending);
     void syncVisible();
+    // Block copy and paste with the editor's rules (ActivityBulkEditRange.cpp). The paste of
+    // more than one value asks first with a preview and its notes; each paste is one step.
+    void _copyRange(int r1, int r2, int c1, int c2, bool withHeader = false, bool withName = false);
+    void _pasteInto(int row, int col);
+    int _applyPaste(const QList<QStringList> &rows, int startRow, int startCol);
+    // The bulk bar's values into every selected row as one step; the cells written.
+    int _applyBulk();
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -114,6 +121,16 @@ private:
     void setupSave();
     void _hover(const QPoint &posInPage);
     void setupPictures();
+    void setupRange();
+    // The bulk bar: its inputs made again for the chosen columns, shown while rows are selected.
+    void _rebuildBulkInputs();
+    void _syncBulkBar();
+    QWidget *m_bulkHead = nullptr;
+    // The selection bar under the grid, shown while a block of cells is selected.
+    void _syncSelectionBar();
+    QWidget *m_selectionBar = nullptr;
+    class QLabel *m_selSize = nullptr;
+    QStringList chosenTitles() const;
     BENameCell *m_nameCell = nullptr;
 
     void updateCounters();

@@ -584,6 +584,10 @@ void GridView::pasteAtSelection()
     const QRect b = selectedBlock();
     if (!b.isValid())
         return;
+    if (pasteHandler) {
+        pasteHandler(b.top(), b.left());
+        return;
+    }
     const QString text = QApplication::clipboard()->text();
     if (text.trimmed().isEmpty()) {
         emit notice(QStringLiteral("کلیپ‌بورد خالی است"));

@@ -22,6 +22,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QMenu>
 #include <QPointer>
 #include <QTableView>
@@ -312,6 +313,15 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("1000\r\n30\r\n"));
         QApplication::clipboard()->setText(QStringLiteral("70\n80\n"));
         run(clickHeader(e, "sell_price"), QStringLiteral("چسباندن در این ستون، از ردیف اول"));
+        // Two values are a block: the editor's paste asks first, with its preview.
+        QTRY_VERIFY(MyPopup::topmost());
+        QPushButton *apply = nullptr;
+        for (QPushButton *b : MyPopup::topmost()->findChildren<QPushButton *>())
+            if (b->text() == QStringLiteral("اعمال کن"))
+                apply = b;
+        QVERIFY(apply);
+        apply->click();
+        ScreenHost::settle();
         QCOMPARE(typed(e, "product1", "sell_price"), QStringLiteral("70"));
         QCOMPARE(typed(e, "product2", "sell_price"), QStringLiteral("80"));
         QCOMPARE(e->history()->undoCount(), 1);

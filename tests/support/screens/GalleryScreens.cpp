@@ -2316,6 +2316,22 @@ void addProgramScreens()
         page->model()->setEntry(3, bar, QStringLiteral("6260000000017"));
         page->_save();
     });
+    // The bulk editor's paste of a block: the question with its preview and notes.
+    add(QStringLiteral("ActivityBulkEdit_paste"), [bulkSavePage] {
+        ActivityBulkEdit *page = bulkSavePage();
+        QApplication::clipboard()->setText(
+            QStringLiteral("نام\tقیمت فروش\r\nدفتر ۱۰۰ برگ، سیمی\t۱۲٬۵۰۰\r\n"
+                           "خودکار آبی\t+10%\r\nمداد\t\r\nپاک‌کن\t3000\r\n"));
+        page->_pasteInto(2, 0);
+    });
+    // The bulk bar under the grid: every row selected, a relative price typed in it.
+    add(QStringLiteral("ActivityBulkEdit_bulkBar"), [bulkSavePage] {
+        ActivityBulkEdit *page = bulkSavePage();
+        page->triggerMenuEntry(QStringLiteral("selall"));
+        page->view()->selectWholeColumn(2);
+        if (auto *price = page->findChild<QLineEdit *>(QStringLiteral("bulk_input_sell_price")))
+            price->setText(QStringLiteral("+10%"));
+    });
     // The bulk editor's thumbnails: pictures given to two rows, files dragged over a third.
     add(QStringLiteral("ActivityBulkEdit_pictures"), [advanced] {
         QStringList keys;
