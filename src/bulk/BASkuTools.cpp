@@ -4,6 +4,7 @@
 #include "core/Test.h"
 #include "db/DB.h"
 #include "product/AttributeStruct.h"
+#include "product/SKU_Attribute.h"
 #include "product/SKU_Value.h"
 
 #include <QDebug>
@@ -46,7 +47,7 @@ QList<BASkuCombo> BASkuTools::combos(const QList<qint64> &attributeIds, const Ch
     for (const QList<qint64> &v : values) {
         QStringList n;
         for (qint64 valueId : v)
-            n.append(SKU_Value::getName(valueId));
+            n.append(valueName(valueId));
         names.append(n);
     }
     QList<int> digit(ids.size(), 0);
@@ -170,7 +171,7 @@ QString BASkuTools::labelOf(const Attrs &attrs)
 {
     QStringList names;
     for (const auto &pair : attrs) {
-        const QString name = SKU_Value::getName(pair.second);
+        const QString name = valueName(pair.second);
         if (!name.isEmpty())
             names.append(name);
     }
@@ -178,6 +179,36 @@ QString BASkuTools::labelOf(const Attrs &attrs)
 }
 
 QString BASkuTools::summary(const QString &text) { return labelOf(decodeAttrs(text)); }
+
+QString BASkuTools::attributeName(qint64 attributeId)
+{
+    try {
+        return SKU_Attribute::getName(attributeId);
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("BASkuTools query : ") + QString::fromUtf8(e.what());
+        return QString();
+    }
+}
+
+qint64 BASkuTools::attributeType(qint64 attributeId)
+{
+    try {
+        return SKU_Attribute::getType(attributeId);
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("BASkuTools query : ") + QString::fromUtf8(e.what());
+        return 0;
+    }
+}
+
+QString BASkuTools::valueName(qint64 valueId)
+{
+    try {
+        return SKU_Value::getName(valueId);
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("BASkuTools query : ") + QString::fromUtf8(e.what());
+        return QString();
+    }
+}
 
 QString BASkuTools::countText(quint64 count)
 {

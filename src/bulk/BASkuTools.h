@@ -74,6 +74,12 @@ QString summary(const QString &text);
 // The value names of a combination's values, as its label.
 QString labelOf(const Attrs &attrs);
 
+// The catalogue's names and types of one id; a missing row, or a read that fails, gives "" and 0
+// (a name is drawn in a dialog or a cell, where a failure has nowhere to go).
+QString attributeName(qint64 attributeId);
+qint64 attributeType(qint64 attributeId);
+QString valueName(qint64 valueId);
+
 // The count line of the generation dialog.
 QString countText(quint64 count);
 

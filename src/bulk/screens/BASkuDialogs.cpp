@@ -4,7 +4,6 @@
 #include "core/MyColors.h"
 #include "core/MyIcons.h"
 #include "core/grid/BPPickers.h"
-#include "product/SKU_Attribute.h"
 #include "ui/AppFonts.h"
 #include "ui/CommonUi.h"
 #include "ui/FlowLayout.h"
@@ -271,9 +270,9 @@ MyPopupDialog *BASkuTools::pickValues(QWidget *context, const QString &attribute
     };
     auto chips = std::make_shared<QList<QPointer<BulkEditChip>>>();
     for (qint64 id : ids) {
-        f.list->addWidget(baSkuText(SKU_Attribute::getName(id), 13, true, MyColors::color_attention(),
+        f.list->addWidget(baSkuText(attributeName(id), 13, true, MyColors::color_attention(),
                                     QStringLiteral("skuAttributeTitle")));
-        const bool colour = SKU_Attribute::getType(id) == 1;
+        const bool colour = attributeType(id) == 1;
         QList<BulkEditChip *> row;
         for (const BASkuValue &v : values.value(id)) {
             BulkEditChip *chip = baSkuChip(v.name, id, v.sku_value_id);
@@ -329,7 +328,7 @@ MyPopupDialog *BASkuTools::generate(QWidget *context, const QString &variables, 
     for (qint64 id : ids) {
         auto *head = new QHBoxLayout;
         head->setContentsMargins(0, 0, 0, 0);
-        head->addWidget(baSkuText(SKU_Attribute::getName(id), 13, true, MyColors::color_attention(),
+        head->addWidget(baSkuText(attributeName(id), 13, true, MyColors::color_attention(),
                                   QStringLiteral("skuAttributeTitle")),
                         1);
         auto *all = new QPushButton(QStringLiteral("همه"));
@@ -347,7 +346,7 @@ MyPopupDialog *BASkuTools::generate(QWidget *context, const QString &variables, 
         head->addWidget(all);
         alls.append(all);
         f.list->addLayout(head);
-        const bool colour = SKU_Attribute::getType(id) == 1;
+        const bool colour = attributeType(id) == 1;
         QList<BulkEditChip *> row;
         for (const BASkuValue &v : values->value(id)) {
             BulkEditChip *chip = baSkuChip(v.name, id, v.sku_value_id);
