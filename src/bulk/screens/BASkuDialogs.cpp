@@ -154,8 +154,8 @@ void baSkuFitList(QScrollArea *scroll, QWidget *context)
     content->adjustSize();
     const int width = 400;
     const int wanted = content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
-    scroll->setMaximumHeight(room);
-    scroll->setMinimumHeight(qMin(room, qMax(40, wanted)));
+    // A little more than the chips ask for: a chip ticked later grows by its check mark.
+    scroll->setFixedHeight(qMin(room, qMax(40, wanted + 16)));
 }
 
 template <typename T>
