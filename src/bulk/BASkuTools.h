@@ -13,7 +13,7 @@
 struct BASkuCombo
 {
     QString attributes; // [{"a":attribute id,"b":value id},…], as sku.attributes stores it
-    QString label;      // the value names joined by " ، "
+    QString label; // the value names joined by " ، "
 };
 
 // A live value of an attribute, as the dialogs offer it.

@@ -99,7 +99,8 @@ void tst_BASkuTools::combos_data()
     QTest::addColumn<QStringList>("size");
     QTest::addColumn<QStringList>("labels");
     QTest::addRow("colour then size") << QList<qint64>{1, 2} << QStringList{"r", "b"} << QStringList{"S", "M", "L"}
-                                      << QStringList{"red ، S", "red ، M", "red ، L", "blue ، S", "blue ، M", "blue ، L"};
+                                      << QStringList{"red ، S",  "red ، M",  "red ، L",
+                                                     "blue ، S", "blue ، M", "blue ، L"};
     QTest::addRow("size then colour") << QList<qint64>{2, 1} << QStringList{"b", "r"} << QStringList{"L", "S"}
                                       << QStringList{"L ، blue", "L ، red", "S ، blue", "S ، red"};
     QTest::addRow("an attribute without values takes no part")
@@ -188,7 +189,8 @@ void tst_BASkuTools::comboCountIn64Bits()
     }
     QCOMPARE(BASkuTools::comboCount(attributeIds, chosen), quint64(4096000000));
     QCOMPARE(BASkuTools::countText(4096000000), QStringLiteral("4096000000 تنوع ایجاد می‌شود"));
-    QCOMPARE(BASkuTools::countText(0), QStringLiteral("حداقل یک مقدار از یکی از ویژگی‌ها انتخاب کنید."));
+    QCOMPARE(BASkuTools::countText(0),
+             QStringLiteral("حداقل یک مقدار از یکی از ویژگی‌ها انتخاب کنید."));
     QCOMPARE(BASkuTools::comboCount(attributeIds, {}), quint64(0));
     // A repeated id counts once; a count beyond 64 bits stays at the largest.
     QCOMPARE(BASkuTools::comboCount({1, 1}, {{1, {5, 6}}}), quint64(2));
@@ -207,17 +209,33 @@ void tst_BASkuTools::codec_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("pairs");
     QTest::addColumn<QString>("summary");
-    QTest::addRow("blank") << "  " << "" << "";
-    QTest::addRow("not JSON") << "[{\"a\":1,\"b\":" << "" << "";
-    QTest::addRow("an object, not an array") << "{\"a\":1,\"b\":12}" << "" << "";
-    QTest::addRow("a pair with 0 is dropped") << "[{\"a\":0,\"b\":12},{\"a\":1,\"b\":0},{\"a\":1,\"b\":13}]" << "1=13"
+    QTest::addRow("blank") << "  "
+                           << ""
+                           << "";
+    QTest::addRow("not JSON") << "[{\"a\":1,\"b\":"
+                              << ""
+                              << "";
+    QTest::addRow("an object, not an array") << "{\"a\":1,\"b\":12}"
+                                             << ""
+                                             << "";
+    QTest::addRow("a pair with 0 is dropped") << "[{\"a\":0,\"b\":12},{\"a\":1,\"b\":0},{\"a\":1,\"b\":13}]"
+                                              << "1=13"
                                               << "قرمز";
     QTest::addRow("a repeated attribute replaces in place")
-        << "[{\"a\":1,\"b\":11},{\"a\":7,\"b\":71},{\"a\":1,\"b\":14}]" << "1=14 7=71" << "آبی";
-    QTest::addRow("numbers as text") << "[{\"a\":\"1\",\"b\":\"۱۲\"}]" << "1=12" << "مشکی";
-    QTest::addRow("a fault keeps what was read") << "[{\"a\":1,\"b\":12},5,{\"a\":1,\"b\":13}]" << "1=12" << "مشکی";
-    QTest::addRow("a removed value leaves the summary") << "[{\"a\":1,\"b\":12},{\"a\":1,\"b\":999}]" << "1=999" << "";
-    QTest::addRow("two values") << "[{\"a\":1,\"b\":11},{\"a\":1,\"b\":11},{\"a\":9,\"b\":999}]" << "1=11 9=999"
+        << "[{\"a\":1,\"b\":11},{\"a\":7,\"b\":71},{\"a\":1,\"b\":14}]"
+        << "1=14 7=71"
+        << "آبی";
+    QTest::addRow("numbers as text") << "[{\"a\":\"1\",\"b\":\"۱۲\"}]"
+                                     << "1=12"
+                                     << "مشکی";
+    QTest::addRow("a fault keeps what was read") << "[{\"a\":1,\"b\":12},5,{\"a\":1,\"b\":13}]"
+                                                 << "1=12"
+                                                 << "مشکی";
+    QTest::addRow("a removed value leaves the summary") << "[{\"a\":1,\"b\":12},{\"a\":1,\"b\":999}]"
+                                                        << "1=999"
+                                                        << "";
+    QTest::addRow("two values") << "[{\"a\":1,\"b\":11},{\"a\":1,\"b\":11},{\"a\":9,\"b\":999}]"
+                                << "1=11 9=999"
                                 << "سفید";
 }
 

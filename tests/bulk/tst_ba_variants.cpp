@@ -17,7 +17,7 @@ BAColumn baVariantsCol(const QString &key) { return *BAColumns::byKey(key); }
 // The dialogs as a test answers them, at once; `keep` holds an answer back instead.
 struct BAVariantsDialogs
 {
-    std::optional<QString> variables;        // the attribute dialog's answer, none: cancelled
+    std::optional<QString> variables; // the attribute dialog's answer, none: cancelled
     std::optional<QList<BASkuCombo>> combos; // the generation dialog's, none: cancelled
     bool shown = true;
     bool keep = false;
@@ -57,8 +57,7 @@ struct BAVariantsGrid
         };
         hooks.shown = [d] { return d->shown; };
         s->setSkuDialogs(hooks);
-        QObject::connect(s.get(), &_ActivityBulkAddState::notice, s.get(),
-                         [this](const QString &t) { notices << t; });
+        QObject::connect(s.get(), &_ActivityBulkAddState::notice, s.get(), [this](const QString &t) { notices << t; });
     }
     BARow &r(int i) { return *s->row(i); }
     void set(int i, const QString &key, const QString &text) { s->_set(r(i), baVariantsCol(key), text); }
@@ -242,10 +241,10 @@ void tst_BAVariants::makeAdvancedEmptiesAndAddsAVariant()
 {
     TestAccount account(nextUser());
     BAVariantsGrid g;
-    const QMap<QString, QString> typed{{"name", "ساعت"},          {"product_code", "W-1"}, {"bar_code", "6260001"},
-                                       {"buy_price", "1,000"},    {"sell_price", "1,500"}, {"__inventory", "3"},
-                                       {"unit", "عدد"},           {"tax", "9"},           {"zarib", "12"},
-                                       {"info", "جعبه دار"},      {"is_online", "1"},     {"min_inventory", "2"}};
+    const QMap<QString, QString> typed{
+        {"name", "ساعت"},        {"product_code", "W-1"}, {"bar_code", "6260001"}, {"buy_price", "1,000"},
+        {"sell_price", "1,500"}, {"__inventory", "3"},    {"unit", "عدد"},         {"tax", "9"},
+        {"zarib", "12"},         {"info", "جعبه دار"},    {"is_online", "1"},      {"min_inventory", "2"}};
     for (auto it = typed.begin(); it != typed.end(); ++it)
         g.set(1, it.key(), it.value());
     // Cancelled: nothing changes.
@@ -301,8 +300,8 @@ void tst_BAVariants::makeSimpleRemovesEveryVariant()
         return r;
     };
     data.r = {row(101, false, true, 0, QStringLiteral("کیف")), row(102, false, false, 0, QStringLiteral("جدا")),
-              row(201, true, false, 101, QStringLiteral("کیف آبی")), row(202, true, false, 101, QStringLiteral("کیف سبز")),
-              row(103, false, false, 0, QStringLiteral("آخر"))};
+              row(201, true, false, 101, QStringLiteral("کیف آبی")),
+              row(202, true, false, 101, QStringLiteral("کیف سبز")), row(103, false, false, 0, QStringLiteral("آخر"))};
     data.r[0].variables = QStringLiteral("#1#");
     data.r[2].values.append({QStringLiteral("buy_price"), QStringLiteral("5")});
     g.s->_loadFrom(data, false);
@@ -328,9 +327,14 @@ void tst_BAVariants::duplicateCopiesAllButCodes()
     g.set(0, "name", QStringLiteral("تیشرت"));
     g.s->_addSku(g.r(0));
     g.s->_addSku(g.r(0));
-    const QMap<QString, QString> typed{{"name", "تیشرت قرمز"}, {"sku_code", "T-R"},  {"bar_code", "6260002"},
-                                       {"buy_price", "2,000"}, {"__inventory", "4"}, {"info", "نخی"},
-                                       {"attributes", "[{\"a\":1,\"b\":13}]"},      {"is_online", "1"}};
+    const QMap<QString, QString> typed{{"name", "تیشرت قرمز"},
+                                       {"sku_code", "T-R"},
+                                       {"bar_code", "6260002"},
+                                       {"buy_price", "2,000"},
+                                       {"__inventory", "4"},
+                                       {"info", "نخی"},
+                                       {"attributes", "[{\"a\":1,\"b\":13}]"},
+                                       {"is_online", "1"}};
     for (auto it = typed.begin(); it != typed.end(); ++it)
         g.set(1, it.key(), it.value());
     g.s->_setPicture(g.r(1), QByteArray("jpeg"));

@@ -1011,9 +1011,10 @@ void ActivityBulkAdd::_skuMenu(BARow *row)
     MyPopup::listAlert(
         QList<BottomSheetStruct>{
             entry(QStringLiteral("افزودن تنوع"), MyIcons::Kind::Add, &_ActivityBulkAddState::_addSku),
-            entry(QStringLiteral("ساخت خودکار تنوع‌ها از ویژگی‌ها"), MyIcons::Kind::Sparkle,
-                  &_ActivityBulkAddState::_generateSkus),
-            entry(QStringLiteral("ویژگی‌های این کالا"), MyIcons::Kind::Palette, &_ActivityBulkAddState::_editVariables)},
+            entry(QStringLiteral("ساخت خودکار تنوع‌ها از ویژگی‌ها"),
+                  MyIcons::Kind::Sparkle, &_ActivityBulkAddState::_generateSkus),
+            entry(QStringLiteral("ویژگی‌های این کالا"), MyIcons::Kind::Palette,
+                  &_ActivityBulkAddState::_editVariables)},
         o);
 }
 
@@ -1040,22 +1041,21 @@ void ActivityBulkAdd::_variantEntries(BARow *row)
     _ActivityBulkAddState *s = m_state;
     QList<BottomSheetStruct> entries;
     if (row->isSku) {
-        entries.append(entry(QStringLiteral("تکثیر این ردیف"), MyIcons::Kind::Copy,
-                             [s](BARow *r) { s->_duplicateSku(*r); }));
+        entries.append(
+            entry(QStringLiteral("تکثیر این ردیف"), MyIcons::Kind::Copy, [s](BARow *r) { s->_duplicateSku(*r); }));
     } else if (!row->advanced) {
         entries.append(entry(QStringLiteral("تبدیل به کالای پیشرفته (دارای تنوع)"), MyIcons::Kind::Palette,
                              [s](BARow *r) { s->_makeAdvanced(*r); }));
     } else {
         entries.append(entry(QStringLiteral("افزودن تنوع"), MyIcons::Kind::Add, [s](BARow *r) { s->_addSku(*r); }));
-        entries.append(entry(QStringLiteral("ساخت خودکار تنوع‌ها از ویژگی‌ها"), MyIcons::Kind::Sparkle,
-                             [s](BARow *r) { s->_generateSkus(*r); }));
+        entries.append(entry(QStringLiteral("ساخت خودکار تنوع‌ها از ویژگی‌ها"),
+                             MyIcons::Kind::Sparkle, [s](BARow *r) { s->_generateSkus(*r); }));
         entries.append(entry(QStringLiteral("ویژگی‌های این کالا"), MyIcons::Kind::Palette,
                              [s](BARow *r) { s->_editVariables(*r); }));
-        entries.append(entry(QStringLiteral("برگرداندن به کالای ساده"), MyIcons::Kind::Undo,
-                             [self](BARow *r) {
-                                 if (self)
-                                     self->_askMakeSimple(r);
-                             }));
+        entries.append(entry(QStringLiteral("برگرداندن به کالای ساده"), MyIcons::Kind::Undo, [self](BARow *r) {
+            if (self)
+                self->_askMakeSimple(r);
+        }));
     }
     MyPopup::ListOptions o;
     const QString name = m_state->_raw(*row, m_state->_nameColumn).trimmed();
@@ -1071,7 +1071,8 @@ void ActivityBulkAdd::_askMakeSimple(BARow *row)
     QPointer<ActivityBulkAdd> self(this);
     const QString key = row->key();
     MyPopup::AlertOptions o;
-    o.desc = QStringLiteral("همهٔ تنوع‌های این کالا حذف می‌شوند. آیا مطمئن هستید؟");
+    o.desc = QStringLiteral(
+        "همهٔ تنوع‌های این کالا حذف می‌شوند. آیا مطمئن هستید؟");
     o.yes = QStringLiteral("بله");
     o.no = QStringLiteral("انصراف");
     o.title_icon = MyIcons::Kind::Warning;

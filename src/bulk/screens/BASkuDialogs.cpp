@@ -113,7 +113,8 @@ BASkuFrame baSkuFrame(QWidget *context, const QString &subtitle)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     if (!subtitle.isEmpty())
-        column->addWidget(baSkuText(subtitle, 12, false, MyColors::withAlpha(white, 0.75), QStringLiteral("skuSubtitle")));
+        column->addWidget(
+            baSkuText(subtitle, 12, false, MyColors::withAlpha(white, 0.75), QStringLiteral("skuSubtitle")));
     auto *content = new QWidget;
     content->setAutoFillBackground(false);
     f.list = new QVBoxLayout(content);
@@ -212,12 +213,15 @@ MyPopupDialog *BASkuTools::pickVariables(QWidget *context, const QString &variab
     auto chosen = std::make_shared<QList<qint64>>(BPPickers::parse(variables));
     const QList<BASkuAttribute> attributes = allAttributes();
     BASkuFrame f = baSkuFrame(
-        context, QStringLiteral("مشخص کنید این کالا بر اساس کدام ویژگی‌ها تنوع دارد (مانند رنگ و سایز)."));
+        context,
+        QStringLiteral(
+            "مشخص کنید این کالا بر اساس کدام ویژگی‌ها تنوع دارد (مانند رنگ و سایز)."));
     if (attributes.isEmpty()) {
-        f.list->addWidget(baSkuText(QStringLiteral("هیچ ویژگی‌ای تعریف نشده است. ابتدا در صفحهٔ ویژگی‌ها، ویژگی و "
-                                                   "مقدارهای آن را ایجاد کنید."),
-                                    12.5, false, MyColors::withAlpha(MyColors::text_always_white(), 0.75),
-                                    QStringLiteral("skuEmpty")));
+        f.list->addWidget(baSkuText(
+            QStringLiteral(
+                "هیچ ویژگی‌ای تعریف نشده است. ابتدا در صفحهٔ ویژگی‌ها، ویژگی و "
+                "مقدارهای آن را ایجاد کنید."),
+            12.5, false, MyColors::withAlpha(MyColors::text_always_white(), 0.75), QStringLiteral("skuEmpty")));
     }
     QList<BulkEditChip *> chips;
     for (const BASkuAttribute &a : attributes) {
@@ -229,8 +233,8 @@ MyPopupDialog *BASkuTools::pickVariables(QWidget *context, const QString &variab
     if (!chips.isEmpty())
         f.list->addWidget(baSkuFlow(chips));
     f.list->addStretch(1);
-    MyPopupDialog *dialog =
-        baSkuDialog(context, QStringLiteral("ویژگی‌های این کالا"), f, 420, once, QStringLiteral("skuPickVariables"));
+    MyPopupDialog *dialog = baSkuDialog(context, QStringLiteral("ویژگی‌های این کالا"), f, 420, once,
+                                        QStringLiteral("skuPickVariables"));
     for (BulkEditChip *chip : chips) {
         QObject::connect(chip, &BulkEditChip::toggled, dialog, [chosen, chip](bool on) {
             const qint64 id = chip->property("attributeId").toLongLong();
@@ -270,8 +274,8 @@ MyPopupDialog *BASkuTools::pickValues(QWidget *context, const QString &attribute
     };
     auto chips = std::make_shared<QList<QPointer<BulkEditChip>>>();
     for (qint64 id : ids) {
-        f.list->addWidget(baSkuText(attributeName(id), 13, true, MyColors::color_attention(),
-                                    QStringLiteral("skuAttributeTitle")));
+        f.list->addWidget(
+            baSkuText(attributeName(id), 13, true, MyColors::color_attention(), QStringLiteral("skuAttributeTitle")));
         const bool colour = attributeType(id) == 1;
         QList<BulkEditChip *> row;
         for (const BASkuValue &v : values.value(id)) {
@@ -287,8 +291,8 @@ MyPopupDialog *BASkuTools::pickValues(QWidget *context, const QString &attribute
         f.list->addWidget(baSkuDivider());
     }
     f.list->addStretch(1);
-    MyPopupDialog *dialog =
-        baSkuDialog(context, QStringLiteral("مقدار ویژگی‌ها"), f, 430, once, QStringLiteral("skuPickValues"));
+    MyPopupDialog *dialog = baSkuDialog(context, QStringLiteral("مقدار ویژگی‌ها"), f, 430, once,
+                                        QStringLiteral("skuPickValues"));
     for (const QPointer<BulkEditChip> &chip : *chips) {
         QObject::connect(chip, &BulkEditChip::clicked, dialog, [chosen, chip = chip.data(), chips, valueOf] {
             const qint64 attributeId = chip->property("attributeId").toLongLong();
@@ -318,7 +322,9 @@ MyPopupDialog *BASkuTools::generate(QWidget *context, const QString &variables, 
     for (qint64 id : ids)
         chosen->insert(id, {});
     BASkuFrame f = baSkuFrame(
-        context, QStringLiteral("مقدارهای موردنظر هر ویژگی را انتخاب کنید؛ همهٔ ترکیب‌ها ایجاد می‌شوند."));
+        context,
+        QStringLiteral(
+            "مقدارهای موردنظر هر ویژگی را انتخاب کنید؛ همهٔ ترکیب‌ها ایجاد می‌شوند."));
     const QColor white = MyColors::text_always_white();
     if (ids.isEmpty())
         f.list->addWidget(
@@ -328,9 +334,9 @@ MyPopupDialog *BASkuTools::generate(QWidget *context, const QString &variables, 
     for (qint64 id : ids) {
         auto *head = new QHBoxLayout;
         head->setContentsMargins(0, 0, 0, 0);
-        head->addWidget(baSkuText(attributeName(id), 13, true, MyColors::color_attention(),
-                                  QStringLiteral("skuAttributeTitle")),
-                        1);
+        head->addWidget(
+            baSkuText(attributeName(id), 13, true, MyColors::color_attention(), QStringLiteral("skuAttributeTitle")),
+            1);
         auto *all = new QPushButton(QStringLiteral("همه"));
         all->setObjectName(QStringLiteral("skuAll"));
         all->setProperty("attributeId", id);

@@ -26,8 +26,7 @@ using CombosAnswer = std::function<void(const std::optional<QList<BASkuCombo>> &
 MyPopupDialog *pickVariables(QWidget *context, const QString &variables, TextAnswer answer);
 // "مقدار ویژگی‌ها": one value per attribute of the product for one variant; the attributes text
 // ("" for none). Values of attributes the product no longer lists are kept as they were.
-MyPopupDialog *pickValues(QWidget *context, const QString &attributes, const QString &variables,
-                          TextAnswer answer);
+MyPopupDialog *pickValues(QWidget *context, const QString &attributes, const QString &variables, TextAnswer answer);
 // "ساخت تنوع‌ها": values per attribute; every combination of them, at most `limit` (the count
 // shown is that of every combination).
 MyPopupDialog *generate(QWidget *context, const QString &variables, qint64 limit, CombosAnswer answer);

@@ -207,7 +207,9 @@ private slots:
         MyPopupDialog *d = BASkuTools::generate(host.window(), QStringLiteral("#30#1#30#"), 100, got.answer());
         ScreenHost::settle();
         QCOMPARE(baSkuTitles(d), (QStringList{QStringLiteral("سایز"), QStringLiteral("رنگ")}));
-        QCOMPARE(baSkuTextOf(d, "skuCount"), QStringLiteral("حداقل یک مقدار از یکی از ویژگی‌ها انتخاب کنید."));
+        QCOMPARE(
+            baSkuTextOf(d, "skuCount"),
+            QStringLiteral("حداقل یک مقدار از یکی از ویژگی‌ها انتخاب کنید."));
         QVERIFY(!baSkuButton(d, "skuConfirm")->isEnabled());
         QTest::keyClick(d, Qt::Key_Return); // Enter does nothing while nothing is chosen
         ScreenHost::settle();
@@ -261,8 +263,9 @@ private slots:
     {
         BASkuGot<QString> got;
         // 77 is an attribute the product no longer lists: it stays in the answer.
-        MyPopupDialog *d = BASkuTools::pickValues(host.window(), QStringLiteral("[{\"a\":77,\"b\":5},{\"a\":1,\"b\":11}]"),
-                                                  QStringLiteral("#1#30#"), got.answer());
+        MyPopupDialog *d =
+            BASkuTools::pickValues(host.window(), QStringLiteral("[{\"a\":77,\"b\":5},{\"a\":1,\"b\":11}]"),
+                                   QStringLiteral("#1#30#"), got.answer());
         ScreenHost::settle();
         QCOMPARE(baSkuTextOf(d, "popupTitle"), QStringLiteral("مقدار ویژگی‌ها"));
         QCOMPARE(baSkuTitles(d), (QStringList{QStringLiteral("رنگ"), QStringLiteral("سایز")}));
@@ -272,7 +275,8 @@ private slots:
         baSkuChip(d, 30, 41)->click();
         baSkuButton(d, "skuConfirm")->click();
         ScreenHost::settle();
-        QCOMPARE(*got.value, std::optional<QString>(QStringLiteral("[{\"a\":77,\"b\":5},{\"a\":1,\"b\":13},{\"a\":30,\"b\":41}]")));
+        QCOMPARE(*got.value,
+                 std::optional<QString>(QStringLiteral("[{\"a\":77,\"b\":5},{\"a\":1,\"b\":13},{\"a\":30,\"b\":41}]")));
         // Nothing chosen clears the cell.
         BASkuGot<QString> none;
         d = BASkuTools::pickValues(host.window(), QStringLiteral("[{\"a\":1,\"b\":11}]"), QStringLiteral("#1#"),
@@ -292,8 +296,10 @@ private slots:
         BASkuGot<QString> got;
         MyPopupDialog *d = BASkuTools::pickVariables(host.window(), QString(), got.answer());
         ScreenHost::settle();
-        QCOMPARE(baSkuTextOf(d, "skuEmpty"),
-                 QStringLiteral("هیچ ویژگی‌ای تعریف نشده است. ابتدا در صفحهٔ ویژگی‌ها، ویژگی و مقدارهای آن را ایجاد کنید."));
+        QCOMPARE(
+            baSkuTextOf(d, "skuEmpty"),
+            QStringLiteral(
+                "هیچ ویژگی‌ای تعریف نشده است. ابتدا در صفحهٔ ویژگی‌ها، ویژگی و مقدارهای آن را ایجاد کنید."));
         QCOMPARE(BASkuLog::count(QStringLiteral("BASkuTools query : ")), 1);
         d->dismiss();
         ScreenHost::settle();
@@ -370,7 +376,8 @@ private slots:
         // entry adds a variant under the group.
         QTableView *names = page->gridView()->names();
         const QRect nameCell = names->visualRect(names->model()->index(0, 0));
-        QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, QPoint(nameCell.left() + 3 + 5 + 11, nameCell.center().y()));
+        QTest::mouseClick(names->viewport(), Qt::LeftButton, {},
+                          QPoint(nameCell.left() + 3 + 5 + 11, nameCell.center().y()));
         ScreenHost::settle();
         d = MyPopup::topmost();
         QVERIFY(d);
@@ -378,7 +385,8 @@ private slots:
         for (QWidget *r : d->findChildren<QWidget *>(QStringLiteral("sheetRow")))
             if (auto *t = r->findChild<MyText *>(QStringLiteral("sheetRowTitle")))
                 entries << t->sourceText();
-        QCOMPARE(entries, (QStringList{QStringLiteral("افزودن تنوع"), QStringLiteral("ساخت خودکار تنوع‌ها از ویژگی‌ها"),
+        QCOMPARE(entries, (QStringList{QStringLiteral("افزودن تنوع"),
+                                       QStringLiteral("ساخت خودکار تنوع‌ها از ویژگی‌ها"),
                                        QStringLiteral("ویژگی‌های این کالا")}));
         ScreenHost::closeDialogs();
         ScreenHost::settle();

@@ -830,8 +830,8 @@ void addProgramScreens()
         const auto set = [s](int row, const char *key, const QString &text) {
             s->_set(*s->row(row), *BAColumns::byKey(QString::fromLatin1(key)), text);
         };
-        QStringList keys = {"bar_code", "buy_price", "sell_price", "__inventory", "unit", "zarib", "qty", "sku_code",
-                            "attributes"};
+        QStringList keys = {"bar_code", "buy_price", "sell_price", "__inventory", "unit",
+                            "zarib",    "qty",       "sku_code",   "attributes"};
         page->_applyColumns(BulkAddColumnSelector::columnsOf(keys));
         set(0, "name", QStringLiteral("چای سیاه ۵۰۰ گرمی"));
         set(0, "bar_code", QStringLiteral("6260000000017"));
