@@ -472,8 +472,10 @@ QString _ActivityBulkAddState::_display(const BAColumn &column, const QString &v
         return Store::getName(Test::tInt(value));
     case BAType::keyValue:
         return BEKeyValue::summary(value);
+    case BAType::attributes:
+        return BASkuTools::summary(value);
     default:
-        return value; // attributes are shown as stored until their summary is built
+        return value;
     }
 }
 

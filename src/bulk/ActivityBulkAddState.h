@@ -5,6 +5,7 @@
 #include "bulk/BADraft.h"
 #include "bulk/BAImport.h"
 #include "bulk/BARow.h"
+#include "bulk/BASkuTools.h"
 #include "core/Decimal.h"
 #include "core/grid/GridCellStore.h"
 #include "core/grid/GridDraftKeeper.h"
@@ -16,6 +17,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include <functional>
 #include <memory>
@@ -188,6 +190,32 @@ public:
     // A picture file's bytes when it is small enough and decodes; empty otherwise.
     static QByteArray _readPictureFile(const QString &file);
 
+    // Advanced products and their variants. The dialogs come through these hooks (the page
+    // gives BASkuTools' dialogs); an answer that comes after the page closed changes nothing.
+    struct SkuDialogs
+    {
+        using VariablesAnswer = std::function<void(const std::optional<QString> &)>;
+        using CombosAnswer = std::function<void(const std::optional<QList<BASkuCombo>> &)>;
+        std::function<void(const QString &variables, VariablesAnswer)> pickVariables;
+        // At most `limit` combinations are asked for.
+        std::function<void(const QString &variables, qint64 limit, CombosAnswer)> generate;
+        std::function<bool()> shown;
+    };
+    void setSkuDialogs(SkuDialogs dialogs) { m_skuDialogs = std::move(dialogs); }
+    std::unique_ptr<BARow> _makeSkuRow(const BARow &parent, const QString &attributes = QString(),
+                                       const QString &nameSuffix = QString());
+    int _lastIndexOfGroup(const BARow &row) const;
+    void _generateSkus(BARow &row);
+    // The rows of a confirmed generation, after the group; returns how many were made.
+    int _insertSkus(BARow &row, const QList<BASkuCombo> &combos);
+    void _addSku(BARow &row);
+    // `done` runs once the attribute choice is answered (also when it is cancelled).
+    void _makeAdvanced(BARow &row, std::function<void()> done = {});
+    void _makeSimple(BARow &row);
+    void _editVariables(BARow &row);
+    void _duplicateSku(BARow &row);
+    void _newAdvancedRow();
+
     GridCellStore *store() { return &_store; }
     const GridCellStore *store() const { return &_store; }
 
@@ -246,6 +274,8 @@ private:
     bool m_tailPending = false;
     mutable QHash<QString, BARow *> m_byKey;
     GridHistory *m_history = nullptr;
+    SkuDialogs m_skuDialogs;
+    bool skuShown() const { return !m_skuDialogs.shown || m_skuDialogs.shown(); }
     GridDraftKeeper *m_keeper = nullptr;
     QHash<qint64, QByteArray> m_pictures;
     bool m_saveFailureShown = false;

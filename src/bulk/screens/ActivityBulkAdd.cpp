@@ -2,6 +2,7 @@
 
 #include "account/Access.h"
 #include "bulk/BAText.h"
+#include "bulk/screens/BASkuDialogs.h"
 #include "bulk/screens/BASaveFlow.h"
 #include "bulk/screens/BulkAddColumnSelector.h"
 #include "bulk/screens/BulkAddImportUi.h"
@@ -110,6 +111,11 @@ public:
     BANameDelegate(ActivityBulkAdd *page, GridView *view) : QStyledItemDelegate(view), m_page(page), m_view(view) { }
 
     static QRect tile(const QRect &r) { return r.adjusted(3, 7, -34, -7); }
+    static QRect skuButton(const QRect &r)
+    {
+        const QRect t = tile(r);
+        return QRect(t.left() + 5, t.center().y() - 11, 22, 22);
+    }
 
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -151,7 +157,19 @@ public:
         p->setFont(f);
         p->setPen(text.isEmpty() ? MyColors::hint() : MyColors::text_black());
         const QString shown = text.isEmpty() ? m_page->state()->_nameColumn.title : index.data().toString();
-        const QRect area = t.adjusted(8, 0, -8, 0);
+        QRect area = t.adjusted(8, 0, -8, 0);
+        const BARow *row = m_page->state()->rowByKey(key);
+        if (row && !row->isSku && row->advanced) {
+            // The add button of an advanced product opens its variant menu.
+            const QRect plus = skuButton(r);
+            p->setPen(Qt::NoPen);
+            p->setBrush(MyColors::color_attention());
+            p->drawEllipse(plus);
+            MyIcons::paint(MyIcons::Kind::Add, *p, QRectF(plus).adjusted(3, 3, -3, -3),
+                           MyColors::textOn(MyColors::color_attention()));
+            area.setLeft(plus.right() + 6);
+            p->setPen(text.isEmpty() ? MyColors::hint() : MyColors::text_black());
+        }
         p->drawText(area, Qt::AlignLeading | Qt::AlignVCenter,
                     QFontMetrics(f).elidedText(shown, Qt::ElideRight, area.width()));
         p->restore();
@@ -358,10 +376,17 @@ ActivityBulkAdd::ActivityBulkAdd(int startRows, QWidget *parent)
         cols->setAutoRaise(true);
         cols->setToolTip(QStringLiteral("انتخاب ستون‌ها"));
         connect(cols, &QToolButton::clicked, this, [this] { _askColumns(); });
+        m_advanced = new QToolButton;
+        m_advanced->setObjectName(QStringLiteral("advancedButton"));
+        m_advanced->setIcon(MyIcons::icon(MyIcons::Kind::Palette, MyColors::text_black(), 20));
+        m_advanced->setIconSize({20, 20});
+        m_advanced->setAutoRaise(true);
+        m_advanced->setToolTip(QStringLiteral("افزودن کالای پیشرفته"));
+        connect(m_advanced, &QToolButton::clicked, this, [this] { m_state->_newAdvancedRow(); });
         m_count = new QLabel;
         m_count->setObjectName(QStringLiteral("bulkAddCount"));
         m_count->setTextFormat(Qt::PlainText);
-        bar.btns = {m_count, BulkAddImportUi::menuButton(this), cols};
+        bar.btns = {m_count, m_advanced, BulkAddImportUi::menuButton(this), cols};
     }
     m_bar = new MyAppBar(bar);
     if (m_count) {
@@ -383,6 +408,18 @@ ActivityBulkAdd::ActivityBulkAdd(int startRows, QWidget *parent)
     }
 
     m_state->initState();
+    _ActivityBulkAddState::SkuDialogs skuDialogs;
+    skuDialogs.pickVariables = [self](const QString &variables, _ActivityBulkAddState::SkuDialogs::VariablesAnswer a) {
+        if (self)
+            BASkuTools::pickVariables(self, variables, std::move(a));
+    };
+    skuDialogs.generate = [self](const QString &variables, qint64 limit,
+                                 _ActivityBulkAddState::SkuDialogs::CombosAnswer a) {
+        if (self)
+            BASkuTools::generate(self, variables, limit, std::move(a));
+    };
+    skuDialogs.shown = [self] { return self && !self->m_leaving; };
+    m_state->setSkuDialogs(std::move(skuDialogs));
     BulkAddImportUi::install(this);
     m_body = new QWidget;
     m_body->setObjectName(QStringLiteral("bulkAddBody"));
@@ -440,6 +477,10 @@ ActivityBulkAdd::ActivityBulkAdd(int startRows, QWidget *parent)
         }
         if (!st.enterable())
             return;
+        if (const std::optional<BAColumn> bc = baColumnOf(gc); bc && bc->type == BAType::attributes) {
+            _pickSkuValues(rowOfView(i.row()));
+            return;
+        }
         if (gc.kind == GridKind::Boolean)
             toggleBool(i.row(), i.column());
         else if (gc.isTyped() && gc.kind != GridKind::Multiline)
@@ -946,13 +987,162 @@ bool ActivityBulkAdd::eventFilter(QObject *watched, QEvent *event)
             clearTypedCell(i.row(), i.column());
         return true;
     }
+    if (watched == m_view->names()->viewport() && event->type() == QEvent::ContextMenu) {
+        auto *e = static_cast<QContextMenuEvent *>(event);
+        const QModelIndex i = m_view->names()->indexAt(e->pos());
+        if (i.isValid() && !m_view->editing())
+            _variantEntries(rowOfView(i.row()));
+        return true;
+    }
     if (watched == m_view->names()->viewport() && event->type() == QEvent::MouseButtonRelease) {
         auto *m = static_cast<QMouseEvent *>(event);
         const QModelIndex i = m_view->names()->indexAt(m->position().toPoint());
+        BARow *row = i.isValid() ? rowOfView(i.row()) : nullptr;
+        if (m->button() == Qt::LeftButton && row && !row->isSku && row->advanced && !m_view->collapsed()
+            && BANameDelegate::skuButton(m_view->names()->visualRect(i)).contains(m->position().toPoint())) {
+            _skuMenu(row);
+            return true;
+        }
         if (m->button() == Qt::LeftButton && i.isValid() && !m_view->collapsed()) {
             startNameEdit(i.row());
             return true;
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void ActivityBulkAdd::_skuMenu(BARow *row)
+{
+    if (!row || row->isSku)
+        return;
+    _stopEdit();
+    QPointer<ActivityBulkAdd> self(this);
+    const QString key = row->key();
+    // Each entry closes the menu first; the row is found again by its key.
+    const auto entry = [self, key](const QString &title, MyIcons::Kind icon,
+                                   void (_ActivityBulkAddState::*op)(BARow &)) {
+        BottomSheetStruct e;
+        e.title = title;
+        e.icon = icon;
+        e.onClick = [self, key, op] {
+            MyPopup::closeTopmost();
+            if (!self)
+                return;
+            if (BARow *r = self->m_state->rowByKey(key))
+                (self->m_state->*op)(*r);
+        };
+        return e;
+    };
+    MyPopup::ListOptions o;
+    o.title = QStringLiteral("افزودن تنوع");
+    o.title_icon = MyIcons::Kind::Add;
+    MyPopup::listAlert(
+        QList<BottomSheetStruct>{
+            entry(QStringLiteral("افزودن تنوع"), MyIcons::Kind::Add, &_ActivityBulkAddState::_addSku),
+            entry(QStringLiteral("ساخت خودکار تنوع‌ها از ویژگی‌ها"),
+                  MyIcons::Kind::Sparkle, &_ActivityBulkAddState::_generateSkus),
+            entry(QStringLiteral("ویژگی‌های این کالا"), MyIcons::Kind::Palette,
+                  &_ActivityBulkAddState::_editVariables)},
+        o);
+}
+
+void ActivityBulkAdd::_variantEntries(BARow *row)
+{
+    if (!row)
+        return;
+    _stopEdit();
+    QPointer<ActivityBulkAdd> self(this);
+    const QString key = row->key();
+    const auto entry = [self, key](const QString &title, MyIcons::Kind icon, std::function<void(BARow *)> work) {
+        BottomSheetStruct e;
+        e.title = title;
+        e.icon = icon;
+        e.onClick = [self, key, work] {
+            MyPopup::closeTopmost();
+            if (!self)
+                return;
+            if (BARow *r = self->m_state->rowByKey(key))
+                work(r);
+        };
+        return e;
+    };
+    _ActivityBulkAddState *s = m_state;
+    QList<BottomSheetStruct> entries;
+    if (row->isSku) {
+        entries.append(
+            entry(QStringLiteral("تکثیر این ردیف"), MyIcons::Kind::Copy, [s](BARow *r) { s->_duplicateSku(*r); }));
+    } else if (!row->advanced) {
+        entries.append(entry(QStringLiteral("تبدیل به کالای پیشرفته (دارای تنوع)"), MyIcons::Kind::Palette,
+                             [s](BARow *r) { s->_makeAdvanced(*r); }));
+    } else {
+        entries.append(entry(QStringLiteral("افزودن تنوع"), MyIcons::Kind::Add, [s](BARow *r) { s->_addSku(*r); }));
+        entries.append(entry(QStringLiteral("ساخت خودکار تنوع‌ها از ویژگی‌ها"),
+                             MyIcons::Kind::Sparkle, [s](BARow *r) { s->_generateSkus(*r); }));
+        entries.append(entry(QStringLiteral("ویژگی‌های این کالا"), MyIcons::Kind::Palette,
+                             [s](BARow *r) { s->_editVariables(*r); }));
+        entries.append(entry(QStringLiteral("برگرداندن به کالای ساده"), MyIcons::Kind::Undo, [self](BARow *r) {
+            if (self)
+                self->_askMakeSimple(r);
+        }));
+    }
+    MyPopup::ListOptions o;
+    const QString name = m_state->_raw(*row, m_state->_nameColumn).trimmed();
+    o.title = name.isEmpty() ? QStringLiteral("ردیف ") + QString::number(m_state->indexOf(row) + 1) : name;
+    o.title_icon = MyIcons::Kind::More;
+    MyPopup::listAlert(entries, o);
+}
+
+void ActivityBulkAdd::_askMakeSimple(BARow *row)
+{
+    if (!row || row->isSku || !row->advanced)
+        return;
+    QPointer<ActivityBulkAdd> self(this);
+    const QString key = row->key();
+    MyPopup::AlertOptions o;
+    o.desc = QStringLiteral(
+        "همهٔ تنوع‌های این کالا حذف می‌شوند. آیا مطمئن هستید؟");
+    o.yes = QStringLiteral("بله");
+    o.no = QStringLiteral("انصراف");
+    o.title_icon = MyIcons::Kind::Warning;
+    o.yes_work = [self, key] {
+        if (!self || self->m_leaving)
+            return;
+        if (BARow *r = self->m_state->rowByKey(key))
+            self->m_state->_makeSimple(*r);
+    };
+    o.no_work = [] {};
+    MyPopup::dialogAlert(QStringLiteral("برگرداندن به کالای ساده"), o);
+}
+
+void ActivityBulkAdd::_pickSkuValues(BARow *row)
+{
+    if (!row || !row->isSku)
+        return;
+    _stopEdit();
+    const BARow *parent = m_state->_parentOf(*row);
+    const QString variables = parent ? parent->variables : QString();
+    if (variables.trimmed().isEmpty()) {
+        MyPopup::MessageOptions o;
+        o.desc = QStringLiteral("ابتدا برای کالای اصلی ویژگی انتخاب کنید.");
+        o.title_icon = MyIcons::Kind::Info;
+        MyPopup::message(QStringLiteral("ویژگی‌ها"), o);
+        return;
+    }
+    const std::optional<BAColumn> column = BAColumns::byKey(QStringLiteral("attributes"));
+    if (!column)
+        return;
+    QPointer<ActivityBulkAdd> self(this);
+    const QString key = row->key();
+    BASkuTools::pickValues(this, m_state->_raw(*row, *column), variables,
+                           [self, key, column](const std::optional<QString> &text) {
+                               if (!self || self->m_leaving || !text)
+                                   return;
+                               BARow *r = self->m_state->rowByKey(key);
+                               if (!r || self->m_state->_raw(*r, *column) == *text)
+                                   return;
+                               self->m_state->_pushUndo();
+                               self->m_state->_set(*r, *column, *text);
+                               self->repaintCell(r, column->key);
+                               self->m_state->_scheduleDraft();
+                           });
 }

@@ -62,6 +62,15 @@ public:
     void continueBelow(int viewRow, int viewCol);
     void startNameEdit(int viewRow);
 
+    // Advanced products: the variant menu of an advanced product's add button, the variant
+    // entries of a row (a right click on its name), the value dialog of a variant's attributes
+    // cell, and making a product simple again after its question.
+    void _skuMenu(BARow *row);
+    void _variantEntries(BARow *row);
+    void _pickSkuValues(BARow *row);
+    void _askMakeSimple(BARow *row);
+    QToolButton *advancedButton() const { return m_advanced; }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -95,4 +104,5 @@ private:
     QWidget *m_tint = nullptr;
     bool m_dragOver = false;
     QString m_dragRowKey;
+    QToolButton *m_advanced = nullptr;
 };

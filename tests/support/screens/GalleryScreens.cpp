@@ -133,6 +133,7 @@
 #include "bulk/screens/BulkPersonGroupChooser.h"
 #include "person/PersonGroup.h"
 #include "bulk/screens/BulkAddColumnSelector.h"
+#include "bulk/screens/BASkuDialogs.h"
 #include "ui/grid/GridPage.h"
 #include "ui/ColorPickerDialog.h"
 #include "ui/MyDateView.h"
@@ -469,7 +470,7 @@ BarcodeScaner *openScannerList()
 // its variant's attributes (white, large).
 struct GalleryPickerProduct
 {
-    qint64 product = 0, main = 0, sub = 0;
+    qint64 product = 0, main = 0, sub = 0, size = 0;
     QString tags;
     QString attributes;
 };
@@ -497,6 +498,7 @@ const GalleryPickerProduct &galleryPickerProduct()
         g.tags = QStringLiteral("#%1#%2#").arg(gift).arg(sale);
         const qint64 size =
             DB::insert(QStringLiteral("sku_attribute"), {{"name", QStringLiteral("سایز")}, {"type", "0"}}, true);
+        g.size = size;
         qint64 large = 0;
         for (const QString &name : {QStringLiteral("کوچک"), QStringLiteral("متوسط"), QStringLiteral("بزرگ")}) {
             large = DB::insert(QStringLiteral("sku_value"), {{"sku_attribute_id", size}, {"name", name}}, true);
@@ -812,6 +814,27 @@ void addProgramScreens()
         for (int i = 0; i < chips.size(); i += 2)
             chips[i]->click();
     });
+    // The advanced products' dialogs of the bulk product entry: some attributes, values and
+    // combinations chosen.
+    addLast(QStringLiteral("BASkuTools.pickVariables"), [] {
+        const GalleryPickerProduct &g = galleryPickerProduct();
+        BASkuTools::pickVariables(Common::hostWindow(), QStringLiteral("#%1#1#").arg(g.size), {});
+    });
+    addLast(QStringLiteral("BASkuTools.pickValues"), [] {
+        const GalleryPickerProduct &g = galleryPickerProduct();
+        BASkuTools::pickValues(Common::hostWindow(), g.attributes, QStringLiteral("#1#%1#").arg(g.size), {});
+    });
+    addLast(QStringLiteral("BASkuTools.generate"), [] {
+        const GalleryPickerProduct &g = galleryPickerProduct();
+        MyPopupDialog *d = BASkuTools::generate(Common::hostWindow(), QStringLiteral("#1#%1#").arg(g.size), 5000, {});
+        int taps = 0;
+        for (BulkEditChip *chip : d->findChildren<BulkEditChip *>(QStringLiteral("skuChip")))
+            if (chip->property("attributeId").toLongLong() == 1 && taps++ < 3)
+                chip->click();
+        for (QPushButton *all : d->findChildren<QPushButton *>(QStringLiteral("skuAll")))
+            if (all->property("attributeId").toLongLong() == g.size)
+                all->click();
+    });
     addLast(QStringLiteral("BulkNumPad"), [] {
         BulkNumPad::show(Common::hostWindow(), QStringLiteral("+10%"), QStringLiteral("چای سبز ۱۰۰ گرمی"),
                          QStringLiteral("قیمت فروش"), QStringLiteral("125000"), {});
@@ -841,7 +864,8 @@ void addProgramScreens()
         const auto set = [s](int row, const char *key, const QString &text) {
             s->_set(*s->row(row), *BAColumns::byKey(QString::fromLatin1(key)), text);
         };
-        QStringList keys = {"bar_code", "buy_price", "sell_price", "__inventory", "unit", "zarib", "qty", "sku_code"};
+        QStringList keys = {"bar_code", "buy_price", "sell_price", "__inventory", "unit",
+                            "zarib",    "qty",       "sku_code",   "attributes"};
         page->_applyColumns(BulkAddColumnSelector::columnsOf(keys));
         set(0, "name", QStringLiteral("چای سیاه ۵۰۰ گرمی"));
         set(0, "bar_code", QStringLiteral("6260000000017"));
@@ -859,6 +883,8 @@ void addProgramScreens()
         sku->parentId = s->row(2)->id;
         set(3, "name", QStringLiteral("پیراهن مردانه - آبی"));
         set(3, "sku_code", QStringLiteral("SH-BL"));
+        s->row(2)->variables = QStringLiteral("#1#");
+        set(3, "attributes", QStringLiteral("[{\"a\":1,\"b\":14}]"));
         set(3, "buy_price", QStringLiteral("420000"));
         s->markVisibleStale();
         return page;
