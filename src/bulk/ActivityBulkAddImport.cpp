@@ -440,7 +440,10 @@ void _ActivityBulkAddState::_runImageQueue(const QList<std::pair<QString, QStrin
         while (r->next < r->pairs.size()) {
             if (!self->_shown())
                 return;
-            const auto [key, file] = r->pairs[r->next++];
+            // Named copies, not a structured binding: a lambda below captures the key.
+            const QString key = r->pairs[r->next].first;
+            const QString file = r->pairs[r->next].second;
+            ++r->next;
             const QByteArray bytes = _readPictureFile(file);
             if (bytes.isEmpty())
                 continue;

@@ -275,7 +275,10 @@ void ActivityBulkEdit::_runImageQueue(const QList<QPair<QString, QString>> &pair
         while (q->next < q->pairs.size()) {
             if (!self || !self->isVisible())
                 return;
-            const auto [rowKey, file] = q->pairs[q->next++];
+            // Named copies, not a structured binding: a lambda below captures the key.
+            const QString rowKey = q->pairs[q->next].first;
+            const QString file = q->pairs[q->next].second;
+            ++q->next;
             const BERow *row = self->m_state->_rowByKey.value(rowKey);
             const std::optional<QByteArray> bytes = row ? BEImagePicker::readPicked(file) : std::nullopt;
             if (!bytes)
