@@ -64,6 +64,8 @@ int bulkCrashWriter()
             std::fprintf(stderr, "save failed: %s\n", qPrintable(r.error));
             return 1;
         }
+        std::puts("saved");
+        std::fflush(stdout);
     }
 }
 
@@ -84,6 +86,13 @@ private slots:
             child.start(QCoreApplication::applicationFilePath(), {"--bulk-save-writer"});
             QVERIFY(child.waitForStarted());
             QVERIFY(child.waitForReadyRead(60000));
+            // Every other round waits for a whole save first, so that some saves finish however
+            // slowly this build runs, and kills the next one midway.
+            if (round % 2 == 1) {
+                QByteArray out = child.readAll();
+                while (!out.contains("saved") && child.waitForReadyRead(120000))
+                    out += child.readAll();
+            }
             QTest::qWait(int(QRandomGenerator::global()->bounded(20, 600)));
             child.kill();
             QVERIFY(child.waitForFinished());

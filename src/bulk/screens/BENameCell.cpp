@@ -18,6 +18,7 @@ BENameCell::BENameCell(GridView *view, Hooks hooks)
 {
     QObject::connect(m_images, &BEImage::changed, view, [view] { view->names()->viewport()->update(); });
     view->names()->setItemDelegate(this);
+    m_viewport = view->names()->viewport();
     view->names()->viewport()->installEventFilter(this);
     view->names()->viewport()->setMouseTracking(true);
 }
@@ -80,9 +81,18 @@ void BENameCell::paint(QPainter *p, const QStyleOptionViewItem &option, const QM
 
 bool BENameCell::eventFilter(QObject *watched, QEvent *event)
 {
-    QTableView *names = m_view->names();
-    if (watched != names->viewport())
+    if (!m_viewport || watched != m_viewport.data())
         return QStyledItemDelegate::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::ToolTip:
+        break;
+    default:
+        return QStyledItemDelegate::eventFilter(watched, event);
+    }
+    QTableView *names = m_view->names();
     const auto hit = [&](const QPoint &pos, const BERow **row) -> Layout {
         const QModelIndex index = names->indexAt(pos);
         *row = index.isValid() && m_hooks.rowOf ? m_hooks.rowOf(index.row()) : nullptr;

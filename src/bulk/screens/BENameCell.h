@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <QPointer>
 #include <QStyledItemDelegate>
 
 #include <functional>
@@ -44,6 +45,9 @@ public:
 
 private:
     GridView *m_view;
+    // The names' viewport, compared as a plain object: events reach the filter while the view
+    // is being taken apart, when nothing of the view may be called any more.
+    QPointer<QObject> m_viewport;
     Hooks m_hooks;
     BEImage *m_images;
 };
