@@ -154,6 +154,13 @@ CustomHttpClient *CustomHttpClient::shared()
     const bool onAppThread = app && app->thread() == QThread::currentThread();
     auto *c = createCustomClient(onAppThread ? app : nullptr);
     t_shared = c;
+    if (c && onAppThread) {
+        // Taken down while the application object still stands: its HTTP thread then finishes
+        // its own clean-up instead of being cut off with the application's children.
+        static QPointer<CustomHttpClient> s_appClient;
+        s_appClient = c;
+        qAddPostRoutine([] { delete s_appClient.data(); });
+    }
     return c;
 }
 

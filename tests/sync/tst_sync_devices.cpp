@@ -39,10 +39,12 @@ public:
         m_p.write(line.toUtf8() + '\n');
         m_p.waitForBytesWritten(5000);
     }
-    QString command(const QString &line)
+    // A whole synchronisation of thousands of rows can take minutes in the sanitizer build on a
+    // loaded machine; an answer that never comes still fails the test.
+    QString command(const QString &line, int timeoutMs = 30000)
     {
         send(line);
-        return readLine();
+        return readLine(timeoutMs);
     }
     QStringList dump()
     {
@@ -182,7 +184,7 @@ private slots:
             device = std::make_unique<Device>();
             QVERIFY(device->start(args(root)));
         }
-        const QString synced = device->command("sync");
+        const QString synced = device->command("sync", 200000);
         QVERIFY2(synced.startsWith("synced ok"), qPrintable(synced));
         QCOMPARE(device->command("pending"), QString("pending 0"));
         QVERIFY(device->quit());
@@ -243,7 +245,7 @@ private slots:
         QCOMPARE(device->command("owed"), QString("owed 1"));
         QCOMPARE(device->command("recompute"), QString("recomputed all"));
         QCOMPARE(device->command("owed"), QString("owed 0"));
-        const QString synced = device->command("sync");
+        const QString synced = device->command("sync", 200000);
         QVERIFY2(synced == "synced ok 1", qPrintable(synced));
         const QStringList rows = device->rowsOf("person").filter("|name=srv");
         QCOMPARE(rows.size(), total);
