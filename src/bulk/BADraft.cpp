@@ -2,12 +2,11 @@
 
 #include "core/JsonText.h"
 #include "core/Login.h"
-#include "core/MyDate.h"
 #include "core/MyPreferences.h"
 #include "core/Test.h"
+#include "core/grid/GridDraftCodec.h"
 #include "core/grid/GridDraftKeeper.h"
 
-#include <QDateTime>
 #include <QDebug>
 #include <QPointer>
 
@@ -15,39 +14,13 @@ namespace {
 
 QPointer<GridDraftKeeper> g_baDraftKeeper;
 
-// Any value as text: numbers as written, flags as 1 / 0.
-QString baDraftText(const JsonValue &v)
-{
-    switch (v.kind()) {
-    case JsonValue::String:
-        return v.toString();
-    case JsonValue::Int:
-        return QString::number(v.toInt());
-    case JsonValue::Double:
-        return v.numberText().isEmpty() ? QString::number(v.toDouble(), 'g', 17) : v.numberText();
-    case JsonValue::Bool:
-        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case JsonValue::Null:
-        return QStringLiteral("null");
-    default:
-        return v.encode();
-    }
-}
-
-qint64 baDraftInt(const JsonValue &map, const char *key, qint64 missing = 0)
-{
-    const JsonValue *v = map.member(QLatin1String(key));
-    return v ? Test::tInt(baDraftText(*v)) : missing;
-}
-
-bool baDraftFlag(const JsonValue &map, const char *key) { return baDraftInt(map, key) == 1; }
+bool baDraftFlag(const JsonValue &map, const char *key) { return GridDraftCodec::integer(map, key) == 1; }
 
 QMap<QString, QString> baDraftTextMap(const JsonValue *v)
 {
     QMap<QString, QString> out;
-    if (v && v->kind() == JsonValue::Object)
-        for (const auto &[k, value] : v->members())
-            out.insert(k, baDraftText(value));
+    for (const auto &[k, value] : GridDraftCodec::pairs(v))
+        out.insert(k, value);
     return out;
 }
 
@@ -77,24 +50,19 @@ JsonValue BADraftRow::toMap() const
 BADraftRow BADraftRow::fromMap(const JsonValue &map)
 {
     BADraftRow r;
-    r.id = baDraftInt(map, "i");
+    r.id = GridDraftCodec::integer(map, "i");
     r.hasImage = baDraftFlag(map, "p");
     r.isSku = baDraftFlag(map, "s");
     r.advanced = baDraftFlag(map, "a");
-    r.parentId = baDraftInt(map, "pi");
+    r.parentId = GridDraftCodec::integer(map, "pi");
     if (const JsonValue *vr = map.member(QLatin1String("vr")))
-        r.variables = baDraftText(*vr);
-    if (const JsonValue *v = map.member(QLatin1String("v")); v && v->kind() == JsonValue::Object)
-        for (const auto &[k, value] : v->members())
-            r.values.append({k, baDraftText(value)});
+        r.variables = GridDraftCodec::text(*vr);
+    r.values = GridDraftCodec::pairs(map.member(QLatin1String("v")));
     return r;
 }
 
 JsonValue BADraftData::toMap() const
 {
-    QList<JsonValue> cols;
-    for (const QString &k : c)
-        cols.append(JsonValue(k));
     JsonValue::Members defaults;
     for (auto it = f.cbegin(); it != f.cend(); ++it)
         defaults.append({it.key(), JsonValue(it.value())});
@@ -105,7 +73,7 @@ JsonValue BADraftData::toMap() const
         {QStringLiteral("v"), JsonValue(v)},
         {QStringLiteral("t"), JsonValue(t)},
         {QStringLiteral("d"), JsonValue(d)},
-        {QStringLiteral("c"), JsonValue::array(cols)},
+        {QStringLiteral("c"), GridDraftCodec::array(c)},
         {QStringLiteral("f"), JsonValue::object(defaults)},
         {QStringLiteral("r"), JsonValue::array(rows)},
     });
@@ -114,15 +82,11 @@ JsonValue BADraftData::toMap() const
 std::optional<BADraftData> BADraftData::fromMap(const JsonValue &map)
 {
     BADraftData data;
-    data.v = baDraftInt(map, "v", 1);
-    data.t = baDraftInt(map, "t");
-    data.d = baDraftInt(map, "d");
-    if (const JsonValue *c = map.member(QLatin1String("c"))) {
-        if (c->kind() != JsonValue::Array)
-            return std::nullopt;
-        for (const JsonValue &k : c->items())
-            data.c.append(baDraftText(k));
-    }
+    data.v = GridDraftCodec::integer(map, "v", 1);
+    data.t = GridDraftCodec::integer(map, "t");
+    data.d = GridDraftCodec::integer(map, "d");
+    if (!GridDraftCodec::columns(map, &data.c))
+        return std::nullopt;
     data.f = baDraftTextMap(map.member(QLatin1String("f")));
     if (const JsonValue *rows = map.member(QLatin1String("r")); rows && rows->kind() == JsonValue::Array)
         for (const JsonValue &row : rows->items())
@@ -131,80 +95,28 @@ std::optional<BADraftData> BADraftData::fromMap(const JsonValue &map)
     return data;
 }
 
-QString BADraftData::dateForHuman() const
-{
-    if (t <= 0)
-        return QString();
-    const QDateTime when = QDateTime::fromMSecsSinceEpoch(t);
-    if (!when.isValid())
-        return QString();
-    const QString day = MyDate::dateText(when.date(), d == 1 ? MyDate::gregorian() : MyDate::jalali());
-    if (day.isEmpty())
-        return QString();
-    return day + QStringLiteral(" - ") + when.toString(QStringLiteral("HH:mm"));
-}
+QString BADraftData::dateForHuman() const { return GridDraftCodec::when(t, d); }
 
 void BADraft::setKeeper(GridDraftKeeper *keeper) { g_baDraftKeeper = keeper; }
 
-GridDraftKeeper *BADraft::keeper()
-{
-    if (!g_baDraftKeeper) {
-        static GridDraftKeeper *plain = nullptr;
-        if (!plain)
-            plain = new GridDraftKeeper(prefix());
-        return plain;
-    }
-    return g_baDraftKeeper;
-}
+GridDraftKeeper *BADraft::keeper() { return GridDraftCodec::keeper(g_baDraftKeeper, prefix()); }
 
 QString BADraft::encode(const BADraftData &data) { return data.toMap().encode(); }
 
-std::optional<BADraftData> BADraft::decode(const QString &text)
+std::optional<BADraftData> BADraft::decode(const QString &stored)
 {
-    if (text.trimmed().isEmpty())
-        return std::nullopt;
-    JsonValue v;
-    if (!parseJson(text, v) || v.kind() != JsonValue::Object)
-        return std::nullopt;
-    return BADraftData::fromMap(v);
+    const std::optional<JsonValue> v = GridDraftCodec::parseObject(stored);
+    return v ? BADraftData::fromMap(*v) : std::nullopt;
 }
 
-bool BADraft::save(const BADraftData &data)
-{
-    const QString text = encode(data);
-    if (text.isEmpty()) {
-        qDebug() << "BADraft.save : the draft could not be encoded";
-        return false;
-    }
-    if (text.size() > kMaxChars)
-        return false;
-    if (!keeper()->save(text)) {
-        qDebug() << "BADraft.save : the draft was not written";
-        return false;
-    }
-    return true;
-}
+bool BADraft::save(const BADraftData &data) { return GridDraftCodec::store(keeper(), encode(data), "BADraft"); }
 
 std::optional<BADraftData> BADraft::load()
 {
-    const QString text = keeper()->load();
-    if (text.trimmed().isEmpty())
-        return std::nullopt;
-    std::optional<BADraftData> data = decode(text);
-    if (!data) {
-        qDebug() << "BADraft.load : the stored draft cannot be read";
-        return std::nullopt;
-    }
-    if (data->r.isEmpty())
-        return std::nullopt;
-    return data;
+    return GridDraftCodec::load<BADraftData>(keeper(), "BADraft", &BADraft::decode);
 }
 
-void BADraft::remove()
-{
-    if (!keeper()->remove())
-        qDebug() << "BADraft.delete : the draft was not removed";
-}
+void BADraft::remove() { GridDraftCodec::remove(keeper(), "BADraft"); }
 
 QString BADraft::_mapKey() { return QStringLiteral("bulk_add_map_") + Login::getLoginShopCode(); }
 
@@ -218,7 +130,7 @@ QMap<QString, QString> BADraft::loadMapping()
     if (!parseJson(text, v) || v.kind() != JsonValue::Object)
         return out;
     for (const auto &[name, value] : v.members())
-        out.insert(name, baDraftText(value));
+        out.insert(name, GridDraftCodec::text(value));
     return out;
 }
 

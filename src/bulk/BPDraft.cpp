@@ -1,58 +1,16 @@
 #include "bulk/BPDraft.h"
 
 #include "core/JsonText.h"
-#include "core/MyDate.h"
 #include "core/Test.h"
+#include "core/grid/GridDraftCodec.h"
 #include "core/grid/GridDraftKeeper.h"
 
-#include <QDateTime>
 #include <QDebug>
 #include <QPointer>
 
 namespace {
 
 QPointer<GridDraftKeeper> g_bpDraftKeeper;
-
-QString bpDraftText(const JsonValue &v)
-{
-    switch (v.kind()) {
-    case JsonValue::String:
-        return v.toString();
-    case JsonValue::Int:
-        return QString::number(v.toInt());
-    case JsonValue::Double:
-        return v.numberText().isEmpty() ? QString::number(v.toDouble(), 'g', 17) : v.numberText();
-    case JsonValue::Bool:
-        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case JsonValue::Null:
-        return QStringLiteral("null");
-    default:
-        return v.encode();
-    }
-}
-
-qint64 bpDraftInt(const JsonValue &map, const char *key, qint64 missing = 0)
-{
-    const JsonValue *v = map.member(QLatin1String(key));
-    return v ? Test::tInt(bpDraftText(*v)) : missing;
-}
-
-QList<QPair<QString, QString>> bpDraftPairs(const JsonValue *v)
-{
-    QList<QPair<QString, QString>> out;
-    if (v && v->kind() == JsonValue::Object)
-        for (const auto &[k, value] : v->members())
-            out.append({k, bpDraftText(value)});
-    return out;
-}
-
-JsonValue bpDraftObject(const QList<QPair<QString, QString>> &pairs)
-{
-    JsonValue::Members m;
-    for (const auto &[k, text] : pairs)
-        m.append({k, JsonValue(text)});
-    return JsonValue::object(m);
-}
 
 } // namespace
 
@@ -62,34 +20,31 @@ JsonValue BPDraftRow::toMap() const
     m.append({QStringLiteral("i"), JsonValue(id)});
     if (hasImage)
         m.append({QStringLiteral("p"), JsonValue(1)});
-    m.append({QStringLiteral("v"), bpDraftObject(values)});
+    m.append({QStringLiteral("v"), GridDraftCodec::object(values)});
     return JsonValue::object(m);
 }
 
 BPDraftRow BPDraftRow::fromMap(const JsonValue &map)
 {
     BPDraftRow r;
-    r.id = bpDraftInt(map, "i");
-    r.hasImage = bpDraftInt(map, "p") == 1;
-    r.values = bpDraftPairs(map.member(QLatin1String("v")));
+    r.id = GridDraftCodec::integer(map, "i");
+    r.hasImage = GridDraftCodec::integer(map, "p") == 1;
+    r.values = GridDraftCodec::pairs(map.member(QLatin1String("v")));
     return r;
 }
 
 JsonValue BPDraftData::toMap() const
 {
-    QList<JsonValue> cols;
-    for (const QString &k : c)
-        cols.append(JsonValue(k));
     QList<JsonValue> rows;
     for (const BPDraftRow &row : r)
         rows.append(row.toMap());
     JsonValue::Members m{
         {QStringLiteral("v"), JsonValue(v)},          {QStringLiteral("t"), JsonValue(t)},
-        {QStringLiteral("d"), JsonValue(d)},          {QStringLiteral("c"), JsonValue::array(cols)},
+        {QStringLiteral("d"), JsonValue(d)},          {QStringLiteral("c"), GridDraftCodec::array(c)},
         {QStringLiteral("f"), JsonValue::object({})},
     };
     if (!g.isEmpty())
-        m.append({QStringLiteral("g"), bpDraftObject(g)});
+        m.append({QStringLiteral("g"), GridDraftCodec::object(g)});
     m.append({QStringLiteral("r"), JsonValue::array(rows)});
     return JsonValue::object(m);
 }
@@ -97,16 +52,12 @@ JsonValue BPDraftData::toMap() const
 std::optional<BPDraftData> BPDraftData::fromMap(const JsonValue &map)
 {
     BPDraftData data;
-    data.v = bpDraftInt(map, "v", 1);
-    data.t = bpDraftInt(map, "t");
-    data.d = bpDraftInt(map, "d");
-    if (const JsonValue *c = map.member(QLatin1String("c"))) {
-        if (c->kind() != JsonValue::Array)
-            return std::nullopt;
-        for (const JsonValue &k : c->items())
-            data.c.append(bpDraftText(k));
-    }
-    data.g = bpDraftPairs(map.member(QLatin1String("g")));
+    data.v = GridDraftCodec::integer(map, "v", 1);
+    data.t = GridDraftCodec::integer(map, "t");
+    data.d = GridDraftCodec::integer(map, "d");
+    if (!GridDraftCodec::columns(map, &data.c))
+        return std::nullopt;
+    data.g = GridDraftCodec::pairs(map.member(QLatin1String("g")));
     if (const JsonValue *rows = map.member(QLatin1String("r")); rows && rows->kind() == JsonValue::Array)
         for (const JsonValue &row : rows->items())
             if (row.kind() == JsonValue::Object)
@@ -114,77 +65,25 @@ std::optional<BPDraftData> BPDraftData::fromMap(const JsonValue &map)
     return data;
 }
 
-QString BPDraftData::dateForHuman() const
-{
-    if (t <= 0)
-        return QString();
-    const QDateTime when = QDateTime::fromMSecsSinceEpoch(t);
-    if (!when.isValid())
-        return QString();
-    const QString day = MyDate::dateText(when.date(), d == 1 ? MyDate::gregorian() : MyDate::jalali());
-    if (day.isEmpty())
-        return QString();
-    return day + QStringLiteral(" - ") + when.toString(QStringLiteral("HH:mm"));
-}
+QString BPDraftData::dateForHuman() const { return GridDraftCodec::when(t, d); }
 
 void BPDraft::setKeeper(GridDraftKeeper *keeper) { g_bpDraftKeeper = keeper; }
 
-GridDraftKeeper *BPDraft::keeper()
-{
-    if (!g_bpDraftKeeper) {
-        static GridDraftKeeper *plain = nullptr;
-        if (!plain)
-            plain = new GridDraftKeeper(prefix());
-        return plain;
-    }
-    return g_bpDraftKeeper;
-}
+GridDraftKeeper *BPDraft::keeper() { return GridDraftCodec::keeper(g_bpDraftKeeper, prefix()); }
 
 QString BPDraft::encode(const BPDraftData &data) { return data.toMap().encode(); }
 
-std::optional<BPDraftData> BPDraft::decode(const QString &text)
+std::optional<BPDraftData> BPDraft::decode(const QString &stored)
 {
-    if (text.trimmed().isEmpty())
-        return std::nullopt;
-    JsonValue v;
-    if (!parseJson(text, v) || v.kind() != JsonValue::Object)
-        return std::nullopt;
-    return BPDraftData::fromMap(v);
+    const std::optional<JsonValue> v = GridDraftCodec::parseObject(stored);
+    return v ? BPDraftData::fromMap(*v) : std::nullopt;
 }
 
-bool BPDraft::save(const BPDraftData &data)
-{
-    const QString text = encode(data);
-    if (text.isEmpty()) {
-        qDebug() << "BPDraft.save : the draft could not be encoded";
-        return false;
-    }
-    if (text.size() > kMaxChars)
-        return false;
-    if (!keeper()->save(text)) {
-        qDebug() << "BPDraft.save : the draft was not written";
-        return false;
-    }
-    return true;
-}
+bool BPDraft::save(const BPDraftData &data) { return GridDraftCodec::store(keeper(), encode(data), "BPDraft"); }
 
 std::optional<BPDraftData> BPDraft::load()
 {
-    const QString text = keeper()->load();
-    if (text.trimmed().isEmpty())
-        return std::nullopt;
-    std::optional<BPDraftData> data = decode(text);
-    if (!data) {
-        qDebug() << "BPDraft.load : the stored draft cannot be read";
-        return std::nullopt;
-    }
-    if (data->r.isEmpty())
-        return std::nullopt;
-    return data;
+    return GridDraftCodec::load<BPDraftData>(keeper(), "BPDraft", &BPDraft::decode);
 }
 
-void BPDraft::remove()
-{
-    if (!keeper()->remove())
-        qDebug() << "BPDraft.delete : the draft was not removed";
-}
+void BPDraft::remove() { GridDraftCodec::remove(keeper(), "BPDraft"); }
