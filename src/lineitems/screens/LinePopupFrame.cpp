@@ -6,6 +6,9 @@
 #include "lineitems/LinePopupForm.h"
 #include "lineitems/ListMaker.h"
 #include "lineitems/ListMakerState.h"
+#include "product/Product.h"
+#include "product/SKU.h"
+#include "records/Store.h"
 #include "ui/MyBtn.h"
 #include "ui/MyEditText.h"
 #include "ui/MyPopup.h"
@@ -145,6 +148,35 @@ MyPopupDialog *openBuilt(QWidget *popup, const LinePopupForm &form)
 }
 
 void dismiss(MyPopupDialog *dialog) { dialog->dismiss(); }
+
+void viewProduct(const ListStruct &line)
+{
+    if (line.sku_id >= 1)
+        SKU::view(line.sku_id);
+    else
+        Product::view(line.product_id);
+}
+
+void selectStore(std::function<void(qint64)> chosen) { Store::selectPopup(std::move(chosen)); }
+
+void redrawLines(const LinePopupForm &form)
+{
+    if (form.state().widget().refresh)
+        form.state().widget().refresh();
+}
+
+void showLabel(MyEditText *field, const QString &label) { field->setLabelText(label); }
+
+void showUnitTip(QToolButton *unitSwitch, bool isSub)
+{
+    unitSwitch->setToolTip(isSub ? QStringLiteral("تغییر به واحد اصلی") : QStringLiteral("تغییر به واحد فرعی"));
+}
+
+void showText(MyEditText *field, const QString &text)
+{
+    if (field->text() != text)
+        field->setText(text);
+}
 
 void redrawOnDismiss(MyPopupDialog *dialog, const LinePopupForm &form)
 {

@@ -2,19 +2,21 @@
 
 #include "core/MyIcons.h"
 #include "lineitems/LinePopupForm.h"
+#include "ui/MyEditText.h"
 
 #include <QPointer>
 #include <QString>
+#include <QToolButton>
 
 #include <functional>
+#include <type_traits>
 
-class MyEditText;
 class MyPopupDialog;
 class MyText;
 class QBoxLayout;
-class QToolButton;
 class QVBoxLayout;
 class QWidget;
+struct ListStruct;
 
 // The frame the line popups share: a right-to-left column at most 500 logical pixels wide on
 // the dialog's dark panel (the dialog scrolls it), its fields, the row-sum text and the row of
@@ -87,6 +89,20 @@ auto editing(Popup *popup, void (Popup::*refresh)())
     };
 }
 
+// A button's action on the popup, run only while the popup lives. Use: `const auto act =
+// later(this);` then `.onSave = act(&Popup::save)`.
+template <class Popup>
+auto later(Popup *popup)
+{
+    QPointer<Popup> self(popup);
+    return [self](void (Popup::*action)()) {
+        return std::function<void()>([self, action] {
+            if (self)
+                (self.data()->*action)();
+        });
+    };
+}
+
 // The buttons of a popup of one line: save (`newText` on a new line, "ذخیره" on a saved one)
 // through the form, whose refusal is said and whose success closes the dialog, and for a
 // saved line "حذف ردیف", which removes it and closes the dialog.
@@ -110,6 +126,111 @@ QWidget *saveAndRemove(Popup *popup, const QString &newText)
                             if (self->dialog())
                                 dismiss(self->dialog());
                         }});
+}
+
+// The parts a product's line shows alike in the sale and the return popups. A popup using them
+// has `form()` (whose form has `count`, `store`, `fee`, `countLabel`, `canSwitchUnit`,
+// `editCount`, `chooseStore`, `switchUnit`), `dialog()`, `switchUnit()` and `pickStore()`.
+
+// Opens the line's variant, else its product.
+void viewProduct(const ListStruct &line);
+// The store picker; the answer is the chosen store's id.
+void selectStore(std::function<void(qint64)> chosen);
+// The lines behind the popup drawn again (a unit switch changes them at once).
+void redrawLines(const LinePopupForm &form);
+
+// The name field's icons: the eye opening the product, and the unit switch (`*unitSwitch`,
+// left null without a sub unit).
+template <class Popup>
+QList<QWidget *> productNameIcons(Popup *popup, QToolButton **unitSwitch)
+{
+    QPointer<Popup> self(popup);
+    QList<QWidget *> icons;
+    icons << iconButton(MyIcons::Kind::Eye, QStringLiteral("مشاهده کالا"), [self] {
+        if (self)
+            viewProduct(*self->form().line());
+    });
+    if (popup->form().canSwitchUnit()) {
+        *unitSwitch = iconButton(MyIcons::Kind::CompareArrows, QString(), [self] {
+            if (self)
+                self->switchUnit();
+        });
+        (*unitSwitch)->setObjectName(QStringLiteral("unitSwitch"));
+        icons << *unitSwitch;
+    }
+    return icons;
+}
+
+// The count and the store ("انبار - موجودی", picked by a tap) side by side.
+template <class Popup>
+QBoxLayout *countAndStore(Popup *popup, void (Popup::*refresh)(), MyEditText **count, MyEditText **store)
+{
+    using Form = std::remove_reference_t<decltype(popup->form())>;
+    const Form &form = popup->form();
+    QPointer<Popup> self(popup);
+    *count = field({.label = form.countLabel(),
+                    .text = form.count.text,
+                    .price = true,
+                    .onChanged = editing(popup, refresh)(&Form::editCount)},
+                   QStringLiteral("count"));
+    *store = field({.label = QStringLiteral("انبار - موجودی"),
+                    .text = form.store.text,
+                    .readOnly = true,
+                    .onTap =
+                        [self] {
+                            if (self)
+                                self->pickStore();
+                        }},
+                   QStringLiteral("store"));
+    return pair(*count, *store);
+}
+
+// The count's unit, the switch's tooltip, the price while the user has not typed one, and
+// the store, as the form holds them now.
+template <class Form>
+void showProductParts(const Form &form, MyEditText *count, QToolButton *unitSwitch, MyEditText *fee, MyEditText *store);
+
+template <class Popup>
+void pickStore(Popup *popup, void (Popup::*refresh)())
+{
+    QPointer<Popup> self(popup);
+    selectStore([self, refresh](qint64 storeId) {
+        if (!self)
+            return;
+        self->form().chooseStore(storeId);
+        (self.data()->*refresh)();
+    });
+}
+
+template <class Popup>
+void switchUnit(Popup *popup, void (Popup::*refresh)())
+{
+    popup->form().switchUnit();
+    (popup->*refresh)();
+    redrawLines(popup->form());
+}
+
+template <class Popup>
+void removeRow(Popup *popup)
+{
+    popup->form().removeRow();
+    if (popup->dialog())
+        dismiss(popup->dialog());
+}
+
+void showLabel(MyEditText *field, const QString &label);
+void showUnitTip(QToolButton *unitSwitch, bool isSub);
+void showText(MyEditText *field, const QString &text);
+
+template <class Form>
+void showProductParts(const Form &form, MyEditText *count, QToolButton *unitSwitch, MyEditText *fee, MyEditText *store)
+{
+    showLabel(count, form.countLabel());
+    if (unitSwitch)
+        showUnitTip(unitSwitch, form.line()->isSub);
+    if (!form.fee.edited)
+        showText(fee, form.fee.text);
+    showText(store, form.store.text);
 }
 
 } // namespace LinePopupFrame

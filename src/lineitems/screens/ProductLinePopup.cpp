@@ -100,29 +100,9 @@ void ProductLinePopup::build()
     ListStruct &l = *m_form.line();
     QVBoxLayout *v = LinePopupFrame::column(this);
     QPointer<ProductLinePopup> self(this);
-    const auto later = [self](void (ProductLinePopup::*action)()) {
-        return [self, action] {
-            if (self)
-                (self->*action)();
-        };
-    };
+    const auto later = LinePopupFrame::later(this);
 
-    QList<QWidget *> nameIcons;
-    nameIcons << LinePopupFrame::iconButton(MyIcons::Kind::Eye, QStringLiteral("مشاهده کالا"), [self] {
-        if (!self)
-            return;
-        const ListStruct &line = *self->m_form.line();
-        if (line.sku_id >= 1)
-            SKU::view(line.sku_id);
-        else
-            Product::view(line.product_id);
-    });
-    if (m_form.canSwitchUnit()) {
-        m_unitSwitch =
-            LinePopupFrame::iconButton(MyIcons::Kind::CompareArrows, QString(), later(&ProductLinePopup::switchUnit));
-        m_unitSwitch->setObjectName(QStringLiteral("unitSwitch"));
-        nameIcons << m_unitSwitch;
-    }
+    QList<QWidget *> nameIcons = LinePopupFrame::productNameIcons(this, &m_unitSwitch);
     if (!l.productionFormula.isEmpty())
         nameIcons << LinePopupFrame::iconButton(MyIcons::Kind::Build, QStringLiteral("تغییر فرمول ساخت"),
                                                 later(&ProductLinePopup::editFormula));
@@ -134,23 +114,7 @@ void ProductLinePopup::build()
                        1);
     v->addLayout(nameRow);
 
-    m_count = LinePopupFrame::field({.label = m_form.countLabel(),
-                                     .text = m_form.count.text,
-                                     .price = true,
-                                     .onChanged =
-                                         [self](const QString &t) {
-                                             if (self) {
-                                                 self->m_form.editCount(t);
-                                                 self->refresh();
-                                             }
-                                         }},
-                                    QStringLiteral("count"));
-    m_store = LinePopupFrame::field({.label = QStringLiteral("انبار - موجودی"),
-                                     .text = m_form.store.text,
-                                     .readOnly = true,
-                                     .onTap = later(&ProductLinePopup::pickStore)},
-                                    QStringLiteral("store"));
-    v->addLayout(LinePopupFrame::pair(m_count, m_store));
+    v->addLayout(LinePopupFrame::countAndStore(this, &ProductLinePopup::refresh, &m_count, &m_store));
 
     m_priceUpdate = LinePopupFrame::iconButton(MyIcons::Kind::Save, QStringLiteral("بروزرسانی قیمت"),
                                                later(&ProductLinePopup::updatePrice));
@@ -268,12 +232,7 @@ void ProductLinePopup::build()
 void ProductLinePopup::refresh()
 {
     const ListStruct &l = *m_form.line();
-    m_count->setLabelText(m_form.countLabel());
-    if (m_unitSwitch)
-        m_unitSwitch->setToolTip(l.isSub ? QStringLiteral("تغییر به واحد اصلی") : QStringLiteral("تغییر به واحد فرعی"));
-    if (m_fee->text() != m_form.fee.text && !m_form.fee.edited)
-        m_fee->setText(m_form.fee.text);
-    m_store->setText(m_form.store.text);
+    LinePopupFrame::showProductParts(m_form, m_count, m_unitSwitch, m_fee, m_store);
     m_priceUpdate->setVisible(m_form.priceUpdateShown());
     const std::optional<double> buy = m_form.buyPriceNote();
     m_buyPrice->setText(buy ? QStringLiteral("قیمت خرید کالا: ") + Test::bold(Formater::formater(*buy)) : QString());
@@ -303,31 +262,11 @@ void ProductLinePopup::addAll()
     finish(out);
 }
 
-void ProductLinePopup::removeRow()
-{
-    m_form.removeRow();
-    if (m_dialog)
-        m_dialog->dismiss();
-}
+void ProductLinePopup::removeRow() { LinePopupFrame::removeRow(this); }
 
-void ProductLinePopup::switchUnit()
-{
-    m_form.switchUnit();
-    refresh();
-    if (m_form.state().widget().refresh)
-        m_form.state().widget().refresh();
-}
+void ProductLinePopup::switchUnit() { LinePopupFrame::switchUnit(this, &ProductLinePopup::refresh); }
 
-void ProductLinePopup::pickStore()
-{
-    QPointer<ProductLinePopup> self(this);
-    Store::selectPopup([self](qint64 storeId) {
-        if (!self)
-            return;
-        self->m_form.chooseStore(storeId);
-        self->refresh();
-    });
-}
+void ProductLinePopup::pickStore() { LinePopupFrame::pickStore(this, &ProductLinePopup::refresh); }
 
 void ProductLinePopup::takeReference(ProductLineForm::Reference which)
 {

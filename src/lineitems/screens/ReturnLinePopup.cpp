@@ -33,49 +33,13 @@ void ReturnLinePopup::build()
     const ListStruct &l = *m_form.line();
     QVBoxLayout *v = LinePopupFrame::column(this);
     QPointer<ReturnLinePopup> self(this);
-    const auto later = [self](void (ReturnLinePopup::*action)()) {
-        return [self, action] {
-            if (self)
-                (self->*action)();
-        };
-    };
+    const auto later = LinePopupFrame::later(this);
 
-    QList<QWidget *> nameIcons;
-    nameIcons << LinePopupFrame::iconButton(MyIcons::Kind::Eye, QStringLiteral("مشاهده کالا"), [self] {
-        if (!self)
-            return;
-        const ListStruct &line = *self->m_form.line();
-        if (line.sku_id >= 1)
-            SKU::view(line.sku_id);
-        else
-            Product::view(line.product_id);
-    });
-    if (m_form.canSwitchUnit()) {
-        m_unitSwitch =
-            LinePopupFrame::iconButton(MyIcons::Kind::CompareArrows, QString(), later(&ReturnLinePopup::switchUnit));
-        m_unitSwitch->setObjectName(QStringLiteral("unitSwitch"));
-        nameIcons << m_unitSwitch;
-    }
+    QList<QWidget *> nameIcons = LinePopupFrame::productNameIcons(this, &m_unitSwitch);
     v->addWidget(LinePopupFrame::field(
         {.label = QStringLiteral("نام کالا"), .text = l.name, .readOnly = true, .icons = nameIcons},
         QStringLiteral("name")));
-    m_count = LinePopupFrame::field({.label = m_form.countLabel(),
-                                     .text = m_form.count.text,
-                                     .price = true,
-                                     .onChanged =
-                                         [self](const QString &t) {
-                                             if (self) {
-                                                 self->m_form.editCount(t);
-                                                 self->refresh();
-                                             }
-                                         }},
-                                    QStringLiteral("count"));
-    m_store = LinePopupFrame::field({.label = QStringLiteral("انبار - موجودی"),
-                                     .text = m_form.store.text,
-                                     .readOnly = true,
-                                     .onTap = later(&ReturnLinePopup::pickStore)},
-                                    QStringLiteral("store"));
-    v->addLayout(LinePopupFrame::pair(m_count, m_store));
+    v->addLayout(LinePopupFrame::countAndStore(this, &ReturnLinePopup::refresh, &m_count, &m_store));
     m_fee = LinePopupFrame::field(
         {.label = QStringLiteral("قیمت برگشت") + QStringLiteral(" (") + G::currency() + QStringLiteral(") "),
          .text = m_form.fee.text,
@@ -112,13 +76,7 @@ void ReturnLinePopup::build()
 
 void ReturnLinePopup::refresh()
 {
-    const ListStruct &l = *m_form.line();
-    m_count->setLabelText(m_form.countLabel());
-    if (m_unitSwitch)
-        m_unitSwitch->setToolTip(l.isSub ? QStringLiteral("تغییر به واحد اصلی") : QStringLiteral("تغییر به واحد فرعی"));
-    if (!m_form.fee.edited && m_fee->text() != m_form.fee.text)
-        m_fee->setText(m_form.fee.text);
-    m_store->setText(m_form.store.text);
+    LinePopupFrame::showProductParts(m_form, m_count, m_unitSwitch, m_fee, m_store);
     LinePopupFrame::showRowSum(m_dialog, m_rowSum, m_form);
 }
 
@@ -137,28 +95,8 @@ void ReturnLinePopup::save() { finish(m_form.save()); }
 
 void ReturnLinePopup::addAll() { finish(m_form.addAll()); }
 
-void ReturnLinePopup::removeRow()
-{
-    m_form.removeRow();
-    if (m_dialog)
-        m_dialog->dismiss();
-}
+void ReturnLinePopup::removeRow() { LinePopupFrame::removeRow(this); }
 
-void ReturnLinePopup::switchUnit()
-{
-    m_form.switchUnit();
-    refresh();
-    if (m_form.state().widget().refresh)
-        m_form.state().widget().refresh();
-}
+void ReturnLinePopup::switchUnit() { LinePopupFrame::switchUnit(this, &ReturnLinePopup::refresh); }
 
-void ReturnLinePopup::pickStore()
-{
-    QPointer<ReturnLinePopup> self(this);
-    Store::selectPopup([self](qint64 storeId) {
-        if (!self)
-            return;
-        self->m_form.chooseStore(storeId);
-        self->refresh();
-    });
-}
+void ReturnLinePopup::pickStore() { LinePopupFrame::pickStore(this, &ReturnLinePopup::refresh); }
