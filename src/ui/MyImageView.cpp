@@ -11,6 +11,7 @@
 #include "ui/AppFonts.h"
 #include "ui/CommonUi.h"
 #include "ui/MyCrop.h"
+#include "ui/MyPopup.h"
 
 #include <QDebug>
 #include <QDragEnterEvent>
@@ -170,6 +171,21 @@ void MyImageView::takenPictureSaved(const Img::TakenPicture &saved)
 {
     if (saved.cropFilePath.isEmpty())
         cropFilePath.reset();
+}
+
+bool MyImageView::saveWithPicture(const std::function<void(Img::TakenPicture *)> &write)
+{
+    Img::TakenPicture picture = takenPicture();
+    try {
+        write(&picture);
+        takenPictureSaved(picture);
+    } catch (const std::exception &e) {
+        MyPopup::MessageOptions o;
+        o.desc = QStringLiteral("ذخیره انجام نشد: ") + QString::fromUtf8(e.what());
+        MyPopup::message(QStringLiteral("خطا"), o);
+        return false;
+    }
+    return true;
 }
 
 QSize MyImageView::pixelSize() const

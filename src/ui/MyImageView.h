@@ -62,6 +62,10 @@ public:
     // What Img::saveImage moves into place, and the view's fields after it.
     Img::TakenPicture takenPicture() const;
     void takenPictureSaved(const Img::TakenPicture &saved);
+    // Runs a record's save that writes the taken picture with it; true when it went through. A
+    // save that throws wrote nothing: "ذخیره انجام نشد: " and the reason are shown, and the
+    // editor stays as it was.
+    bool saveWithPicture(const std::function<void(Img::TakenPicture *)> &write);
 
     // The build of the picture (rules of the frame), run on show and whenever something changed.
     void _buildImage();

@@ -294,23 +294,19 @@ void ActivityAddOrEditPerson::save()
     form.opening = m_fields[kDebt]->text();
     form.isCreditor = m_isCreditor;
 
-    Img::TakenPicture picture = m_img->takenPicture();
-    try {
-        if (m_id < 1) {
-            const qint64 id = PersonEditing::insertPerson(form, &picture);
-            m_img->takenPictureSaved(picture);
-            m_id = id;
-            ScreenHooks::giveResult(m_args, id);
-        } else {
-            PersonEditing::updatePerson(m_id, form, &picture);
-            m_img->takenPictureSaved(picture);
-        }
-    } catch (const std::exception &e) {
-        // Nothing was written: the screen stays as it was, still adding when it was adding.
-        MyPopup::MessageOptions o;
-        o.desc = QStringLiteral("ذخیره انجام نشد: ") + QString::fromUtf8(e.what());
-        MyPopup::message(QStringLiteral("خطا"), o);
+    // A failed save wrote nothing: the screen stays as it was, still adding when it was adding.
+    const bool adding = m_id < 1;
+    qint64 added = 0;
+    if (!m_img->saveWithPicture([&](Img::TakenPicture *picture) {
+            if (adding)
+                added = PersonEditing::insertPerson(form, picture);
+            else
+                PersonEditing::updatePerson(m_id, form, picture);
+        }))
         return;
+    if (adding) {
+        m_id = added;
+        ScreenHooks::giveResult(m_args, added);
     }
     Common::closePage(this);
 }

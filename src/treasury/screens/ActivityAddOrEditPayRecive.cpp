@@ -262,18 +262,9 @@ void ActivityAddOrEditPayRecive::save()
         return;
     }
     const bool isNew = PayReciveEditing::isNew(m_form);
-    Img::TakenPicture picture = m_img->takenPicture();
     qint64 id = 0;
-    try {
-        id = PayReciveEditing::save(m_form, &picture);
-        m_img->takenPictureSaved(picture);
-    } catch (const std::exception &e) {
-        // Nothing was written: the form stays as it was.
-        MyPopup::MessageOptions o;
-        o.desc = QStringLiteral("ذخیره انجام نشد: ") + QString::fromUtf8(e.what());
-        MyPopup::message(QStringLiteral("خطا"), o);
+    if (!m_img->saveWithPicture([&](Img::TakenPicture *picture) { id = PayReciveEditing::save(m_form, picture); }))
         return;
-    }
     const bool draft = m_form.draft;
     Common::closePage(this);
     if (isNew && !draft)
