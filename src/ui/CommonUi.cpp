@@ -354,6 +354,15 @@ void closeNoPermission()
     MyPopup::noPermision();
 }
 
+void lightPage(QWidget *page)
+{
+    QPalette pal = page->palette();
+    pal.setColor(QPalette::Window, MyColors::bg_light());
+    pal.setColor(QPalette::WindowText, MyColors::text_black());
+    page->setPalette(pal);
+    page->setAutoFillBackground(true);
+}
+
 QWidget *emptyUi(const QString &title, QWidget *extraWidget)
 {
     auto *w = new QWidget;

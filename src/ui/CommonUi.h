@@ -41,6 +41,9 @@ void closeAllOpenMainPage();
 void closeAllOpenMustLogin();
 void closeNoPermission();
 
+// A page on the light background with the theme's text colour, filling what it covers.
+void lightPage(QWidget *page);
+
 QWidget *emptyUi(const QString &title = QStringLiteral("موردی یافت نشد"), QWidget *extraWidget = nullptr);
 QWidget *noPermissionUi();
 QWidget *loading_screen(const QString &text);

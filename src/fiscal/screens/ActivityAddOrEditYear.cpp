@@ -32,11 +32,7 @@ ActivityAddOrEditYear::ActivityAddOrEditYear(std::optional<qint64> yearId, QWidg
     setObjectName(QStringLiteral("ActivityAddOrEditYear"));
     setLayoutDirection(Qt::RightToLeft);
     // The page lies on the theme's background, whatever the window paints.
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, MyColors::bg_light());
-    pal.setColor(QPalette::WindowText, MyColors::text_black());
-    setPalette(pal);
-    setAutoFillBackground(true);
+    Common::lightPage(this);
     m_name = new TextController(QString(), this);
     m_info = new TextController(QString(), this);
     if (m_yearId) {

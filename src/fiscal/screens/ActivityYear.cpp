@@ -48,11 +48,7 @@ ActivityYear::ActivityYear(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("ActivityYear"));
     setLayoutDirection(Qt::RightToLeft);
     // The page lies on the theme's background, whatever the window paints.
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, MyColors::bg_light());
-    pal.setColor(QPalette::WindowText, MyColors::text_black());
-    setPalette(pal);
-    setAutoFillBackground(true);
+    Common::lightPage(this);
     m_col = new QVBoxLayout(this);
     m_col->setContentsMargins(0, 0, 0, 0);
     build();

@@ -34,11 +34,7 @@ ActivityAddOrEditPerson::ActivityAddOrEditPerson(qint64 personId, ScreenHooks::A
 {
     setObjectName(QStringLiteral("ActivityAddOrEditPerson"));
     setLayoutDirection(Qt::RightToLeft);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, MyColors::bg_light());
-    pal.setColor(QPalette::WindowText, MyColors::text_black());
-    setPalette(pal);
-    setAutoFillBackground(true);
+    Common::lightPage(this);
     for (const QString &c : {Person::NAME, Person::PHONE, Person::ADDRESS, Person::LOCATION, Person::INFO, kDebt,
                              Person::POSTAL_CODE, Person::LINK, Person::CODE_SHENASE_MELI, Person::CODE_EGHTESADI})
         m_fields.insert(c, new TextController({}, this));

@@ -20,11 +20,7 @@ ActivityAddOrEditPersonGroup::ActivityAddOrEditPersonGroup(qint64 groupId, QWidg
 {
     setObjectName(QStringLiteral("ActivityAddOrEditPersonGroup"));
     setLayoutDirection(Qt::RightToLeft);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, MyColors::bg_light());
-    pal.setColor(QPalette::WindowText, MyColors::text_black());
-    setPalette(pal);
-    setAutoFillBackground(true);
+    Common::lightPage(this);
     if (m_id > 0) {
         m_edit = true;
         SqlStatement st = DB::db().prepare(

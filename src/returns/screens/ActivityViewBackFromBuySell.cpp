@@ -64,11 +64,7 @@ ActivityViewBackFromBuySell::ActivityViewBackFromBuySell(qint64 back_buy_sell_id
 {
     setObjectName(QStringLiteral("ActivityViewBackFromBuySell"));
     setLayoutDirection(Qt::RightToLeft);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, MyColors::bg_light());
-    pal.setColor(QPalette::WindowText, MyColors::text_black());
-    setPalette(pal);
-    setAutoFillBackground(true);
+    Common::lightPage(this);
     m_col = new QVBoxLayout(this);
     m_col->setContentsMargins(0, 0, 0, 0);
     build();

@@ -124,11 +124,7 @@ ActivityViewBuySell::ActivityViewBuySell(qint64 buySellId, QWidget *parent) : QW
 {
     setObjectName(QStringLiteral("ActivityViewBuySell"));
     setLayoutDirection(Qt::RightToLeft);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, MyColors::bg_light());
-    pal.setColor(QPalette::WindowText, MyColors::text_black());
-    setPalette(pal);
-    setAutoFillBackground(true);
+    Common::lightPage(this);
     m_col = new QVBoxLayout(this);
     m_col->setContentsMargins(0, 0, 0, 0);
     load();

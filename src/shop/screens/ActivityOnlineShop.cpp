@@ -106,11 +106,7 @@ ActivityOnlineShop::ActivityOnlineShop(const std::optional<ShopSettings> &shown,
 {
     setObjectName(QStringLiteral("ActivityOnlineShop"));
     setLayoutDirection(Qt::RightToLeft);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, MyColors::bg_light());
-    pal.setColor(QPalette::WindowText, MyColors::text_black());
-    setPalette(pal);
-    setAutoFillBackground(true);
+    Common::lightPage(this);
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
 

@@ -62,11 +62,7 @@ ActivitySmsPanelDraft::ActivitySmsPanelDraft(const std::optional<SmsPanelRequest
 {
     setObjectName(QStringLiteral("ActivitySmsPanelDraft"));
     setLayoutDirection(Qt::RightToLeft);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, MyColors::bg_light());
-    pal.setColor(QPalette::WindowText, MyColors::text_black());
-    setPalette(pal);
-    setAutoFillBackground(true);
+    Common::lightPage(this);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);

@@ -47,11 +47,7 @@ ActivityAddOrEditCheque::ActivityAddOrEditCheque(qint64 recordId, qint64 buySell
 {
     setObjectName(QStringLiteral("ActivityAddOrEditCheque"));
     setLayoutDirection(Qt::RightToLeft);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, MyColors::bg_light());
-    pal.setColor(QPalette::WindowText, MyColors::text_black());
-    setPalette(pal);
-    setAutoFillBackground(true);
+    Common::lightPage(this);
     for (const QString &c : {kChequePayer, kChequeReceiver, kChequeAmount, kChequeAccount, kChequeBank, kChequeNumber,
                              kChequeInfo, kChequeEndorsee})
         m_fields.insert(c, new TextController({}, this));

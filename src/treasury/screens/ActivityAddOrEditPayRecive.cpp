@@ -40,11 +40,7 @@ ActivityAddOrEditPayRecive::ActivityAddOrEditPayRecive(qint64 payerId, qint64 re
 {
     setObjectName(QStringLiteral("ActivityAddOrEditPayRecive"));
     setLayoutDirection(Qt::RightToLeft);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, MyColors::bg_light());
-    pal.setColor(QPalette::WindowText, MyColors::text_black());
-    setPalette(pal);
-    setAutoFillBackground(true);
+    Common::lightPage(this);
     for (const QString &c : {kPayer, kReceiver, kAmount, kFund, kMethod, kInfo})
         m_fields.insert(c, new TextController({}, this));
     m_fields[kPayer]->setText(Person::getName(m_form.payer));

@@ -59,11 +59,7 @@ ActivityChequeFilter::ActivityChequeFilter(const ChequeFilter &filter,
 {
     setObjectName(QStringLiteral("ActivityChequeFilter"));
     setLayoutDirection(Qt::RightToLeft);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, MyColors::bg_light());
-    pal.setColor(QPalette::WindowText, MyColors::text_black());
-    setPalette(pal);
-    setAutoFillBackground(true);
+    Common::lightPage(this);
     m_registrationFrom =
         dateOnly(filter.registrationFrom, QStringLiteral("از تاریخ"), QStringLiteral("registrationFrom"));
     m_registrationTo = dateOnly(filter.registrationTo, QStringLiteral("تا تاریخ"), QStringLiteral("registrationTo"));

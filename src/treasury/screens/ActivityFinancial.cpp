@@ -250,11 +250,7 @@ ActivityFinancial::ActivityFinancial(std::function<void()> refresh, bool dueSoon
 {
     setObjectName(QStringLiteral("ActivityFinancial"));
     setLayoutDirection(Qt::RightToLeft);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, MyColors::bg_light());
-    pal.setColor(QPalette::WindowText, MyColors::text_black());
-    setPalette(pal);
-    setAutoFillBackground(true);
+    Common::lightPage(this);
 
     m_col = new QVBoxLayout(this);
     m_col->setContentsMargins(0, 0, 0, 0);

@@ -88,11 +88,7 @@ ActivityViewCheque::ActivityViewCheque(qint64 chequeId, QWidget *parent)
         m_shown = Cheque::PENDING;
     setObjectName(QStringLiteral("ActivityViewCheque"));
     setLayoutDirection(Qt::RightToLeft);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, MyColors::bg_light());
-    pal.setColor(QPalette::WindowText, MyColors::text_black());
-    setPalette(pal);
-    setAutoFillBackground(true);
+    Common::lightPage(this);
     m_col = new QVBoxLayout(this);
     m_col->setContentsMargins(0, 0, 0, 0);
     build();

@@ -59,11 +59,7 @@ ActivityViewPayResive::ActivityViewPayResive(qint64 payReciveId, QWidget *parent
 {
     setObjectName(QStringLiteral("ActivityViewPayResive"));
     setLayoutDirection(Qt::RightToLeft);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, MyColors::bg_light());
-    pal.setColor(QPalette::WindowText, MyColors::text_black());
-    setPalette(pal);
-    setAutoFillBackground(true);
+    Common::lightPage(this);
     m_col = new QVBoxLayout(this);
     m_col->setContentsMargins(0, 0, 0, 0);
     build();
