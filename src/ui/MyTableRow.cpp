@@ -332,6 +332,26 @@ void breaksDigitGroups(QWidget *w)
 
 } // namespace
 
+MyTableRow::Ptr MyTableRow::line(const QString &title, const QString &value, std::function<void()> onClick,
+                                 double titleWidth)
+{
+    auto r = std::make_shared<MyTableRow>();
+    r->title = title;
+    r->value = value;
+    r->color = MyColors::text_black();
+    r->onClick = std::move(onClick);
+    r->titleWidth = titleWidth;
+    return r;
+}
+
+MyTableRow::Ptr MyTableRow::line(const QString &title, QWidget *value, std::function<void()> onClick, double titleWidth)
+{
+    auto r = line(title, QString(), std::move(onClick), titleWidth);
+    r->value.reset();
+    r->valueWidget = value;
+    return r;
+}
+
 QWidget *MyTableRow::myTable(const QList<Ptr> &rows, QWidget *parent)
 {
     auto *table = new QWidget(parent);

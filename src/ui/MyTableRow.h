@@ -42,6 +42,12 @@ struct MyTableRow
         return r;
     }
 
+    // A line of a record's view: the title in a column titleWidth wide, the value (a text, or a
+    // widget in its place) in the theme's text colour, whatever the frame's palette.
+    static Ptr line(const QString &title, const QString &value, std::function<void()> onClick = {},
+                    double titleWidth = 140);
+    static Ptr line(const QString &title, QWidget *value, std::function<void()> onClick = {}, double titleWidth = 140);
+
     // The table: one line per entry, in order.
     static QWidget *myTable(const QList<Ptr> &rows, QWidget *parent = nullptr);
 };

@@ -70,17 +70,6 @@ QWidget *valueWithNote(const QString &value, const QString &note)
     return w;
 }
 
-MyTableRow::Ptr row(const QString &title, QWidget *value, std::function<void()> onClick = {})
-{
-    auto r = std::make_shared<MyTableRow>();
-    r->title = title;
-    r->color = MyColors::text_black(); // the theme's text colour, whatever the frame's palette
-    r->valueWidget = value;
-    r->onClick = std::move(onClick);
-    r->titleWidth = 140;
-    return r;
-}
-
 QString boldWord(const QString &before, const QString &word, const QString &after)
 {
     return before.toHtmlEscaped() + QStringLiteral("<b>") + word.toHtmlEscaped() + QStringLiteral("</b>")
@@ -290,33 +279,39 @@ QWidget *ActivityViewPerson::summary(const Person_i &p)
     const QString buySellId = QStringLiteral("buy_sell_id"), payReciveId = QStringLiteral("pay_recive_id");
 
     QList<MyTableRow::Ptr> rows;
-    rows << row(boldWord(QStringLiteral("مجموع "), QStringLiteral("خرید"), QStringLiteral(" از شخص")),
-                valueWithNote(amount(p.buy, sums.text(Person::BUY)) + PersonView::countSuffix(c.buy), c.lastBuyNote),
-                openView(buySell, buySellId, c.lastBuyId));
-    rows << row(
+    rows << MyTableRow::line(
+        boldWord(QStringLiteral("مجموع "), QStringLiteral("خرید"), QStringLiteral(" از شخص")),
+        valueWithNote(amount(p.buy, sums.text(Person::BUY)) + PersonView::countSuffix(c.buy), c.lastBuyNote),
+        openView(buySell, buySellId, c.lastBuyId));
+    rows << MyTableRow::line(
         boldWord(QStringLiteral("مجموع "), QStringLiteral("فروش"), QStringLiteral(" به شخص")),
         valueWithNote(amount(p.sell, sums.text(Person::SELL)) + PersonView::countSuffix(c.sell), c.lastSellNote),
         openView(buySell, buySellId, c.lastSellId));
-    rows << row(boldWord(QStringLiteral("مجموع "), QStringLiteral("پرداخت"), QStringLiteral(" به شخص")),
-                valueWithNote(amount(p.pay, sums.text(Person::PAY)) + PersonView::countSuffix(c.pay), c.lastPayNote),
-                openView(payRecive, payReciveId, c.lastPayId));
-    rows << row(boldWord(QStringLiteral("مجموع "), QStringLiteral("دریافت"), QStringLiteral(" از شخص")),
-                valueWithNote(amount(p.receive, sums.text(Person::RECEIVE)) + PersonView::countSuffix(c.receive),
-                              c.lastReceiveNote),
-                openView(payRecive, payReciveId, c.lastReceiveId));
-    rows << row(QStringLiteral("برگشت از خرید"), valueWithNote(amount(p.back_from_buy, sums.text(Person::BACK_FROM_BUY))
-                                                                   + PersonView::countSuffix(c.backFromBuy),
-                                                               {}));
-    rows << row(QStringLiteral("برگشت از فروش"),
-                valueWithNote(amount(p.back_from_sell, sums.text(Person::BACK_FROM_SELL))
-                                  + PersonView::countSuffix(c.backFromSell),
-                              {}));
-    rows << row(QStringLiteral("چک پرداختی"), valueWithNote(amount(cheques.paid, cheques.paidTotal.longText())
-                                                                + PersonView::countSuffix(cheques.paidCount),
-                                                            {}));
-    rows << row(QStringLiteral("چک دریافتی"), valueWithNote(amount(cheques.received, cheques.receivedTotal.longText())
-                                                                + PersonView::countSuffix(cheques.receivedCount),
-                                                            {}));
+    rows << MyTableRow::line(
+        boldWord(QStringLiteral("مجموع "), QStringLiteral("پرداخت"), QStringLiteral(" به شخص")),
+        valueWithNote(amount(p.pay, sums.text(Person::PAY)) + PersonView::countSuffix(c.pay), c.lastPayNote),
+        openView(payRecive, payReciveId, c.lastPayId));
+    rows << MyTableRow::line(
+        boldWord(QStringLiteral("مجموع "), QStringLiteral("دریافت"), QStringLiteral(" از شخص")),
+        valueWithNote(amount(p.receive, sums.text(Person::RECEIVE)) + PersonView::countSuffix(c.receive),
+                      c.lastReceiveNote),
+        openView(payRecive, payReciveId, c.lastReceiveId));
+    rows << MyTableRow::line(QStringLiteral("برگشت از خرید"),
+                             valueWithNote(amount(p.back_from_buy, sums.text(Person::BACK_FROM_BUY))
+                                               + PersonView::countSuffix(c.backFromBuy),
+                                           {}));
+    rows << MyTableRow::line(QStringLiteral("برگشت از فروش"),
+                             valueWithNote(amount(p.back_from_sell, sums.text(Person::BACK_FROM_SELL))
+                                               + PersonView::countSuffix(c.backFromSell),
+                                           {}));
+    rows << MyTableRow::line(
+        QStringLiteral("چک پرداختی"),
+        valueWithNote(amount(cheques.paid, cheques.paidTotal.longText()) + PersonView::countSuffix(cheques.paidCount),
+                      {}));
+    rows << MyTableRow::line(QStringLiteral("چک دریافتی"),
+                             valueWithNote(amount(cheques.received, cheques.receivedTotal.longText())
+                                               + PersonView::countSuffix(cheques.receivedCount),
+                                           {}));
     if (Access::isAdmin() && PersonView::profitProvider()) {
         const bool loss = m_profit && *m_profit < 0;
         QWidget *value = nullptr;
@@ -334,13 +329,13 @@ QWidget *ActivityViewPerson::summary(const Person_i &p)
             h->addWidget(circle);
             h->addStretch();
         }
-        auto r = row(loss ? QStringLiteral("ضرر فروش") : QStringLiteral("سود فروش"), value);
+        auto r = MyTableRow::line(loss ? QStringLiteral("ضرر فروش") : QStringLiteral("سود فروش"), value);
         if (loss)
             r->color = MyColors::red();
         rows << r;
     }
-    auto last = row(balance >= 0 ? QStringLiteral("بدهی شخص ") : QStringLiteral("طلب شخص "),
-                    valueWithNote(signedAmount(balance, balanceTotal.longText()), {}));
+    auto last = MyTableRow::line(balance >= 0 ? QStringLiteral("بدهی شخص ") : QStringLiteral("طلب شخص "),
+                                 valueWithNote(signedAmount(balance, balanceTotal.longText()), {}));
     if (balance < 0)
         last->color = MyColors::red();
     rows << last;
@@ -368,11 +363,12 @@ QWidget *ActivityViewPerson::details(const Person_i &p)
 {
     QList<MyTableRow::Ptr> rows;
     const auto plain = [](const QString &t) { return valueWithNote(t, {}); };
-    rows << row(QStringLiteral("اطلاعات بیشتر"), plain(p.info));
-    rows << row(QStringLiteral("کد پستی"), plain(p.postal_code));
-    rows << row(QStringLiteral("تاریخ تولد"), valueWithNote(p.birthday + PersonView::birthdaySuffix(p.birthday), {}));
-    rows << row(QStringLiteral("شناسه ملی"), plain(p.code_shenase_meli));
-    rows << row(QStringLiteral("کد اقتصادی"), plain(p.code_eghtesadi));
+    rows << MyTableRow::line(QStringLiteral("اطلاعات بیشتر"), plain(p.info));
+    rows << MyTableRow::line(QStringLiteral("کد پستی"), plain(p.postal_code));
+    rows << MyTableRow::line(QStringLiteral("تاریخ تولد"),
+                             valueWithNote(p.birthday + PersonView::birthdaySuffix(p.birthday), {}));
+    rows << MyTableRow::line(QStringLiteral("شناسه ملی"), plain(p.code_shenase_meli));
+    rows << MyTableRow::line(QStringLiteral("کد اقتصادی"), plain(p.code_eghtesadi));
     if (!p.location.isEmpty()) {
         // A text without a comma names no point: it is shown without the map.
         const std::optional<QPointF> point = PersonView::mapPoint(p.location);
@@ -393,7 +389,7 @@ QWidget *ActivityViewPerson::details(const Person_i &p)
                                                                       {QStringLiteral("zoom"), 15}});
             };
         }
-        auto r = row(QStringLiteral("مختصات"), shown, open);
+        auto r = MyTableRow::line(QStringLiteral("مختصات"), shown, open);
         if (point)
             r->icon = MyIcons::icon(MyIcons::Kind::Expand, MyColors::color_attention(), 18);
         rows << r;
@@ -403,7 +399,7 @@ QWidget *ActivityViewPerson::details(const Person_i &p)
         const QString link = p.link;
         if (!link.isEmpty())
             open = [link] { Common::openUrl(PersonView::linkAddress(link)); };
-        auto r = row(QStringLiteral("لینک سایت یا فضای مجازی"), valueWithNote(link, {}), open);
+        auto r = MyTableRow::line(QStringLiteral("لینک سایت یا فضای مجازی"), valueWithNote(link, {}), open);
         if (!link.isEmpty())
             r->icon = MyIcons::icon(MyIcons::Kind::Share, MyColors::color_attention(), 18);
         rows << r;
@@ -422,7 +418,7 @@ QWidget *ActivityViewPerson::details(const Person_i &p)
                 if (self)
                     closeScreenOf(self);
             }));
-        rows << row(QStringLiteral("گروه اشخاص"), tags);
+        rows << MyTableRow::line(QStringLiteral("گروه اشخاص"), tags);
     }
     QWidget *table = MyTableRow::myTable(rows);
     table->setObjectName(QStringLiteral("detailsTable"));

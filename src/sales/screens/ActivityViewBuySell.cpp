@@ -48,23 +48,15 @@
 
 namespace {
 
+// The invoice's lines have a wider title column than the other views.
 MyTableRow::Ptr invoiceRow(const QString &title, const QString &value, std::function<void()> onClick = {})
 {
-    auto r = std::make_shared<MyTableRow>();
-    r->title = title;
-    r->value = value;
-    r->color = MyColors::text_black();
-    r->onClick = std::move(onClick);
-    r->titleWidth = 150;
-    return r;
+    return MyTableRow::line(title, value, std::move(onClick), 150);
 }
 
 MyTableRow::Ptr invoiceRow(const QString &title, QWidget *value, std::function<void()> onClick = {})
 {
-    auto r = invoiceRow(title, QString(), std::move(onClick));
-    r->value.reset();
-    r->valueWidget = value;
-    return r;
+    return MyTableRow::line(title, value, std::move(onClick), 150);
 }
 
 QString money(double amount, const QString &longText = {})

@@ -34,25 +34,6 @@ namespace {
 // The segments in their order and the state each stands for.
 const QList<int> kSegmentStates{Cheque::PASSED, Cheque::PENDING, Cheque::NOT_PASSED};
 
-MyTableRow::Ptr chequeRow(const QString &title, const QString &value, std::function<void()> onClick = {})
-{
-    auto r = std::make_shared<MyTableRow>();
-    r->title = title;
-    r->value = value;
-    r->color = MyColors::text_black();
-    r->onClick = std::move(onClick);
-    r->titleWidth = 140;
-    return r;
-}
-
-MyTableRow::Ptr chequeRow(const QString &title, QWidget *value, std::function<void()> onClick)
-{
-    auto r = chequeRow(title, QString(), std::move(onClick));
-    r->value.reset();
-    r->valueWidget = value;
-    return r;
-}
-
 void viewAttention(const QString &text)
 {
     MyPopup::MessageOptions o;
@@ -150,26 +131,27 @@ void ActivityViewCheque::build()
     row->addStretch();
 
     QList<MyTableRow::Ptr> rows;
-    rows << chequeRow(QStringLiteral("پرداخت کننده"), TablesUi::getCircleImageByName(r.payer_id),
-                      [id = r.payer_id] { Person::view(id); });
-    rows << chequeRow(QStringLiteral("دریافت کننده"), TablesUi::getCircleImageByName(r.RECEIVER_ID),
-                      [id = r.RECEIVER_ID] { Person::view(id); });
-    rows << chequeRow(QStringLiteral("مبلغ چک"), Formater::amountBold(r.AMOUNT, r.LONG_AMOUNTS.text(Cheque::AMOUNT))
-                                                     + QLatin1Char(' ') + G::currency());
-    rows << chequeRow(QStringLiteral("تاریخ سررسید"),
-                      Test::bold(r.due_date) + QLatin1Char(' ') + Test::small(daysLeftText(r.due_date)));
-    rows << chequeRow(QStringLiteral("شماره چک"), Test::bold(r.cheque_number));
-    rows << chequeRow(QStringLiteral("بانک صادر کننده"), Test::bold(r.bank_name));
-    rows << chequeRow(received ? QStringLiteral("تاریخ دریافت") : QStringLiteral("تاریخ پرداخت"),
-                      Common::dateWithAge(r.DATE_TIME));
-    rows << chequeRow(QStringLiteral("اطلاعات بیشتر"), Test::bold(r.INFO));
+    rows << MyTableRow::line(QStringLiteral("پرداخت کننده"), TablesUi::getCircleImageByName(r.payer_id),
+                             [id = r.payer_id] { Person::view(id); });
+    rows << MyTableRow::line(QStringLiteral("دریافت کننده"), TablesUi::getCircleImageByName(r.RECEIVER_ID),
+                             [id = r.RECEIVER_ID] { Person::view(id); });
+    rows << MyTableRow::line(QStringLiteral("مبلغ چک"),
+                             Formater::amountBold(r.AMOUNT, r.LONG_AMOUNTS.text(Cheque::AMOUNT)) + QLatin1Char(' ')
+                                 + G::currency());
+    rows << MyTableRow::line(QStringLiteral("تاریخ سررسید"),
+                             Test::bold(r.due_date) + QLatin1Char(' ') + Test::small(daysLeftText(r.due_date)));
+    rows << MyTableRow::line(QStringLiteral("شماره چک"), Test::bold(r.cheque_number));
+    rows << MyTableRow::line(QStringLiteral("بانک صادر کننده"), Test::bold(r.bank_name));
+    rows << MyTableRow::line(received ? QStringLiteral("تاریخ دریافت") : QStringLiteral("تاریخ پرداخت"),
+                             Common::dateWithAge(r.DATE_TIME));
+    rows << MyTableRow::line(QStringLiteral("اطلاعات بیشتر"), Test::bold(r.INFO));
     auto *info = new MyExpandLayout({MyTableRow::myTable(rows)}, QStringLiteral("اطلاعات چک"));
     info->setObjectName(QStringLiteral("chequeInfo"));
     QList<QWidget *> children{top, info};
     if (received) {
         auto *endorsement = new MyExpandLayout(
-            {MyTableRow::myTable({chequeRow(QStringLiteral("واگذار شده به"), Person::getName(r.TRANSFER_TO_ID)),
-                                  chequeRow(QStringLiteral("تاریخ واگذاری"), r.transfer_date_time)})},
+            {MyTableRow::myTable({MyTableRow::line(QStringLiteral("واگذار شده به"), Person::getName(r.TRANSFER_TO_ID)),
+                                  MyTableRow::line(QStringLiteral("تاریخ واگذاری"), r.transfer_date_time)})},
             QStringLiteral("اطلاعات واگذاری"));
         endorsement->setObjectName(QStringLiteral("endorsementInfo"));
         children << endorsement;

@@ -44,14 +44,14 @@ void ActivityViewCost::build()
     Cost_i r = Cost::getInstance(m_id);
     r.cost_id = m_id;
     const QList<MyTableRow::Ptr> rows{
-        TreasuryPage::row(QStringLiteral("عنوان هزینه"), r.name),
-        TreasuryPage::row(QStringLiteral("مبلغ هزینه"), Formater::amountBold(r.price, r.LONG_AMOUNTS.text(Cost::PRICE))
-                                                            + QLatin1Char(' ') + G::currency()),
-        TreasuryPage::row(QStringLiteral("گروه هزینه"), Cost_Group::getName(r.cost_group_id)),
-        TreasuryPage::row(QStringLiteral("از تاریخ"), r.from_date),
-        TreasuryPage::row(QStringLiteral("تا تاریخ"), r.to_date),
-        TreasuryPage::row(QStringLiteral("تاریخ ثبت"), Common::dateWithAge(r.date_time)),
-        TreasuryPage::row(QStringLiteral("برداشت از"), FundAcc::getName(r.pay_from_id))};
+        MyTableRow::line(QStringLiteral("عنوان هزینه"), r.name),
+        MyTableRow::line(QStringLiteral("مبلغ هزینه"), Formater::amountBold(r.price, r.LONG_AMOUNTS.text(Cost::PRICE))
+                                                           + QLatin1Char(' ') + G::currency()),
+        MyTableRow::line(QStringLiteral("گروه هزینه"), Cost_Group::getName(r.cost_group_id)),
+        MyTableRow::line(QStringLiteral("از تاریخ"), r.from_date),
+        MyTableRow::line(QStringLiteral("تا تاریخ"), r.to_date),
+        MyTableRow::line(QStringLiteral("تاریخ ثبت"), Common::dateWithAge(r.date_time)),
+        MyTableRow::line(QStringLiteral("برداشت از"), FundAcc::getName(r.pay_from_id))};
     auto *section = new MyExpandLayout({MyTableRow::myTable(rows)}, QStringLiteral("اطلاعات هزینه"));
     section->setObjectName(QStringLiteral("costInfo"));
 

@@ -86,18 +86,18 @@ void ActivityViewDeposit::build()
     const QString title = deposit ? QStringLiteral("اطلاعات واریزی") : QStringLiteral("اطلاعات برداشت");
     const QString reason = deposit ? Deposit::getResion(m_id) : Withdrawal::getResion(m_id);
     const QList<MyTableRow::Ptr> rows{
-        TreasuryPage::row(deposit ? QStringLiteral("واریز به") : QStringLiteral("برداشت از"),
-                          FundAcc::getName(r.holder), [holder = r.holder] { FundAcc::view(holder); }),
-        TreasuryPage::row(deposit ? QStringLiteral("مبلغ واریزی") : QStringLiteral("مبلغ برداشت"),
-                          Formater::amountBold(r.price, r.longPrice) + QLatin1Char(' ') + G::currency()),
-        TreasuryPage::row(deposit ? QStringLiteral("تاریخ واریز") : QStringLiteral("تاریخ برداشت"),
-                          Common::dateWithAge(r.dateTime)),
-        TreasuryPage::row(deposit ? QStringLiteral("علت واریزی") : QStringLiteral("علت برداشت"), Test::bold(reason),
-                          [self] {
-                              if (self)
-                                  self->openReason();
-                          }),
-        TreasuryPage::row(QStringLiteral("اطلاعات بیشتر"), r.info)};
+        MyTableRow::line(deposit ? QStringLiteral("واریز به") : QStringLiteral("برداشت از"), FundAcc::getName(r.holder),
+                         [holder = r.holder] { FundAcc::view(holder); }),
+        MyTableRow::line(deposit ? QStringLiteral("مبلغ واریزی") : QStringLiteral("مبلغ برداشت"),
+                         Formater::amountBold(r.price, r.longPrice) + QLatin1Char(' ') + G::currency()),
+        MyTableRow::line(deposit ? QStringLiteral("تاریخ واریز") : QStringLiteral("تاریخ برداشت"),
+                         Common::dateWithAge(r.dateTime)),
+        MyTableRow::line(deposit ? QStringLiteral("علت واریزی") : QStringLiteral("علت برداشت"), Test::bold(reason),
+                         [self] {
+                             if (self)
+                                 self->openReason();
+                         }),
+        MyTableRow::line(QStringLiteral("اطلاعات بیشتر"), r.info)};
     auto *section = new MyExpandLayout({MyTableRow::myTable(rows)}, title);
     section->setObjectName(QStringLiteral("movementInfo"));
 

@@ -68,26 +68,26 @@ void ActivityViewFund::build()
 
     QList<MyTableRow::Ptr> info;
     if (bank) {
-        info << TreasuryPage::row(QStringLiteral("عنوان حساب بانکی"), r.name)
-             << TreasuryPage::row(QStringLiteral("نام دارنده حساب"), r.owner_name)
-             << TreasuryPage::row(QStringLiteral("شماره حساب"), leftToRight(r.account_number))
-             << TreasuryPage::row(QStringLiteral("شماره کارت"), leftToRight(r.card_number))
-             << TreasuryPage::row(QStringLiteral("شبا"), leftToRight(r.shaba_number))
-             << TreasuryPage::row(QStringLiteral("شعبه بانک"), r.bank_branch);
+        info << MyTableRow::line(QStringLiteral("عنوان حساب بانکی"), r.name)
+             << MyTableRow::line(QStringLiteral("نام دارنده حساب"), r.owner_name)
+             << MyTableRow::line(QStringLiteral("شماره حساب"), leftToRight(r.account_number))
+             << MyTableRow::line(QStringLiteral("شماره کارت"), leftToRight(r.card_number))
+             << MyTableRow::line(QStringLiteral("شبا"), leftToRight(r.shaba_number))
+             << MyTableRow::line(QStringLiteral("شعبه بانک"), r.bank_branch);
     } else {
-        info << TreasuryPage::row(QStringLiteral("عنوان صندوق"), Test::bold(r.name));
+        info << MyTableRow::line(QStringLiteral("عنوان صندوق"), Test::bold(r.name));
     }
-    info << TreasuryPage::row(QStringLiteral("اطلاعات بیشتر"), r.info);
+    info << MyTableRow::line(QStringLiteral("اطلاعات بیشتر"), r.info);
     const QString infoTitle = bank ? QStringLiteral("اطلاعات حساب بانکی") : QStringLiteral("اطلاعات صندوق");
     auto *infoSection = new MyExpandLayout({MyTableRow::myTable(info)}, infoTitle);
     infoSection->setObjectName(QStringLiteral("holderInfo"));
 
     const QList<MyTableRow::Ptr> totals{
-        TreasuryPage::row(QStringLiteral("مجموع واریزی"),
-                          Formater::amountBold(r.deposit, r.LONG_AMOUNTS.text(FundAcc::DEPOSIT)) + currency),
-        TreasuryPage::row(QStringLiteral("مجموع برداشت"),
-                          Formater::amountBold(r.withdrawal, r.LONG_AMOUNTS.text(FundAcc::WITHDRAWAL)) + currency),
-        TreasuryPage::row(QStringLiteral("موجودی"), Formater::amountBold(r.BALANCE, r.balanceText()) + currency)};
+        MyTableRow::line(QStringLiteral("مجموع واریزی"),
+                         Formater::amountBold(r.deposit, r.LONG_AMOUNTS.text(FundAcc::DEPOSIT)) + currency),
+        MyTableRow::line(QStringLiteral("مجموع برداشت"),
+                         Formater::amountBold(r.withdrawal, r.LONG_AMOUNTS.text(FundAcc::WITHDRAWAL)) + currency),
+        MyTableRow::line(QStringLiteral("موجودی"), Formater::amountBold(r.BALANCE, r.balanceText()) + currency)};
     const qint64 id = m_id;
     auto *report =
         new MyBtn([id] { openReport(id); }, QStringLiteral("برای مشاهده لیست واریزی و برداشت روی این قسمت کلیک کنید."),

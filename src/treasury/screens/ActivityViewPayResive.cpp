@@ -25,25 +25,6 @@
 
 namespace {
 
-MyTableRow::Ptr payViewRow(const QString &title, const QString &value, std::function<void()> onClick = {})
-{
-    auto r = std::make_shared<MyTableRow>();
-    r->title = title;
-    r->value = value;
-    r->color = MyColors::text_black();
-    r->onClick = std::move(onClick);
-    r->titleWidth = 140;
-    return r;
-}
-
-MyTableRow::Ptr payViewRow(const QString &title, QWidget *value, std::function<void()> onClick)
-{
-    auto r = payViewRow(title, QString(), std::move(onClick));
-    r->value.reset();
-    r->valueWidget = value;
-    return r;
-}
-
 ScreenHooks::Args payEditorArgs(const Pay_Recive_i &r)
 {
     return {{Pay_Recive::PAYER_ID, r.payer_id},
@@ -89,24 +70,25 @@ void ActivityViewPayResive::build()
     const QString title = pay ? QStringLiteral("اطلاعات پرداخت") : QStringLiteral("اطلاعات دریافتی");
 
     QList<MyTableRow::Ptr> rows;
-    rows << payViewRow(QStringLiteral("پرداخت کننده"), TablesUi::getCircleImageByName(r.payer_id),
-                       [id = r.payer_id] { Person::view(id); });
-    rows << payViewRow(QStringLiteral("دریافت کننده"), TablesUi::getCircleImageByName(r.receiver_id),
-                       [id = r.receiver_id] { Person::view(id); });
-    rows << payViewRow(QStringLiteral("مبلغ") + QStringLiteral(" (") + G::currency() + QStringLiteral(") "),
-                       Formater::amountBold(r.amount, r.LONG_AMOUNTS.text(Pay_Recive::AMOUNT)));
+    rows << MyTableRow::line(QStringLiteral("پرداخت کننده"), TablesUi::getCircleImageByName(r.payer_id),
+                             [id = r.payer_id] { Person::view(id); });
+    rows << MyTableRow::line(QStringLiteral("دریافت کننده"), TablesUi::getCircleImageByName(r.receiver_id),
+                             [id = r.receiver_id] { Person::view(id); });
+    rows << MyTableRow::line(QStringLiteral("مبلغ") + QStringLiteral(" (") + G::currency() + QStringLiteral(") "),
+                             Formater::amountBold(r.amount, r.LONG_AMOUNTS.text(Pay_Recive::AMOUNT)));
     if (r.fund_acc_id >= 1)
-        rows << payViewRow(pay ? QStringLiteral("برداشت از") : QStringLiteral("واریز به"),
-                           Test::bold(FundAcc::getName(r.fund_acc_id)), [id = r.fund_acc_id] { FundAcc::view(id); });
-    rows << payViewRow(pay ? QStringLiteral("روش پرداخت") : QStringLiteral("روش دریافت"), r.method);
-    rows << payViewRow(pay ? QStringLiteral("تاریخ و زمان پرداخت") : QStringLiteral("تاریخ و زمان دریافت"),
-                       Common::dateWithAge(r.date_time));
+        rows << MyTableRow::line(pay ? QStringLiteral("برداشت از") : QStringLiteral("واریز به"),
+                                 Test::bold(FundAcc::getName(r.fund_acc_id)),
+                                 [id = r.fund_acc_id] { FundAcc::view(id); });
+    rows << MyTableRow::line(pay ? QStringLiteral("روش پرداخت") : QStringLiteral("روش دریافت"), r.method);
+    rows << MyTableRow::line(pay ? QStringLiteral("تاریخ و زمان پرداخت") : QStringLiteral("تاریخ و زمان دریافت"),
+                             Common::dateWithAge(r.date_time));
     if (r.buy_sell_id > 0)
-        rows << payViewRow(
+        rows << MyTableRow::line(
             QStringLiteral("ضمیمه شده به"), Test::bold(QString::number(r.buy_sell_id)), [id = r.buy_sell_id] {
                 ScreenHooks::open(QStringLiteral("ActivityViewBuySell"), {{Pay_Recive::BUY_SELL_ID, id}});
             });
-    rows << payViewRow(QStringLiteral("اطلاعات بیشتر"), r.info);
+    rows << MyTableRow::line(QStringLiteral("اطلاعات بیشتر"), r.info);
     auto *section = new MyExpandLayout({MyTableRow::myTable(rows)}, title);
     section->setObjectName(QStringLiteral("payInfo"));
 

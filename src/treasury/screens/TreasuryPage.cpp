@@ -17,25 +17,10 @@ QVBoxLayout *prepare(QWidget *page, const QString &name)
 {
     page->setObjectName(name);
     page->setLayoutDirection(Qt::RightToLeft);
-    QPalette pal = page->palette();
-    pal.setColor(QPalette::Window, MyColors::bg_light());
-    pal.setColor(QPalette::WindowText, MyColors::text_black());
-    page->setPalette(pal);
-    page->setAutoFillBackground(true);
+    Common::lightPage(page);
     auto *col = new QVBoxLayout(page);
     col->setContentsMargins(0, 0, 0, 0);
     return col;
-}
-
-MyTableRow::Ptr row(const QString &title, const QString &value, std::function<void()> onClick)
-{
-    auto r = std::make_shared<MyTableRow>();
-    r->title = title;
-    r->value = value;
-    r->color = MyColors::text_black();
-    r->onClick = std::move(onClick);
-    r->titleWidth = 140;
-    return r;
 }
 
 bool write(const std::function<void()> &work, const QString &failed)
