@@ -2,6 +2,8 @@
 
 #include "core/MyColors.h"
 #include "core/MyIcons.h"
+#include "ui/CommonUi.h"
+#include "ui/MyScaffold.h"
 #include "ui/MyText.h"
 
 #include <QBoxLayout>
@@ -31,6 +33,25 @@ void replace(QBoxLayout *layout, QWidget *&current, QWidget *next)
     }
     current = next;
     layout->addWidget(next);
+}
+
+std::function<void()> closer(QWidget *page)
+{
+    QPointer<QWidget> self(page);
+    return [self] {
+        if (self)
+            Common::closePage(self);
+    };
+}
+
+QWidget *recordView(QWidget *view, const RecordView &record, const QList<QWidget *> &sections)
+{
+    MyScaffold::ViewOptions vo;
+    vo.id = record.id;
+    vo.table_name = record.table;
+    vo.onRefresh = record.refresh;
+    vo.right_fun = record.more;
+    return MyScaffold::getViewUi(record.edit, sections, view, record.title, vo);
 }
 
 MyTableRow::Ptr tableLine(const QString &title, const QString &value, std::function<void()> onClick)

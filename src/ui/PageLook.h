@@ -2,6 +2,7 @@
 
 #include "ui/MyTableRow.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -20,6 +21,42 @@ void prepare(QWidget *page, const QString &objectName);
 
 // A view's redraw: the shown frame gives way to the next one in the same layout.
 void replace(QBoxLayout *layout, QWidget *&current, QWidget *next);
+
+// A call of the view's member that does nothing once the view has gone.
+template <class View>
+std::function<void()> call(View *view, void (View::*member)())
+{
+    QPointer<View> self(view);
+    return [self, member] {
+        if (self)
+            (self.data()->*member)();
+    };
+}
+// `action(view)` run only while the view lives.
+template <class View, class Action>
+std::function<void()> withView(View *view, Action action)
+{
+    QPointer<View> self(view);
+    return [self, action] {
+        if (self)
+            action(self.data());
+    };
+}
+// Closes the page unless it has gone already.
+std::function<void()> closer(QWidget *page);
+
+// A record view's frame around its sections: the title, the edit button, the pull-down
+// refresh and the "more" sheet of the record `id` of `table`.
+struct RecordView
+{
+    qint64 id = 0;
+    QString table;
+    QString title;
+    std::function<void()> edit;
+    std::function<void()> refresh;
+    std::function<void()> more;
+};
+QWidget *recordView(QWidget *view, const RecordView &record, const QList<QWidget *> &sections);
 
 // A label and value line of a record view in the theme's text colour; the value is drawn by
 // the text view, so its markup shows and the data in it stays plain text.

@@ -45,36 +45,22 @@ void ActivityViewInvoiceCost::refresh()
     info->setObjectName(QStringLiteral("invoiceCostTable"));
     // The only section: wide enough that an amount and its currency stay on one line.
     info->setMinimumWidth(280);
-    QPointer<ActivityViewInvoiceCost> self(this);
-    MyScaffold::ViewOptions vo;
-    vo.id = m_id;
-    vo.table_name = InvoiceCost::TABLE;
-    vo.onRefresh = [self] {
-        if (self)
-            self->refresh();
-    };
-    vo.right_fun = [self] {
-        if (!self)
-            return;
-        openBottomSheet(
-            self, InvoiceCost::getInstance(self->m_id),
-            [self] {
-                if (self)
-                    self->refresh();
-            },
-            [self] {
-                if (self)
-                    Common::closePage(self);
-            });
-    };
-    PageLook::replace(m_col, m_frame,
-                      MyScaffold::getViewUi(
-                          [self] {
-                              if (self)
-                                  self->edit();
-                          },
-                          {new MyExpandLayout({info}, QStringLiteral("اطلاعات هزینه"))}, this,
-                          QStringLiteral("اطلاعات هزینه"), vo));
+    PageLook::replace(
+        m_col, m_frame,
+        PageLook::recordView(this,
+                             {.id = m_id,
+                              .table = InvoiceCost::TABLE,
+                              .title = QStringLiteral("اطلاعات هزینه"),
+                              .edit = PageLook::call(this, &ActivityViewInvoiceCost::edit),
+                              .refresh = PageLook::call(this, &ActivityViewInvoiceCost::refresh),
+                              .more = PageLook::withView(this,
+                                                         [](ActivityViewInvoiceCost *v) {
+                                                             openBottomSheet(
+                                                                 v, InvoiceCost::getInstance(v->m_id),
+                                                                 PageLook::call(v, &ActivityViewInvoiceCost::refresh),
+                                                                 PageLook::closer(v));
+                                                         })},
+                             {new MyExpandLayout({info}, QStringLiteral("اطلاعات هزینه"))}));
 }
 
 void ActivityViewInvoiceCost::edit()

@@ -165,36 +165,22 @@ void ActivityViewProduct_advanced::build()
         children << summary;
     children << gap(10) << variantsSection();
 
-    QPointer<ActivityViewProduct_advanced> self(this);
-    MyScaffold::ViewOptions vo;
-    vo.id = m_id;
-    vo.table_name = Product::TABLE;
-    vo.onRefresh = [self] {
-        if (self)
-            self->loadData();
-    };
-    vo.right_fun = [self] {
-        if (!self)
-            return;
-        openBottomSheet(
-            self,
-            [self] {
-                if (self)
-                    self->loadData();
-            },
-            self->m_product,
-            [self] {
-                if (self)
-                    self->removeItem();
-            });
-    };
     PageLook::replace(m_col, m_frame,
-                      MyScaffold::getViewUi(
-                          [self] {
-                              if (self)
-                                  self->edit();
-                          },
-                          children, this, QStringLiteral("اطلاعات کالا - ") + p.NAME, vo));
+                      PageLook::recordView(this,
+                                           {.id = m_id,
+                                            .table = Product::TABLE,
+                                            .title = QStringLiteral("اطلاعات کالا - ") + p.NAME,
+                                            .edit = PageLook::call(this, &ActivityViewProduct_advanced::edit),
+                                            .refresh = PageLook::call(this, &ActivityViewProduct_advanced::loadData),
+                                            .more = PageLook::withView(
+                                                this,
+                                                [](ActivityViewProduct_advanced *v) {
+                                                    openBottomSheet(
+                                                        v, PageLook::call(v, &ActivityViewProduct_advanced::loadData),
+                                                        v->m_product,
+                                                        PageLook::call(v, &ActivityViewProduct_advanced::removeItem));
+                                                })},
+                                           children));
 }
 
 QWidget *ActivityViewProduct_advanced::header()

@@ -307,36 +307,22 @@ void ActivityViewProduct_normal::build()
     // Given whole, so that the first frame already has the column's full height.
     scroll->setWidget(content);
 
-    QPointer<ActivityViewProduct_normal> self(this);
-    MyScaffold::ViewOptions vo;
-    vo.id = m_id;
-    vo.table_name = Product::TABLE;
-    vo.onRefresh = [self] {
-        if (self)
-            self->refresh();
-    };
-    vo.right_fun = [self] {
-        if (!self)
-            return;
-        openBottomSheet(
-            self,
-            [self] {
-                if (self)
-                    self->refresh();
-            },
-            self->m_product,
-            [self] {
-                if (self)
-                    self->removeItem();
-            });
-    };
-    PageLook::replace(m_col, m_frame,
-                      MyScaffold::getViewUi(
-                          [self] {
-                              if (self)
-                                  self->edit();
-                          },
-                          {scroll}, this, p.NAME, vo));
+    PageLook::replace(
+        m_col, m_frame,
+        PageLook::recordView(
+            this,
+            {.id = m_id,
+             .table = Product::TABLE,
+             .title = p.NAME,
+             .edit = PageLook::call(this, &ActivityViewProduct_normal::edit),
+             .refresh = PageLook::call(this, &ActivityViewProduct_normal::refresh),
+             .more = PageLook::withView(this,
+                                        [](ActivityViewProduct_normal *v) {
+                                            openBottomSheet(v, PageLook::call(v, &ActivityViewProduct_normal::refresh),
+                                                            v->m_product,
+                                                            PageLook::call(v, &ActivityViewProduct_normal::removeItem));
+                                        })},
+            {scroll}));
 }
 
 QWidget *ActivityViewProduct_normal::header()

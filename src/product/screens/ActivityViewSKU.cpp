@@ -198,36 +198,20 @@ void ActivityViewSKU::refresh()
     gap->setFixedHeight(12);
     children << gap << loadOnlineShop();
 
-    QPointer<ActivityViewSKU> self(this);
-    MyScaffold::ViewOptions vo;
-    vo.id = m_id;
-    vo.table_name = SKU::TABLE;
-    vo.onRefresh = [self] {
-        if (self)
-            self->refresh();
-    };
-    vo.right_fun = [self] {
-        if (!self)
-            return;
-        openBottomSheet(
-            self,
-            [self] {
-                if (self)
-                    self->refresh();
-            },
-            [self] {
-                if (self)
-                    Common::closePage(self);
-            },
-            self->m_sku);
-    };
     PageLook::replace(m_col, m_frame,
-                      MyScaffold::getViewUi(
-                          [self] {
-                              if (self)
-                                  self->edit();
-                          },
-                          children, this, kTitle, vo));
+                      PageLook::recordView(this,
+                                           {.id = m_id,
+                                            .table = SKU::TABLE,
+                                            .title = kTitle,
+                                            .edit = PageLook::call(this, &ActivityViewSKU::edit),
+                                            .refresh = PageLook::call(this, &ActivityViewSKU::refresh),
+                                            .more = PageLook::withView(
+                                                this,
+                                                [](ActivityViewSKU *v) {
+                                                    openBottomSheet(v, PageLook::call(v, &ActivityViewSKU::refresh),
+                                                                    PageLook::closer(v), v->m_sku);
+                                                })},
+                                           children));
 }
 
 QWidget *ActivityViewSKU::loadInventory()

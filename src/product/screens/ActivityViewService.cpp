@@ -98,37 +98,21 @@ void ActivityViewService::refresh()
     reportLayout->setContentsMargins(0, 10, 0, 10);
     reportLayout->addWidget(report);
 
-    MyScaffold::ViewOptions vo;
-    vo.id = m_id;
-    vo.table_name = Service::TABLE;
-    vo.onRefresh = [self] {
-        if (self)
-            self->refresh();
-    };
-    vo.right_fun = [self] {
-        if (!self)
-            return;
-        openBottomSheet(
-            self,
-            [self] {
-                if (self)
-                    self->refresh();
-            },
-            [self] {
-                if (self)
-                    Common::closePage(self);
-            },
-            Service::getInstance(self->m_id));
-    };
     PageLook::replace(m_col, m_frame,
-                      MyScaffold::getViewUi(
-                          [self] {
-                              if (self)
-                                  self->edit();
-                          },
-                          {new MyExpandLayout({info}, QStringLiteral("اطلاعات خدمت")),
-                           new MyExpandLayout({summary, reportRow}, QStringLiteral("آمار خدمت"))},
-                          this, QStringLiteral("اطلاعات خدمت"), vo));
+                      PageLook::recordView(this,
+                                           {.id = m_id,
+                                            .table = Service::TABLE,
+                                            .title = QStringLiteral("اطلاعات خدمت"),
+                                            .edit = PageLook::call(this, &ActivityViewService::edit),
+                                            .refresh = PageLook::call(this, &ActivityViewService::refresh),
+                                            .more = PageLook::withView(
+                                                this,
+                                                [](ActivityViewService *v) {
+                                                    openBottomSheet(v, PageLook::call(v, &ActivityViewService::refresh),
+                                                                    PageLook::closer(v), Service::getInstance(v->m_id));
+                                                })},
+                                           {new MyExpandLayout({info}, QStringLiteral("اطلاعات خدمت")),
+                                            new MyExpandLayout({summary, reportRow}, QStringLiteral("آمار خدمت"))}));
 }
 
 void ActivityViewService::edit()

@@ -133,34 +133,21 @@ void ActivityViewInOut::refresh()
     }
     sections << new MyExpandLayout({table}, QStringLiteral("اطلاعات تکمیلی"));
 
-    MyScaffold::ViewOptions vo;
-    vo.id = m_id;
-    vo.table_name = InOut::TABLE;
-    vo.onRefresh = [self] {
-        if (self)
-            self->refresh();
-    };
-    vo.right_fun = [self] {
-        if (!self)
-            return;
-        openBottomSheet(
-            self, self->m_data.row,
-            [self] {
-                if (self)
-                    self->refresh();
-            },
-            [self] {
-                if (self)
-                    Common::closePage(self);
-            });
-    };
     PageLook::replace(m_col, m_frame,
-                      MyScaffold::getViewUi(
-                          [self] {
-                              if (self)
-                                  self->edit();
-                          },
-                          sections, this, m_data.title, vo));
+                      PageLook::recordView(this,
+                                           {.id = m_id,
+                                            .table = InOut::TABLE,
+                                            .title = m_data.title,
+                                            .edit = PageLook::call(this, &ActivityViewInOut::edit),
+                                            .refresh = PageLook::call(this, &ActivityViewInOut::refresh),
+                                            .more = PageLook::withView(
+                                                this,
+                                                [](ActivityViewInOut *v) {
+                                                    openBottomSheet(v, v->m_data.row,
+                                                                    PageLook::call(v, &ActivityViewInOut::refresh),
+                                                                    PageLook::closer(v));
+                                                })},
+                                           sections));
 }
 
 QList<QPair<QString, QString>> ActivityViewInOut::tableRows() const

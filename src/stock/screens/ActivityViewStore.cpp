@@ -61,30 +61,20 @@ void ActivityViewStore::refresh()
     report->setObjectName(QStringLiteral("storeReportButton"));
     auto *section = new MyExpandLayout({table, report}, QStringLiteral("اطلاعات انبار"));
 
-    MyScaffold::ViewOptions vo;
-    vo.id = m_id;
-    vo.table_name = Store::TABLE;
-    vo.onRefresh = [self] {
-        if (self)
-            self->refresh();
-    };
-    vo.right_fun = [self] {
-        if (self)
-            openBottomSheet(
-                self,
-                [self] {
-                    if (self)
-                        self->refresh();
-                },
-                Store::getInstance(self->m_id));
-    };
     PageLook::replace(m_col, m_frame,
-                      MyScaffold::getViewUi(
-                          [self] {
-                              if (self)
-                                  self->edit();
-                          },
-                          {section}, this, QStringLiteral("اطلاعات انبار"), vo));
+                      PageLook::recordView(this,
+                                           {.id = m_id,
+                                            .table = Store::TABLE,
+                                            .title = QStringLiteral("اطلاعات انبار"),
+                                            .edit = PageLook::call(this, &ActivityViewStore::edit),
+                                            .refresh = PageLook::call(this, &ActivityViewStore::refresh),
+                                            .more = PageLook::withView(
+                                                this,
+                                                [](ActivityViewStore *v) {
+                                                    openBottomSheet(v, PageLook::call(v, &ActivityViewStore::refresh),
+                                                                    Store::getInstance(v->m_id));
+                                                })},
+                                           {section}));
 }
 
 void ActivityViewStore::edit()

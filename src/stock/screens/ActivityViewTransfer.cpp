@@ -69,35 +69,20 @@ void ActivityViewTransfer::refresh()
     auto *gap = new QWidget;
     gap->setFixedHeight(20);
 
-    QPointer<ActivityViewTransfer> self(this);
-    MyScaffold::ViewOptions vo;
-    vo.id = m_id;
-    vo.table_name = InOut::TABLE;
-    vo.onRefresh = [self] {
-        if (self)
-            self->refresh();
-    };
-    vo.right_fun = [self] {
-        if (!self)
-            return;
-        openBottomSheet(
-            self, self->m_row,
-            [self] {
-                if (self)
-                    Common::closePage(self);
-            },
-            [self] {
-                if (self)
-                    self->refresh();
-            });
-    };
     PageLook::replace(m_col, m_frame,
-                      MyScaffold::getViewUi(
-                          [self] {
-                              if (self)
-                                  self->edit();
-                          },
-                          {new MyExpandLayout({table}, kTransferTitle), gap}, this, kTransferTitle, vo));
+                      PageLook::recordView(this,
+                                           {.id = m_id,
+                                            .table = InOut::TABLE,
+                                            .title = kTransferTitle,
+                                            .edit = PageLook::call(this, &ActivityViewTransfer::edit),
+                                            .refresh = PageLook::call(this, &ActivityViewTransfer::refresh),
+                                            .more = PageLook::withView(
+                                                this,
+                                                [](ActivityViewTransfer *v) {
+                                                    openBottomSheet(v, v->m_row, PageLook::closer(v),
+                                                                    PageLook::call(v, &ActivityViewTransfer::refresh));
+                                                })},
+                                           {new MyExpandLayout({table}, kTransferTitle), gap}));
 }
 
 QList<QPair<QString, QString>> ActivityViewTransfer::tableRows() const
