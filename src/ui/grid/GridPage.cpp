@@ -523,8 +523,10 @@ MyPopupDialog *GridPage::askConfirm(const QString &title, const QString &text, s
     return MyPopup::dialogAlert(title, o);
 }
 
-MyPopupDialog *GridPage::openSettings(const QString &title, const QList<SettingsEntry> &entries)
+MyPopupDialog *GridPage::openSettings(const QString &title, const QList<SettingsEntry> &entries,
+                                      std::optional<MyIcons::Kind> titleIcon)
 {
+    const QFont font = QApplication::font();
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("gridSettings"));
     body->setLayoutDirection(Qt::RightToLeft);
@@ -546,12 +548,12 @@ MyPopupDialog *GridPage::openSettings(const QString &title, const QList<Settings
         texts->setSpacing(1);
         auto *t = new QLabel(e.title, row);
         t->setTextFormat(Qt::PlainText);
-        t->setFont(gridPageFont(font(), 13));
+        t->setFont(gridPageFont(font, 13));
         texts->addWidget(t);
         if (!e.subtitle.isEmpty()) {
             auto *st = new QLabel(e.subtitle, row);
             st->setTextFormat(Qt::PlainText);
-            st->setFont(gridPageFont(font(), 10.5));
+            st->setFont(gridPageFont(font, 10.5));
             QPalette pal = st->palette();
             pal.setColor(QPalette::WindowText, MyColors::text_gray());
             st->setPalette(pal);
@@ -569,6 +571,36 @@ MyPopupDialog *GridPage::openSettings(const QString &title, const QList<Settings
                     set(on);
             });
             line->addWidget(sw);
+        } else if (!e.choices.isEmpty()) {
+            // Side by side, the marked one filled; a pick marks it at once.
+            QList<QToolButton *> buttons;
+            for (int i = 0; i < e.choices.size(); ++i) {
+                auto *b = new QToolButton(row);
+                b->setObjectName(QStringLiteral("gridSettingChoice"));
+                b->setText(e.choices[i]);
+                b->setCheckable(true);
+                b->setFocusPolicy(Qt::StrongFocus);
+                b->setFont(gridPageFont(font, 12.5));
+                b->setStyleSheet(
+                    QStringLiteral("QToolButton{padding:4px 12px;border:1px solid %1;border-radius:12px;color:%2;}"
+                                   "QToolButton:checked{background:%3;border-color:%3;color:%4;}")
+                        .arg(MyColors::bg_gray().name(), MyColors::text_black().name(),
+                             MyColors::color_attention().name(), MyColors::textOn(MyColors::color_attention()).name()));
+                buttons.append(b);
+                line->addWidget(b);
+            }
+            const auto mark = [buttons, current = e.choice] {
+                const int at = current ? current() : -1;
+                for (int i = 0; i < buttons.size(); ++i)
+                    buttons[i]->setChecked(i == at);
+            };
+            mark();
+            for (int i = 0; i < buttons.size(); ++i)
+                connect(buttons[i], &QToolButton::clicked, buttons[i], [i, mark, set = e.setChoice] {
+                    if (set)
+                        set(i);
+                    mark();
+                });
         } else {
             auto *go = new QToolButton(row);
             go->setObjectName(QStringLiteral("gridSettingRow"));
@@ -592,7 +624,7 @@ MyPopupDialog *GridPage::openSettings(const QString &title, const QList<Settings
         }
         col->addWidget(row);
     }
-    return MyPopup::panel(title, body, 420, true);
+    return MyPopup::panel(title, body, 420, true, titleIcon);
 }
 
 void GridPage::notice(const QString &text)

@@ -128,6 +128,7 @@
 #include "ui/grid/GridColumnChooser.h"
 #include "bulk/screens/ActivityBulkAdd.h"
 #include "bulk/screens/ActivityBulkPerson.h"
+#include "bulk/screens/BulkPersonColumnSelector.h"
 #include "bulk/screens/BADate.h"
 #include "bulk/screens/BulkAddLongText.h"
 #include "bulk/screens/BulkPersonGroupChooser.h"
@@ -939,6 +940,37 @@ void addProgramScreens()
             s->_markClear(*s->row(1), *BPColumns::byKey(QStringLiteral("address")));
         }
         return page;
+    });
+    // The bulk person entry's menu, its column chooser and its settings sheet.
+    add(QStringLiteral("ActivityBulkPerson_menu"), [] {
+        auto *page = new ActivityBulkPerson({}, 5);
+        Common::openActivity(page);
+        QCoreApplication::processEvents();
+        page->openMoreMenu(nullptr);
+        QMenu *menu = page->moreMenu();
+        // The menu is a window of its own: its picture is laid over the page where it opened.
+        QApplication::processEvents();
+        auto *shot = new QLabel(page);
+        shot->setPixmap(menu->grab());
+        shot->adjustSize();
+        shot->move(page->mapFromGlobal(menu->pos()));
+        shot->show();
+        shot->raise();
+    });
+    addPage(QStringLiteral("BulkPersonColumnSelector"), [] {
+        auto *page = new QWidget;
+        auto *v = new QVBoxLayout(page);
+        GridColumnChooser *chooser =
+            BulkPersonColumnSelector::make(page, BPColumns::all(), {"phone", "person_group", "birthday"});
+        chooser->setWindowFlags(Qt::Widget);
+        v->addWidget(chooser, 0, Qt::AlignHCenter);
+        return page;
+    });
+    add(QStringLiteral("ActivityBulkPerson_settings"), [] {
+        auto *page = new ActivityBulkPerson({}, 5);
+        Common::openActivity(page);
+        QCoreApplication::processEvents();
+        page->_openSettings();
     });
     addLast(QStringLiteral("BPPickers.pickGroups"), [] {
         BPPickers::clearPending();
