@@ -572,7 +572,8 @@ MyPopupDialog *GridPage::openSettings(const QString &title, const QList<Settings
             });
             line->addWidget(sw);
         } else if (!e.choices.isEmpty()) {
-            // Side by side, the marked one filled; a pick marks it at once.
+            // Side by side on the dialog's dark panel, the marked one filled; a pick marks it at
+            // once.
             QList<QToolButton *> buttons;
             for (int i = 0; i < e.choices.size(); ++i) {
                 auto *b = new QToolButton(row);
@@ -584,8 +585,9 @@ MyPopupDialog *GridPage::openSettings(const QString &title, const QList<Settings
                 b->setStyleSheet(
                     QStringLiteral("QToolButton{padding:4px 12px;border:1px solid %1;border-radius:12px;color:%2;}"
                                    "QToolButton:checked{background:%3;border-color:%3;color:%4;}")
-                        .arg(MyColors::bg_gray().name(), MyColors::text_black().name(),
-                             MyColors::color_attention().name(), MyColors::textOn(MyColors::color_attention()).name()));
+                        .arg(MyColors::withAlpha(MyColors::text_always_white(), 0.35).name(QColor::HexArgb),
+                             MyColors::text_always_white().name(), MyColors::color_attention().name(),
+                             MyColors::textOn(MyColors::color_attention()).name()));
                 buttons.append(b);
                 line->addWidget(b);
             }
