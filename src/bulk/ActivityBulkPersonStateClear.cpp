@@ -13,16 +13,9 @@ void _ActivityBulkPersonState::_clearAll()
         _cleared.clear();
     } else {
         // The new rows' picture bytes stay kept by id for that undo.
-        for (const auto &r : _rows)
-            _dropRowData(*r);
-        _rows.clear();
-        m_byKey.clear();
+        clearRows();
         _selected.clear();
-        for (int i = 0; i < 5; ++i) {
-            auto row = _makeRow();
-            m_byKey.insert(row->key, row.get());
-            _rows.push_back(std::move(row));
-        }
+        _addRows(5);
     }
     _clearIssues();
     _editing.clear();

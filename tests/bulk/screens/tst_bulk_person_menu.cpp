@@ -152,6 +152,28 @@ private slots:
         m_account.reset();
     }
 
+    void types_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("type");
+        const QList<std::pair<const char *, const char *>> rows = {
+            {"name", "text"},           {"phone", "text"},
+            {"postal_code", "text"},    {"code_shenase_meli", "text"},
+            {"code_eghtesadi", "text"}, {"link", "text"},
+            {"__debt", "number"},       {"person_group", "groups"},
+            {"birthday", "date"},       {"address", "multiline"},
+            {"info", "multiline"},      {"location", "location"},
+        };
+        for (const auto &[key, type] : rows)
+            QTest::newRow(key) << QString::fromLatin1(key) << QStringLiteral("BPType.") + QLatin1String(type);
+    }
+    void types()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, type);
+        QCOMPARE(bpTypeName(BPColumns::byKey(key)->type), type);
+    }
+
     void entries_data()
     {
         QTest::addColumn<bool>("edit");
@@ -415,7 +437,8 @@ private slots:
         QCOMPARE(s->rowCount(), 8);
         page->_onMenu(QStringLiteral("clear"));
         ScreenHost::settle();
-        ScreenHost::pressYes();
+        QTest::keyClick(MyPopup::topmost(), Qt::Key_Return); // Enter is "بله"
+        ScreenHost::settle();
         QCOMPARE(s->rowCount(), 5);
         QCOMPARE(page->gridModel()->rowCount(), 5);
         QCOMPARE(s->filledCount(), 0);
@@ -472,8 +495,9 @@ private slots:
         QCOMPARE(
             ScreenHost::dialogText(),
             QStringLiteral("پیش‌نویس ذخیره‌شده حذف شود و از نو شروع کنیم؟"));
-        QTest::mouseClick(MyPopup::topmost()->findChild<QPushButton *>(QStringLiteral("popupNo")), Qt::LeftButton);
+        QTest::keyClick(MyPopup::topmost(), Qt::Key_Escape); // Esc is "انصراف"
         ScreenHost::settle();
+        QVERIFY(MyPopup::openDialogs().isEmpty());
         QVERIFY(BPDraft::load());
         // "بله" removes it, also with an automatic save still waiting; the rows stay.
         s->_set(*s->row(1), s->_nameColumn, QStringLiteral("رضا"));

@@ -276,6 +276,19 @@ qint64 saleWithLines()
 }
 
 // The print screen of that sale on a paper and template of the user's stored choice.
+// A menu is a window of its own, which the page's picture leaves out: its picture is laid over
+// the page where it opened.
+void galleryMenuOverPage(QWidget *page, QMenu *menu)
+{
+    QApplication::processEvents();
+    auto *shot = new QLabel(page);
+    shot->setPixmap(menu->grab());
+    shot->adjustSize();
+    shot->move(page->mapFromGlobal(menu->pos()));
+    shot->show();
+    shot->raise();
+}
+
 void openInvoicePrint(const QString &paper, int theme)
 {
     PrefStore &prefs = MyPreferences::getPrefrences();
@@ -947,15 +960,7 @@ void addProgramScreens()
         Common::openActivity(page);
         QCoreApplication::processEvents();
         page->openMoreMenu(nullptr);
-        QMenu *menu = page->moreMenu();
-        // The menu is a window of its own: its picture is laid over the page where it opened.
-        QApplication::processEvents();
-        auto *shot = new QLabel(page);
-        shot->setPixmap(menu->grab());
-        shot->adjustSize();
-        shot->move(page->mapFromGlobal(menu->pos()));
-        shot->show();
-        shot->raise();
+        galleryMenuOverPage(page, page->moreMenu());
     });
     addPage(QStringLiteral("BulkPersonColumnSelector"), [] {
         auto *page = new QWidget;
@@ -2450,15 +2455,7 @@ void addProgramScreens()
         const int sell = int(page->model()->columnKeys().indexOf(QStringLiteral("sell_price")));
         const QPoint at(h->sectionViewportPosition(sell) + h->sectionSize(sell), h->height());
         QMenu *menu = page->_columnMenu(*page->columnOf(QStringLiteral("sell_price")), h->viewport()->mapToGlobal(at));
-        // The menu is a window of its own, which the page's picture leaves out: its picture is
-        // laid over the page where it opened.
-        QApplication::processEvents();
-        auto *shot = new QLabel(page);
-        shot->setPixmap(menu->grab());
-        shot->adjustSize();
-        shot->move(page->mapFromGlobal(menu->pos()));
-        shot->show();
-        shot->raise();
+        galleryMenuOverPage(page, menu);
     });
     add(QStringLiteral("ActivityBulkEdit_genBarcodes"), [bulkEditTools] {
         ActivityBulkEdit *page = bulkEditTools();
