@@ -527,6 +527,9 @@ MyPopupDialog *GridPage::openSettings(const QString &title, const QList<Settings
                                       std::optional<MyIcons::Kind> titleIcon)
 {
     const QFont font = QApplication::font();
+    // The dialog's panel is dark in both themes: its texts and marks are light.
+    const QColor ink = MyColors::text_always_white();
+    const QColor faint = MyColors::withAlpha(ink, 0.72);
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("gridSettings"));
     body->setLayoutDirection(Qt::RightToLeft);
@@ -539,8 +542,7 @@ MyPopupDialog *GridPage::openSettings(const QString &title, const QList<Settings
         line->setContentsMargins(4, 6, 4, 6);
         if (e.icon) {
             auto *ic = new QLabel(row);
-            ic->setPixmap(
-                MyIcons::icon(*e.icon, e.iconColor.isValid() ? e.iconColor : MyColors::text_gray(), 19).pixmap(19, 19));
+            ic->setPixmap(MyIcons::icon(*e.icon, e.iconColor.isValid() ? e.iconColor : faint, 19).pixmap(19, 19));
             line->addWidget(ic);
             line->addSpacing(8);
         }
@@ -549,13 +551,16 @@ MyPopupDialog *GridPage::openSettings(const QString &title, const QList<Settings
         auto *t = new QLabel(e.title, row);
         t->setTextFormat(Qt::PlainText);
         t->setFont(gridPageFont(font, 13));
+        QPalette tp = t->palette();
+        tp.setColor(QPalette::WindowText, ink);
+        t->setPalette(tp);
         texts->addWidget(t);
         if (!e.subtitle.isEmpty()) {
             auto *st = new QLabel(e.subtitle, row);
             st->setTextFormat(Qt::PlainText);
             st->setFont(gridPageFont(font, 10.5));
             QPalette pal = st->palette();
-            pal.setColor(QPalette::WindowText, MyColors::text_gray());
+            pal.setColor(QPalette::WindowText, faint);
             st->setPalette(pal);
             texts->addWidget(st);
         }
@@ -609,7 +614,7 @@ MyPopupDialog *GridPage::openSettings(const QString &title, const QList<Settings
             go->setAutoRaise(true);
             go->setAccessibleName(e.title);
             go->setToolTip(e.title);
-            go->setIcon(MyIcons::icon(MyIcons::Kind::ArrowBack, MyColors::text_gray(), 16));
+            go->setIcon(MyIcons::icon(MyIcons::Kind::ArrowBack, faint, 16));
             go->setFocusPolicy(Qt::StrongFocus);
             const auto act = e.action;
             // The sheet closes first; the row's work runs after it has gone.
