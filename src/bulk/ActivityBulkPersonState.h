@@ -105,6 +105,9 @@ public:
     // Adds up to n rows in add mode, stopping at the row limit (with a notice).
     void _addRows(int n);
     void _dropRowData(const BPRow &row);
+    // Empties the grid in one undo step: in edit mode what was typed, picked or cleared (the
+    // persons and their pictures stay), in add mode every row for five empty ones.
+    void _clearAll();
     void _loadPersons();
     // A picture given to the row (empty bytes take it away).
     void _setPicture(BPRow &row, const QByteArray &bytes);

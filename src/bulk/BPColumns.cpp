@@ -48,6 +48,32 @@ QList<BPColumn> bpBuildAll()
 
 } // namespace
 
+QString bpTypeName(BPType type)
+{
+    const char *name = "text";
+    switch (type) {
+    case BPType::text:
+        name = "text";
+        break;
+    case BPType::number:
+        name = "number";
+        break;
+    case BPType::groups:
+        name = "groups";
+        break;
+    case BPType::date:
+        name = "date";
+        break;
+    case BPType::multiline:
+        name = "multiline";
+        break;
+    case BPType::location:
+        name = "location";
+        break;
+    }
+    return QStringLiteral("BPType.") + QLatin1String(name);
+}
+
 bool BPColumn::isVirtual() const { return BPKeys::isVirtual(key); }
 
 GridColumn BPColumn::toGrid() const
@@ -106,6 +132,25 @@ std::optional<BPColumn> BPColumns::byKey(const QString &key)
 QStringList BPColumns::defaultKeys()
 {
     return {QStringLiteral("phone"), QStringLiteral("person_group"), QStringLiteral("address")};
+}
+
+QList<std::pair<QString, QStringList>> BPColumns::presets()
+{
+    QStringList every;
+    for (const BPColumn &c : all())
+        every.append(c.key);
+    return {
+        {QStringLiteral("ثبت سریع"), {QStringLiteral("phone"), QStringLiteral("person_group")}},
+        {QStringLiteral("دفترچه تلفن"),
+         {QStringLiteral("phone"), QStringLiteral("address"), QStringLiteral("postal_code"),
+          QStringLiteral("birthday")}},
+        {QStringLiteral("مانده اولیه"),
+         {QStringLiteral("phone"), QStringLiteral("person_group"), QStringLiteral("__debt")}},
+        {QStringLiteral("اطلاعات حقوقی"),
+         {QStringLiteral("code_shenase_meli"), QStringLiteral("code_eghtesadi"), QStringLiteral("address"),
+          QStringLiteral("postal_code")}},
+        {QStringLiteral("کامل"), every},
+    };
 }
 
 void BPColumns::resetCaches()

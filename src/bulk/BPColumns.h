@@ -7,9 +7,13 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 // How a column of the bulk person entry is edited and kept as text.
-enum class BPType { text, multiline, number, groups, date, location };
+enum class BPType { text, number, groups, date, multiline, location };
+
+// "BPType." and the kind's name ("BPType.multiline").
+QString bpTypeName(BPType type);
 
 // One column of the bulk person entry.
 struct BPColumn
@@ -45,5 +49,7 @@ public:
     static std::optional<BPColumn> byKey(const QString &key);
     // Shown in catalogue order: groups, phone, address.
     static QStringList defaultKeys();
+    // The ready-made sets of the column chooser, by name, in the order offered.
+    static QList<std::pair<QString, QStringList>> presets();
     static void resetCaches();
 };

@@ -5,6 +5,7 @@
 #include "bulk/screens/BADate.h"
 #include "bulk/screens/BPSaveDialogs.h"
 #include "bulk/screens/BulkAddLongText.h"
+#include "bulk/screens/BulkPersonColumnSelector.h"
 #include "bulk/screens/BulkPersonGroupChooser.h"
 #include "core/MyColors.h"
 #include "core/MyIcons.h"
@@ -434,6 +435,7 @@ ActivityBulkPerson::ActivityBulkPerson(const QList<qint64> &ids, int startRows, 
         saveButton->setToolTip(QStringLiteral("ثبت"));
         connect(saveButton, &QToolButton::clicked, this, [this] { _save(); });
         bar.btns = {m_count, cols, saveButton};
+        bar.btns.append(_moreButton());
     }
     m_bar = new MyAppBar(bar);
     if (m_count) {
@@ -539,6 +541,13 @@ ActivityBulkPerson::ActivityBulkPerson(const QList<qint64> &ids, int startRows, 
     connect(m_state, &_ActivityBulkPersonState::cellWritten, this,
             [this](BPRow *row, const QString &key) { repaintCell(row, key); });
     connect(m_state, &_ActivityBulkPersonState::notice, this, [this](const QString &t) { _toast(t); });
+    // A draft or a step back brings its own columns.
+    connect(m_state, &_ActivityBulkPersonState::columnsChanged, this, [this] {
+        QStringList shown;
+        for (const BPColumn &c : m_state->_columns)
+            shown << c.key;
+        m_model->setColumns(shown);
+    });
     connect(m_state, &_ActivityBulkPersonState::issuesChanged, this, [this] {
         m_view->body()->viewport()->update();
         m_view->names()->viewport()->update();
@@ -862,23 +871,11 @@ void ActivityBulkPerson::_pickLocation(const QString &current, std::function<voi
 void ActivityBulkPerson::_askColumns()
 {
     _stopEdit();
-    QList<GridColumn> catalogue;
-    for (const BPColumn &c : m_state->_availableColumns())
-        catalogue.append(c.toGrid());
     QStringList keys;
     for (const BPColumn &c : m_state->_columns)
         keys << c.key;
-    GridColumnChooser::Options options;
-    options.title = QStringLiteral("کدام ستون‌ها نمایش داده شوند؟");
-    options.subtitle = QString();
-    options.note = QStringLiteral("ستون «نام شخص» همیشه نمایش داده می‌شود.");
-    options.allowEmpty = true;
-    auto *dialog = new GridColumnChooser(catalogue, keys, options, this);
-    dialog->setObjectName(QStringLiteral("BulkPersonColumnSelector"));
-    dialog->setLayoutDirection(Qt::RightToLeft);
-    dialog->setModal(true);
+    GridColumnChooser *dialog = BulkPersonColumnSelector::make(this, m_state->_availableColumns(), keys);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->resize(460, qMax(320, int(window()->height() * 0.6)));
     QPointer<ActivityBulkPerson> self(this);
     connect(dialog, &QDialog::accepted, this, [self, dialog] {
         if (self)
@@ -1136,8 +1133,12 @@ bool ActivityBulkPerson::eventFilter(QObject *watched, QEvent *event)
         }
     }
     if ((watched == body || watched == body->viewport()) && event->type() == QEvent::ContextMenu) {
-        // The long press of a touch screen: a right click or the menu key clears the cell.
+        // The long press of a touch screen: a right click clears the cell.
         auto *e = static_cast<QContextMenuEvent *>(event);
+        if (e->reason() == QContextMenuEvent::Keyboard && !m_view->editing()) {
+            openMoreMenu(nullptr); // the menu key opens the grid's menu
+            return true;
+        }
         QModelIndex i = body->currentIndex();
         if (e->reason() == QContextMenuEvent::Mouse)
             i = body->indexAt(body->viewport()->mapFromGlobal(e->globalPos()));

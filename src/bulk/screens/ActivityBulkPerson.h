@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bulk/ActivityBulkPersonState.h"
+#include "core/MyIcons.h"
 #include "ui/MyPopup.h"
 #include "ui/grid/GridColumnChooser.h"
 
@@ -14,7 +15,9 @@ class GridModel;
 class GridView;
 class MyAppBar;
 class QLabel;
+class QAction;
 class QLineEdit;
+class QMenu;
 class QToolButton;
 
 // The bulk person entry page: new persons typed in one grid (add mode), or the persons chosen
@@ -76,7 +79,7 @@ public:
     static Deco _cellDeco(bool changed, bool error = false, bool warn = false);
     // The editor's hint: the stored value when there is one, else the title.
     QString _hint(const BPRow &row, const BPColumn &column, bool bulk = false) const;
-    // A long press (right click, the Menu key): the cell emptied, a stored value marked cleared.
+    // A long press (right click, Delete): the cell emptied, a stored value marked cleared.
     void _longPress(BPRow &row, const BPColumn &column);
     // Opens the dialog of a groups, date, location or multi-line cell.
     void _openPicker(BPRow &row, const BPColumn &column, bool bulk = false);
@@ -103,6 +106,22 @@ public:
     MyPopupDialog *lastDialog() const { return m_lastDialog; }
     GridColumnChooser *columnChooser() const { return m_chooser; }
 
+    // The grid's "بیشتر" menu, opened under the anchor (none: the page's own button) and
+    // walked with the arrows, Enter and Esc. Its entries follow the mode: _menuKeys.
+    void openMoreMenu(QWidget *anchor);
+    QMenu *moreMenu() const;
+    static QStringList _menuKeys(bool edit, bool phoneBook);
+    static QString _menuText(const QString &key);
+    QAction *_menuItem(const QString &key, const QString &text, MyIcons::Kind icon);
+    // What a menu entry does, by its key ("contacts" too, which the desktop's menu lacks).
+    void _onMenu(const QString &key);
+    void _askAddRows();
+    void _openSettings();
+    void _askClear();
+    void _askDeleteDraft();
+    void _showHelp();
+    static QStringList _helpLines(bool edit);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -114,6 +133,15 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    QToolButton *_moreButton();
+    bool _menuHasPhoneBook() const;
+    void _menuPaste();
+    void _menuFile();
+    void _menuImages();
+    void _menuContacts();
+    void _menuSelectAll();
+    // After a setting changed: the cells and the name column drawn again.
+    void _redrawGrid();
     void updateBar();
     void placeOverlays();
     bool stillShown() const;
@@ -134,4 +162,6 @@ private:
     class GridNoticeQueue *m_notices = nullptr;
     QPointer<MyPopupDialog> m_lastDialog;
     QPointer<GridColumnChooser> m_chooser;
+    QPointer<QMenu> m_menu;
+    QPointer<QToolButton> m_more;
 };

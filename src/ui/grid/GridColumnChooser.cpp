@@ -1,9 +1,11 @@
 #include "ui/grid/GridColumnChooser.h"
 
 #include "core/MyColors.h"
+#include "ui/AppStyle.h"
 #include "ui/FlowLayout.h"
 
 #include <algorithm>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,7 +27,8 @@ QLabel *plainLabel(const QString &text, QWidget *parent = nullptr)
 
 GridColumnChooser::GridColumnChooser(const QList<GridColumn> &catalogue, const QStringList &selected,
                                      const Options &options, QWidget *parent)
-    : QDialog(parent), m_choice(catalogue, selected), m_allowEmpty(options.allowEmpty)
+    : QDialog(parent), m_choice(catalogue, selected), m_allowEmpty(options.allowEmpty),
+      m_groupToggles(options.groupToggles)
 {
     setObjectName(QStringLiteral("GridColumnChooser"));
     setLayoutDirection(Qt::RightToLeft);
@@ -56,6 +59,7 @@ GridColumnChooser::GridColumnChooser(const QList<GridColumn> &catalogue, const Q
     QPalette sp = sub->palette();
     sp.setColor(QPalette::WindowText, MyColors::text_gray());
     sub->setPalette(sp);
+    sub->setVisible(!options.subtitle.isEmpty());
     titles->addWidget(sub);
     head->addLayout(titles, 1);
     m_badge = plainLabel(QString());
@@ -72,9 +76,20 @@ GridColumnChooser::GridColumnChooser(const QList<GridColumn> &catalogue, const Q
         refresh();
     });
     v->addWidget(m_search);
+    m_search->setVisible(options.search);
 
     if (!options.presets.isEmpty()) {
-        auto *row = new QHBoxLayout;
+        // One line of chips that scrolls sideways when the dialog is too narrow for them.
+        auto *strip = new QScrollArea;
+        strip->setObjectName(QStringLiteral("chooserPresets"));
+        strip->setFrameShape(QFrame::NoFrame);
+        strip->setWidgetResizable(true);
+        strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        strip->viewport()->setAutoFillBackground(false);
+        auto *chips = new QWidget;
+        chips->setAutoFillBackground(false);
+        auto *row = new QHBoxLayout(chips);
+        row->setContentsMargins(0, 0, 0, 0);
         for (const Preset &p : options.presets) {
             auto *b = new QPushButton(p.title);
             connect(b, &QPushButton::clicked, this, [this, keys = p.keys] {
@@ -83,14 +98,18 @@ GridColumnChooser::GridColumnChooser(const QList<GridColumn> &catalogue, const Q
             });
             row->addWidget(b);
         }
-        auto *none = new QPushButton(QStringLiteral("هیچ‌کدام"));
-        connect(none, &QPushButton::clicked, this, [this] {
-            m_choice.setSelection({});
-            refresh();
-        });
-        row->addWidget(none);
+        if (!options.noneTitle.isEmpty()) {
+            auto *none = new QPushButton(options.noneTitle);
+            connect(none, &QPushButton::clicked, this, [this] {
+                m_choice.setSelection({});
+                refresh();
+            });
+            row->addWidget(none);
+        }
         row->addStretch(1);
-        v->addLayout(row);
+        strip->setWidget(chips);
+        strip->setFixedHeight(chips->sizeHint().height() + AppStyle::scrollBarExtent + 2);
+        v->addWidget(strip);
     }
     if (!options.note.isEmpty()) {
         QLabel *note = plainLabel(options.note);
@@ -171,16 +190,26 @@ void GridColumnChooser::refresh()
         bf.setBold(true);
         gt->setFont(bf);
         line->addWidget(gt);
-        line->addWidget(
-            plainLabel(QString::number(g.selected) + QStringLiteral(" از ") + QString::number(g.columns.size())));
-        line->addStretch(1);
-        auto *toggle = new QPushButton(g.allSelected() ? QStringLiteral("هیچ‌کدام") : QStringLiteral("همه"));
-        toggle->setObjectName(QStringLiteral("chooserGroupToggle"));
-        connect(toggle, &QPushButton::clicked, this, [this, title = g.title] {
-            m_choice.toggleGroup(title);
-            refresh();
-        });
-        line->addWidget(toggle);
+        if (m_groupToggles) {
+            line->addWidget(
+                plainLabel(QString::number(g.selected) + QStringLiteral(" از ") + QString::number(g.columns.size())));
+            line->addStretch(1);
+            auto *toggle =
+                new QPushButton(g.allSelected() ? QStringLiteral("هیچ‌کدام") : QStringLiteral("همه"));
+            toggle->setObjectName(QStringLiteral("chooserGroupToggle"));
+            connect(toggle, &QPushButton::clicked, this, [this, title = g.title] {
+                m_choice.toggleGroup(title);
+                refresh();
+            });
+            line->addWidget(toggle);
+        } else {
+            // The title with a line to the far edge.
+            auto *rule = new QFrame;
+            rule->setFrameShape(QFrame::HLine);
+            rule->setFixedHeight(1);
+            rule->setStyleSheet(QStringLiteral("background:%1;border:none;").arg(MyColors::bg_gray().name()));
+            line->addWidget(rule, 1);
+        }
         cv->addLayout(line);
         auto *chips = new QWidget;
         auto *flow = new FlowLayout(chips);
@@ -198,6 +227,9 @@ void GridColumnChooser::refresh()
             cp.setColor(QPalette::ButtonText,
                         chip->isChecked() ? MyColors::text_always_black() : MyColors::text_black());
             chip->setPalette(cp);
+            QFont cf = chip->font();
+            cf.setBold(chip->isChecked());
+            chip->setFont(cf);
             chip->setAutoRaise(false);
             connect(chip, &QToolButton::clicked, this, [this, key = c.key] {
                 m_choice.toggle(key);

@@ -32,6 +32,11 @@ public:
         QList<Preset> presets;
         // Whether an empty choice may be confirmed (the grid then shows its name column only).
         bool allowEmpty = false;
+        // The search over the titles, each group's toggle and the chip that empties the choice
+        // (none with an empty title): a grid whose chooser has none of them turns them off.
+        bool search = true;
+        bool groupToggles = true;
+        QString noneTitle = QStringLiteral("هیچ‌کدام");
     };
 
     GridColumnChooser(const QList<GridColumn> &catalogue, const QStringList &selected, const Options &options,
@@ -65,4 +70,5 @@ private:
     QPushButton *m_all = nullptr;
     QPushButton *m_confirm = nullptr;
     bool m_allowEmpty = false;
+    bool m_groupToggles = true;
 };

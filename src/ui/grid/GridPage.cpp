@@ -523,8 +523,13 @@ MyPopupDialog *GridPage::askConfirm(const QString &title, const QString &text, s
     return MyPopup::dialogAlert(title, o);
 }
 
-MyPopupDialog *GridPage::openSettings(const QString &title, const QList<SettingsEntry> &entries)
+MyPopupDialog *GridPage::openSettings(const QString &title, const QList<SettingsEntry> &entries,
+                                      std::optional<MyIcons::Kind> titleIcon)
 {
+    const QFont font = QApplication::font();
+    // The dialog's panel is dark in both themes: its texts and marks are light.
+    const QColor ink = MyColors::text_always_white();
+    const QColor faint = MyColors::withAlpha(ink, 0.72);
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("gridSettings"));
     body->setLayoutDirection(Qt::RightToLeft);
@@ -537,8 +542,7 @@ MyPopupDialog *GridPage::openSettings(const QString &title, const QList<Settings
         line->setContentsMargins(4, 6, 4, 6);
         if (e.icon) {
             auto *ic = new QLabel(row);
-            ic->setPixmap(
-                MyIcons::icon(*e.icon, e.iconColor.isValid() ? e.iconColor : MyColors::text_gray(), 19).pixmap(19, 19));
+            ic->setPixmap(MyIcons::icon(*e.icon, e.iconColor.isValid() ? e.iconColor : faint, 19).pixmap(19, 19));
             line->addWidget(ic);
             line->addSpacing(8);
         }
@@ -546,14 +550,17 @@ MyPopupDialog *GridPage::openSettings(const QString &title, const QList<Settings
         texts->setSpacing(1);
         auto *t = new QLabel(e.title, row);
         t->setTextFormat(Qt::PlainText);
-        t->setFont(gridPageFont(font(), 13));
+        t->setFont(gridPageFont(font, 13));
+        QPalette tp = t->palette();
+        tp.setColor(QPalette::WindowText, ink);
+        t->setPalette(tp);
         texts->addWidget(t);
         if (!e.subtitle.isEmpty()) {
             auto *st = new QLabel(e.subtitle, row);
             st->setTextFormat(Qt::PlainText);
-            st->setFont(gridPageFont(font(), 10.5));
+            st->setFont(gridPageFont(font, 10.5));
             QPalette pal = st->palette();
-            pal.setColor(QPalette::WindowText, MyColors::text_gray());
+            pal.setColor(QPalette::WindowText, faint);
             st->setPalette(pal);
             texts->addWidget(st);
         }
@@ -569,13 +576,45 @@ MyPopupDialog *GridPage::openSettings(const QString &title, const QList<Settings
                     set(on);
             });
             line->addWidget(sw);
+        } else if (!e.choices.isEmpty()) {
+            // Side by side on the dialog's dark panel, the marked one filled; a pick marks it at
+            // once.
+            QList<QToolButton *> buttons;
+            for (int i = 0; i < e.choices.size(); ++i) {
+                auto *b = new QToolButton(row);
+                b->setObjectName(QStringLiteral("gridSettingChoice"));
+                b->setText(e.choices[i]);
+                b->setCheckable(true);
+                b->setFocusPolicy(Qt::StrongFocus);
+                b->setFont(gridPageFont(font, 12.5));
+                b->setStyleSheet(
+                    QStringLiteral("QToolButton{padding:4px 12px;border:1px solid %1;border-radius:12px;color:%2;}"
+                                   "QToolButton:checked{background:%3;border-color:%3;color:%4;}")
+                        .arg(MyColors::withAlpha(MyColors::text_always_white(), 0.35).name(QColor::HexArgb),
+                             MyColors::text_always_white().name(), MyColors::color_attention().name(),
+                             MyColors::textOn(MyColors::color_attention()).name()));
+                buttons.append(b);
+                line->addWidget(b);
+            }
+            const auto mark = [buttons, current = e.choice] {
+                const int at = current ? current() : -1;
+                for (int i = 0; i < buttons.size(); ++i)
+                    buttons[i]->setChecked(i == at);
+            };
+            mark();
+            for (int i = 0; i < buttons.size(); ++i)
+                connect(buttons[i], &QToolButton::clicked, buttons[i], [i, mark, set = e.setChoice] {
+                    if (set)
+                        set(i);
+                    mark();
+                });
         } else {
             auto *go = new QToolButton(row);
             go->setObjectName(QStringLiteral("gridSettingRow"));
             go->setAutoRaise(true);
             go->setAccessibleName(e.title);
             go->setToolTip(e.title);
-            go->setIcon(MyIcons::icon(MyIcons::Kind::ArrowBack, MyColors::text_gray(), 16));
+            go->setIcon(MyIcons::icon(MyIcons::Kind::ArrowBack, faint, 16));
             go->setFocusPolicy(Qt::StrongFocus);
             const auto act = e.action;
             // The sheet closes first; the row's work runs after it has gone.
@@ -592,7 +631,7 @@ MyPopupDialog *GridPage::openSettings(const QString &title, const QList<Settings
         }
         col->addWidget(row);
     }
-    return MyPopup::panel(title, body, 420, true);
+    return MyPopup::panel(title, body, 420, true, titleIcon);
 }
 
 void GridPage::notice(const QString &text)

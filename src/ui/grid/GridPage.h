@@ -3,9 +3,11 @@
 #include "core/MyIcons.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class GridHistory;
 class GridNoticeQueue;
@@ -97,8 +99,9 @@ public:
                                      const QString &no = QStringLiteral("انصراف"));
 
     // The settings sheet's frame: a centred panel of reading width with the title and the
-    // entries, switches (title, subtitle, state) and rows (icon, title, colour; the sheet
-    // closes before the row's work runs). Esc closes it; Space flips the focused switch.
+    // entries, switches (title, subtitle, state), choices (icon, title, one marked choice of a
+    // few) and rows (icon, title, colour; the sheet closes before the row's work runs). Esc
+    // closes it; Space flips the focused switch. Pages that are no GridPage open it too.
     struct SettingsEntry
     {
         QString title{};
@@ -110,8 +113,13 @@ public:
         std::optional<MyIcons::Kind> icon{};
         QColor iconColor{};
         std::function<void()> action{};
+        // A choice when set: the choices' texts, the index marked and what picking one does.
+        QStringList choices{};
+        std::function<int()> choice{};
+        std::function<void(int)> setChoice{};
     };
-    MyPopupDialog *openSettings(const QString &title, const QList<SettingsEntry> &entries);
+    static MyPopupDialog *openSettings(const QString &title, const QList<SettingsEntry> &entries,
+                                       std::optional<MyIcons::Kind> titleIcon = std::nullopt);
 
     // Short notices, one at a time, each 1.6 s after the one showing.
     void notice(const QString &text);

@@ -128,6 +128,7 @@
 #include "ui/grid/GridColumnChooser.h"
 #include "bulk/screens/ActivityBulkAdd.h"
 #include "bulk/screens/ActivityBulkPerson.h"
+#include "bulk/screens/BulkPersonColumnSelector.h"
 #include "bulk/screens/BADate.h"
 #include "bulk/screens/BulkAddLongText.h"
 #include "bulk/screens/BulkPersonGroupChooser.h"
@@ -275,6 +276,19 @@ qint64 saleWithLines()
 }
 
 // The print screen of that sale on a paper and template of the user's stored choice.
+// A menu is a window of its own, which the page's picture leaves out: its picture is laid over
+// the page where it opened.
+void galleryMenuOverPage(QWidget *page, QMenu *menu)
+{
+    QApplication::processEvents();
+    auto *shot = new QLabel(page);
+    shot->setPixmap(menu->grab());
+    shot->adjustSize();
+    shot->move(page->mapFromGlobal(menu->pos()));
+    shot->show();
+    shot->raise();
+}
+
 void openInvoicePrint(const QString &paper, int theme)
 {
     PrefStore &prefs = MyPreferences::getPrefrences();
@@ -939,6 +953,29 @@ void addProgramScreens()
             s->_markClear(*s->row(1), *BPColumns::byKey(QStringLiteral("address")));
         }
         return page;
+    });
+    // The bulk person entry's menu, its column chooser and its settings sheet.
+    add(QStringLiteral("ActivityBulkPerson_menu"), [] {
+        auto *page = new ActivityBulkPerson({}, 5);
+        Common::openActivity(page);
+        QCoreApplication::processEvents();
+        page->openMoreMenu(nullptr);
+        galleryMenuOverPage(page, page->moreMenu());
+    });
+    addPage(QStringLiteral("BulkPersonColumnSelector"), [] {
+        auto *page = new QWidget;
+        auto *v = new QVBoxLayout(page);
+        GridColumnChooser *chooser =
+            BulkPersonColumnSelector::make(page, BPColumns::all(), {"phone", "person_group", "birthday"});
+        chooser->setWindowFlags(Qt::Widget);
+        v->addWidget(chooser, 0, Qt::AlignHCenter);
+        return page;
+    });
+    add(QStringLiteral("ActivityBulkPerson_settings"), [] {
+        auto *page = new ActivityBulkPerson({}, 5);
+        Common::openActivity(page);
+        QCoreApplication::processEvents();
+        page->_openSettings();
     });
     addLast(QStringLiteral("BPPickers.pickGroups"), [] {
         BPPickers::clearPending();
@@ -2418,15 +2455,7 @@ void addProgramScreens()
         const int sell = int(page->model()->columnKeys().indexOf(QStringLiteral("sell_price")));
         const QPoint at(h->sectionViewportPosition(sell) + h->sectionSize(sell), h->height());
         QMenu *menu = page->_columnMenu(*page->columnOf(QStringLiteral("sell_price")), h->viewport()->mapToGlobal(at));
-        // The menu is a window of its own, which the page's picture leaves out: its picture is
-        // laid over the page where it opened.
-        QApplication::processEvents();
-        auto *shot = new QLabel(page);
-        shot->setPixmap(menu->grab());
-        shot->adjustSize();
-        shot->move(page->mapFromGlobal(menu->pos()));
-        shot->show();
-        shot->raise();
+        galleryMenuOverPage(page, menu);
     });
     add(QStringLiteral("ActivityBulkEdit_genBarcodes"), [bulkEditTools] {
         ActivityBulkEdit *page = bulkEditTools();
