@@ -183,6 +183,9 @@ void _autoMapWith(const BATable &table, int columnCount, bool hasHeader, const Q
     if (hasHeader && !table.isEmpty()) {
         const auto normalised = baMapNormalised(words);
         QSet<QString> taken;
+        QList<int> open; // titled columns that neither the saved titles nor an exact word took
+        // A title equal to a word wins over another column that only contains one: the saved
+        // titles and the exact words first, over every column, then the containment rule.
         for (int i = 0; i < columnCount; ++i) {
             const QString title = _cell(table.first(), i).trimmed();
             if (title.isEmpty())
@@ -194,12 +197,28 @@ void _autoMapWith(const BATable &table, int columnCount, bool hasHeader, const Q
                 continue;
             }
             const QString n = _norm(title);
+            bool found = false;
+            for (const auto &[key, forms] : normalised) {
+                if (!allowed.contains(key) || taken.contains(key) || !forms.contains(n))
+                    continue;
+                mapping.insert(i, key);
+                taken.insert(key);
+                found = true;
+                break;
+            }
+            if (!found)
+                open.append(i);
+        }
+        for (int i : open) {
+            const QString n = _norm(_cell(table.first(), i));
+            if (n.size() < 3)
+                continue;
             for (const auto &[key, forms] : normalised) {
                 if (!allowed.contains(key) || taken.contains(key))
                     continue;
                 bool match = false;
                 for (const QString &f : forms)
-                    if (f == n || (f.size() >= 3 && n.size() >= 3 && (f.contains(n) || n.contains(f)))) {
+                    if (f.size() >= 3 && (f.contains(n) || n.contains(f))) {
                         match = true;
                         break;
                     }
