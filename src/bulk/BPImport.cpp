@@ -149,7 +149,7 @@ void BPImport::_autoMap(const BATable &table, int columnCount, bool hasHeader, c
     for (const BAImportField &f : fields)
         allowed << f.key;
     BAImport::_autoMapWith(table, columnCount, hasHeader, allowed, synonyms(),
-                           hasHeader ? loadMapping() : QMap<QString, QString>(), bpImportPositions, mapping);
+                           hasHeader ? loadMapping() : QMap<QString, QString>(), bpImportPositions, mapping, true);
 }
 
 QMap<QString, QString> BPImport::loadMapping()

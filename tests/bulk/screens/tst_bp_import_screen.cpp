@@ -243,6 +243,19 @@ private slots:
         QCOMPARE(names(s), (QStringList{"Ali", "Reza", ""}));
     }
 
+    void columnsTheStateShowsReachTheGrid()
+    {
+        // A draft taken back with its columns (and an import that widens them) changes the
+        // grid's columns, not only the state's list.
+        ActivityBulkPerson *page = openAdd();
+        BPDraftData data;
+        data.c = {QStringLiteral("phone"), QStringLiteral("link")};
+        data.r = {BPDraftRow{0, false, {{QStringLiteral("name"), QStringLiteral("Ali")}}}};
+        page->state()->_applyData(data, true);
+        ScreenHost::settle();
+        QCOMPARE(page->gridModel()->columnKeys(), (QStringList{"phone", "link"}));
+    }
+
     void emptyClipboardAndEditMode()
     {
         ActivityBulkPerson *page = openAdd();
