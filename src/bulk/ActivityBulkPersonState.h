@@ -2,6 +2,7 @@
 
 #include "bulk/BPColumns.h"
 #include "bulk/BPDraft.h"
+#include "bulk/BPImport.h"
 #include "bulk/BPRow.h"
 #include "bulk/BPSave.h"
 #include "core/grid/GridCellStore.h"
@@ -180,6 +181,25 @@ public:
     SaveOutcome _writeAll(const QList<BPRow *> &rows);
     QString _imgWorkAddress(const BPRow &row) const;
     void _cleanStaging();
+
+    // Imports from a workbook or the clipboard (add mode only). The reading, the wizard and the
+    // dialogs come through these hooks, which the page fills (BPImportUi); an answer that comes
+    // after the page closed changes nothing.
+    using ImportAnswer = std::function<void(const std::optional<BPImportResult> &result)>;
+    struct ImportUi
+    {
+        std::function<bool()> shown; // the page is still shown (none: true)
+        std::function<void(ImportAnswer answer)> readClipboard;
+        std::function<void(const QString &file, ImportAnswer answer)> readFile; // file: none asks for one
+        std::function<void(const QString &title, const QString &text, std::function<void()> yes)> confirm;
+        std::function<void(const QString &title, const QString &text)> message;
+    };
+    ImportUi _importUi;
+    void _pasteFromExcel();
+    void _importFile(const QString &file = {});
+    // The result's rows as new rows after the last filled one (or in place of all rows), as one
+    // undo step; the notice tells what came in.
+    void _applyImport(const std::optional<BPImportResult> &result);
 
     GridCellStore *store() { return &_store; }
     const GridCellStore *store() const { return &_store; }

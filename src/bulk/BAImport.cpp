@@ -549,7 +549,7 @@ namespace {
 // The reader first; on its failure the repair once, and the reader again on what it made.
 bool baImportDecode(const std::function<bool(XlsxSheet *, QString *)> &decode,
                     const std::function<bool(QByteArray *, QString *)> &loadBytes, XlsxSheet *sheet, QString *error,
-                    const XlsxReader::Options &options)
+                    const XlsxReader::Options &options, const QString &logName = QStringLiteral("BAImport"))
 {
     QString first;
     if (decode(sheet, &first))
@@ -565,23 +565,25 @@ bool baImportDecode(const std::function<bool(XlsxSheet *, QString *)> &decode,
         return baImportFail(error, why);
     if (repaired->skippedCells < 1 && repaired->remappedCells < 1)
         return baImportFail(error, first);
-    qCDebug(lcBulkImport).noquote() << QStringLiteral("BAImport: skipped %1 empty formatted cells and remapped %2 "
-                                                      "shared-string cells before importing.")
-                                           .arg(repaired->skippedCells)
-                                           .arg(repaired->remappedCells);
+    qCDebug(lcBulkImport).noquote() << logName
+                                           + QStringLiteral(": skipped %1 empty formatted cells and remapped %2 "
+                                                            "shared-string cells before importing.")
+                                                 .arg(repaired->skippedCells)
+                                                 .arg(repaired->remappedCells);
     return XlsxReader::readBytes(repaired->bytes, sheet, error, options);
 }
 
 } // namespace
 
-bool _decodeExcel(const QByteArray &bytes, XlsxSheet *sheet, QString *error, const XlsxReader::Options &options)
+bool _decodeExcel(const QByteArray &bytes, XlsxSheet *sheet, QString *error, const XlsxReader::Options &options,
+                  const QString &logName)
 {
     return baImportDecode([&](XlsxSheet *s, QString *e) { return XlsxReader::readBytes(bytes, s, e, options); },
                           [&](QByteArray *out, QString *) {
                               *out = bytes;
                               return true;
                           },
-                          sheet, error, options);
+                          sheet, error, options, logName);
 }
 
 bool _decodeExcelFile(const QString &path, XlsxSheet *sheet, QString *error, const XlsxReader::Options &options)

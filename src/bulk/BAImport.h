@@ -61,8 +61,10 @@ std::optional<XlsxImportRepairResult> repairExcelBytes(const QByteArray &bytes, 
 std::optional<_SharedStringsRepair> _repairSharedStrings(XlsxPackage &package, QString *error = nullptr);
 
 // The first sheet with a row; when the reader rejects the workbook, the repaired bytes once
-// more (the repair's counts go to the debug log). False with the failure to show.
-bool _decodeExcel(const QByteArray &bytes, XlsxSheet *sheet, QString *error, const XlsxReader::Options &options = {});
+// more (the repair's counts go to the debug log, under the name of the grid importing). False
+// with the failure to show; the sheet then holds the rows read before the failure.
+bool _decodeExcel(const QByteArray &bytes, XlsxSheet *sheet, QString *error, const XlsxReader::Options &options = {},
+                  const QString &logName = QStringLiteral("BAImport"));
 // The same for a file, read where it lies; its bytes are loaded only for the repair.
 bool _decodeExcelFile(const QString &path, XlsxSheet *sheet, QString *error, const XlsxReader::Options &options = {});
 

@@ -177,12 +177,20 @@ bool _looksLikeHeader(const QStringList &firstRow) { return _looksLikeHeaderWith
 void _autoMapWith(const BATable &table, int columnCount, bool hasHeader, const QStringList &allowedKeys,
                   const BAImportSynonyms &words, const QMap<QString, QString> &saved,
                   const std::function<void(int, const QStringList &, BAImportMapping &)> &positional,
-                  BAImportMapping &mapping)
+                  BAImportMapping &mapping, bool exactFirst)
 {
     const QSet<QString> allowed(allowedKeys.cbegin(), allowedKeys.cend());
     if (hasHeader && !table.isEmpty()) {
         const auto normalised = baMapNormalised(words);
         QSet<QString> taken;
+        const auto matches = [](const QString &form, const QString &n, bool containment) {
+            return form == n
+                   || (containment && form.size() >= 3 && n.size() >= 3 && (form.contains(n) || n.contains(form)));
+        };
+        // One pass: per column the saved title, then the words in table order, each equal or
+        // containing. With exactFirst, a first pass takes the saved titles and the equal words
+        // of every column, and the containment rule maps what is left in a second.
+        QList<int> open;
         for (int i = 0; i < columnCount; ++i) {
             const QString title = _cell(table.first(), i).trimmed();
             if (title.isEmpty())
@@ -194,22 +202,43 @@ void _autoMapWith(const BATable &table, int columnCount, bool hasHeader, const Q
                 continue;
             }
             const QString n = _norm(title);
+            bool found = false;
             for (const auto &[key, forms] : normalised) {
                 if (!allowed.contains(key) || taken.contains(key))
                     continue;
-                bool match = false;
                 for (const QString &f : forms)
-                    if (f == n || (f.size() >= 3 && n.size() >= 3 && (f.contains(n) || n.contains(f)))) {
-                        match = true;
+                    if (matches(f, n, !exactFirst)) {
+                        found = true;
                         break;
                     }
-                if (match) {
+                if (found) {
                     mapping.insert(i, key);
                     taken.insert(key);
                     break;
                 }
             }
+            if (!found)
+                open.append(i);
         }
+        if (exactFirst)
+            for (int i : open) {
+                const QString n = _norm(_cell(table.first(), i));
+                bool found = false;
+                for (const auto &[key, forms] : normalised) {
+                    if (!allowed.contains(key) || taken.contains(key))
+                        continue;
+                    for (const QString &f : forms)
+                        if (matches(f, n, true)) {
+                            found = true;
+                            break;
+                        }
+                    if (found) {
+                        mapping.insert(i, key);
+                        taken.insert(key);
+                        break;
+                    }
+                }
+            }
         if (!mapping.isEmpty())
             return;
     }

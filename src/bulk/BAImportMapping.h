@@ -55,12 +55,14 @@ bool _looksLikeHeaderWith(const QStringList &firstRow, const BAImportSynonyms &t
 // rule), then by position.
 void _autoMap(const BATable &table, int columnCount, bool hasHeader, const QList<BAImportField> &fields,
               BAImportMapping &mapping);
-// The same over any grid's words: `positional` maps a table without usable titles.
+// The same over any grid's words: `positional` maps a table without usable titles. With
+// `exactFirst` the titles equal to a word (or saved) are mapped over all columns before the
+// containment rule maps the rest.
 void _autoMapWith(
     const BATable &table, int columnCount, bool hasHeader, const QStringList &allowedKeys,
     const BAImportSynonyms &words, const QMap<QString, QString> &saved,
     const std::function<void(int columnCount, const QStringList &allowed, BAImportMapping &mapping)> &positional,
-    BAImportMapping &mapping);
+    BAImportMapping &mapping, bool exactFirst = false);
 
 // The saved mapping with the titles of the mapped columns set (only with a title row), within
 // the bounds above.

@@ -863,8 +863,10 @@ bool XlsxReader::readFirstSheet(QIODevice *device, XlsxSheet *sheet, QString *er
             XlsxSheet candidate;
             candidate.name = s.name;
             XlsxSheetReader reader(package, book, options, &candidate);
-            if (!reader.read(index))
+            if (!reader.read(index)) {
+                *sheet = std::move(candidate); // what was read before the failure
                 return false;
+            }
             if (candidate.rowCount > 0) {
                 *sheet = std::move(candidate);
                 break;

@@ -141,7 +141,8 @@ public:
     enum class Format { Plain, Date, Time };
 
     // False with `error` when the package cannot be read, is not a workbook or passes a bound
-    // (or the read was cancelled); true with an empty sheet (rowCount 0) when no sheet has a row.
+    // (or the read was cancelled), the sheet then holding the rows read before the failure; true
+    // with an empty sheet (rowCount 0) when no sheet has a row.
     static bool readFirstSheet(QIODevice *device, XlsxSheet *sheet, QString *error, const Options &options = {});
     static bool readFirstSheet(const QString &path, XlsxSheet *sheet, QString *error, const Options &options = {});
     static bool readBytes(const QByteArray &bytes, XlsxSheet *sheet, QString *error, const Options &options = {});

@@ -133,6 +133,41 @@ inline Parts bookParts(const Book &b)
 
 inline QByteArray book(const Book &b) { return zipParts(bookParts(b)); }
 
+// A workbook at `path` whose part `part` (the first worksheet unless named) inflates to about
+// `inflated` bytes of little empty elements between `head` and `tail`: it deflates to a few
+// hundred KiB.
+inline bool writeBomb(const QString &path, qint64 inflated,
+                      const QString &part = QStringLiteral("xl/worksheets/sheet1.xml"),
+                      const QByteArray &head = "<worksheet><sheetData>",
+                      const QByteArray &tail = "</sheetData></worksheet>")
+{
+    Book b;
+    b.sheets = {"<worksheet><sheetData/></worksheet>"};
+    b.styles = "<styleSheet/>";
+    Parts parts = bookParts(b);
+    parts.removeIf([&part](const auto &p) { return p.first == part; });
+    const QByteArray local = path.toLocal8Bit();
+    zipFile zip = zipOpen64(local.constData(), APPEND_STATUS_CREATE);
+    if (!zip)
+        return false;
+    for (const auto &p : parts) {
+        zip_fileinfo info{};
+        zipOpenNewFileInZip64(zip, p.first.toUtf8().constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9,
+                              1);
+        zipWriteInFileInZip(zip, p.second.constData(), unsigned(p.second.size()));
+        zipCloseFileInZip(zip);
+    }
+    zip_fileinfo info{};
+    zipOpenNewFileInZip64(zip, part.toUtf8().constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9, 1);
+    zipWriteInFileInZip(zip, head.constData(), unsigned(head.size()));
+    const QByteArray filler = QByteArray("<x/>").repeated(1 << 18); // 1 MiB
+    for (qint64 written = 0; written < inflated; written += filler.size())
+        zipWriteInFileInZip(zip, filler.constData(), unsigned(filler.size()));
+    zipWriteInFileInZip(zip, tail.constData(), unsigned(tail.size()));
+    zipCloseFileInZip(zip);
+    return zipClose(zip, nullptr) == ZIP_OK;
+}
+
 // A workbook written by libxlsxwriter into `path`.
 inline bool writeXlsx(const QString &path, const std::function<void(lxw_workbook *)> &fill)
 {

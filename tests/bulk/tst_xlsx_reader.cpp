@@ -303,35 +303,12 @@ void tst_XlsxReader::bombStopsAtTheCap()
     // A worksheet of 300 MiB of little empty elements deflates to about 300 KiB; with a 4 MiB
     // cap the read stops as soon as the cap is passed.
     const qint64 inflated = 300 * XlsxLimits::kMiB;
-    Book b;
-    b.sheets = {"<worksheet><sheetData/></worksheet>"};
-    Parts parts = bookParts(b);
-    parts.removeIf([](const auto &p) { return p.first.startsWith(QLatin1String("xl/worksheets/")); });
     QByteArray bytes;
     {
         QTemporaryDir dir;
-        const QByteArray path = dir.filePath(QStringLiteral("bomb.xlsx")).toLocal8Bit();
-        zipFile zip = zipOpen64(path.constData(), APPEND_STATUS_CREATE);
-        for (const auto &p : parts) {
-            zip_fileinfo info{};
-            zipOpenNewFileInZip64(zip, p.first.toUtf8().constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                  9, 1);
-            zipWriteInFileInZip(zip, p.second.constData(), unsigned(p.second.size()));
-            zipCloseFileInZip(zip);
-        }
-        zip_fileinfo info{};
-        zipOpenNewFileInZip64(zip, "xl/worksheets/sheet1.xml", &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9,
-                              1);
-        const QByteArray head = "<worksheet><sheetData>";
-        zipWriteInFileInZip(zip, head.constData(), unsigned(head.size()));
-        const QByteArray filler = QByteArray("<x/>").repeated(1 << 18); // 1 MiB
-        for (qint64 written = 0; written < inflated; written += filler.size())
-            zipWriteInFileInZip(zip, filler.constData(), unsigned(filler.size()));
-        const QByteArray tail = "</sheetData></worksheet>";
-        zipWriteInFileInZip(zip, tail.constData(), unsigned(tail.size()));
-        zipCloseFileInZip(zip);
-        zipClose(zip, nullptr);
-        QFile f(QString::fromLocal8Bit(path));
+        const QString path = dir.filePath(QStringLiteral("bomb.xlsx"));
+        QVERIFY(writeBomb(path, inflated));
+        QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         bytes = f.readAll();
     }

@@ -3,6 +3,7 @@
 #include "account/Access.h"
 #include "bulk/BulkPersonPickers.h"
 #include "bulk/screens/BADate.h"
+#include "bulk/screens/BPImportUi.h"
 #include "bulk/screens/BPSaveDialogs.h"
 #include "bulk/screens/BulkAddLongText.h"
 #include "bulk/screens/BulkPersonColumnSelector.h"
@@ -541,13 +542,14 @@ ActivityBulkPerson::ActivityBulkPerson(const QList<qint64> &ids, int startRows, 
     connect(m_state, &_ActivityBulkPersonState::cellWritten, this,
             [this](BPRow *row, const QString &key) { repaintCell(row, key); });
     connect(m_state, &_ActivityBulkPersonState::notice, this, [this](const QString &t) { _toast(t); });
-    // A draft or a step back brings its own columns.
+    // A draft, a step back or an import brings its own columns.
     connect(m_state, &_ActivityBulkPersonState::columnsChanged, this, [this] {
         QStringList shown;
         for (const BPColumn &c : m_state->_columns)
             shown << c.key;
         m_model->setColumns(shown);
     });
+    BPImportUi::install(this);
     connect(m_state, &_ActivityBulkPersonState::issuesChanged, this, [this] {
         m_view->body()->viewport()->update();
         m_view->names()->viewport()->update();
@@ -1129,6 +1131,10 @@ bool ActivityBulkPerson::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
             _back();
+            return true;
+        }
+        if (key->matches(QKeySequence::Paste)) {
+            m_state->_pasteFromExcel();
             return true;
         }
     }

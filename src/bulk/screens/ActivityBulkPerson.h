@@ -135,8 +135,6 @@ protected:
 private:
     QToolButton *_moreButton();
     bool _menuHasPhoneBook() const;
-    void _menuPaste();
-    void _menuFile();
     void _menuImages();
     void _menuContacts();
     void _menuSelectAll();

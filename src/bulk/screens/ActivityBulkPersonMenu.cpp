@@ -166,9 +166,9 @@ void ActivityBulkPerson::_onMenu(const QString &key)
     if (key == QLatin1String("cols"))
         _askColumns();
     else if (key == QLatin1String("paste"))
-        _menuPaste();
+        m_state->_pasteFromExcel();
     else if (key == QLatin1String("file"))
-        _menuFile();
+        m_state->_importFile();
     else if (key == QLatin1String("images"))
         _menuImages();
     else if (key == QLatin1String("contacts"))
@@ -192,10 +192,6 @@ void ActivityBulkPerson::_onMenu(const QString &key)
 // The imports and pictures join the grid through these; each is connected where its command
 // is built.
 bool ActivityBulkPerson::_menuHasPhoneBook() const { return false; }
-
-void ActivityBulkPerson::_menuPaste() { }
-
-void ActivityBulkPerson::_menuFile() { }
 
 void ActivityBulkPerson::_menuImages() { }
 

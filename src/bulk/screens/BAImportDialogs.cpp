@@ -46,6 +46,13 @@ void setWizard(Wizard wizard) { baImportWizard().set(std::move(wizard)); }
 
 void setFileChooser(FileChooser chooser) { baImportFileChooser().set(std::move(chooser)); }
 
+QString _chooseExcelFile(QWidget *context)
+{
+    return baImportFileChooser()
+               ? baImportFileChooser()(context)
+               : QFileDialog::getOpenFileName(context, QString(), QString(), QStringLiteral("Excel (*.xlsx *.xls)"));
+}
+
 void showWizard(QWidget *context, const BATable &table, qint64 sourceRows, Answer answer)
 {
     if (table.isEmpty() || !baImportWizard()) {
@@ -88,9 +95,7 @@ void fromExcelFile(QWidget *context, Answer answer, const QString &file)
 {
     QString path = file;
     if (path.isEmpty()) {
-        path = baImportFileChooser() ? baImportFileChooser()(context)
-                                     : QFileDialog::getOpenFileName(context, QString(), QString(),
-                                                                    QStringLiteral("Excel (*.xlsx *.xls)"));
+        path = _chooseExcelFile(context);
         if (path.isEmpty()) {
             answer(std::nullopt);
             return;

@@ -24,6 +24,8 @@ void setWizard(Wizard wizard);
 void showWizard(QWidget *context, const BATable &table, qint64 sourceRows, Answer answer);
 // Where the file dialog is asked for a workbook (tests answer it themselves).
 void setFileChooser(FileChooser chooser);
+// A workbook asked for in the file dialog (or of the chooser installed); empty when none.
+QString _chooseExcelFile(QWidget *context);
 
 void fromClipboard(QWidget *context, Answer answer);
 // Reads the workbook on a worker while the cancellable overlay shows how much of the sheet has

@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QStandardItemModel>
 #include <QKeyEvent>
 #include <QVBoxLayout>
@@ -56,6 +58,31 @@ protected:
 
 private:
     QString m_full;
+};
+
+// The preview scrolls sideways only: the wheel's turns move it sideways.
+class BAWizardSideWheel : public QObject
+{
+public:
+    BAWizardSideWheel(QScrollArea *area) : QObject(area), m_area(area) { }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::Wheel)
+            return false;
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        QScrollBar *bar = m_area->horizontalScrollBar();
+        const int dy = wheel->angleDelta().y();
+        if (dy == 0 || bar->maximum() <= 0)
+            return false;
+        const int step = dy * bar->singleStep() * 3 / 120;
+        bar->setValue(bar->value() - (step != 0 ? step : (dy > 0 ? 1 : -1)));
+        return true;
+    }
+
+private:
+    QScrollArea *m_area;
 };
 
 QLabel *baWizardLabel(const QString &text, bool bold = false, bool dim = false, int px = 13)
@@ -141,14 +168,42 @@ void BAImportCheckLine::paintEvent(QPaintEvent *)
     }
 }
 
+BAImportWizardKind BAImportWizardKind::product(int dateType)
+{
+    BAImportWizardKind k;
+    k.fields = BAImport::_offeredFields();
+    k.looksLikeHeader = [](const QStringList &row) { return BAImport::_looksLikeHeader(row); };
+    k.autoMap = [](const BATable &t, int n, bool h, const QList<BAImportField> &f, BAImportMapping &m) {
+        BAImport::_autoMap(t, n, h, f, m);
+    };
+    k.saveMapping = [](const BATable &t, const BAImportMapping &m, bool h) { BAImport::_saveMapping(t, m, h); };
+    k.build = [dateType](const BATable &t, const BAImportMapping &m, bool h, bool skip, bool groups, bool replace) {
+        return BAImport::_build(t, m, h, skip, groups, replace, dateType);
+    };
+    k.groupKey = QStringLiteral("main_group");
+    k.columnsLabel = QStringLiteral("هر ستون به کدام فیلد مربوط است؟");
+    k.skipLabel = QStringLiteral("ردیف‌های بدون نام کالا نادیده گرفته شوند");
+    k.replaceLabel = QStringLiteral("جایگزین همه ردیف‌ها شود");
+    k.groupsLabel = QStringLiteral("گروه‌های کالایی جدید ساخته شوند");
+    k.groupsSecond = QStringLiteral(
+        "اگر گروه کالایی در برنامه وجود نداشته باشد، ایجاد می‌شود. قالب: گروه اصلی / زیرگروه");
+    k.rememberLabel = QStringLiteral("این تطبیق برای دفعات بعد ذخیره شود");
+    k.nameMissing = QStringLiteral("حداقل یک ستون باید به فیلد «نام کالا» متصل شود.");
+    return k;
+}
+
 BAImportWizardBody::BAImportWizardBody(const BATable &table, int dateType, int height, QWidget *parent)
-    : QWidget(parent), m_table(table), m_fields(BAImport::_offeredFields()), m_columns(BAImport::_columnCount(table)),
-      m_dateType(dateType)
+    : BAImportWizardBody(table, BAImportWizardKind::product(dateType), height, parent)
+{ }
+
+BAImportWizardBody::BAImportWizardBody(const BATable &table, BAImportWizardKind kind, int height, QWidget *parent)
+    : QWidget(parent), m_table(table), m_kind(std::move(kind)), m_fields(m_kind.fields),
+      m_columns(BAImport::_columnCount(table))
 {
     setObjectName(QStringLiteral("baImportWizard"));
     setLayoutDirection(Qt::RightToLeft);
-    m_hasHeader = !table.isEmpty() && BAImport::_looksLikeHeader(table.first());
-    BAImport::_autoMap(m_table, m_columns, m_hasHeader, m_fields, m_mapping);
+    m_hasHeader = !table.isEmpty() && m_kind.looksLikeHeader(table.first());
+    m_kind.autoMap(m_table, m_columns, m_hasHeader, m_fields, m_mapping);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -156,6 +211,15 @@ BAImportWizardBody::BAImportWizardBody(const BATable &table, int dateType, int h
     m_size = baWizardLabel(QString(), false, true, 12);
     m_size->setObjectName(QStringLiteral("baImportSize"));
     outer->addWidget(m_size);
+    if (!m_kind.capped.isEmpty()) {
+        auto *capped = baWizardLabel(m_kind.capped, false, false, 12);
+        capped->setObjectName(QStringLiteral("baImportCapped"));
+        capped->setWordWrap(true);
+        QPalette cp = capped->palette();
+        cp.setColor(QPalette::WindowText, MyColors::color_attention());
+        capped->setPalette(cp);
+        outer->addWidget(capped);
+    }
 
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("baImportScroll"));
@@ -172,7 +236,7 @@ BAImportWizardBody::BAImportWizardBody(const BATable &table, int dateType, int h
                                      [this](bool v) { setHasHeader(v); });
     m_header->setObjectName(QStringLiteral("hasHeader"));
     col->addWidget(m_header);
-    col->addWidget(baWizardLabel(QStringLiteral("هر ستون به کدام فیلد مربوط است؟"), true));
+    col->addWidget(baWizardLabel(m_kind.columnsLabel, true));
 
     auto *lines = new QGridLayout;
     lines->setHorizontalSpacing(8);
@@ -245,15 +309,10 @@ BAImportWizardBody::BAImportWizardBody(const BATable &table, int dateType, int h
         col->addWidget(line);
         return line;
     };
-    option("skipNameless",
-           QStringLiteral("ردیف‌های بدون نام کالا نادیده گرفته شوند"),
-           &m_skipNameless);
-    option("replaceAll", QStringLiteral("جایگزین همه ردیف‌ها شود"), &m_replaceAll);
-    m_groups = option(
-        "createGroups", QStringLiteral("گروه‌های کالایی جدید ساخته شوند"), &m_createGroups,
-        QStringLiteral(
-            "اگر گروه کالایی در برنامه وجود نداشته باشد، ایجاد می‌شود. قالب: گروه اصلی / زیرگروه"));
-    option("rememberMapping", QStringLiteral("این تطبیق برای دفعات بعد ذخیره شود"), &m_rememberMapping);
+    option("skipNameless", m_kind.skipLabel, &m_skipNameless);
+    option("replaceAll", m_kind.replaceLabel, &m_replaceAll);
+    m_groups = option("createGroups", m_kind.groupsLabel, &m_createGroups, m_kind.groupsSecond);
+    option("rememberMapping", m_kind.rememberLabel, &m_rememberMapping);
 
     col->addWidget(baWizardLabel(QStringLiteral("پیش‌نمایش"), true));
     m_previewHolder = new QVBoxLayout;
@@ -301,7 +360,7 @@ void BAImportWizardBody::setHasHeader(bool on)
 {
     m_hasHeader = on;
     m_mapping.clear();
-    BAImport::_autoMap(m_table, m_columns, m_hasHeader, m_fields, m_mapping);
+    m_kind.autoMap(m_table, m_columns, m_hasHeader, m_fields, m_mapping);
     refresh();
 }
 
@@ -333,7 +392,7 @@ void BAImportWizardBody::refresh()
     }
     bool grouped = false;
     for (const QString &key : m_mapping)
-        grouped = grouped || key == QLatin1String("main_group");
+        grouped = grouped || key == m_kind.groupKey;
     m_groups->setVisible(grouped);
     for (BAImportCheckLine *c : m_checks) {
         const QString n = c->objectName();
@@ -361,15 +420,13 @@ void BAImportWizardBody::apply()
     for (const QString &key : m_mapping)
         named = named || key == QLatin1String("name");
     if (!named) {
-        MyPopup::message(baWizardTitle(), {.desc = QStringLiteral("حداقل یک ستون باید به فیلد «نام کالا» متصل شود."),
-                                           .title_icon = MyIcons::Kind::Warning});
+        MyPopup::message(baWizardTitle(), {.desc = m_kind.nameMissing, .title_icon = MyIcons::Kind::Warning});
         return;
     }
-    if (m_rememberMapping)
-        BAImport::_saveMapping(m_table, m_mapping, m_hasHeader);
+    if (m_rememberMapping && m_hasHeader)
+        m_kind.saveMapping(m_table, m_mapping, m_hasHeader);
     const bool groups = m_createGroups && m_groups->isVisibleTo(this);
-    BAImportResult result =
-        BAImport::_build(m_table, m_mapping, m_hasHeader, m_skipNameless, groups, m_replaceAll, m_dateType);
+    BAImportResult result = m_kind.build(m_table, m_mapping, m_hasHeader, m_skipNameless, groups, m_replaceAll);
     if (auto f = std::exchange(finish, nullptr))
         f(result);
 }
@@ -447,6 +504,7 @@ QWidget *_preview(const BATable &table, const BAImportMapping &mapping, bool has
     }
     g->setColumnStretch(c, 1);
     area->setWidget(grid);
+    area->viewport()->installEventFilter(new BAWizardSideWheel(area));
     area->setWidgetResizable(false);
     grid->adjustSize();
     area->setFixedHeight(grid->sizeHint().height() + 16);
@@ -455,12 +513,17 @@ QWidget *_preview(const BATable &table, const BAImportMapping &mapping, bool has
 
 MyPopupDialog *showWizardDialog(QWidget *context, const BATable &table, int dateType, Answer answer)
 {
+    return showWizardDialog(context, table, BAImportWizardKind::product(dateType), std::move(answer));
+}
+
+MyPopupDialog *showWizardDialog(QWidget *context, const BATable &table, BAImportWizardKind kind, Answer answer)
+{
     if (table.isEmpty()) {
         answer(std::nullopt);
         return nullptr;
     }
     const int height = int(Common::getScreenHeight(context) * 0.62);
-    auto *body = new BAImportWizardBody(table, dateType, height);
+    auto *body = new BAImportWizardBody(table, std::move(kind), height);
     MyPopupDialog *dialog = MyPopup::panel(baWizardTitle(), body, 520, false, MyIcons::Kind::GridView);
     QPointer<MyPopupDialog> guard(dialog);
     auto pending = std::make_shared<Answer>(std::move(answer));

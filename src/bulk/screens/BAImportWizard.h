@@ -36,6 +36,32 @@ private:
     std::function<void(bool)> m_action;
 };
 
+// What sets one grid's wizard apart: its fields, its proposal and conversion, its texts.
+struct BAImportWizardKind
+{
+    QList<BAImportField> fields;
+    std::function<bool(const QStringList &firstRow)> looksLikeHeader;
+    std::function<void(const BATable &, int columnCount, bool hasHeader, const QList<BAImportField> &,
+                       BAImportMapping &)>
+        autoMap;
+    std::function<void(const BATable &, const BAImportMapping &, bool hasHeader)> saveMapping;
+    std::function<BAImportResult(const BATable &, const BAImportMapping &, bool hasHeader, bool skipNameless,
+                                 bool createGroups, bool replaceAll)>
+        build;
+    QString groupKey; // the field whose mapping shows the create-groups option
+    QString capped; // a warning line under the size (empty: none)
+    QString columnsLabel;
+    QString skipLabel;
+    QString replaceLabel;
+    QString groupsLabel;
+    QString groupsSecond;
+    QString rememberLabel;
+    QString nameMissing;
+
+    // The product grid's; `dateType` is its calendar.
+    static BAImportWizardKind product(int dateType);
+};
+
 // The import wizard's body: the size of the table, the title option, one line per incoming
 // column with its drop-down, the options, the preview and the two buttons.
 class BAImportWizardBody : public QWidget
@@ -43,6 +69,7 @@ class BAImportWizardBody : public QWidget
     Q_OBJECT
 public:
     BAImportWizardBody(const BATable &table, int dateType, int height, QWidget *parent = nullptr);
+    BAImportWizardBody(const BATable &table, BAImportWizardKind kind, int height, QWidget *parent = nullptr);
 
     // Called once with the built rows, or none when the wizard is left.
     std::function<void(const std::optional<BAImportResult> &result)> finish;
@@ -69,10 +96,10 @@ private:
     void rebuildPreview();
 
     BATable m_table;
+    BAImportWizardKind m_kind;
     QList<BAImportField> m_fields;
     BAImportMapping m_mapping;
     int m_columns = 1;
-    int m_dateType = 0;
     bool m_hasHeader = false;
     bool m_skipNameless = false;
     bool m_replaceAll = false;
@@ -98,6 +125,8 @@ namespace BAImport {
 // The wizard over the incoming table; `dateType` is the grid's calendar. None at once for an
 // empty table.
 MyPopupDialog *showWizardDialog(QWidget *context, const BATable &table, int dateType, Answer answer);
+// The same with another grid's kind.
+MyPopupDialog *showWizardDialog(QWidget *context, const BATable &table, BAImportWizardKind kind, Answer answer);
 // The preview block: the mapped columns' titles and up to three data rows, 110-pixel cells.
 QWidget *_preview(const BATable &table, const BAImportMapping &mapping, bool hasHeader,
                   const QList<BAImportField> &fields);

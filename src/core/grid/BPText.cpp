@@ -59,3 +59,30 @@ QString BPText::savedEditDesc(int n)
 QString BPText::importAdded(int n) { return QString::number(n) + QStringLiteral(" ردیف اضافه شد"); }
 
 QString BPText::imgFiles(int n) { return QString::number(n) + QStringLiteral(" تصویر"); }
+
+QString BPText::importCapped()
+{
+    return QStringLiteral("داده بیشتر از سقف بود و بریده شد ( حداکثر 5000 ردیف و 64 ستون ).");
+}
+
+QString BPText::importFileTooBig(int mib)
+{
+    return QStringLiteral("حجم فایل بیشتر از ") + QString::number(mib)
+           + QStringLiteral(
+               " مگابایت است. فایل را کوچک‌تر کن یا به چند بخش تقسیم کن.");
+}
+
+QString BPText::importTruncated(int n)
+{
+    return QStringLiteral("\n⚠️ ") + QString::number(n) + QStringLiteral(" ردیف به دلیل رسیدن به سقف وارد نشد.");
+}
+
+QString BPText::importSkipped(int n)
+{
+    return QStringLiteral("  ( ") + QString::number(n) + QStringLiteral(" ردیف بدون نام نادیده گرفته شد )");
+}
+
+QString BPText::importGroupsMade(int n)
+{
+    return QString::number(n) + QStringLiteral(" گروه جدید هنگام ثبت ساخته می‌شود");
+}

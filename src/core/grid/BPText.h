@@ -23,4 +23,10 @@ public:
     static QString savedEditDesc(int n);
     static QString importAdded(int n);
     static QString imgFiles(int n);
+    // The person grid's import.
+    static QString importCapped();
+    static QString importFileTooBig(int mib);
+    static QString importTruncated(int n);
+    static QString importSkipped(int n);
+    static QString importGroupsMade(int n);
 };

@@ -13,6 +13,7 @@
 #include "account/screens/ActivityAddOrEditAccount.h"
 #include "bulk/screens/BAImportDialogs.h"
 #include "bulk/screens/BAImportWizard.h"
+#include "bulk/screens/BPImportUi.h"
 #include "bulk/screens/BEKeyValueSheet.h"
 #include "bulk/BENewSku.h"
 #include "bulk/screens/BPSaveDialogs.h"
@@ -2280,6 +2281,20 @@ void addProgramScreens()
                                        {QStringLiteral("قهوه ترک"), QStringLiteral("240000"), QString(),
                                         QStringLiteral("نوشیدنی"), QStringLiteral("قهوه‌ای")}};
         BAImport::showWizardDialog(nullptr, table, 0, [](const std::optional<BAImportResult> &) {});
+    });
+    // The person grid's import wizard over a pasted table cut at the column limit.
+    add(QStringLiteral("BPImport.showWizard"), [] {
+        QList<QStringList> table{{QStringLiteral("نام و نام خانوادگی"), QStringLiteral("موبایل"),
+                                  QStringLiteral("گروه"), QStringLiteral("تاریخ تولد"), QStringLiteral("شهر")},
+                                 {QStringLiteral("علی رضایی"), QStringLiteral("0912 123 4567"),
+                                  QStringLiteral("مشتری، همکار"), QStringLiteral("1365/04/09"),
+                                  QStringLiteral("تهران")},
+                                 {QStringLiteral("مینا کاظمی"), QStringLiteral("09351112233"), QStringLiteral("مشتری"),
+                                  QString(), QStringLiteral("شیراز")},
+                                 {QStringLiteral("شرکت نوآوران"), QString(), QStringLiteral("تأمین‌کننده"),
+                                  QString(), QStringLiteral("اصفهان")}};
+        BPImport::_readClipboardText(QString(70, QLatin1Char('\t')) + QStringLiteral("x"));
+        BPImportUi::showWizard(nullptr, table, [](const std::optional<BPImportResult> &) {});
     });
     add(QStringLiteral("backupSaved"), [] {
         ActivitySettings::showSavedDialog(nullptr,
