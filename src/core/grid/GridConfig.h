@@ -29,6 +29,7 @@ struct GridColumn
     QString group; // the group title in the column chooser
     bool leftToRight = false;
     int maxLen = 0; // 0: no limit
+    int pickerIcon = -1; // a picker's small sign (a MyIcons::Kind); -1: the arrow
 
     static GridColumn of(QString key, QString title, GridKind kind = GridKind::Text, int width = 120)
     {

@@ -37,6 +37,9 @@ public:
         QString title;
         QString searchHint;
         QString saveTip = QStringLiteral("ثبت تغییرات");
+        // The page's own Ctrl+S; a grid that binds it on its table (only outside an editor)
+        // turns it off.
+        bool saveKey = true;
     };
 
     explicit GridPage(const Options &options, QWidget *parent = nullptr);
@@ -69,7 +72,7 @@ public:
     // Runs the entry of that value as a tap on it does; false when there is none.
     bool triggerMenuEntry(const QString &value);
 
-    // Search strip.
+    // Search strip: the toggle or Ctrl+F opens it, the toggle or Esc in its field closes it.
     bool searchOpen() const { return m_searchOpen; }
     void setSearchOpen(bool open);
     QLineEdit *searchField() const { return m_field; }
@@ -98,7 +101,8 @@ public:
 
     // The settings sheet's frame: a centred panel of reading width with the title and the
     // entries, switches (title, subtitle, state) and rows (icon, title, colour; the sheet
-    // closes before the row's work runs). Esc closes it; Space flips the focused switch.
+    // closes before the row's work runs). Esc closes it; Space flips the focused switch. With
+    // an anchor the panel takes its natural width and hangs beside that button.
     struct SettingsEntry
     {
         QString title{};
@@ -111,7 +115,7 @@ public:
         QColor iconColor{};
         std::function<void()> action{};
     };
-    MyPopupDialog *openSettings(const QString &title, const QList<SettingsEntry> &entries);
+    MyPopupDialog *openSettings(const QString &title, const QList<SettingsEntry> &entries, QWidget *anchor = nullptr);
 
     // Short notices, one at a time, each 1.6 s after the one showing.
     void notice(const QString &text);
