@@ -46,15 +46,24 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("date");
-        QTest::addRow("dashes, padded") << "1402-1-5" << "1402/01/05";
-        QTest::addRow("time after T") << "2024-01-05T10:20:00" << "2024/01/05";
-        QTest::addRow("time after a blank") << "2024-01-05 10:20" << "2024/01/05";
-        QTest::addRow("dots, not reordered") << "05.01.2024" << "5/01/2024";
-        QTest::addRow("back slashes") << "1402\\12\\1" << "1402/12/01";
-        QTest::addRow("two parts") << "1402/1" << "1402/1";
-        QTest::addRow("no date") << "abc" << "abc";
-        QTest::addRow("persian digits keep theirs") << "۱۴۰۲-۰۱-۰۵" << "۱۴۰۲/۰۱/۰۵";
-        QTest::addRow("blank") << "   " << "";
+        QTest::addRow("dashes, padded") << "1402-1-5"
+                                        << "1402/01/05";
+        QTest::addRow("time after T") << "2024-01-05T10:20:00"
+                                      << "2024/01/05";
+        QTest::addRow("time after a blank") << "2024-01-05 10:20"
+                                            << "2024/01/05";
+        QTest::addRow("dots, not reordered") << "05.01.2024"
+                                             << "5/01/2024";
+        QTest::addRow("back slashes") << "1402\\12\\1"
+                                      << "1402/12/01";
+        QTest::addRow("two parts") << "1402/1"
+                                   << "1402/1";
+        QTest::addRow("no date") << "abc"
+                                 << "abc";
+        QTest::addRow("persian digits keep theirs") << "۱۴۰۲-۰۱-۰۵"
+                                                    << "۱۴۰۲/۰۱/۰۵";
+        QTest::addRow("blank") << "   "
+                               << "";
     }
     void normalize()
     {

@@ -49,8 +49,7 @@ void ActivityBulkAdd::_appBar()
         _stopEdit();
         s->_importFile();
     });
-    addMenuEntry(QStringLiteral("sample"), QStringLiteral("دریافت فایل نمونه"), K::Download,
-                 [s] { s->_sampleFile(); });
+    addMenuEntry(QStringLiteral("sample"), QStringLiteral("دریافت فایل نمونه"), K::Download, [s] { s->_sampleFile(); });
     addMenuEntry(QStringLiteral("images"), QStringLiteral("افزودن گروهی تصاویر"), K::AddPhoto, [this, s] {
         _stopEdit();
         s->_pickImages();
@@ -60,15 +59,15 @@ void ActivityBulkAdd::_appBar()
         _stopEdit();
         s->_newAdvancedRow();
     });
-    addMenuEntry(QStringLiteral("draft"), QStringLiteral("ذخیره پیش‌نویس"), K::Save, [s] { s->_saveDraft(false); });
+    addMenuEntry(QStringLiteral("draft"), QStringLiteral("ذخیره پیش‌نویس"), K::Save,
+                 [s] { s->_saveDraft(false); });
     addMenuEntry(QStringLiteral("draftdel"), QStringLiteral("حذف پیش‌نویس"), K::Delete,
                  [this] { _menuDraftDelete(); });
     addMenuEntry(QStringLiteral("selall"), QStringLiteral("انتخاب همه / لغو انتخاب"), K::Check,
                  [this] { _menuSelectAll(); });
     addMenuEntry(QStringLiteral("clear"), QStringLiteral("خالی کردن همه ردیف‌ها"), K::Clear,
                  [this] { _menuClear(); });
-    addMenuEntry(QStringLiteral("settings"), QStringLiteral("تنظیمات صفحه"), K::Settings,
-                 [this] { _openSettings(); });
+    addMenuEntry(QStringLiteral("settings"), QStringLiteral("تنظیمات صفحه"), K::Settings, [this] { _openSettings(); });
     addMenuEntry(QStringLiteral("help"), QStringLiteral("راهنما"), K::Help, [this] { _menuHelp(); });
     _searchBar();
 }
@@ -111,10 +110,12 @@ MyPopupDialog *ActivityBulkAdd::_openSettings()
     };
     QList<SettingsEntry> entries{
         option(QStringLiteral("افزودن خودکار ردیف جدید"),
-               QStringLiteral("با تکمیل آخرین ردیف، یک ردیف خالی جدید اضافه می‌شود."),
+               QStringLiteral(
+                   "با تکمیل آخرین ردیف، یک ردیف خالی جدید اضافه می‌شود."),
                &_ActivityBulkAddState::_autoAddRow),
         option(QStringLiteral("ماشین‌حساب برای فیلدهای عددی"),
-               QStringLiteral("به‌جای صفحه‌کلید سیستم، صفحه‌کلید عددی باز می‌شود."),
+               QStringLiteral(
+                   "به‌جای صفحه‌کلید سیستم، صفحه‌کلید عددی باز می‌شود."),
                &_ActivityBulkAddState::_numPad),
         option(QStringLiteral("جمع‌کردن ستون نام کالا"),
                QStringLiteral("فقط شمارهٔ ردیف و تصویر کالا نمایش داده می‌شود."),
@@ -124,9 +125,10 @@ MyPopupDialog *ActivityBulkAdd::_openSettings()
                    s->_collapseByUser = true;
                    self->m_view->setCollapseByUser(on);
                }),
-        option(QStringLiteral("ذخیره خودکار پیش‌نویس"),
-               QStringLiteral("هر چند ثانیه یک‌بار و نیز هنگام بسته‌شدن برنامه"),
-               &_ActivityBulkAddState::_autoDraft, [s](bool on) { s->setAutoDraft(on); }),
+        option(
+            QStringLiteral("ذخیره خودکار پیش‌نویس"),
+            QStringLiteral("هر چند ثانیه یک‌بار و نیز هنگام بسته‌شدن برنامه"),
+            &_ActivityBulkAddState::_autoDraft, [s](bool on) { s->setAutoDraft(on); }),
     };
     return openSettings(QStringLiteral("تنظیمات صفحه"), entries, moreButton());
 }
@@ -177,7 +179,8 @@ void ActivityBulkAdd::_menuDraftDelete()
     QPointer<ActivityBulkAdd> self(this);
     GridPage::askConfirm(
         QStringLiteral("حذف پیش‌نویس"),
-        QStringLiteral("آیا پیش‌نویس ذخیره‌شده حذف و فرایند از نو آغاز شود؟"),
+        QStringLiteral(
+            "آیا پیش‌نویس ذخیره‌شده حذف و فرایند از نو آغاز شود؟"),
         [self] {
             if (!self)
                 return;
@@ -194,7 +197,8 @@ void ActivityBulkAdd::_menuClear()
     QPointer<ActivityBulkAdd> self(this);
     GridPage::askConfirm(
         QStringLiteral("خالی کردن"),
-        QStringLiteral("همهٔ ردیف‌ها و اطلاعات واردشده پاک می‌شوند. آیا مطمئن هستید؟"),
+        QStringLiteral(
+            "همهٔ ردیف‌ها و اطلاعات واردشده پاک می‌شوند. آیا مطمئن هستید؟"),
         [self] {
             if (!self)
                 return;
@@ -208,13 +212,18 @@ void ActivityBulkAdd::_menuHelp()
 {
     const QStringList lines{
         QStringLiteral("• هر ردیف نمایندهٔ یک کالای جدید است."),
-        QStringLiteral("• ستون‌های موردنیاز را از منوی «انتخاب ستون‌ها» فعال کنید."),
-        QStringLiteral("• می‌توانید محدوده‌ای را از اکسل کپی و در اینجا جایگذاری کنید یا فایل xlsx را "
-                       "مستقیماً وارد کنید."),
-        QStringLiteral("• «موجودی اولیه» یک سند ورود کالا به انبار ثبت می‌کند و تاریخ انقضا در همان سند "
-                       "ثبت می‌شود."),
-        QStringLiteral("• تصویر هر کالا را می‌توانید در خانهٔ تصویر همان ردیف رها کنید."),
-        QStringLiteral("• اگر برنامه بسته شود، اطلاعات به‌صورت پیش‌نویس نگهداری می‌شوند."),
+        QStringLiteral(
+            "• ستون‌های موردنیاز را از منوی «انتخاب ستون‌ها» فعال کنید."),
+        QStringLiteral(
+            "• می‌توانید محدوده‌ای را از اکسل کپی و در اینجا جایگذاری کنید یا فایل xlsx را "
+            "مستقیماً وارد کنید."),
+        QStringLiteral(
+            "• «موجودی اولیه» یک سند ورود کالا به انبار ثبت می‌کند و تاریخ انقضا در همان سند "
+            "ثبت می‌شود."),
+        QStringLiteral(
+            "• تصویر هر کالا را می‌توانید در خانهٔ تصویر همان ردیف رها کنید."),
+        QStringLiteral(
+            "• اگر برنامه بسته شود، اطلاعات به‌صورت پیش‌نویس نگهداری می‌شوند."),
     };
     MyPopup::MessageOptions o;
     o.desc = lines.join(QLatin1Char('\n'));

@@ -565,13 +565,17 @@ MyPopupDialog *GridPage::openSettings(const QString &title, const QList<Settings
         auto *t = new QLabel(e.title, row);
         t->setTextFormat(Qt::PlainText);
         t->setFont(gridPageFont(font(), 13));
+        // The sheet is the dialogs' dark panel in every theme.
+        QPalette light = t->palette();
+        light.setColor(QPalette::WindowText, MyColors::text_always_white());
+        t->setPalette(light);
         texts->addWidget(t);
         if (!e.subtitle.isEmpty()) {
             auto *st = new QLabel(e.subtitle, row);
             st->setTextFormat(Qt::PlainText);
             st->setFont(gridPageFont(font(), 10.5));
             QPalette pal = st->palette();
-            pal.setColor(QPalette::WindowText, MyColors::text_gray());
+            pal.setColor(QPalette::WindowText, MyColors::withAlpha(MyColors::text_always_white(), 0.7));
             st->setPalette(pal);
             texts->addWidget(st);
         }

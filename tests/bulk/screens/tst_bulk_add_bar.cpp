@@ -161,7 +161,8 @@ private slots:
         QVERIFY(page->triggerMenuEntry(QStringLiteral("help")));
         ScreenHost::settle();
         QCOMPARE(ScreenHost::dialogText().count(QStringLiteral("• ")), 6);
-        QVERIFY(ScreenHost::dialogText().contains(QStringLiteral("به‌صورت پیش‌نویس نگهداری می‌شوند.")));
+        QVERIFY(ScreenHost::dialogText().contains(
+            QStringLiteral("به‌صورت پیش‌نویس نگهداری می‌شوند.")));
     }
 
     void selectAllBothWays()
@@ -246,7 +247,8 @@ private slots:
         ScreenHost::settle();
         QVERIFY(page->searchOpen());
         QTRY_VERIFY(page->searchField()->hasFocus());
-        QCOMPARE(page->searchField()->placeholderText(), QStringLiteral("جست‌وجو در نام، کد یا بارکد…"));
+        QCOMPARE(page->searchField()->placeholderText(),
+                 QStringLiteral("جست‌وجو در نام، کد یا بارکد…"));
         page->searchField()->setText(QStringLiteral("۱۲"));
         ScreenHost::settle();
         QCOMPARE(page->gridModel()->rowCount(), 2); // A12 and 7712; B۱۲ was typed in Persian digits
@@ -276,8 +278,7 @@ private slots:
         _ActivityBulkAddState *s = page->state();
         QVERIFY(page->triggerMenuEntry(QStringLiteral("rows")));
         ScreenHost::settle();
-        QCOMPARE(barRows(),
-                 QStringList({"افزودن 1 ردیف", "افزودن 5 ردیف", "افزودن 10 ردیف", "افزودن 50 ردیف"}));
+        QCOMPARE(barRows(), QStringList({"افزودن 1 ردیف", "افزودن 5 ردیف", "افزودن 10 ردیف", "افزودن 50 ردیف"}));
         QVERIFY(barTapRow(QStringLiteral("افزودن 5 ردیف")));
         QCOMPARE(s->rowCount(), 10);
         s->_addRows(4990 - 10);
@@ -292,7 +293,8 @@ private slots:
         QVERIFY(barTapRow(QStringLiteral("افزودن 1 ردیف")));
         QCOMPARE(s->rowCount(), 5000);
         QCOMPARE(notices.size(), 1);
-        QCOMPARE(notices.at(0).at(0).toString(), QStringLiteral("تعداد ردیف‌ها به سقف مجاز رسیده است."));
+        QCOMPARE(notices.at(0).at(0).toString(),
+                 QStringLiteral("تعداد ردیف‌ها به سقف مجاز رسیده است."));
     }
 
     void optionsSheet()
@@ -309,8 +311,10 @@ private slots:
         QStringList titles;
         for (QAbstractButton *b : switches)
             titles << b->accessibleName();
-        QCOMPARE(titles, QStringList({"افزودن خودکار ردیف جدید", "ماشین‌حساب برای فیلدهای عددی",
-                                      "جمع‌کردن ستون نام کالا", "ذخیره خودکار پیش‌نویس"}));
+        QCOMPARE(
+            titles,
+            QStringList({"افزودن خودکار ردیف جدید", "ماشین‌حساب برای فیلدهای عددی",
+                         "جمع‌کردن ستون نام کالا", "ذخیره خودکار پیش‌نویس"}));
         QCOMPARE(switches[0]->isChecked(), true);
         QCOMPARE(switches[1]->isChecked(), false);
         QCOMPARE(switches[2]->isChecked(), false);
@@ -473,15 +477,15 @@ private slots:
 
     void storeCells()
     {
-        const qint64 branch = DB::insert(QStringLiteral("store"), {{"name", QStringLiteral("انبار شعبه")}}, false, false);
+        const qint64 branch =
+            DB::insert(QStringLiteral("store"), {{"name", QStringLiteral("انبار شعبه")}}, false, false);
         ActivityBulkAdd *page = openPage();
         _ActivityBulkAddState *s = page->state();
         QVERIFY(BAColumns::multiStore());
         page->_applyColumns({col("__store")});
         // The chooser's answer: one step and the store's id.
-        ScreenHooks::set(QStringLiteral("Store.selectPopup"), [branch](const ScreenHooks::Args &args, auto) {
-            ScreenHooks::giveResult(args, branch);
-        });
+        ScreenHooks::set(QStringLiteral("Store.selectPopup"),
+                         [branch](const ScreenHooks::Args &args, auto) { ScreenHooks::giveResult(args, branch); });
         page->_openPicker(s->row(0), col("__store"));
         ScreenHost::settle();
         QCOMPARE(raw(page, 0, "__store"), QString::number(branch));

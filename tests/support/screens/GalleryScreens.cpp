@@ -902,8 +902,8 @@ void addProgramScreens()
     addPage(QStringLiteral("ActivityBulkAdd_search"), [] {
         auto *page = new ActivityBulkAdd(5);
         _ActivityBulkAddState *s = page->state();
-        page->_applyColumns(BulkAddColumnSelector::columnsOf(
-            {"__expire", "main_group", "online_key_value", "buy_price", "tags"}));
+        page->_applyColumns(
+            BulkAddColumnSelector::columnsOf({"__expire", "main_group", "online_key_value", "buy_price", "tags"}));
         s->_addRows(2);
         const auto set = [s](int row, const char *key, const QString &text) {
             s->_set(*s->row(row), *BAColumns::byKey(QString::fromLatin1(key)), text);
