@@ -134,6 +134,10 @@ GridColumn BAColumn::toGrid() const
     case BAType::date:
         c.pickerIcon = int(MyIcons::Kind::Calendar);
         break;
+    case BAType::number:
+    case BAType::price:
+        c.pickerIcon = int(MyIcons::Kind::Calculator); // every number cell offers the number pad
+        break;
     default:
         break;
     }

@@ -104,6 +104,9 @@ void baPaintRowBackground(QPainter *p, const QRect &r, int viewRow, bool selecte
     p->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), MyColors::bg_gray());
 }
 
+// The number pad's sign that the kit paints in a number or price cell, at its far (left) end.
+QRect baNumPadIcon(const QRect &cell) { return QRect(cell.left() + 11, cell.center().y() - 7, 14, 14); }
+
 class BANameDelegate : public QStyledItemDelegate
 {
 public:
@@ -965,6 +968,17 @@ bool ActivityBulkAdd::eventFilter(QObject *watched, QEvent *event)
         if (key->key() == Qt::Key_Space && !baIsCtrl(key) && c.isValid()
             && m_model->column(c.column()).kind == GridKind::Boolean) {
             toggleBool(c.row(), c.column());
+            return true;
+        }
+    }
+    if (watched == body->viewport() && event->type() == QEvent::MouseButtonPress) {
+        auto *m = static_cast<QMouseEvent *>(event);
+        const QModelIndex i = body->indexAt(m->position().toPoint());
+        if (m->button() == Qt::LeftButton && i.isValid() && m_model->column(i.column()).isNumeric()
+            && m_model->cellState(i.row(), i.column()).enterable()
+            && baNumPadIcon(body->visualRect(i)).adjusted(-4, -4, 4, 4).contains(m->position().toPoint())) {
+            if (const std::optional<BAColumn> bc = baColumnOf(m_model->column(i.column())))
+                _openNumPad(rowOfView(i.row()), *bc);
             return true;
         }
     }

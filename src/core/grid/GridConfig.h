@@ -29,7 +29,9 @@ struct GridColumn
     QString group; // the group title in the column chooser
     bool leftToRight = false;
     int maxLen = 0; // 0: no limit
-    int pickerIcon = -1; // a picker's small sign (a MyIcons::Kind); -1: the arrow
+    // A picker's small sign, or a number cell's sign of the grid's number pad (a MyIcons::Kind);
+    // -1: a picker's arrow, nothing beside a number.
+    int pickerIcon = -1;
 
     static GridColumn of(QString key, QString title, GridKind kind = GridKind::Text, int width = 120)
     {

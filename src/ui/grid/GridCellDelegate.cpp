@@ -94,6 +94,11 @@ void GridCellDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
                 s = cell.hint.isEmpty() ? QStringLiteral("انتخاب") : cell.hint;
                 text = c.hint;
             }
+        } else if (const int sign = m_model->column(index.column()).pickerIcon;
+                   sign >= 0 && cell.kind != GridKind::Text) {
+            const QRectF icon(rtl ? inner.left() : inner.right() - 14, inner.center().y() - 7, 14, 14);
+            MyIcons::paint(MyIcons::Kind(sign), *p, icon, c.textGray);
+            area.adjust(rtl ? 18 : 0, 0, rtl ? 0 : -18, 0);
         }
         if (s.isEmpty()) {
             s = cell.hint;

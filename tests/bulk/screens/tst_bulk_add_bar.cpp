@@ -519,6 +519,16 @@ private slots:
                 }
             QFAIL(qPrintable(label));
         };
+        // The pad's sign in the cell opens it, whatever the option.
+        QVERIFY(!s->_numPad);
+        QTableView *body = page->gridView()->body();
+        const QRect cell =
+            body->visualRect(page->gridModel()->index(0, page->gridModel()->columnKeys().indexOf("buy_price")));
+        QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 18, cell.center().y()));
+        ScreenHost::settle();
+        QVERIFY(MyPopup::topmost() && MyPopup::topmost()->findChild<QWidget *>(QStringLiteral("bulkNumPad")));
+        QVERIFY(!page->gridView()->editing());
+        ScreenHost::closeDialogs();
         MyPopupDialog *d = pad();
         QCOMPARE(d->findChild<QLabel *>(QStringLiteral("numPadValue"))->text(), QStringLiteral("1,500"));
         // The value before is read exactly from the grouped text.
