@@ -87,6 +87,11 @@ public:
     void _applyDefaultsOn(BARow &row);
     // Adds up to n rows with the defaults, stopping at the row limit (with a notice).
     void _addRows(int n);
+    // Empties the grid after an undo step: five fresh rows with the defaults.
+    void _clearAll();
+    // One undo step, then the value (its removal when blank) in that column of every row,
+    // the ones the search hides and the variants included.
+    void _setForAllRows(const BAColumn &column, const QString &value);
     BARow *_parentOf(const BARow &row) const;
     QList<BARow *> _skusOf(const BARow &row) const;
     const QList<BAColumn> &_allColumns();

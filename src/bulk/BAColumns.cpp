@@ -1,5 +1,7 @@
 #include "bulk/BAColumns.h"
 
+#include "core/MyIcons.h"
+
 #include <QHash>
 
 namespace {
@@ -105,9 +107,6 @@ GridColumn BAColumn::toGrid() const
     case BAType::boolean:
         kind = GridKind::Boolean;
         break;
-    case BAType::date:
-        kind = GridKind::Date;
-        break;
     default:
         kind = GridKind::Picker;
         break;
@@ -115,6 +114,33 @@ GridColumn BAColumn::toGrid() const
     GridColumn c = GridColumn::of(key, title, kind, int(width));
     c.group = groupTitle;
     c.maxLen = maxLen;
+    // The chosen kinds carry a small sign of their type beside the summary.
+    switch (type) {
+    case BAType::keyValue:
+        c.pickerIcon = int(MyIcons::Kind::ListLines);
+        break;
+    case BAType::group:
+        c.pickerIcon = int(MyIcons::Kind::GridView);
+        break;
+    case BAType::attributes:
+        c.pickerIcon = int(MyIcons::Kind::Palette);
+        break;
+    case BAType::tags:
+        c.pickerIcon = int(MyIcons::Kind::Tag);
+        break;
+    case BAType::store:
+        c.pickerIcon = int(MyIcons::Kind::Store);
+        break;
+    case BAType::date:
+        c.pickerIcon = int(MyIcons::Kind::Calendar);
+        break;
+    case BAType::number:
+    case BAType::price:
+        c.pickerIcon = int(MyIcons::Kind::Calculator); // every number cell offers the number pad
+        break;
+    default:
+        break;
+    }
     return c;
 }
 

@@ -1,5 +1,9 @@
 #include "bulk/BADate.h"
 
+#include "core/JalaliCalendar.h"
+#include "core/MyDate.h"
+
+#include <QDate>
 #include <QStringList>
 
 namespace {
@@ -27,7 +31,41 @@ QString baDateTwoDigits(qint64 v)
     return v >= 0 && v < 10 ? QStringLiteral("0") + QString::number(v) : QString::number(v);
 }
 
+QString baDateText(int y, int m, int d)
+{
+    return QStringLiteral("%1/%2/%3").arg(y).arg(m, 2, 10, QLatin1Char('0')).arg(d, 2, 10, QLatin1Char('0'));
+}
+
+// A month whose first day the calendar cannot form counts 28 days.
+int baMonthLength(int calendar, int year, int month)
+{
+    if (calendar == 1) {
+        const QDate first(year, month, 1);
+        return first.isValid() ? first.daysInMonth() : 28;
+    }
+    const int n = JalaliCalendar::daysInMonth(year, month);
+    return n > 0 ? n : 28;
+}
+
 } // namespace
+
+QString BADate::addMonths(int calendar, int n, int year, int month, int day)
+{
+    const qint64 total = qint64(year) * 12 + (month - 1) + n;
+    const int y = int(total / 12);
+    const int m = int(total % 12) + 1;
+    return baDateText(y, m, qMin(day, baMonthLength(calendar, y, m)));
+}
+
+QString BADate::addMonths(int calendar, int n)
+{
+    // Today through the program's clock, which tests can fix.
+    const QDate today = MyDate::now().date();
+    if (calendar == 1)
+        return addMonths(1, n, today.year(), today.month(), today.day());
+    const CalendarDay j = JalaliCalendar::fromDate(today);
+    return addMonths(calendar, n, j.year, j.month, j.day);
+}
 
 QString BADate::normalize(const QString &text)
 {

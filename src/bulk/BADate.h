@@ -17,8 +17,8 @@ struct BADateResult
 };
 
 // The date routines of the bulk grids' date columns. Dates are "year/MM/dd" in the calendar of
-// a calendar code: 1 Gregorian, any other value Jalali. normalize needs no window; the dialog
-// and the month arithmetic it offers are built with the screens (bulk/screens/BADate.cpp).
+// a calendar code: 1 Gregorian, any other value Jalali. normalize and the month arithmetic need
+// no window; the dialog is built with the screens (bulk/screens/BADate.cpp).
 class BADate
 {
 public:

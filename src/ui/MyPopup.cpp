@@ -371,7 +371,25 @@ void MyPopupDialog::relayout()
             std::min(panelWidth + m_scroll->verticalScrollBar()->sizeHint().width(), std::max(1, avail.width()));
     QRect geometry(0, 0, panelWidth, height);
     geometry.moveCenter(rect().center());
+    if (m_anchor && m_anchor->isVisible()) {
+        // Under the button, at the side of the window the button stands on.
+        const QRect a(mapFromGlobal(m_anchor->mapToGlobal(QPoint(0, 0))), m_anchor->size());
+        const int top = std::max(avail.top(), std::min(a.bottom() + 4, rect().bottom() - 8 - height));
+        geometry.moveTop(std::max(0, top));
+        if (a.center().x() < rect().center().x())
+            geometry.moveLeft(std::max(8, a.left()));
+        else
+            geometry.moveRight(std::min(rect().right() - 8, a.right()));
+        geometry.setHeight(std::min(height, rect().bottom() - 8 - geometry.top()));
+    }
     m_panel->setGeometry(geometry);
+}
+
+void MyPopupDialog::setAnchor(QWidget *anchor)
+{
+    m_anchor = anchor;
+    m_minBodyWidth = 0;
+    relayout();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -42,6 +42,8 @@ public:
     void open();
     // Fits the panel to its content again, after the body changed its size.
     void relayout();
+    // The panel at its body's natural width under the given button, instead of centred.
+    void setAnchor(QWidget *anchor);
 
     // Runs a button's work unless an earlier run is still going. Sync work ends when it
     // returns; async work ends when it calls the routine it was given.
@@ -60,6 +62,7 @@ protected:
 private:
     QPointer<QWidget> m_host;
     QPointer<QWidget> m_previousFocus;
+    QPointer<QWidget> m_anchor;
     QFrame *m_panel = nullptr;
     QWidget *m_title = nullptr;
     QScrollArea *m_scroll = nullptr;

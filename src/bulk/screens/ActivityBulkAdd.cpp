@@ -14,7 +14,6 @@
 #include "core/grid/GridNoticeQueue.h"
 #include "core/grid/GridValidationMarks.h"
 #include "ui/CommonUi.h"
-#include "ui/MyAppBar.h"
 #include "ui/MyBottomSheet.h"
 #include "ui/MyPopup.h"
 #include "ui/grid/GridCellDelegate.h"
@@ -104,6 +103,9 @@ void baPaintRowBackground(QPainter *p, const QRect &r, int viewRow, bool selecte
         p->fillRect(r, MyColors::bg_light());
     p->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), MyColors::bg_gray());
 }
+
+// The number pad's sign that the kit paints in a number or price cell, at its far (left) end.
+QRect baNumPadIcon(const QRect &cell) { return QRect(cell.left() + 11, cell.center().y() - 7, 14, 14); }
 
 class BANameDelegate : public QStyledItemDelegate
 {
@@ -238,7 +240,9 @@ public:
         const QString key = index.data(GridModel::RowKeyRole).toString();
         baPaintRowBackground(p, option.rect, index.row(), m_page->state()->_selected.contains(key));
         QStyleOptionViewItem o = option;
-        if (!index.data(GridModel::EntryRole).toString().trimmed().isEmpty())
+        // Bold when the cell shows something of its own: a chosen value whose summary is
+        // empty (a removed store) shows the column title in regular weight.
+        if (!index.data(Qt::DisplayRole).toString().trimmed().isEmpty())
             o.font.setBold(true);
         GridCellDelegate::paint(p, o, index);
     }
@@ -345,7 +349,12 @@ bool baIsCtrl(const QKeyEvent *e) { return e->modifiers() & (Qt::ControlModifier
 } // namespace
 
 ActivityBulkAdd::ActivityBulkAdd(int startRows, QWidget *parent)
-    : QWidget(parent), m_state(new _ActivityBulkAddState(startRows, this))
+    : GridPage({.title = QStringLiteral("ثبت گروهی کالا"),
+                .searchHint = QStringLiteral("جست‌وجو در نام، کد یا بارکد…"),
+                .saveTip = QStringLiteral("ثبت کالاها"),
+                .saveKey = false},
+               parent),
+      m_state(new _ActivityBulkAddState(startRows, this))
 {
     setObjectName(QStringLiteral("ActivityBulkAdd"));
     setLayoutDirection(Qt::RightToLeft);
@@ -354,48 +363,14 @@ ActivityBulkAdd::ActivityBulkAdd(int startRows, QWidget *parent)
     pal.setColor(QPalette::WindowText, MyColors::text_black());
     setPalette(pal);
     setAutoFillBackground(true);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
 
     QPointer<ActivityBulkAdd> self(this);
-    MyAppBar::Options bar;
-    bar.type = 1;
-    bar.title = QStringLiteral("ثبت گروهی کالا");
-    bar.desc = bar.title;
-    bar.onClose = [self] {
+    setLeaveGuard([self](std::function<void()>) {
         if (self)
             self->_back();
-    };
+    });
     m_denied = Access::isDeny(QStringLiteral("add_product"), 0);
-    if (!m_denied) {
-        auto *cols = new QToolButton;
-        cols->setObjectName(QStringLiteral("columnsButton"));
-        cols->setIcon(MyIcons::icon(MyIcons::Kind::GridView, MyColors::text_black(), 20));
-        cols->setIconSize({20, 20});
-        cols->setAutoRaise(true);
-        cols->setToolTip(QStringLiteral("انتخاب ستون‌ها"));
-        connect(cols, &QToolButton::clicked, this, [this] { _askColumns(); });
-        m_advanced = new QToolButton;
-        m_advanced->setObjectName(QStringLiteral("advancedButton"));
-        m_advanced->setIcon(MyIcons::icon(MyIcons::Kind::Palette, MyColors::text_black(), 20));
-        m_advanced->setIconSize({20, 20});
-        m_advanced->setAutoRaise(true);
-        m_advanced->setToolTip(QStringLiteral("افزودن کالای پیشرفته"));
-        connect(m_advanced, &QToolButton::clicked, this, [this] { m_state->_newAdvancedRow(); });
-        m_count = new QLabel;
-        m_count->setObjectName(QStringLiteral("bulkAddCount"));
-        m_count->setTextFormat(Qt::PlainText);
-        bar.btns = {m_count, m_advanced, BulkAddImportUi::menuButton(this), cols};
-    }
-    m_bar = new MyAppBar(bar);
-    if (m_count) {
-        // The bar sizes its buttons as icons; the count line takes the width of its text.
-        m_count->setMinimumWidth(0);
-        m_count->setMaximumWidth(QWIDGETSIZE_MAX);
-        m_count->setContentsMargins(8, 0, 8, 0);
-    }
-    outer->addWidget(m_bar);
+    _appBar();
     if (m_denied) {
         QWidget *no = Common::noPermissionUi();
         no->setObjectName(QStringLiteral("noPermission"));
@@ -403,7 +378,8 @@ ActivityBulkAdd::ActivityBulkAdd(int startRows, QWidget *parent)
         for (QShortcut *sc : no->findChildren<QShortcut *>())
             if (sc->key() == QKeySequence(Qt::Key_Escape))
                 sc->setEnabled(false);
-        outer->addWidget(no, 1);
+        setBody(no);
+        setHasColumns(true);
         return;
     }
 
@@ -434,7 +410,8 @@ ActivityBulkAdd::ActivityBulkAdd(int startRows, QWidget *parent)
     m_model->setColumns(keys);
     m_view = new GridView(m_model, nullptr);
     bodyLayout->addWidget(m_view, 1);
-    outer->addWidget(m_body, 1);
+    setBody(m_body);
+    setHasColumns(true);
 
     QTableView *body = m_view->body();
     body->setItemDelegate(new BACellDelegate(this, m_view, m_model));
@@ -477,14 +454,26 @@ ActivityBulkAdd::ActivityBulkAdd(int startRows, QWidget *parent)
         }
         if (!st.enterable())
             return;
-        if (const std::optional<BAColumn> bc = baColumnOf(gc); bc && bc->type == BAType::attributes) {
-            _pickSkuValues(rowOfView(i.row()));
+        if (const std::optional<BAColumn> bc = baColumnOf(gc); bc && gc.kind == GridKind::Picker) {
+            _openPicker(rowOfView(i.row()), *bc);
+            return;
+        } else if (bc && gc.isNumeric() && m_state->_numPad) {
+            _openNumPad(rowOfView(i.row()), *bc);
             return;
         }
         if (gc.kind == GridKind::Boolean)
             toggleBool(i.row(), i.column());
         else if (gc.isTyped() && gc.kind != GridKind::Multiline)
             m_view->startEdit(i.row(), i.column());
+    });
+
+    connect(m_view, &GridView::pickerRequested, this, [this](int viewRow, int viewCol) {
+        if (const std::optional<BAColumn> bc = baColumnOf(m_model->column(viewCol)))
+            _openPicker(rowOfView(viewRow), *bc);
+    });
+    connect(m_view, &GridView::numPadRequested, this, [this](int viewRow, int viewCol) {
+        if (const std::optional<BAColumn> bc = baColumnOf(m_model->column(viewCol)))
+            _openNumPad(rowOfView(viewRow), *bc);
     });
 
     m_notices = new GridNoticeQueue(this);
@@ -625,7 +614,8 @@ void ActivityBulkAdd::updateBar()
         line += BAText::appBarReady(m_state->filledCount());
     if (!m_state->_selected.isEmpty())
         line += BAText::appBarSelected(int(m_state->_selected.size()));
-    m_count->setText(line.trimmed());
+    setCounters(line.trimmed());
+    setSaveCount(m_state->filledCount());
     if (m_addRow)
         m_addRow->setVisible(m_state->_selected.isEmpty());
     if (m_empty)
@@ -835,7 +825,7 @@ void ActivityBulkAdd::keyPressEvent(QKeyEvent *event)
         _back();
         return;
     }
-    QWidget::keyPressEvent(event);
+    GridPage::keyPressEvent(event);
 }
 
 void ActivityBulkAdd::attachEditor(QLineEdit *editor, const QString &rowKey, const BAColumn &column)
@@ -935,6 +925,10 @@ void ActivityBulkAdd::clearTypedCell(int viewRow, int viewCol)
     BARow *row = rowOfView(viewRow);
     const GridColumn &gc = m_model->column(viewCol);
     const std::optional<BAColumn> c = baColumnOf(gc);
+    if (row && c && gc.kind == GridKind::Picker && m_model->cellState(viewRow, viewCol).enterable()) {
+        _clearPicked(row, *c);
+        return;
+    }
     if (!row || !c || !c->isTextInput() || !m_model->cellState(viewRow, viewCol).enterable())
         return;
     if (m_state->_raw(*row, *c).isEmpty())
@@ -962,7 +956,7 @@ void ActivityBulkAdd::toggleBool(int viewRow, int viewCol)
 bool ActivityBulkAdd::eventFilter(QObject *watched, QEvent *event)
 {
     if (!m_view)
-        return QWidget::eventFilter(watched, event);
+        return GridPage::eventFilter(watched, event);
     QTableView *body = m_view->body();
     if (watched == body && event->type() == QEvent::KeyPress && !m_view->editing()) {
         auto *key = static_cast<QKeyEvent *>(event);
@@ -974,6 +968,17 @@ bool ActivityBulkAdd::eventFilter(QObject *watched, QEvent *event)
         if (key->key() == Qt::Key_Space && !baIsCtrl(key) && c.isValid()
             && m_model->column(c.column()).kind == GridKind::Boolean) {
             toggleBool(c.row(), c.column());
+            return true;
+        }
+    }
+    if (watched == body->viewport() && event->type() == QEvent::MouseButtonPress) {
+        auto *m = static_cast<QMouseEvent *>(event);
+        const QModelIndex i = body->indexAt(m->position().toPoint());
+        if (m->button() == Qt::LeftButton && i.isValid() && m_model->column(i.column()).isNumeric()
+            && m_model->cellState(i.row(), i.column()).enterable()
+            && baNumPadIcon(body->visualRect(i)).adjusted(-4, -4, 4, 4).contains(m->position().toPoint())) {
+            if (const std::optional<BAColumn> bc = baColumnOf(m_model->column(i.column())))
+                _openNumPad(rowOfView(i.row()), *bc);
             return true;
         }
     }
@@ -1008,7 +1013,7 @@ bool ActivityBulkAdd::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    return QWidget::eventFilter(watched, event);
+    return GridPage::eventFilter(watched, event);
 }
 
 void ActivityBulkAdd::_skuMenu(BARow *row)

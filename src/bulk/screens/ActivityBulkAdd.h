@@ -1,21 +1,23 @@
 #pragma once
 
 #include "bulk/ActivityBulkAddState.h"
+#include "ui/grid/GridPage.h"
 
 #include <QPointer>
 #include <QWidget>
 
 class GridModel;
 class GridView;
-class MyAppBar;
+class MyPopupDialog;
 class QLabel;
 class QLineEdit;
 class QToolButton;
 
 // The bulk product entry page: many new products typed, pasted or imported in one grid, with
 // the name column frozen at the right. Its rows and cells live in the state; the page shows them
-// on the grid kit and writes every edit through the state, which reacts to typing.
-class ActivityBulkAdd : public QWidget
+// on the grid kit and writes every edit through the state, which reacts to typing. The app bar,
+// its menu, the search strip and the options sheet are the kit's page.
+class ActivityBulkAdd : public GridPage
 {
     Q_OBJECT
 public:
@@ -28,10 +30,23 @@ public:
     _ActivityBulkAddState *state() const { return m_state; }
     GridView *gridView() const { return m_view; }
     GridModel *gridModel() const { return m_model; }
-    MyAppBar *appBar() const { return m_bar; }
     QToolButton *addRowButton() const { return m_addRow; }
     QLabel *emptyLabel() const { return m_empty; }
-    QLabel *countLine() const { return m_count; }
+
+    // The app bar: the counts under the title, search, save with the badge of named rows, redo,
+    // undo and the menu "بیشتر" with every tool of the grid.
+    void _appBar();
+    // The search strip: every change filters the rows by name, code and barcode.
+    void _searchBar();
+    MyPopupDialog *_openSettings();
+    MyPopupDialog *_askAddRows();
+    // The chooser of a group, tags, attributes, date, store or specification cell (bulk: the
+    // selection bar's cell), and the number pad of a number or price cell. Answers are written
+    // only while the page is shown, after an undo step.
+    void _openPicker(BARow *row, const BAColumn &column, bool bulk = false);
+    MyPopupDialog *_openNumPad(BARow *row, const BAColumn &column, bool bulk = false);
+    // A long press (a right click) on a chosen cell empties it.
+    void _clearPicked(BARow *row, const BAColumn &column, bool bulk = false);
 
     // The chooser with the keys of the shown columns; a choice replaces them.
     void _askColumns();
@@ -69,7 +84,6 @@ public:
     void _variantEntries(BARow *row);
     void _pickSkuValues(BARow *row);
     void _askMakeSimple(BARow *row);
-    QToolButton *advancedButton() const { return m_advanced; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -81,6 +95,14 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // The menu's entries whose work is decided here, and the defaults for new rows, which are
+    // wired in their place.
+    void _menuDefaults();
+    void _menuSelectAll();
+    void _menuDraftDelete();
+    void _menuClear();
+    void _menuHelp();
+    BARow *pickerTarget(const QString &rowKey, bool bulk) const;
     void _checkDraft();
     void clearDrag();
     void repaintCell(BARow *row, const QString &columnKey);
@@ -92,17 +114,14 @@ private:
 
     _ActivityBulkAddState *m_state;
     bool m_denied = false;
-    MyAppBar *m_bar = nullptr;
     QWidget *m_body = nullptr;
     GridModel *m_model = nullptr;
     GridView *m_view = nullptr;
     QLabel *m_empty = nullptr;
-    QLabel *m_count = nullptr;
     QToolButton *m_addRow = nullptr;
     bool m_leaving = false;
     class GridNoticeQueue *m_notices = nullptr;
     QWidget *m_tint = nullptr;
     bool m_dragOver = false;
     QString m_dragRowKey;
-    QToolButton *m_advanced = nullptr;
 };

@@ -298,7 +298,7 @@ void ActivityBulkPerson::_openSettings()
                             self->m_state->_dateType = type == 1 ? 1 : 0;
                             self->_redrawGrid();
                         }});
-    m_lastDialog = GridPage::openSettings(QStringLiteral("تنظیمات صفحه"), entries, MyIcons::Kind::Settings);
+    m_lastDialog = GridPage::openSettings(QStringLiteral("تنظیمات صفحه"), entries, nullptr, MyIcons::Kind::Settings);
 }
 
 void ActivityBulkPerson::_askClear()

@@ -1,8 +1,6 @@
 #include "bulk/screens/BADate.h"
 
 #include "bulk/screens/BulkPersonDialogKit.h"
-#include "core/DateParts.h"
-#include "core/JalaliCalendar.h"
 #include "core/MyColors.h"
 #include "core/MyIcons.h"
 #include "ui/AppFonts.h"
@@ -11,7 +9,6 @@
 #include "ui/MyPopup.h"
 #include "ui/MyText.h"
 
-#include <QDate>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
@@ -19,42 +16,6 @@
 #include <QVBoxLayout>
 
 #include <memory>
-
-namespace {
-
-QString baDateText(int y, int m, int d)
-{
-    return QStringLiteral("%1/%2/%3").arg(y).arg(m, 2, 10, QLatin1Char('0')).arg(d, 2, 10, QLatin1Char('0'));
-}
-
-int baMonthLength(int calendar, int year, int month)
-{
-    if (calendar == 1) {
-        const QDate first(year, month, 1);
-        return first.isValid() ? first.daysInMonth() : 28;
-    }
-    const int n = JalaliCalendar::daysInMonth(year, month);
-    return n > 0 ? n : 28;
-}
-
-} // namespace
-
-QString BADate::addMonths(int calendar, int n, int year, int month, int day)
-{
-    const qint64 total = qint64(year) * 12 + (month - 1) + n;
-    const int y = int(total / 12);
-    const int m = int(total % 12) + 1;
-    return baDateText(y, m, qMin(day, baMonthLength(calendar, y, m)));
-}
-
-QString BADate::addMonths(int calendar, int n)
-{
-    const QDate today = QDate::currentDate();
-    if (calendar == 1)
-        return addMonths(1, n, today.year(), today.month(), today.day());
-    const CalendarDay j = JalaliCalendar::fromDate(today);
-    return addMonths(calendar, n, j.year, j.month, j.day);
-}
 
 MyPopupDialog *BADate::pick(QWidget *context, const QString &current, int calendar, bool allowAll, Answer answer,
                             const QString &subtitle)
@@ -99,6 +60,10 @@ MyPopupDialog *BADate::pick(QWidget *context, const QString &current, int calend
         o.showClearBtn = true;
         o.onSelect = [text](const QString &t, int) { *text = t; };
         auto *view = new MyDateView(*text, QStringLiteral("تاریخ انقضا"), o);
+        // The field keeps only a valid date: a text that is none (a plain number, month 13)
+        // opens it empty, and that is what the dialog answers.
+        *text = view->text();
+        QObject::connect(view, &MyDateView::textChanged, view, [text](const QString &t) { *text = t; });
         view->setObjectName(QStringLiteral("ba_date_") + *text + QLatin1Char('_') + QString::number(calendar));
         // The clear button stands on the dark panel, beside the field.
         if (QToolButton *clear = view->clearButton())

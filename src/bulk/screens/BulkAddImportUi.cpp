@@ -13,9 +13,7 @@
 
 #include <QFile>
 #include <QFileDialog>
-#include <QMenu>
 #include <QPointer>
-#include <QToolButton>
 
 #include <memory>
 
@@ -120,40 +118,6 @@ void install(ActivityBulkAdd *page)
              .title_icon = MyIcons::Kind::AddPhoto,
              .plainDesc = true});
     };
-}
-
-QToolButton *menuButton(ActivityBulkAdd *page)
-{
-    auto *button = new QToolButton;
-    button->setObjectName(QStringLiteral("importButton"));
-    button->setIcon(MyIcons::icon(MyIcons::Kind::Download, MyColors::text_black(), 20));
-    button->setIconSize({20, 20});
-    button->setAutoRaise(true);
-    button->setToolTip(QStringLiteral("ورود اطلاعات"));
-    button->setPopupMode(QToolButton::InstantPopup);
-    auto *menu = new QMenu(button);
-    menu->setObjectName(QStringLiteral("importMenu"));
-    QPointer<ActivityBulkAdd> self(page);
-    menu->addAction(QStringLiteral("وارد کردن فایل اکسل"), button,
-                    [self] {
-                        if (self)
-                            self->state()->_importFile();
-                    })
-        ->setObjectName(QStringLiteral("importExcel"));
-    menu->addAction(QStringLiteral("دریافت فایل نمونه"), button,
-                    [self] {
-                        if (self)
-                            self->state()->_sampleFile();
-                    })
-        ->setObjectName(QStringLiteral("importSample"));
-    menu->addAction(QStringLiteral("افزودن گروهی تصاویر"), button,
-                    [self] {
-                        if (self)
-                            self->state()->_pickImages();
-                    })
-        ->setObjectName(QStringLiteral("importPictures"));
-    button->setMenu(menu);
-    return button;
 }
 
 } // namespace BulkAddImportUi

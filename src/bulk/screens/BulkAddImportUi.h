@@ -1,7 +1,6 @@
 #pragma once
 
 class ActivityBulkAdd;
-class QToolButton;
 
 // The windows of the product grid's imports and row pictures: the wizard and its sources, the
 // questions and messages, the file dialogs, the crop page and the browser, given to the
@@ -9,7 +8,5 @@ class QToolButton;
 namespace BulkAddImportUi {
 
 void install(ActivityBulkAdd *page);
-// The app bar's import menu: the workbook, the sample workbook and the batch of pictures.
-QToolButton *menuButton(ActivityBulkAdd *page);
 
 } // namespace BulkAddImportUi

@@ -29,6 +29,9 @@ struct GridColumn
     QString group; // the group title in the column chooser
     bool leftToRight = false;
     int maxLen = 0; // 0: no limit
+    // A picker's small sign, or a number cell's sign of the grid's number pad (a MyIcons::Kind);
+    // -1: a picker's arrow, nothing beside a number.
+    int pickerIcon = -1;
 
     static GridColumn of(QString key, QString title, GridKind kind = GridKind::Text, int width = 120)
     {

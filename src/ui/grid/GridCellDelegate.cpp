@@ -80,13 +80,25 @@ void GridCellDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
         QRectF area = inner;
         const bool rtl = option.direction == Qt::RightToLeft;
         if (cell.kind == GridKind::Picker) {
-            const QRectF arrow(rtl ? inner.left() : inner.right() - 18, inner.center().y() - 9, 18, 18);
-            MyIcons::paint(MyIcons::Kind::ExpandMore, *p, arrow, c.textGray);
+            const int sign = m_model->column(index.column()).pickerIcon;
+            if (sign >= 0) {
+                const QRectF icon(rtl ? inner.left() : inner.right() - 14, inner.center().y() - 7, 14, 14);
+                MyIcons::paint(MyIcons::Kind(sign), *p, icon, c.textGray);
+            } else {
+                const QRectF arrow(rtl ? inner.left() : inner.right() - 18, inner.center().y() - 9, 18, 18);
+                MyIcons::paint(MyIcons::Kind::ExpandMore, *p, arrow, c.textGray);
+            }
             area.adjust(rtl ? 20 : 0, 0, rtl ? 0 : -20, 0);
             if (s.isEmpty()) {
-                s = QStringLiteral("انتخاب");
+                // The grid's own placeholder (a column title), else the plain word.
+                s = cell.hint.isEmpty() ? QStringLiteral("انتخاب") : cell.hint;
                 text = c.hint;
             }
+        } else if (const int sign = m_model->column(index.column()).pickerIcon;
+                   sign >= 0 && cell.kind != GridKind::Text) {
+            const QRectF icon(rtl ? inner.left() : inner.right() - 14, inner.center().y() - 7, 14, 14);
+            MyIcons::paint(MyIcons::Kind(sign), *p, icon, c.textGray);
+            area.adjust(rtl ? 18 : 0, 0, rtl ? 0 : -18, 0);
         }
         if (s.isEmpty()) {
             s = cell.hint;

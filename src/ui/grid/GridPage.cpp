@@ -192,6 +192,7 @@ GridPage::GridPage(const Options &options, QWidget *parent) : QWidget(parent), m
     m_field->setClearButtonEnabled(true);
     strip->addWidget(m_field);
     connect(m_field, &QLineEdit::textChanged, this, &GridPage::searchChanged);
+    m_field->installEventFilter(this);
     m_searchStrip->setFixedHeight(0);
     m_searchStrip->hide();
     m_searchAnim = new QVariantAnimation(this);
@@ -231,11 +232,21 @@ GridPage::GridPage(const Options &options, QWidget *parent) : QWidget(parent), m
     m_notices = new GridNoticeQueue(this);
     connect(m_notices, &GridNoticeQueue::shown, this, [](const QString &text) { Common::showSnackBar(text); });
 
-    auto *save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
-    save->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(save, &QShortcut::activated, this, [this] {
-        if (onSave)
-            onSave();
+    if (options.saveKey) {
+        auto *save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
+        save->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(save, &QShortcut::activated, this, [this] {
+            if (onSave)
+                onSave();
+        });
+    }
+    auto *find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    find->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(find, &QShortcut::activated, this, [this] {
+        if (!m_searchToggle->isVisible())
+            return;
+        setSearchOpen(true);
+        m_field->setFocus();
     });
     tintBar();
 }
@@ -356,6 +367,13 @@ bool GridPage::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_save
         && (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show))
         placeBadge();
+    // Esc in the search field closes the search, not the page.
+    if (watched == m_field && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && m_searchOpen) {
+        setSearchOpen(false);
+        setFocus();
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -523,7 +541,7 @@ MyPopupDialog *GridPage::askConfirm(const QString &title, const QString &text, s
     return MyPopup::dialogAlert(title, o);
 }
 
-MyPopupDialog *GridPage::openSettings(const QString &title, const QList<SettingsEntry> &entries,
+MyPopupDialog *GridPage::openSettings(const QString &title, const QList<SettingsEntry> &entries, QWidget *anchor,
                                       std::optional<MyIcons::Kind> titleIcon)
 {
     const QFont font = QApplication::font();
@@ -631,7 +649,13 @@ MyPopupDialog *GridPage::openSettings(const QString &title, const QList<Settings
         }
         col->addWidget(row);
     }
-    return MyPopup::panel(title, body, 420, true, titleIcon);
+    MyPopupDialog *d = MyPopup::panel(title, body, 420, true, titleIcon);
+    if (anchor) {
+        body->setMinimumWidth(0);
+        body->setMaximumWidth(QWIDGETSIZE_MAX);
+        d->setAnchor(anchor);
+    }
+    return d;
 }
 
 void GridPage::notice(const QString &text)

@@ -39,6 +39,9 @@ public:
         QString title;
         QString searchHint;
         QString saveTip = QStringLiteral("ثبت تغییرات");
+        // The page's own Ctrl+S; a grid that binds it on its table (only outside an editor)
+        // turns it off.
+        bool saveKey = true;
     };
 
     explicit GridPage(const Options &options, QWidget *parent = nullptr);
@@ -71,7 +74,7 @@ public:
     // Runs the entry of that value as a tap on it does; false when there is none.
     bool triggerMenuEntry(const QString &value);
 
-    // Search strip.
+    // Search strip: the toggle or Ctrl+F opens it, the toggle or Esc in its field closes it.
     bool searchOpen() const { return m_searchOpen; }
     void setSearchOpen(bool open);
     QLineEdit *searchField() const { return m_field; }
@@ -101,7 +104,8 @@ public:
     // The settings sheet's frame: a centred panel of reading width with the title and the
     // entries, switches (title, subtitle, state), choices (icon, title, one marked choice of a
     // few) and rows (icon, title, colour; the sheet closes before the row's work runs). Esc
-    // closes it; Space flips the focused switch. Pages that are no GridPage open it too.
+    // closes it; Space flips the focused switch. Pages that are no GridPage open it too. With
+    // an anchor the panel takes its natural width and hangs beside that button.
     struct SettingsEntry
     {
         QString title{};
@@ -119,6 +123,7 @@ public:
         std::function<void(int)> setChoice{};
     };
     static MyPopupDialog *openSettings(const QString &title, const QList<SettingsEntry> &entries,
+                                       QWidget *anchor = nullptr,
                                        std::optional<MyIcons::Kind> titleIcon = std::nullopt);
 
     // Short notices, one at a time, each 1.6 s after the one showing.

@@ -292,11 +292,11 @@ private slots:
         ScreenHost::settle();
         auto *page = host.top<ActivityBulkAdd>();
         QVERIFY(page);
-        auto *button = page->findChild<QToolButton *>("importButton");
-        QVERIFY(button && button->menu());
+        // The workbook, the sample and the pictures are entries of the menu "بیشتر".
         QStringList texts;
-        for (QAction *a : button->menu()->actions())
-            texts << a->text();
+        for (QAction *a : page->moreMenu()->actions())
+            if (QStringList{"file", "sample", "images"}.contains(a->data().toString()))
+                texts << a->text();
         QCOMPARE(texts, QStringList({"وارد کردن فایل اکسل", "دریافت فایل نمونه", "افزودن گروهی تصاویر"}));
         Login::setServer(QStringLiteral("127.0.0.1:8443"));
         auto opened = std::make_shared<QList<QUrl>>();
@@ -304,7 +304,7 @@ private slots:
             opened->append(u);
             return true;
         });
-        button->menu()->actions()[1]->trigger();
+        QVERIFY(page->triggerMenuEntry(QStringLiteral("sample")));
         ScreenHost::settle();
         QCOMPARE(opened->size(), 1);
         QCOMPARE(opened->at(0).toString(), QStringLiteral("https://127.0.0.1:8443/app/zolvani/assets/product.xlsx"));

@@ -327,7 +327,7 @@ private slots:
         _ActivityBulkAddState *s = page->state();
         const int rows = s->rowCount();
         // "افزودن کالای پیشرفته" cancelled leaves no row behind.
-        page->advancedButton()->click();
+        QVERIFY(page->triggerMenuEntry(QStringLiteral("advanced")));
         ScreenHost::settle();
         MyPopupDialog *d = MyPopup::topmost();
         QVERIFY(d);

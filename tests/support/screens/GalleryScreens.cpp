@@ -912,6 +912,35 @@ void addProgramScreens()
         page->state()->_set(*page->state()->row(0), page->state()->_nameColumn, QStringLiteral("چای سیاه"));
         page->_back();
     });
+    // The bulk product entry's chosen cells (expiry date, group without a name, a
+    // specification list) with the search strip open, and its options sheet beside the menu.
+    addPage(QStringLiteral("ActivityBulkAdd_search"), [] {
+        auto *page = new ActivityBulkAdd(5);
+        _ActivityBulkAddState *s = page->state();
+        page->_applyColumns(
+            BulkAddColumnSelector::columnsOf({"__expire", "main_group", "online_key_value", "buy_price", "tags"}));
+        s->_addRows(2);
+        const auto set = [s](int row, const char *key, const QString &text) {
+            s->_set(*s->row(row), *BAColumns::byKey(QString::fromLatin1(key)), text);
+        };
+        set(0, "name", QStringLiteral("شیر پرچرب"));
+        set(0, "__expire", QStringLiteral("1403/07/30"));
+        set(0, "online_key_value", QStringLiteral("[{\"حجم\":\"۱ لیتر\"},{\"چربی\":\"۳٪\"}]"));
+        set(0, "buy_price", QStringLiteral("48000"));
+        set(1, "name", QStringLiteral("شیر کم‌چرب"));
+        set(1, "__expire", QStringLiteral("1403/08/15"));
+        s->_selected.insert(s->row(1)->key());
+        page->setSearchOpen(true);
+        page->searchField()->setText(QStringLiteral("شیر"));
+        s->markVisibleStale();
+        return page;
+    });
+    add(QStringLiteral("ActivityBulkAdd_settings"), [] {
+        auto *page = new ActivityBulkAdd(5);
+        Common::openActivity(page);
+        QCoreApplication::processEvents();
+        page->_openSettings();
+    });
     // The bulk person entry with typed rows of new persons.
     addPage(QStringLiteral("ActivityBulkPerson_add"), [] {
         auto *page = new ActivityBulkPerson({}, 5);
