@@ -8,7 +8,9 @@
 class GridModel;
 class GridView;
 class MyAppBar;
+class MyPopupDialog;
 class QLabel;
+class QMenu;
 class QLineEdit;
 class QToolButton;
 
@@ -71,6 +73,22 @@ public:
     void _askMakeSimple(BARow *row);
     QToolButton *advancedButton() const { return m_advanced; }
 
+    // The selection bar under the table (shown while rows are selected) and the column menu of
+    // the header cells with its tools.
+    void _syncBulkBar();
+    void _askDeleteSelected();
+    QMenu *_columnMenu(const BAColumn &column, const QPoint &globalPos = QPoint());
+    void _copyColumn(const BAColumn &column);
+    void _pasteColumn(const BAColumn &column);
+    MyPopupDialog *_roundColumn(const BAColumn &column);
+    MyPopupDialog *_marginFrom(const BAColumn &column);
+    MyPopupDialog *_genBarcodes(const BAColumn &column);
+    MyPopupDialog *_genCodes(const BAColumn &column);
+    MyPopupDialog *_askNumber(const QString &title, const QString &text, const QString &initial,
+                              std::function<void(const QString &)> onConfirm);
+    MyPopupDialog *_askCodeGen(std::function<void(const QString &prefix, qint64 start)> onConfirm);
+    QWidget *bulkBarHead() const { return m_bulkHead; }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -90,7 +108,13 @@ private:
     void clearTypedCell(int viewRow, int viewCol);
     void toggleBool(int viewRow, int viewCol);
 
+    void setupSelection();
+    void rebuildBulkInputs();
+    void refreshBulkInput(const QString &columnKey);
+
     _ActivityBulkAddState *m_state;
+    QWidget *m_bulkHead = nullptr;
+    QStringList m_bulkKeys;
     bool m_denied = false;
     MyAppBar *m_bar = nullptr;
     QWidget *m_body = nullptr;

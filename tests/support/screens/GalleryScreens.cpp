@@ -897,6 +897,50 @@ void addProgramScreens()
         page->state()->_set(*page->state()->row(0), page->state()->_nameColumn, QStringLiteral("چای سیاه"));
         page->_back();
     });
+    // The bulk product entry with two rows selected: the selection bar under the table with a
+    // price and a ticked switch typed into it, and the column menu of the sell price.
+    const auto bulkAddSelected = [] {
+        auto *page = new ActivityBulkAdd(5);
+        Common::openActivity(page);
+        QCoreApplication::processEvents();
+        _ActivityBulkAddState *s = page->state();
+        page->_applyColumns(BulkAddColumnSelector::columnsOf(
+            {"bar_code", "buy_price", "sell_price", "main_group", "is_online", "info"}));
+        const auto set = [s](int row, const char *key, const QString &text) {
+            s->_set(*s->row(row), *BAColumns::byKey(QString::fromLatin1(key)), text);
+        };
+        set(0, "name", QStringLiteral("چای سیاه ۵۰۰ گرمی"));
+        set(0, "buy_price", QStringLiteral("185000"));
+        set(1, "name", QStringLiteral("شکر سفید"));
+        set(2, "name", QStringLiteral("برنج هاشمی"));
+        s->_set(s->_bulkRow, *BAColumns::byKey(QStringLiteral("sell_price")), QStringLiteral("250000"));
+        s->_set(s->_bulkRow, *BAColumns::byKey(QStringLiteral("is_online")), QStringLiteral("1"));
+        s->_setSelected(s->row(0)->key(), true);
+        s->_setSelected(s->row(2)->key(), true);
+        QCoreApplication::processEvents();
+        return page;
+    };
+    add(QStringLiteral("ActivityBulkAdd_selection"), [bulkAddSelected] { bulkAddSelected(); });
+    add(QStringLiteral("ActivityBulkAdd_columnMenu"), [bulkAddSelected] {
+        ActivityBulkAdd *page = bulkAddSelected();
+        QHeaderView *h = page->gridView()->body()->horizontalHeader();
+        const int sell = int(page->gridModel()->columnKeys().indexOf(QStringLiteral("sell_price")));
+        const QPoint at(h->sectionViewportPosition(sell) + h->sectionSize(sell), h->height());
+        QMenu *menu =
+            page->_columnMenu(*BAColumns::byKey(QStringLiteral("sell_price")), h->viewport()->mapToGlobal(at));
+        // The menu is a window of its own: its picture is laid over the page where it opened.
+        QApplication::processEvents();
+        auto *shot = new QLabel(page);
+        shot->setPixmap(menu->grab());
+        shot->adjustSize();
+        shot->move(page->mapFromGlobal(menu->pos()));
+        shot->show();
+        shot->raise();
+    });
+    add(QStringLiteral("ActivityBulkAdd_genCodes"),
+        [bulkAddSelected] { bulkAddSelected()->_genCodes(*BAColumns::byKey(QStringLiteral("product_code"))); });
+    add(QStringLiteral("ActivityBulkAdd_genBarcodes"),
+        [bulkAddSelected] { bulkAddSelected()->_genBarcodes(*BAColumns::byKey(QStringLiteral("bar_code"))); });
     // The bulk person entry with typed rows of new persons.
     addPage(QStringLiteral("ActivityBulkPerson_add"), [] {
         auto *page = new ActivityBulkPerson({}, 5);

@@ -1,0 +1,514 @@
+// The bulk product entry's selection bar (bulk apply and bulk delete) and the column menu of its
+// header cells with the tools' dialogs. The rules are the state's; this file asks and shows.
+#include "bulk/screens/ActivityBulkAdd.h"
+
+#include "bulk/BAText.h"
+#include "bulk/BECodes.h"
+#include "bulk/BEKeyValue.h"
+#include "bulk/screens/BADate.h"
+#include "bulk/screens/BEColumnDialogs.h"
+#include "bulk/screens/BEKeyValueSheet.h"
+#include "bulk/screens/BulkAddLongText.h"
+#include "bulk/screens/BulkEditPickerDialogs.h"
+#include "core/MyColors.h"
+#include "core/MyIcons.h"
+#include "core/Test.h"
+#include "core/grid/BEStyle.h"
+#include "core/grid/BPText.h"
+#include "core/grid/GridModel.h"
+#include "records/Store.h"
+#include "ui/MyPopup.h"
+#include "ui/grid/GridBulkStrip.h"
+#include "ui/grid/GridView.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The head of the selection bar: the count over the apply, bin and cross buttons; while the
+// name column is collapsed, only the buttons, the apply button as its icon.
+class ActivityBulkAddBarHead : public QWidget
+{
+public:
+    QLabel *count = nullptr;
+    QPushButton *apply = nullptr;
+    QToolButton *bin = nullptr;
+    QToolButton *close = nullptr;
+    std::function<bool()> isCollapsed;
+
+    void follow()
+    {
+        const bool collapsed = isCollapsed && isCollapsed();
+        count->setVisible(!collapsed);
+        apply->setText(collapsed ? QString() : QStringLiteral("اعمال"));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        follow();
+    }
+};
+
+// Selection without the row check boxes: Ctrl+click on a row's name ticks or unticks it,
+// Ctrl+click on the corner cell over the names selects all or none.
+class ActivityBulkAddBarPicks : public QObject
+{
+public:
+    ActivityBulkAddBarPicks(ActivityBulkAdd *page, GridView *view) : QObject(page), m_page(page), m_view(view) { }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type t = event->type();
+        if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonRelease && t != QEvent::MouseButtonDblClick)
+            return false;
+        auto *m = static_cast<QMouseEvent *>(event);
+        if (m->button() != Qt::LeftButton || !(m->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
+            return false;
+        if (t != QEvent::MouseButtonRelease)
+            return true;
+        QTableView *names = m_view->names();
+        const QObject *header = names->horizontalHeader()->viewport();
+        if (watched == header) {
+            m_page->_stopEdit();
+            m_page->state()->_toggleSelectAll();
+            return true;
+        }
+        const QModelIndex i = names->indexAt(m->position().toPoint());
+        if (i.isValid())
+            m_page->state()->_toggleSelected(i.data(GridModel::RowKeyRole).toString());
+        return true;
+    }
+
+private:
+    ActivityBulkAdd *m_page;
+    GridView *m_view;
+};
+
+QString activityBulkAddBarInputName(const QString &key) { return QStringLiteral("bulk_input_") + key; }
+
+void activityBulkAddBarStyle(QWidget *w, bool empty)
+{
+    const QString sheet = QStringLiteral("background:%1;color:%2;border:none;border-radius:9px;margin:7px 3px;"
+                                         "padding:0 6px;")
+                              .arg((empty ? MyColors::bg_gray() : BEStyle::fieldChanged()).name(QColor::HexArgb),
+                                   (empty ? MyColors::text_gray() : MyColors::text_black()).name());
+    w->setStyleSheet(QStringLiteral("%1{%2}").arg(QString::fromLatin1(w->metaObject()->className()), sheet));
+}
+
+} // namespace
+
+void ActivityBulkAdd::setupSelection()
+{
+    if (!m_view)
+        return;
+    auto *head = new ActivityBulkAddBarHead;
+    head->setObjectName(QStringLiteral("bulkAddBarHead"));
+    auto *box = new QVBoxLayout(head);
+    box->setContentsMargins(8, 4, 8, 4);
+    box->setSpacing(2);
+    head->count = new QLabel;
+    head->count->setObjectName(QStringLiteral("bulkAddBarCount"));
+    QFont bold = head->count->font();
+    bold.setBold(true);
+    head->count->setFont(bold);
+    QPalette cp = head->count->palette();
+    cp.setColor(QPalette::WindowText, MyColors::text_black());
+    head->count->setPalette(cp);
+    box->addWidget(head->count);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(4);
+    head->apply =
+        new QPushButton(MyIcons::icon(MyIcons::Kind::Check, MyColors::color_attention(), 16), QStringLiteral("اعمال"));
+    head->apply->setObjectName(QStringLiteral("bulkAddBarApply"));
+    head->apply->setToolTip(QStringLiteral("اعمال"));
+    head->apply->setFlat(true);
+    head->apply->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-weight:bold;border:none;padding:2px 6px;}")
+                                   .arg(MyColors::color_attention().name()));
+    head->bin = new QToolButton;
+    head->bin->setObjectName(QStringLiteral("bulkAddBarDelete"));
+    head->bin->setIcon(MyIcons::icon(MyIcons::Kind::Delete, MyColors::red(), 18));
+    head->bin->setToolTip(QStringLiteral("حذف ردیف‌های انتخاب‌شده"));
+    head->bin->setAutoRaise(true);
+    head->close = new QToolButton;
+    head->close->setObjectName(QStringLiteral("bulkAddBarClose"));
+    head->close->setIcon(MyIcons::icon(MyIcons::Kind::Close, MyColors::text_gray(), 18));
+    head->close->setToolTip(QStringLiteral("لغو انتخاب"));
+    head->close->setAutoRaise(true);
+    buttons->addWidget(head->apply);
+    buttons->addWidget(head->bin);
+    buttons->addWidget(head->close);
+    buttons->addStretch(1);
+    box->addLayout(buttons);
+    head->isCollapsed = [this] { return m_view && m_view->collapsed(); };
+    m_bulkHead = head;
+    connect(head->apply, &QPushButton::clicked, this, [this] {
+        _stopEdit();
+        m_state->_applyBulk();
+        m_bulkKeys.clear(); // the bar was emptied
+        _syncBulkBar();
+    });
+    connect(head->bin, &QToolButton::clicked, this, [this] { _askDeleteSelected(); });
+    connect(head->close, &QToolButton::clicked, this, [this] { m_state->_clearSelection(); });
+    m_view->bulkStrip()->setHead(head);
+
+    connect(m_state, &_ActivityBulkAddState::selectionChanged, this, [this] {
+        m_view->body()->viewport()->update();
+        m_view->names()->viewport()->update();
+        updateBar();
+    });
+
+    auto *picks = new ActivityBulkAddBarPicks(this, m_view);
+    m_view->names()->viewport()->installEventFilter(picks);
+    m_view->names()->horizontalHeader()->viewport()->installEventFilter(picks);
+
+    QHeaderView *header = m_view->body()->horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    header->setToolTip(QStringLiteral("ابزارهای ستون"));
+    const auto openAt = [this, header](int section) {
+        if (section < 0 || section >= m_model->columnCount())
+            return;
+        const std::optional<BAColumn> c = BAColumns::byKey(m_model->column(section).key);
+        if (!c)
+            return;
+        // Under the header cell, from its start (its right edge, the grid being right to left).
+        const int x = header->sectionViewportPosition(section);
+        const int w = header->sectionSize(section);
+        const QPoint corner = header->isRightToLeft() ? QPoint(x + w, header->height()) : QPoint(x, header->height());
+        _columnMenu(*c, header->viewport()->mapToGlobal(corner));
+    };
+    connect(header, &QHeaderView::sectionClicked, this, openAt);
+    connect(header, &QWidget::customContextMenuRequested, this,
+            [header, openAt](const QPoint &pos) { openAt(header->logicalIndexAt(pos)); });
+}
+
+void ActivityBulkAdd::_syncBulkBar()
+{
+    if (!m_view || !m_bulkHead)
+        return;
+    const int n = int(m_state->_selected.size());
+    auto *head = static_cast<ActivityBulkAddBarHead *>(m_bulkHead);
+    head->count->setText(BPText::bulkSelectedCount(n));
+    head->follow();
+    QStringList keys;
+    for (const BAColumn &c : m_state->_columns)
+        keys << c.key;
+    if (keys != m_bulkKeys)
+        rebuildBulkInputs();
+    m_view->bulkStrip()->setShown(n > 0);
+}
+
+void ActivityBulkAdd::rebuildBulkInputs()
+{
+    m_bulkKeys.clear();
+    QList<QWidget *> inputs;
+    QList<int> widths;
+    QPointer<ActivityBulkAdd> self(this);
+    _ActivityBulkAddState *s = m_state;
+    QHeaderView *header = m_view->body()->horizontalHeader();
+    for (int i = 0; i < m_state->_columns.size(); ++i) {
+        const BAColumn c = m_state->_columns[i];
+        m_bulkKeys << c.key;
+        const int w = i < header->count() ? header->sectionSize(i) : 0;
+        widths << (w > 0 ? w : int(c.width));
+        QWidget *input = nullptr;
+        if (c.isTextInput()) {
+            auto *edit = new QLineEdit;
+            edit->setPlaceholderText(c.title);
+            QPalette pal = edit->palette();
+            pal.setColor(QPalette::PlaceholderText, MyColors::hint());
+            edit->setPalette(pal);
+            if (c.isNumeric())
+                edit->setLayoutDirection(Qt::LeftToRight);
+            connect(edit, &QLineEdit::textEdited, this, [s, c, edit](const QString &text) {
+                s->_set(s->_bulkRow, c, text);
+                const QString stored = s->_raw(s->_bulkRow, c);
+                if (stored != text)
+                    edit->setText(stored);
+            });
+            input = edit;
+        } else if (c.type == BAType::boolean) {
+            auto *holder = new QWidget;
+            auto *h = new QHBoxLayout(holder);
+            h->setContentsMargins(0, 0, 0, 0);
+            auto *tick = new QCheckBox;
+            tick->setObjectName(QStringLiteral("tick"));
+            tick->setToolTip(c.title);
+            h->addWidget(tick, 0, Qt::AlignCenter);
+            // Ticked or empty: the bar switches a column on in many rows, never off.
+            connect(tick, &QCheckBox::toggled, this,
+                    [s, c](bool on) { s->_set(s->_bulkRow, c, on ? QStringLiteral("1") : QString()); });
+            input = holder;
+        } else {
+            auto *button = new QPushButton;
+            button->setFlat(true);
+            button->setCursor(Qt::PointingHandCursor);
+            connect(button, &QPushButton::clicked, this, [self, c] {
+                if (!self)
+                    return;
+                _ActivityBulkAddState *st = self->m_state;
+                const QString current = st->_raw(st->_bulkRow, c);
+                const QString subtitle = BAText::bulkApplyOn(int(st->_selected.size()));
+                const auto take = [self, c](const std::optional<QString> &value) {
+                    if (!self || !value)
+                        return;
+                    self->m_state->_set(self->m_state->_bulkRow, c, *value);
+                    self->refreshBulkInput(c.key);
+                };
+                switch (c.type) {
+                case BAType::group: {
+                    const QStringList parts = current.split(u'|');
+                    BulkEditPickers::pickGroup(self, Test::tInt(parts.value(0)), Test::tInt(parts.value(1)), take);
+                    break;
+                }
+                case BAType::tags:
+                    BulkEditPickers::pickTags(self, current, take);
+                    break;
+                case BAType::keyValue:
+                    BEKeyValue::show(self, current, subtitle, take);
+                    break;
+                case BAType::multiline:
+                    BulkAddLongText::show(self, current, c.maxLen, subtitle, c.title, take);
+                    break;
+                case BAType::date:
+                    // No "for all rows" here: the bar is itself for many rows.
+                    BADate::pick(
+                        self, current, st->_defaults.dateType, false,
+                        [take](const std::optional<BADateResult> &r) {
+                            if (r)
+                                take(r->date);
+                        },
+                        subtitle);
+                    break;
+                case BAType::store:
+                    Store::selectPopup([take](qint64 id) {
+                        if (id > 0)
+                            take(QString::number(id));
+                    });
+                    break;
+                case BAType::attributes: {
+                    // The bar has no product row whose attributes its values could come from.
+                    MyPopup::MessageOptions o;
+                    o.desc = QStringLiteral("ابتدا برای کالای اصلی ویژگی انتخاب کنید.");
+                    o.title_icon = MyIcons::Kind::Info;
+                    MyPopup::message(QStringLiteral("ویژگی‌ها"), o);
+                    break;
+                }
+                default:
+                    break;
+                }
+            });
+            input = button;
+        }
+        input->setObjectName(activityBulkAddBarInputName(c.key));
+        inputs << input;
+    }
+    m_view->bulkStrip()->setInputs(inputs, widths);
+    for (const BAColumn &c : m_state->_columns)
+        refreshBulkInput(c.key);
+    m_view->syncH();
+}
+
+void ActivityBulkAdd::refreshBulkInput(const QString &columnKey)
+{
+    if (!m_view)
+        return;
+    const std::optional<BAColumn> c = BAColumns::byKey(columnKey);
+    QWidget *input = nullptr;
+    for (QWidget *w : m_view->bulkStrip()->inputs())
+        if (w->objectName() == activityBulkAddBarInputName(columnKey))
+            input = w;
+    if (!c || !input)
+        return;
+    const QString value = m_state->_raw(m_state->_bulkRow, *c);
+    if (auto *edit = qobject_cast<QLineEdit *>(input)) {
+        if (edit->text() != value)
+            edit->setText(value);
+        activityBulkAddBarStyle(edit, value.trimmed().isEmpty());
+    } else if (auto *button = qobject_cast<QPushButton *>(input)) {
+        QString shown = c->type == BAType::multiline ? BulkAddLongText::oneLine(value) : m_state->_display(*c, value);
+        if (c->type == BAType::date)
+            shown = value;
+        const bool empty = shown.trimmed().isEmpty();
+        button->setText(empty ? c->title : shown);
+        activityBulkAddBarStyle(button, empty);
+    } else if (auto *tick = input->findChild<QCheckBox *>(QStringLiteral("tick"))) {
+        const QSignalBlocker block(tick);
+        tick->setChecked(value == QLatin1String("1"));
+    }
+}
+
+void ActivityBulkAdd::_askDeleteSelected()
+{
+    if (m_state->_selected.isEmpty())
+        return;
+    QPointer<ActivityBulkAdd> self(this);
+    MyPopup::AlertOptions o;
+    o.desc = BAText::deleteRowsConfirm(int(m_state->_selected.size()));
+    o.yes = QStringLiteral("حذف");
+    o.no = QStringLiteral("انصراف");
+    o.title_icon = MyIcons::Kind::Delete;
+    o.yes_work = [self] {
+        if (!self || self->m_leaving)
+            return;
+        self->_stopEdit();
+        self->m_state->_deleteSelected();
+    };
+    o.no_work = [] {};
+    MyPopup::dialogAlert(QStringLiteral("حذف ردیف"), o);
+}
+
+QMenu *ActivityBulkAdd::_columnMenu(const BAColumn &column, const QPoint &globalPos)
+{
+    _stopEdit();
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("baColumnMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setLayoutDirection(Qt::RightToLeft);
+    QFont titleFont = menu->font();
+    titleFont.setBold(true);
+    QAction *title = menu->addAction(column.title);
+    title->setFont(titleFont);
+    title->setEnabled(false);
+    menu->addSeparator();
+
+    QPointer<ActivityBulkAdd> self(this);
+    const QString key = column.key;
+    // Each entry runs once the menu has closed, on the column as the catalogue has it.
+    const auto add = [&](const QString &text, MyIcons::Kind icon, std::function<void(const BAColumn &)> fn) {
+        QAction *a = menu->addAction(MyIcons::icon(icon, MyColors::text_gray(), 16), text);
+        connect(a, &QAction::triggered, this, [self, key, fn = std::move(fn)] {
+            if (!self || self->m_leaving)
+                return;
+            if (const std::optional<BAColumn> c = BAColumns::byKey(key))
+                fn(*c);
+        });
+    };
+    _ActivityBulkAddState *s = m_state;
+    add(QStringLiteral("تکرار مقدار ردیف اول در همهٔ ردیف‌ها"), MyIcons::Kind::ArrowDown,
+        [s](const BAColumn &c) { s->_fillDown(c); });
+    if (key == QLatin1String("product_code") || key == QLatin1String("sku_code"))
+        add(QStringLiteral("تولید خودکار کد کالا"), MyIcons::Kind::Tag,
+            [self](const BAColumn &c) { self->_genCodes(c); });
+    if (key == QLatin1String("bar_code"))
+        add(QStringLiteral("تولید خودکار بارکد"), MyIcons::Kind::Barcode,
+            [self](const BAColumn &c) { self->_genBarcodes(c); });
+    if (key == QLatin1String("sell_price") || key == QLatin1String("sell_price2")
+        || key == QLatin1String("sell_price_sub"))
+        add(QStringLiteral("محاسبه از قیمت خرید (درصد سود)"), MyIcons::Kind::Percent,
+            [self](const BAColumn &c) { self->_marginFrom(c); });
+    if (column.isNumeric())
+        add(QStringLiteral("گرد کردن مقادیر این ستون"), MyIcons::Kind::SumSign,
+            [self](const BAColumn &c) { self->_roundColumn(c); });
+    add(QStringLiteral("کپی‌کردن کل ستون"), MyIcons::Kind::Copy,
+        [self](const BAColumn &c) { self->_copyColumn(c); });
+    add(QStringLiteral("چسباندن در این ستون"), MyIcons::Kind::Download,
+        [self](const BAColumn &c) { self->_pasteColumn(c); });
+    add(QStringLiteral("خالی کردن این ستون"), MyIcons::Kind::Clear, [s](const BAColumn &c) { s->_clearColumn(c); });
+
+    // Right to left, the menu hangs from the anchor by its right edge.
+    QPoint at = globalPos.isNull() ? mapToGlobal(rect().center()) : globalPos;
+    if (isRightToLeft())
+        at.rx() -= menu->sizeHint().width();
+    menu->popup(at);
+    return menu;
+}
+
+void ActivityBulkAdd::_copyColumn(const BAColumn &column)
+{
+    QGuiApplication::clipboard()->setText(m_state->_copyColumnText(column));
+    _toast(QStringLiteral("کپی شد"));
+}
+
+void ActivityBulkAdd::_pasteColumn(const BAColumn &column)
+{
+    m_state->_pasteColumnText(column, QGuiApplication::clipboard()->text());
+}
+
+MyPopupDialog *ActivityBulkAdd::_askNumber(const QString &title, const QString &text, const QString &initial,
+                                           std::function<void(const QString &)> onConfirm)
+{
+    QPointer<ActivityBulkAdd> self(this);
+    return BEColumnDialogs::_askNumber(title, text, initial, [self, onConfirm](const QString &t) {
+        if (self && !self->m_leaving && onConfirm)
+            onConfirm(t);
+    });
+}
+
+MyPopupDialog *ActivityBulkAdd::_roundColumn(const BAColumn &column)
+{
+    _ActivityBulkAddState *s = m_state;
+    return _askNumber(
+        QStringLiteral("گرد کردن"),
+        QStringLiteral(
+            "مقادیر به نزدیک‌ترین مضرب این عدد گرد می‌شوند؛ مثلاً ۱٬۰۰۰."),
+        QStringLiteral("1000"), [s, column](const QString &t) { s->_roundColumnRun(column, t); });
+}
+
+MyPopupDialog *ActivityBulkAdd::_marginFrom(const BAColumn &column)
+{
+    _ActivityBulkAddState *s = m_state;
+    const QString margin = m_state->_defaults.margin.trimmed();
+    return _askNumber(QStringLiteral("محاسبه قیمت فروش"),
+                      QStringLiteral("درصد سود نسبت به قیمت خرید را وارد کنید؛ مثلاً با واردکردن ۲۰، قیمت فروش ۲۰٪ "
+                                     "بیشتر از قیمت خرید محاسبه می‌شود."),
+                      margin.isEmpty() ? QStringLiteral("20") : margin,
+                      [s, column](const QString &t) { s->_marginFromRun(column, t); });
+}
+
+MyPopupDialog *ActivityBulkAdd::_genBarcodes(const BAColumn &column)
+{
+    _ActivityBulkAddState *s = m_state;
+    return _askNumber(
+        QStringLiteral("تولید خودکار بارکد"),
+        QStringLiteral(
+            "بارکد استاندارد ۱۳ رقمی (EAN-13) همراه با رقم کنترلی تولید می‌شود و فقط برای "
+            "ردیف‌های بدون بارکد است.\nپیشوندهای ۲۰۰ تا ۲۹۹ برای استفادهٔ داخلی فروشگاه در "
+            "نظر گرفته شده‌اند و با بارکدهای کارخانه‌ای تداخلی ندارند."),
+        QStringLiteral("200"), [s, column](const QString &t) { s->_genBarcodesRun(column, t); });
+}
+
+MyPopupDialog *ActivityBulkAdd::_genCodes(const BAColumn &column)
+{
+    _ActivityBulkAddState *s = m_state;
+    return _askCodeGen([s, column](const QString &prefix, qint64 start) { s->_genCodesRun(column, prefix, start); });
+}
+
+MyPopupDialog *ActivityBulkAdd::_askCodeGen(std::function<void(const QString &prefix, qint64 start)> onConfirm)
+{
+    QPointer<ActivityBulkAdd> self(this);
+    BEColumnDialogs::CodeGenOptions o;
+    o.title = QStringLiteral("تولید خودکار کد کالا");
+    o.description = QStringLiteral(
+        "با واردکردن پیشوند، کدهایی مانند KLA1024 ساخته می‌شوند. برای پیشوند خالی، "
+        "فقط عدد تولید می‌شود.");
+    o.prefixLabel = QStringLiteral("پیشوند (اختیاری)");
+    o.prefixHint = QStringLiteral("KLA");
+    o.initialPrefix = m_state->_lastCodePrefix;
+    o.startLabel = QStringLiteral("شروع شماره‌گذاری از");
+    o.width = 380;
+    o.sampleFollowsStart = false;
+    o.suggestStart = [](const QString &p) { return QString::number(BECodes::nextCode(p)); };
+    o.sample = [](const QString &p, qint64 start) { return BECodes::makeCode(p, start); };
+    o.confirm = [self, onConfirm](const QString &prefix, qint64 start) {
+        if (self && !self->m_leaving && onConfirm)
+            onConfirm(prefix, start);
+    };
+    return BEColumnDialogs::_askCodeGen(o);
+}
