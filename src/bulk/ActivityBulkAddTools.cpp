@@ -13,6 +13,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -345,31 +346,47 @@ bool _ActivityBulkAddState::_codeUsedInPage(const QString &code, const BAColumn 
     return false;
 }
 
+namespace {
+
+// Gives every target row whose cell is open, blank and in a filled row the next candidate that
+// is neither stored (read once, at the first row to fill) nor on the page; the page's set takes
+// each code written. make(n) is the candidate of number n; n goes on after the last one used.
+int baToolsFillCodes(_ActivityBulkAddState &s, const BAColumn &column, const QList<BARow *> &targets,
+                     const std::function<BECodes::Taken()> &readStored, const std::function<QString(qint64)> &make,
+                     qint64 n)
+{
+    QSet<QString> page = baToolsPageCodes(s, column);
+    std::optional<BECodes::Taken> stored;
+    int count = 0;
+    for (BARow *r : targets) {
+        if (!s._cellOpen(*r, column) || !s._raw(*r, column).trimmed().isEmpty() || !s._isRowFilled(*r))
+            continue;
+        if (!stored)
+            stored = readStored();
+        QString candidate = make(n);
+        while (!stored->isFree(candidate) || page.contains(candidate))
+            candidate = make(++n);
+        s._set(*r, column, candidate);
+        page.insert(candidate);
+        ++n;
+        ++count;
+    }
+    return count;
+}
+
+} // namespace
+
 int _ActivityBulkAddState::_genBarcodesRun(const BAColumn &column, const QString &prefixText)
 {
     qint64 prefix = Test::tInt(BulkNumPadTools::toEn(prefixText));
     if (prefix < 1)
         prefix = 200;
-    qint64 serial = BECodes::nextBarcodeSerial(prefix);
+    const qint64 serial = BECodes::nextBarcodeSerial(prefix);
     const QList<BARow *> targets = _targetRows();
     _pushUndo();
-    // The page's codes and the stored ones are read once; a written code joins the page's.
-    QSet<QString> page = baToolsPageCodes(*this, column);
-    std::optional<BECodes::Taken> stored;
-    int count = 0;
-    for (BARow *r : targets) {
-        if (!_cellOpen(*r, column) || !_raw(*r, column).trimmed().isEmpty() || !_isRowFilled(*r))
-            continue;
-        if (!stored)
-            stored = BECodes::takenBarcodes();
-        QString candidate = BECodes::ean13(prefix, serial);
-        while (!stored->isFree(candidate) || page.contains(candidate))
-            candidate = BECodes::ean13(prefix, ++serial);
-        _set(*r, column, candidate);
-        page.insert(candidate);
-        ++serial;
-        ++count;
-    }
+    const int count = baToolsFillCodes(
+        *this, column, targets, &BECodes::takenBarcodes, [prefix](qint64 n) { return BECodes::ean13(prefix, n); },
+        serial);
     markVisibleStale();
     _recount();
     _scheduleDraft();
@@ -381,25 +398,11 @@ int _ActivityBulkAddState::_genCodesRun(const BAColumn &column, const QString &p
 {
     _lastCodePrefix = prefixText.trimmed();
     const QString prefix = _lastCodePrefix;
-    qint64 n = qMax<qint64>(start, 1);
     const QList<BARow *> targets = _targetRows();
     _pushUndo();
-    QSet<QString> page = baToolsPageCodes(*this, column);
-    std::optional<BECodes::Taken> stored;
-    int count = 0;
-    for (BARow *r : targets) {
-        if (!_cellOpen(*r, column) || !_raw(*r, column).trimmed().isEmpty() || !_isRowFilled(*r))
-            continue;
-        if (!stored)
-            stored = BECodes::takenCodes();
-        QString candidate = BECodes::makeCode(prefix, n);
-        while (!stored->isFree(candidate) || page.contains(candidate))
-            candidate = BECodes::makeCode(prefix, ++n);
-        _set(*r, column, candidate);
-        page.insert(candidate);
-        ++n;
-        ++count;
-    }
+    const int count = baToolsFillCodes(
+        *this, column, targets, &BECodes::takenCodes, [prefix](qint64 n) { return BECodes::makeCode(prefix, n); },
+        qMax<qint64>(start, 1));
     markVisibleStale();
     _recount();
     _scheduleDraft();

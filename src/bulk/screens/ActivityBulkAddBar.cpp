@@ -17,11 +17,11 @@
 #include "core/grid/BPText.h"
 #include "core/grid/GridModel.h"
 #include "records/Store.h"
+#include "ui/MyCheckBox.h"
 #include "ui/MyPopup.h"
 #include "ui/grid/GridBulkStrip.h"
 #include "ui/grid/GridView.h"
 
-#include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -37,32 +37,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The head of the selection bar: the count over the apply, bin and cross buttons; while the
-// name column is collapsed, only the buttons, the apply button as its icon.
-class ActivityBulkAddBarHead : public QWidget
-{
-public:
-    QLabel *count = nullptr;
-    QPushButton *apply = nullptr;
-    QToolButton *bin = nullptr;
-    QToolButton *close = nullptr;
-    std::function<bool()> isCollapsed;
-
-    void follow()
-    {
-        const bool collapsed = isCollapsed && isCollapsed();
-        count->setVisible(!collapsed);
-        apply->setText(collapsed ? QString() : QStringLiteral("اعمال"));
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QWidget::resizeEvent(event);
-        follow();
-    }
-};
 
 // Selection without the row check boxes: Ctrl+click on a row's name ticks or unticks it,
 // Ctrl+click on the corner cell over the names selects all or none.
@@ -117,54 +91,38 @@ void ActivityBulkAdd::setupSelection()
 {
     if (!m_view)
         return;
-    auto *head = new ActivityBulkAddBarHead;
+    // The apply button with its text (only its icon while the name column is collapsed), the
+    // red bin and the grey cross.
+    auto *head =
+        new GridBulkHead(MyIcons::icon(MyIcons::Kind::Check, MyColors::color_attention(), 16), QStringLiteral("اعمال"));
     head->setObjectName(QStringLiteral("bulkAddBarHead"));
-    auto *box = new QVBoxLayout(head);
-    box->setContentsMargins(8, 4, 8, 4);
-    box->setSpacing(2);
-    head->count = new QLabel;
-    head->count->setObjectName(QStringLiteral("bulkAddBarCount"));
-    QFont bold = head->count->font();
-    bold.setBold(true);
-    head->count->setFont(bold);
-    QPalette cp = head->count->palette();
-    cp.setColor(QPalette::WindowText, MyColors::text_black());
-    head->count->setPalette(cp);
-    box->addWidget(head->count);
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(4);
-    head->apply =
-        new QPushButton(MyIcons::icon(MyIcons::Kind::Check, MyColors::color_attention(), 16), QStringLiteral("اعمال"));
-    head->apply->setObjectName(QStringLiteral("bulkAddBarApply"));
-    head->apply->setToolTip(QStringLiteral("اعمال"));
-    head->apply->setFlat(true);
-    head->apply->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-weight:bold;border:none;padding:2px 6px;}")
-                                   .arg(MyColors::color_attention().name()));
-    head->bin = new QToolButton;
-    head->bin->setObjectName(QStringLiteral("bulkAddBarDelete"));
-    head->bin->setIcon(MyIcons::icon(MyIcons::Kind::Delete, MyColors::red(), 18));
-    head->bin->setToolTip(QStringLiteral("حذف ردیف‌های انتخاب‌شده"));
-    head->bin->setAutoRaise(true);
-    head->close = new QToolButton;
-    head->close->setObjectName(QStringLiteral("bulkAddBarClose"));
-    head->close->setIcon(MyIcons::icon(MyIcons::Kind::Close, MyColors::text_gray(), 18));
-    head->close->setToolTip(QStringLiteral("لغو انتخاب"));
-    head->close->setAutoRaise(true);
-    buttons->addWidget(head->apply);
-    buttons->addWidget(head->bin);
-    buttons->addWidget(head->close);
-    buttons->addStretch(1);
-    box->addLayout(buttons);
+    head->count()->setObjectName(QStringLiteral("bulkAddBarCount"));
+    head->apply()->setObjectName(QStringLiteral("bulkAddBarApply"));
+    head->apply()->setFlat(true);
+    head->apply()->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-weight:bold;border:none;padding:2px 6px;}")
+                                     .arg(MyColors::color_attention().name()));
+    auto *bin = new QToolButton;
+    bin->setObjectName(QStringLiteral("bulkAddBarDelete"));
+    bin->setIcon(MyIcons::icon(MyIcons::Kind::Delete, MyColors::red(), 18));
+    bin->setToolTip(QStringLiteral("حذف ردیف‌های انتخاب‌شده"));
+    bin->setAutoRaise(true);
+    auto *close = new QToolButton;
+    close->setObjectName(QStringLiteral("bulkAddBarClose"));
+    close->setIcon(MyIcons::icon(MyIcons::Kind::Close, MyColors::text_gray(), 18));
+    close->setToolTip(QStringLiteral("لغو انتخاب"));
+    close->setAutoRaise(true);
+    head->addButton(bin);
+    head->addButton(close);
     head->isCollapsed = [this] { return m_view && m_view->collapsed(); };
     m_bulkHead = head;
-    connect(head->apply, &QPushButton::clicked, this, [this] {
+    connect(head->apply(), &QPushButton::clicked, this, [this] {
         _stopEdit();
         m_state->_applyBulk();
         m_bulkKeys.clear(); // the bar was emptied
         _syncBulkBar();
     });
-    connect(head->bin, &QToolButton::clicked, this, [this] { _askDeleteSelected(); });
-    connect(head->close, &QToolButton::clicked, this, [this] { m_state->_clearSelection(); });
+    connect(bin, &QToolButton::clicked, this, [this] { _askDeleteSelected(); });
+    connect(close, &QToolButton::clicked, this, [this] { m_state->_clearSelection(); });
     m_view->bulkStrip()->setHead(head);
 
     connect(m_state, &_ActivityBulkAddState::selectionChanged, this, [this] {
@@ -177,25 +135,10 @@ void ActivityBulkAdd::setupSelection()
     m_view->names()->viewport()->installEventFilter(picks);
     m_view->names()->horizontalHeader()->viewport()->installEventFilter(picks);
 
-    QHeaderView *header = m_view->body()->horizontalHeader();
-    header->setSectionsClickable(true);
-    header->setContextMenuPolicy(Qt::CustomContextMenu);
-    header->setToolTip(QStringLiteral("ابزارهای ستون"));
-    const auto openAt = [this, header](int section) {
-        if (section < 0 || section >= m_model->columnCount())
-            return;
-        const std::optional<BAColumn> c = BAColumns::byKey(m_model->column(section).key);
-        if (!c)
-            return;
-        // Under the header cell, from its start (its right edge, the grid being right to left).
-        const int x = header->sectionViewportPosition(section);
-        const int w = header->sectionSize(section);
-        const QPoint corner = header->isRightToLeft() ? QPoint(x + w, header->height()) : QPoint(x, header->height());
-        _columnMenu(*c, header->viewport()->mapToGlobal(corner));
-    };
-    connect(header, &QHeaderView::sectionClicked, this, openAt);
-    connect(header, &QWidget::customContextMenuRequested, this,
-            [header, openAt](const QPoint &pos) { openAt(header->logicalIndexAt(pos)); });
+    m_view->setHeaderMenu([this](int section, const QPoint &at) {
+        if (const std::optional<BAColumn> c = BAColumns::byKey(m_model->column(section).key))
+            _columnMenu(*c, at);
+    });
 }
 
 void ActivityBulkAdd::_syncBulkBar()
@@ -203,14 +146,17 @@ void ActivityBulkAdd::_syncBulkBar()
     if (!m_view || !m_bulkHead)
         return;
     const int n = int(m_state->_selected.size());
-    auto *head = static_cast<ActivityBulkAddBarHead *>(m_bulkHead);
-    head->count->setText(BPText::bulkSelectedCount(n));
+    auto *head = static_cast<GridBulkHead *>(m_bulkHead);
+    head->count()->setText(BPText::bulkSelectedCount(n));
     head->follow();
     QStringList keys;
     for (const BAColumn &c : m_state->_columns)
         keys << c.key;
     if (keys != m_bulkKeys)
         rebuildBulkInputs();
+    else if (n > 0)
+        for (const BAColumn &c : m_state->_columns)
+            refreshBulkInput(c.key);
     m_view->bulkStrip()->setShown(n > 0);
 }
 
@@ -247,13 +193,14 @@ void ActivityBulkAdd::rebuildBulkInputs()
             auto *holder = new QWidget;
             auto *h = new QHBoxLayout(holder);
             h->setContentsMargins(0, 0, 0, 0);
-            auto *tick = new QCheckBox;
+            MyCheckBox::Options opts;
+            opts.color = MyColors::text_gray();
+            // Ticked or empty: the bar switches a column on in many rows, never off.
+            opts.onChanged = [s, c](bool on) { s->_set(s->_bulkRow, c, on ? QStringLiteral("1") : QString()); };
+            auto *tick = new MyCheckBox(opts);
             tick->setObjectName(QStringLiteral("tick"));
             tick->setToolTip(c.title);
             h->addWidget(tick, 0, Qt::AlignCenter);
-            // Ticked or empty: the bar switches a column on in many rows, never off.
-            connect(tick, &QCheckBox::toggled, this,
-                    [s, c](bool on) { s->_set(s->_bulkRow, c, on ? QStringLiteral("1") : QString()); });
             input = holder;
         } else {
             auto *button = new QPushButton;
@@ -348,9 +295,8 @@ void ActivityBulkAdd::refreshBulkInput(const QString &columnKey)
         const bool empty = shown.trimmed().isEmpty();
         button->setText(empty ? c->title : shown);
         activityBulkAddBarStyle(button, empty);
-    } else if (auto *tick = input->findChild<QCheckBox *>(QStringLiteral("tick"))) {
-        const QSignalBlocker block(tick);
-        tick->setChecked(value == QLatin1String("1"));
+    } else if (auto *tick = input->findChild<MyCheckBox *>(QStringLiteral("tick"))) {
+        tick->setValue(value == QLatin1String("1"));
     }
 }
 

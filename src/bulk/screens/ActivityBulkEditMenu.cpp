@@ -33,25 +33,10 @@ void ActivityBulkEdit::installColumnTools()
     st->_history = m_history;
     connect(st, &_ActivityBulkEditState::entriesWritten, m_model, &GridModel::entriesChanged);
     connect(st, &_ActivityBulkEditState::notice, this, &GridPage::notice);
-    QHeaderView *header = m_view->body()->horizontalHeader();
-    header->setSectionsClickable(true);
-    header->setContextMenuPolicy(Qt::CustomContextMenu);
-    header->setToolTip(QStringLiteral("ابزارهای ستون"));
-    const auto openAt = [this, header](int section) {
-        if (section < 0 || section >= m_model->columnCount())
-            return;
-        const BEColumn *c = columnOf(m_model->column(section).key);
-        if (!c)
-            return;
-        // Under the header cell, at its start (its right edge, the grid being right to left).
-        const int x = header->sectionViewportPosition(section);
-        const int w = header->sectionSize(section);
-        const QPoint corner = header->isRightToLeft() ? QPoint(x + w, header->height()) : QPoint(x, header->height());
-        _columnMenu(*c, header->viewport()->mapToGlobal(corner));
-    };
-    connect(header, &QHeaderView::sectionClicked, this, openAt);
-    connect(header, &QWidget::customContextMenuRequested, this,
-            [header, openAt](const QPoint &pos) { openAt(header->logicalIndexAt(pos)); });
+    m_view->setHeaderMenu([this](int section, const QPoint &at) {
+        if (const BEColumn *c = columnOf(m_model->column(section).key))
+            _columnMenu(*c, at);
+    });
 }
 
 void ActivityBulkEdit::syncVisible()

@@ -88,6 +88,11 @@ public:
     // inputs follow the cells sideways. Hidden until shown.
     GridBulkStrip *bulkStrip() const { return m_bulk; }
 
+    // The cells' header as the opener of a column menu: a click or a right click on a header
+    // cell calls open with its section and the global point under the cell's start (its right
+    // edge, right to left) from which the menu hangs.
+    void setHeaderMenu(std::function<void(int section, const QPoint &globalBelow)> open);
+
     void copySelection();
     void pasteAtSelection();
     // A grid's own paste from a cell on (its checks, question and notes); when set, Ctrl+V and

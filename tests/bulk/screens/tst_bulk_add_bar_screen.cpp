@@ -10,6 +10,7 @@
 #include "bulk/screens/BulkScreens.h"
 #include "core/ScreenHooks.h"
 #include "core/grid/GridModel.h"
+#include "ui/MyCheckBox.h"
 #include "ui/MyPopup.h"
 #include "ui/grid/GridBulkStrip.h"
 #include "ui/grid/GridView.h"
@@ -96,6 +97,10 @@ private slots:
         QTest::keyClicks(buy, QStringLiteral("2000"));
         QCOMPARE(buy->text(), QStringLiteral("2,000"));
         QCOMPARE(qobject_cast<QLineEdit *>(barInput(page, "sell_price"))->text(), QStringLiteral("2,200"));
+        // A switch in the bar can only be ticked on.
+        auto *tick = barInput(page, "is_online")->findChild<MyCheckBox *>(QStringLiteral("tick"));
+        QTest::mouseClick(tick, Qt::LeftButton);
+        QCOMPARE(s->_rawKey(s->_bulkRow, "is_online"), QStringLiteral("1"));
         QTest::qWait(GridBulkStrip::kAnimationMs + 60); // the bar slides in
         auto *apply = page->bulkBarHead()->findChild<QPushButton *>(QStringLiteral("bulkAddBarApply"));
         QTest::mouseClick(apply, Qt::LeftButton);
@@ -103,6 +108,8 @@ private slots:
         QCOMPARE(s->_rawKey(*s->row(2), "sell_price"), QStringLiteral("2,200"));
         QCOMPARE(s->_rawKey(*s->row(1), "buy_price"), QString());
         QCOMPARE(qobject_cast<QLineEdit *>(barInput(page, "buy_price"))->text(), QString());
+        QCOMPARE(s->_rawKey(*s->row(0), "is_online"), QStringLiteral("1"));
+        QVERIFY(!barInput(page, "is_online")->findChild<MyCheckBox *>(QStringLiteral("tick"))->value());
         QCOMPARE(s->_selected.size(), 2);
 
         // Delete outside an editor asks the bar's question; "حذف" removes the two rows.

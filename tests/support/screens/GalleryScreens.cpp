@@ -518,6 +518,19 @@ const GalleryPickerProduct &galleryPickerProduct()
     return made;
 }
 
+// A menu is a window of its own, which a page's picture leaves out: its picture is laid over
+// the page where it opened.
+void galleryMenuOverPage(QWidget *page, QMenu *menu)
+{
+    QApplication::processEvents();
+    auto *shot = new QLabel(page);
+    shot->setPixmap(menu->grab());
+    shot->adjustSize();
+    shot->move(page->mapFromGlobal(menu->pos()));
+    shot->show();
+    shot->raise();
+}
+
 void addProgramScreens()
 {
     // The barcode scanner: list mode with rows, single mode, its pause dialog, a code found
@@ -926,16 +939,8 @@ void addProgramScreens()
         QHeaderView *h = page->gridView()->body()->horizontalHeader();
         const int sell = int(page->gridModel()->columnKeys().indexOf(QStringLiteral("sell_price")));
         const QPoint at(h->sectionViewportPosition(sell) + h->sectionSize(sell), h->height());
-        QMenu *menu =
-            page->_columnMenu(*BAColumns::byKey(QStringLiteral("sell_price")), h->viewport()->mapToGlobal(at));
-        // The menu is a window of its own: its picture is laid over the page where it opened.
-        QApplication::processEvents();
-        auto *shot = new QLabel(page);
-        shot->setPixmap(menu->grab());
-        shot->adjustSize();
-        shot->move(page->mapFromGlobal(menu->pos()));
-        shot->show();
-        shot->raise();
+        galleryMenuOverPage(
+            page, page->_columnMenu(*BAColumns::byKey(QStringLiteral("sell_price")), h->viewport()->mapToGlobal(at)));
     });
     add(QStringLiteral("ActivityBulkAdd_genCodes"),
         [bulkAddSelected] { bulkAddSelected()->_genCodes(*BAColumns::byKey(QStringLiteral("product_code"))); });
@@ -2461,16 +2466,8 @@ void addProgramScreens()
         QHeaderView *h = page->view()->body()->horizontalHeader();
         const int sell = int(page->model()->columnKeys().indexOf(QStringLiteral("sell_price")));
         const QPoint at(h->sectionViewportPosition(sell) + h->sectionSize(sell), h->height());
-        QMenu *menu = page->_columnMenu(*page->columnOf(QStringLiteral("sell_price")), h->viewport()->mapToGlobal(at));
-        // The menu is a window of its own, which the page's picture leaves out: its picture is
-        // laid over the page where it opened.
-        QApplication::processEvents();
-        auto *shot = new QLabel(page);
-        shot->setPixmap(menu->grab());
-        shot->adjustSize();
-        shot->move(page->mapFromGlobal(menu->pos()));
-        shot->show();
-        shot->raise();
+        galleryMenuOverPage(
+            page, page->_columnMenu(*page->columnOf(QStringLiteral("sell_price")), h->viewport()->mapToGlobal(at)));
     });
     add(QStringLiteral("ActivityBulkEdit_genBarcodes"), [bulkEditTools] {
         ActivityBulkEdit *page = bulkEditTools();
