@@ -263,25 +263,43 @@ void _ActivityBulkAddState::_pasteColumnText(const BAColumn &column, const QStri
     emit notice(done);
 }
 
+namespace {
+
+// One step, then every target row's open cell for which value gives a number is written with
+// it; returns the cells written.
+int baToolsWriteNumbers(_ActivityBulkAddState &s, const BAColumn &column,
+                        const std::function<std::optional<Decimal>(const BARow &)> &value)
+{
+    const QList<BARow *> targets = s._targetRows();
+    s._pushUndo();
+    int count = 0;
+    for (BARow *r : targets) {
+        if (!s._cellOpen(*r, column))
+            continue;
+        if (const std::optional<Decimal> v = value(*r)) {
+            s._set(*r, column, BulkNumPadTools::norm(*v));
+            ++count;
+        }
+    }
+    s.markVisibleStale();
+    s._scheduleDraft();
+    return count;
+}
+
+} // namespace
+
 int _ActivityBulkAddState::_roundColumnRun(const BAColumn &column, const QString &stepText)
 {
     const Decimal step = baToolsNumber(stepText);
     if (step.sign() <= 0)
         return 0;
-    const QList<BARow *> targets = _targetRows();
-    _pushUndo();
-    int count = 0;
-    for (BARow *r : targets) {
-        if (!_cellOpen(*r, column))
-            continue;
-        const Decimal v = baToolsNumber(_raw(*r, column));
+    // A blank or zero cell stays as it is and is not counted.
+    const int count = baToolsWriteNumbers(*this, column, [&](const BARow &r) -> std::optional<Decimal> {
+        const Decimal v = baToolsNumber(_raw(r, column));
         if (v.isZero())
-            continue;
-        _set(*r, column, BulkNumPadTools::norm((v / step).roundHalfUp(0) * step));
-        ++count;
-    }
-    markVisibleStale();
-    _scheduleDraft();
+            return std::nullopt;
+        return (v / step).roundHalfUp(0) * step;
+    });
     emit notice(BAText::colDone(count));
     return count;
 }
@@ -289,21 +307,13 @@ int _ActivityBulkAddState::_roundColumnRun(const BAColumn &column, const QString
 int _ActivityBulkAddState::_marginFromRun(const BAColumn &column, const QString &percentText)
 {
     const Decimal factor = baToolsNumber(percentText) / Decimal::fromInt(100) + Decimal::fromInt(1);
-    const QList<BARow *> targets = _targetRows();
-    _pushUndo();
-    int count = 0;
-    for (BARow *r : targets) {
-        if (!_cellOpen(*r, column))
-            continue;
-        // Every sell price column is priced from the main buy price.
-        const Decimal buy = _num(*r, QStringLiteral("buy_price"));
+    // Every sell price column is priced from the main buy price.
+    const int count = baToolsWriteNumbers(*this, column, [&](const BARow &r) -> std::optional<Decimal> {
+        const Decimal buy = _num(r, QStringLiteral("buy_price"));
         if (buy.sign() <= 0)
-            continue;
-        _set(*r, column, BulkNumPadTools::norm(buy * factor));
-        ++count;
-    }
-    markVisibleStale();
-    _scheduleDraft();
+            return std::nullopt;
+        return buy * factor;
+    });
     emit notice(count > 0 ? BAText::colDone(count) : QStringLiteral("برای هیچ ردیفی قیمت خرید وارد نشده است."));
     return count;
 }

@@ -76,13 +76,26 @@ private:
 
 QString activityBulkAddBarInputName(const QString &key) { return QStringLiteral("bulk_input_") + key; }
 
+// An empty input shows the column's title in the hint colour, framed by the empty cells' grey
+// (the hint would not read on that grey), a filled one its value on the filled cells' tint.
 void activityBulkAddBarStyle(QWidget *w, bool empty)
 {
-    const QString sheet = QStringLiteral("background:%1;color:%2;border:none;border-radius:9px;margin:7px 3px;"
-                                         "padding:0 6px;")
-                              .arg((empty ? MyColors::bg_gray() : BEStyle::fieldChanged()).name(QColor::HexArgb),
-                                   (empty ? MyColors::text_gray() : MyColors::text_black()).name());
-    w->setStyleSheet(QStringLiteral("%1{%2}").arg(QString::fromLatin1(w->metaObject()->className()), sheet));
+    const QString background =
+        empty ? QStringLiteral("%1;border:1px solid %2").arg(MyColors::bg_white().name(), MyColors::bg_gray().name())
+              : BEStyle::fieldChanged().name(QColor::HexArgb) + QStringLiteral(";border:none");
+    const bool line = qobject_cast<QLineEdit *>(w) != nullptr;
+    // A line edit's colour comes from its palette: a colour in the sheet would be its
+    // placeholder's too, at half strength.
+    const QString color =
+        line ? QString() : QStringLiteral("color:%1;").arg((empty ? MyColors::hint() : MyColors::text_black()).name());
+    w->setStyleSheet(QStringLiteral("%1{background:%2;%3border-radius:9px;margin:7px 3px;padding:0 6px;}")
+                         .arg(QString::fromLatin1(w->metaObject()->className()), background, color));
+    if (line) {
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::Text, MyColors::text_black());
+        pal.setColor(QPalette::PlaceholderText, MyColors::hint());
+        w->setPalette(pal);
+    }
 }
 
 } // namespace
@@ -99,8 +112,9 @@ void ActivityBulkAdd::setupSelection()
     head->count()->setObjectName(QStringLiteral("bulkAddBarCount"));
     head->apply()->setObjectName(QStringLiteral("bulkAddBarApply"));
     head->apply()->setFlat(true);
+    // The tick in the accent colour; the word in the text colour, which reads on both themes.
     head->apply()->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-weight:bold;border:none;padding:2px 6px;}")
-                                     .arg(MyColors::color_attention().name()));
+                                     .arg(MyColors::text_black().name()));
     auto *bin = new QToolButton;
     bin->setObjectName(QStringLiteral("bulkAddBarDelete"));
     bin->setIcon(MyIcons::icon(MyIcons::Kind::Delete, MyColors::red(), 18));
@@ -177,9 +191,6 @@ void ActivityBulkAdd::rebuildBulkInputs()
         if (c.isTextInput()) {
             auto *edit = new QLineEdit;
             edit->setPlaceholderText(c.title);
-            QPalette pal = edit->palette();
-            pal.setColor(QPalette::PlaceholderText, MyColors::hint());
-            edit->setPalette(pal);
             if (c.isNumeric())
                 edit->setLayoutDirection(Qt::LeftToRight);
             connect(edit, &QLineEdit::textEdited, this, [s, c, edit](const QString &text) {
@@ -323,16 +334,8 @@ void ActivityBulkAdd::_askDeleteSelected()
 QMenu *ActivityBulkAdd::_columnMenu(const BAColumn &column, const QPoint &globalPos)
 {
     _stopEdit();
-    auto *menu = new QMenu(this);
+    QMenu *menu = GridView::columnMenuFrame(this, column.title);
     menu->setObjectName(QStringLiteral("baColumnMenu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setLayoutDirection(Qt::RightToLeft);
-    QFont titleFont = menu->font();
-    titleFont.setBold(true);
-    QAction *title = menu->addAction(column.title);
-    title->setFont(titleFont);
-    title->setEnabled(false);
-    menu->addSeparator();
 
     QPointer<ActivityBulkAdd> self(this);
     const QString key = column.key;
@@ -368,11 +371,7 @@ QMenu *ActivityBulkAdd::_columnMenu(const BAColumn &column, const QPoint &global
         [self](const BAColumn &c) { self->_pasteColumn(c); });
     add(QStringLiteral("خالی کردن این ستون"), MyIcons::Kind::Clear, [s](const BAColumn &c) { s->_clearColumn(c); });
 
-    // Right to left, the menu hangs from the anchor by its right edge.
-    QPoint at = globalPos.isNull() ? mapToGlobal(rect().center()) : globalPos;
-    if (isRightToLeft())
-        at.rx() -= menu->sizeHint().width();
-    menu->popup(at);
+    GridView::popupFrom(menu, globalPos);
     return menu;
 }
 

@@ -943,3 +943,26 @@ void GridView::setHeaderMenu(std::function<void(int section, const QPoint &globa
     connect(header, &QWidget::customContextMenuRequested, this,
             [header, openAt](const QPoint &pos) { openAt(header->logicalIndexAt(pos)); });
 }
+
+QMenu *GridView::columnMenuFrame(QWidget *parent, const QString &title)
+{
+    auto *menu = new QMenu(parent);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setLayoutDirection(Qt::RightToLeft);
+    QFont bold = menu->font();
+    bold.setBold(true);
+    QAction *head = menu->addAction(title);
+    head->setFont(bold);
+    head->setEnabled(false);
+    menu->addSeparator();
+    return menu;
+}
+
+void GridView::popupFrom(QMenu *menu, const QPoint &globalPos)
+{
+    QWidget *parent = menu->parentWidget();
+    QPoint at = globalPos.isNull() && parent ? parent->mapToGlobal(parent->rect().center()) : globalPos;
+    if (menu->isRightToLeft())
+        at.rx() -= menu->sizeHint().width();
+    menu->popup(at);
+}

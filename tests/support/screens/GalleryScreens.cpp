@@ -942,8 +942,12 @@ void addProgramScreens()
         galleryMenuOverPage(
             page, page->_columnMenu(*BAColumns::byKey(QStringLiteral("sell_price")), h->viewport()->mapToGlobal(at)));
     });
-    add(QStringLiteral("ActivityBulkAdd_genCodes"),
-        [bulkAddSelected] { bulkAddSelected()->_genCodes(*BAColumns::byKey(QStringLiteral("product_code"))); });
+    // With the prefix of the last run: a centred field hides its hint while it has the focus.
+    add(QStringLiteral("ActivityBulkAdd_genCodes"), [bulkAddSelected] {
+        ActivityBulkAdd *page = bulkAddSelected();
+        page->state()->_lastCodePrefix = QStringLiteral("KLA");
+        page->_genCodes(*BAColumns::byKey(QStringLiteral("product_code")));
+    });
     add(QStringLiteral("ActivityBulkAdd_genBarcodes"),
         [bulkAddSelected] { bulkAddSelected()->_genBarcodes(*BAColumns::byKey(QStringLiteral("bar_code"))); });
     // The bulk person entry with typed rows of new persons.
