@@ -155,12 +155,7 @@ void snapshot800()
 void genBarcodes5000(int products)
 {
     bench::openAccount(QStringLiteral("bulk_add_codes"));
-    fixture::Options o;
-    o.products = products;
-    o.persons = 10;
-    o.invoices = 0;
-    o.stores = 1;
-    const fixture::Counts n = fixture::write(o);
+    const fixture::Counts n = fixture::write(fixture::catalogueOptions(products));
     std::printf("products %lld count\nvariants %lld count\n", n.products, n.skus);
     std::fflush(stdout);
     const BAColumn name = BAColumns::name();

@@ -359,22 +359,18 @@ bool _ActivityBulkAddState::_codeUsedInPage(const QString &code, const BAColumn 
 namespace {
 
 // Gives every target row whose cell is open, blank and in a filled row the next candidate that
-// is neither stored (read once, at the first row to fill) nor on the page; the page's set takes
+// is neither stored (the values read once for the run) nor on the page; the page's set takes
 // each code written. make(n) is the candidate of number n; n goes on after the last one used.
 int baToolsFillCodes(_ActivityBulkAddState &s, const BAColumn &column, const QList<BARow *> &targets,
-                     const std::function<BECodes::Taken()> &readStored, const std::function<QString(qint64)> &make,
-                     qint64 n)
+                     const BECodes::Taken &stored, const std::function<QString(qint64)> &make, qint64 n)
 {
     QSet<QString> page = baToolsPageCodes(s, column);
-    std::optional<BECodes::Taken> stored;
     int count = 0;
     for (BARow *r : targets) {
         if (!s._cellOpen(*r, column) || !s._raw(*r, column).trimmed().isEmpty() || !s._isRowFilled(*r))
             continue;
-        if (!stored)
-            stored = readStored();
         QString candidate = make(n);
-        while (!stored->isFree(candidate) || page.contains(candidate))
+        while (!stored.isFree(candidate) || page.contains(candidate))
             candidate = make(++n);
         s._set(*r, column, candidate);
         page.insert(candidate);
@@ -391,12 +387,13 @@ int _ActivityBulkAddState::_genBarcodesRun(const BAColumn &column, const QString
     qint64 prefix = Test::tInt(BulkNumPadTools::toEn(prefixText));
     if (prefix < 1)
         prefix = 200;
-    const qint64 serial = BECodes::nextBarcodeSerial(prefix);
+    // One read of the stored barcodes gives the numbering's start and the codes taken.
+    const BECodes::Taken stored = BECodes::takenBarcodes();
+    const qint64 serial = stored.nextBarcodeSerial(prefix);
     const QList<BARow *> targets = _targetRows();
     _pushUndo();
     const int count = baToolsFillCodes(
-        *this, column, targets, &BECodes::takenBarcodes, [prefix](qint64 n) { return BECodes::ean13(prefix, n); },
-        serial);
+        *this, column, targets, stored, [prefix](qint64 n) { return BECodes::ean13(prefix, n); }, serial);
     markVisibleStale();
     _recount();
     _scheduleDraft();
@@ -411,7 +408,7 @@ int _ActivityBulkAddState::_genCodesRun(const BAColumn &column, const QString &p
     const QList<BARow *> targets = _targetRows();
     _pushUndo();
     const int count = baToolsFillCodes(
-        *this, column, targets, &BECodes::takenCodes, [prefix](qint64 n) { return BECodes::makeCode(prefix, n); },
+        *this, column, targets, BECodes::takenCodes(), [prefix](qint64 n) { return BECodes::makeCode(prefix, n); },
         qMax<qint64>(start, 1));
     markVisibleStale();
     _recount();

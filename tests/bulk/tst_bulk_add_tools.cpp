@@ -414,6 +414,8 @@ void tst_BulkAddTools::barcodesSkipTaken()
     g.set(2, "bar_code", BECodes::ean13(200, 3));
     // The stored serial counts for the start (2), and 3 is on the page.
     QCOMPARE(BECodes::nextBarcodeSerial(200), qint64(2));
+    QCOMPARE(BECodes::takenBarcodes().nextBarcodeSerial(200), qint64(2));
+    QCOMPARE(BECodes::takenBarcodes().nextBarcodeSerial(5), qint64(1));
     g.s.setSearch(QStringLiteral("الف"));
     g.s._setSelected(g.r(0).key(), true);
     g.s._setSelected(g.r(1).key(), true);
