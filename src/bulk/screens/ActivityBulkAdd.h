@@ -88,6 +88,8 @@ public:
                               std::function<void(const QString &)> onConfirm);
     MyPopupDialog *_askCodeGen(std::function<void(const QString &prefix, qint64 start)> onConfirm);
     QWidget *bulkBarHead() const { return m_bulkHead; }
+    // The corner cell's check box: all rows or none.
+    QWidget *selectAllBox() const { return m_selectAll; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -114,6 +116,7 @@ private:
 
     _ActivityBulkAddState *m_state;
     QWidget *m_bulkHead = nullptr;
+    QWidget *m_selectAll = nullptr;
     QStringList m_bulkKeys;
     bool m_denied = false;
     MyAppBar *m_bar = nullptr;

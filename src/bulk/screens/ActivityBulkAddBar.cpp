@@ -38,17 +38,32 @@
 
 namespace {
 
-// Selection without the row check boxes: Ctrl+click on a row's name ticks or unticks it,
-// Ctrl+click on the corner cell over the names selects all or none.
+// Selection with the mouse: the corner cell's check box over the row numbers selects all or
+// none, Ctrl+click on a row's name ticks or unticks it, Ctrl+click on the corner cell is the
+// corner's box.
 class ActivityBulkAddBarPicks : public QObject
 {
 public:
-    ActivityBulkAddBarPicks(ActivityBulkAdd *page, GridView *view) : QObject(page), m_page(page), m_view(view) { }
+    ActivityBulkAddBarPicks(ActivityBulkAdd *page, GridView *view, QWidget *cornerBox)
+        : QObject(page), m_page(page), m_view(view), m_box(cornerBox)
+    { }
+    // The corner's box at the leading edge of the header, over the column of row numbers.
+    void placeBox()
+    {
+        QHeaderView *header = m_view->names()->horizontalHeader();
+        const QSize size = m_box->sizeHint();
+        m_box->move(header->width() - 30 + (30 - size.width()) / 2, (header->height() - size.height()) / 2);
+        m_box->raise();
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         const QEvent::Type t = event->type();
+        if (t == QEvent::Resize && watched == m_view->names()->horizontalHeader()) {
+            placeBox();
+            return false;
+        }
         if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonRelease && t != QEvent::MouseButtonDblClick)
             return false;
         auto *m = static_cast<QMouseEvent *>(event);
@@ -72,6 +87,7 @@ protected:
 private:
     ActivityBulkAdd *m_page;
     GridView *m_view;
+    QWidget *m_box;
 };
 
 QString activityBulkAddBarInputName(const QString &key) { return QStringLiteral("bulk_input_") + key; }
@@ -139,15 +155,29 @@ void ActivityBulkAdd::setupSelection()
     connect(close, &QToolButton::clicked, this, [this] { m_state->_clearSelection(); });
     m_view->bulkStrip()->setHead(head);
 
+    QHeaderView *corner = m_view->names()->horizontalHeader();
+    MyCheckBox::Options all;
+    all.color = MyColors::text_gray();
+    all.onChanged = [this](bool) {
+        _stopEdit();
+        m_state->_toggleSelectAll();
+    };
+    auto *allBox = new MyCheckBox(all, corner);
+    allBox->setObjectName(QStringLiteral("bulkAddSelectAll"));
+    allBox->setToolTip(QStringLiteral("انتخاب همه / لغو انتخاب"));
+    m_selectAll = allBox;
+    auto *picks = new ActivityBulkAddBarPicks(this, m_view, allBox);
+    m_view->names()->viewport()->installEventFilter(picks);
+    corner->viewport()->installEventFilter(picks);
+    corner->installEventFilter(picks);
+    picks->placeBox();
+    allBox->show();
+
     connect(m_state, &_ActivityBulkAddState::selectionChanged, this, [this] {
         m_view->body()->viewport()->update();
         m_view->names()->viewport()->update();
         updateBar();
     });
-
-    auto *picks = new ActivityBulkAddBarPicks(this, m_view);
-    m_view->names()->viewport()->installEventFilter(picks);
-    m_view->names()->horizontalHeader()->viewport()->installEventFilter(picks);
 
     m_view->setHeaderMenu([this](int section, const QPoint &at) {
         if (const std::optional<BAColumn> c = BAColumns::byKey(m_model->column(section).key))
@@ -160,6 +190,8 @@ void ActivityBulkAdd::_syncBulkBar()
     if (!m_view || !m_bulkHead)
         return;
     const int n = int(m_state->_selected.size());
+    // Ticked while every row is selected.
+    static_cast<MyCheckBox *>(m_selectAll)->setValue(m_state->_allSelected());
     auto *head = static_cast<GridBulkHead *>(m_bulkHead);
     head->count()->setText(BPText::bulkSelectedCount(n));
     head->follow();

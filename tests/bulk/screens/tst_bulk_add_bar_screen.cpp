@@ -122,7 +122,16 @@ private slots:
         QVERIFY(s->_selected.isEmpty());
         QVERIFY(!strip->isShown());
 
-        // The corner: all, then none.
+        // The corner's box: all, then none; Ctrl+click on the corner does the same.
+        auto *all = qobject_cast<MyCheckBox *>(page->selectAllBox());
+        QVERIFY(all && all->isVisible());
+        QTest::mouseClick(all, Qt::LeftButton);
+        ScreenHost::settle();
+        QCOMPARE(s->_selected.size(), 3);
+        QVERIFY(all->value());
+        QTest::mouseClick(all, Qt::LeftButton);
+        ScreenHost::settle();
+        QVERIFY(s->_selected.isEmpty() && !all->value());
         QHeaderView *corner = page->gridView()->names()->horizontalHeader();
         QTest::mouseClick(corner->viewport(), Qt::LeftButton, Qt::ControlModifier, corner->rect().center());
         ScreenHost::settle();
