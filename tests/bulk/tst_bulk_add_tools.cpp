@@ -430,6 +430,7 @@ void tst_BulkAddTools::codes()
 {
     DB::insert(QStringLiteral("product"), {{QStringLiteral("product_code"), QStringLiteral("kla7")}}, true);
     DB::insert(QStringLiteral("product"), {{QStringLiteral("product_code"), QStringLiteral("KLA12")}}, true);
+    QCOMPARE(BECodes::nextCode(QStringLiteral("KLA")), qint64(13)); // the prefix in any case
     DB::insert(QStringLiteral("sku"), {{QStringLiteral("sku_code"), QStringLiteral("KLA14")}}, true);
     QCOMPARE(BECodes::nextCode(QStringLiteral("KLA")), qint64(15));
     Grid g(3, {"product_code", "sku_code"});
