@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -175,6 +176,17 @@ private slots:
         QTest::keyClick(menu, Qt::Key_Escape);
         ScreenHost::settle();
         QVERIFY(!QApplication::activePopupWidget());
+        // A right click opens it too; arrows and Enter choose an entry.
+        QContextMenuEvent right(QContextMenuEvent::Mouse, at, header->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(header->viewport(), &right);
+        ScreenHost::settle();
+        QCOMPARE(menuTexts().value(0), QStringLiteral("قیمت فروش"));
+        s->_set(*s->row(1), *BAColumns::byKey("sell_price"), QStringLiteral("123"));
+        menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QTest::keyClick(menu, Qt::Key_Up); // the last entry: empty the column
+        QTest::keyClick(menu, Qt::Key_Return);
+        ScreenHost::settle();
+        QCOMPARE(s->_rawKey(*s->row(1), "sell_price"), QString());
 
         // The barcode column's menu offers its generator; its dialog asks the prefix.
         s->_set(*s->row(0), s->_nameColumn, QStringLiteral("چای"));
