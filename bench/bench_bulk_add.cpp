@@ -7,9 +7,18 @@
 // The undo snapshot of an 800-row grid with every column shown and ten filled cells a row (the
 // step taken when an editor opens there), median of 50, against the same texts held in plain
 // vectors made into a QJsonObject tree and written by QJsonDocument as compact text.
+//
+// The barcode generator of the column menu over 5,000 filled rows without barcodes on an
+// account of 50,000 products (--products n), median of 7 runs on a fresh grid each, against a
+// bare loop that reads the stored barcodes once into a hash set and makes 5,000 EAN-13 codes
+// checked against it and against a set of the page's codes. --only gen_barcodes runs it alone.
 
 #include "common/BenchAccount.h"
+#include "common/FixtureData.h"
 #include "common/Measure.h"
+
+#include "bulk/BECodes.h"
+#include "db/DB.h"
 
 #include "bulk/screens/ActivityBulkAdd.h"
 #include "core/grid/GridModel.h"
@@ -143,6 +152,64 @@ void snapshot800()
         std::printf("empty\n");
 }
 
+void genBarcodes5000(int products)
+{
+    bench::openAccount(QStringLiteral("bulk_add_codes"));
+    const fixture::Counts n = fixture::write(fixture::catalogueOptions(products));
+    std::printf("products %lld count\nvariants %lld count\n", n.products, n.skus);
+    std::fflush(stdout);
+    const BAColumn name = BAColumns::name();
+    const BAColumn bar = *BAColumns::byKey(QStringLiteral("bar_code"));
+    const BAColumn buy = *BAColumns::byKey(QStringLiteral("buy_price"));
+    std::unique_ptr<_ActivityBulkAddState> grid;
+    const auto prepare = [&] {
+        grid = std::make_unique<_ActivityBulkAddState>(0);
+        grid->initState();
+        grid->_addRows(5000);
+        for (int i = 0; i < grid->rowCount(); ++i) {
+            grid->_set(*grid->row(i), name, QStringLiteral("کالای ") + QString::number(i));
+            grid->_set(*grid->row(i), buy, QString::number(1000 + i));
+        }
+    };
+    std::vector<double> ours, base;
+    size_t sink = 0;
+    for (int round = 0; round < 7; ++round) {
+        prepare();
+        ours.push_back(measure::timeMs([&] { sink += size_t(grid->_genBarcodesRun(bar, QStringLiteral("200"))); }));
+        prepare();
+        base.push_back(measure::timeMs([&] {
+            QSet<QString> stored;
+            for (const char *sql :
+                 {"SELECT bar_code FROM product WHERE remove = 0", "SELECT bar_code FROM sku WHERE remove = 0"}) {
+                SqlStatement st = DB::db().prepare(QString::fromLatin1(sql));
+                while (st.step())
+                    stored.insert(st.text(0));
+            }
+            QSet<QString> page;
+            for (int i = 0; i < grid->rowCount(); ++i) {
+                const QString v = grid->_raw(*grid->row(i), bar);
+                if (!v.isEmpty())
+                    page.insert(v);
+            }
+            qint64 serial = 1;
+            for (int i = 0; i < 5000; ++i) {
+                QString c = BECodes::ean13(200, serial);
+                while (stored.contains(c) || page.contains(c))
+                    c = BECodes::ean13(200, ++serial);
+                page.insert(c);
+                ++serial;
+            }
+            sink += size_t(page.size());
+        }));
+    }
+    const double a = measure::median(ours), b = measure::median(base);
+    std::printf("bulk_add_gen_barcodes_5000 %.3f ms\n", a);
+    std::printf("bulk_add_gen_barcodes_5000_bare %.3f ms\n", b);
+    std::printf("ratio bulk_add_gen_barcodes %.2f\n", a / b);
+    if (sink == 0)
+        std::printf("empty\n");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -152,6 +219,15 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
     bench::Environment environment;
+    const QStringList args = app.arguments();
+    int products = 50000;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--products")); at >= 0 && at + 1 < args.size())
+        products = args.at(at + 1).toInt();
+    const qsizetype only = args.indexOf(QStringLiteral("--only"));
+    if (only >= 0 && only + 1 < args.size() && args.at(only + 1) == QLatin1String("gen_barcodes")) {
+        genBarcodes5000(products);
+        return 0;
+    }
     bench::openAccount(QStringLiteral("bulk_add"));
     const double few = keystrokeMs(5);
     const double many = keystrokeMs(5000);
@@ -160,5 +236,7 @@ int main(int argc, char **argv)
     std::printf("ratio bulk_add_keystroke %.2f\n", many / few);
     std::fflush(stdout);
     snapshot800();
+    std::fflush(stdout);
+    genBarcodes5000(products);
     return 0;
 }

@@ -89,12 +89,7 @@ int main(int argc, char **argv)
     const qsizetype at = args.indexOf(QStringLiteral("--products"));
     if (at >= 0 && at + 1 < args.size())
         products = args.at(at + 1).toInt();
-    fixture::Options o;
-    o.products = products;
-    o.persons = 10;
-    o.invoices = 0;
-    o.stores = 1;
-    const fixture::Counts n = fixture::write(o);
+    const fixture::Counts n = fixture::write(fixture::catalogueOptions(products));
     Inventory::mustUpdate();
     std::printf("products %lld count\nvariants %lld count\n", n.products, n.skus);
     std::fflush(stdout);

@@ -94,6 +94,16 @@ QString recentDateTime(QRandomGenerator &rng, int days)
 
 } // namespace
 
+Options catalogueOptions(int products)
+{
+    Options o;
+    o.products = products;
+    o.persons = 10;
+    o.invoices = 0;
+    o.stores = 1;
+    return o;
+}
+
 Options treasuryOptions(bool quick, bool costs)
 {
     Options o;

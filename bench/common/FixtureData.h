@@ -99,6 +99,9 @@ struct Counts
 // treasury benchmarks: 100,000 payments and receipts and 20,000 cheques over cash box 1 and five
 // bank accounts (a tenth of each with `quick`); with `costs` also 10,000 costs in 30 groups.
 Options treasuryOptions(bool quick, bool costs);
+// A catalogue of that many products (with their variants) in one store, ten persons and no
+// invoices: the stored codes the bulk grids check against.
+Options catalogueOptions(int products);
 
 // Fills the open account database (tables already created) in one unit of work.
 Counts write(const Options &options);

@@ -409,6 +409,7 @@ void _ActivityBulkAddState::_dropRowData(const BARow &row)
     // The store keeps a row's cells together: r12 never takes r123's with it.
     _store.dropRow(row.key());
     m_byKey.clear(); // the row is about to go
+    _selected.remove(row.key()); // a key leaves the selection with its row, whatever takes it
     const QString prefix = row.key() + QLatin1Char('|');
     for (QMap<QString, QString> *map : {&_errors, &_warnings})
         for (auto it = map->begin(); it != map->end();)

@@ -221,6 +221,40 @@ public:
     void _duplicateSku(BARow &row);
     void _newAdvancedRow();
 
+    // The selection: a set of row keys, so it outlives searches, redraws and column changes;
+    // changing it records no step and keeps no draft.
+    void _setSelected(const QString &key, bool on);
+    void _toggleSelected(const QString &key);
+    // Every row's key is selected (and there is a row).
+    bool _allSelected() const;
+    // Clears a full selection, else selects every row (also those the search hides).
+    void _toggleSelectAll();
+    void _clearSelection();
+    // The selection bar: its values into every selected row where the cell is open, as one
+    // step (the count of cells written; -1 when there was nothing to apply), and the removal
+    // of the selected rows with the variants of selected product rows.
+    int _applyBulk();
+    void _deleteSelected();
+
+    // The column tools: the selected rows (hidden ones included) when there are any, else the
+    // rows the search shows, in grid order. Each tool that changes cells records one step.
+    QList<BARow *> _targetRows();
+    void _fillDown(const BAColumn &column);
+    void _clearColumn(const BAColumn &column);
+    // The column as clipboard text, its title first.
+    QString _copyColumnText(const BAColumn &column);
+    // Clipboard text into the column from the grid's first row on, adding rows up to the limit.
+    void _pasteColumnText(const BAColumn &column, const QString &text);
+    // The answers of the tools' dialogs, as typed; each returns the cells it wrote.
+    int _roundColumnRun(const BAColumn &column, const QString &stepText);
+    int _marginFromRun(const BAColumn &column, const QString &percentText);
+    int _genBarcodesRun(const BAColumn &column, const QString &prefixText);
+    int _genCodesRun(const BAColumn &column, const QString &prefixText, qint64 start);
+    // Whether a row of the grid other than exceptRow holds the code: in the barcode column for
+    // "bar_code", else in either code column.
+    bool _codeUsedInPage(const QString &code, const BAColumn &column, const BARow *exceptRow) const;
+    QString _lastCodePrefix;
+
     GridCellStore *store() { return &_store; }
     const GridCellStore *store() const { return &_store; }
 
@@ -261,6 +295,8 @@ signals:
     // The findings were made again (a check or a re-check): the marks are repainted.
     void findingsChanged();
     void saveAsked();
+    // The selection changed (the bar follows it).
+    void selectionChanged();
 
 private:
     void noteName(const BARow &row);

@@ -78,18 +78,33 @@ int BECodes::checkDigit(const QString &text)
     return sum % 10 == 0 ? 0 : 10 - sum % 10;
 }
 
-qint64 BECodes::nextBarcodeSerial(qint64 prefix)
+namespace {
+
+// The prefix as stored barcodes begin with it: padded with "2" to three digits, never cut.
+QString beCodesBarcodeStart(qint64 prefix)
 {
     QString p = QString::number(prefix);
     while (p.size() < 3)
         p.prepend(u'2');
+    return p;
+}
+
+// The serial of a stored barcode that is 13 digits beginning with the start; 0 otherwise.
+qint64 beCodesSerialOf(const QString &raw, const QString &start)
+{
+    const QString v = raw.trimmed();
+    if (v.size() != 13 || !v.startsWith(start) || !beCodesAllDigits(v))
+        return 0;
+    return Test::tInt(v.mid(3, 9));
+}
+
+} // namespace
+
+qint64 BECodes::nextBarcodeSerial(qint64 prefix)
+{
+    const QString p = beCodesBarcodeStart(prefix);
     qint64 best = 0;
-    const auto each = [&](const QString &raw) {
-        const QString v = raw.trimmed();
-        if (v.size() != 13 || !v.startsWith(p) || !beCodesAllDigits(v))
-            return;
-        best = qMax(best, Test::tInt(v.mid(3, 9)));
-    };
+    const auto each = [&](const QString &raw) { best = qMax(best, beCodesSerialOf(raw, p)); };
     beCodesScan(QStringLiteral("SELECT bar_code FROM product WHERE remove = 0"), "BECodes.nextBarcodeSerial", each);
     beCodesScan(QStringLiteral("SELECT bar_code FROM sku WHERE remove = 0"), "BECodes.nextBarcodeSerial", each);
     return best + 1;
@@ -146,6 +161,15 @@ bool BECodes::isCodeFree(const QString &code)
         beCodesLog("BECodes.isCodeFree", e);
         return true;
     }
+}
+
+qint64 BECodes::Taken::nextBarcodeSerial(qint64 prefix) const
+{
+    const QString p = beCodesBarcodeStart(prefix);
+    qint64 best = 0;
+    for (const QString &v : m_values)
+        best = qMax(best, beCodesSerialOf(v, p));
+    return best + 1;
 }
 
 bool BECodes::Taken::isFree(const QString &value) const

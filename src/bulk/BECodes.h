@@ -32,6 +32,8 @@ public:
     {
     public:
         bool isFree(const QString &value) const;
+        // nextBarcodeSerial over the values read, for a run that has read them anyway.
+        qint64 nextBarcodeSerial(qint64 prefix) const;
         qsizetype size() const { return m_values.size(); }
 
     private:

@@ -435,6 +435,10 @@ ActivityBulkAdd::ActivityBulkAdd(int startRows, QWidget *parent)
     m_view->addKey({QKeySequence(Qt::CTRL | Qt::Key_S), QKeySequence(Qt::META | Qt::Key_S)},
                    [this] { m_state->_save(); });
     m_view->addKey({QKeySequence(Qt::Key_Delete)}, [this] {
+        if (!m_state->_selected.isEmpty()) {
+            _askDeleteSelected();
+            return;
+        }
         const QModelIndex c = m_view->body()->currentIndex();
         if (c.isValid())
             clearTypedCell(c.row(), c.column());
@@ -528,8 +532,12 @@ ActivityBulkAdd::ActivityBulkAdd(int startRows, QWidget *parent)
             keys << c.key;
         m_model->setColumns(keys);
     });
-    connect(m_state, &_ActivityBulkAddState::cellWritten, this,
-            [this](BARow *row, const QString &key) { repaintCell(row, key); });
+    connect(m_state, &_ActivityBulkAddState::cellWritten, this, [this](BARow *row, const QString &key) {
+        if (row == &m_state->_bulkRow)
+            refreshBulkInput(key);
+        else
+            repaintCell(row, key);
+    });
     connect(m_state, &_ActivityBulkAddState::notice, this, [this](const QString &t) { _toast(t); });
     connect(m_state, &_ActivityBulkAddState::saveAsked, this, [this] { BASaveFlow::_save(this); });
     connect(m_state, &_ActivityBulkAddState::findingsChanged, this, [this] {
@@ -538,6 +546,7 @@ ActivityBulkAdd::ActivityBulkAdd(int startRows, QWidget *parent)
     });
     // The first rows come after the first frame.
     QTimer::singleShot(0, this, [this] { _checkDraft(); });
+    setupSelection();
     updateBar();
 }
 
@@ -620,6 +629,7 @@ void ActivityBulkAdd::updateBar()
         m_addRow->setVisible(m_state->_selected.isEmpty());
     if (m_empty)
         m_empty->setVisible(m_model->rowCount() == 0);
+    _syncBulkBar();
 }
 
 void ActivityBulkAdd::placeOverlays()

@@ -10,6 +10,7 @@ class GridModel;
 class GridView;
 class MyPopupDialog;
 class QLabel;
+class QMenu;
 class QLineEdit;
 class QToolButton;
 
@@ -85,6 +86,24 @@ public:
     void _pickSkuValues(BARow *row);
     void _askMakeSimple(BARow *row);
 
+    // The selection bar under the table (shown while rows are selected) and the column menu of
+    // the header cells with its tools.
+    void _syncBulkBar();
+    void _askDeleteSelected();
+    QMenu *_columnMenu(const BAColumn &column, const QPoint &globalPos = QPoint());
+    void _copyColumn(const BAColumn &column);
+    void _pasteColumn(const BAColumn &column);
+    MyPopupDialog *_roundColumn(const BAColumn &column);
+    MyPopupDialog *_marginFrom(const BAColumn &column);
+    MyPopupDialog *_genBarcodes(const BAColumn &column);
+    MyPopupDialog *_genCodes(const BAColumn &column);
+    MyPopupDialog *_askNumber(const QString &title, const QString &text, const QString &initial,
+                              std::function<void(const QString &)> onConfirm);
+    MyPopupDialog *_askCodeGen(std::function<void(const QString &prefix, qint64 start)> onConfirm);
+    QWidget *bulkBarHead() const { return m_bulkHead; }
+    // The corner cell's check box: all rows or none.
+    QWidget *selectAllBox() const { return m_selectAll; }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -112,7 +131,14 @@ private:
     void clearTypedCell(int viewRow, int viewCol);
     void toggleBool(int viewRow, int viewCol);
 
+    void setupSelection();
+    void rebuildBulkInputs();
+    void refreshBulkInput(const QString &columnKey);
+
     _ActivityBulkAddState *m_state;
+    QWidget *m_bulkHead = nullptr;
+    QWidget *m_selectAll = nullptr;
+    QStringList m_bulkKeys;
     bool m_denied = false;
     QWidget *m_body = nullptr;
     GridModel *m_model = nullptr;

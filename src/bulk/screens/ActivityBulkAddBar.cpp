@@ -162,13 +162,7 @@ void ActivityBulkAdd::_menuDefaults()
 
 void ActivityBulkAdd::_menuSelectAll()
 {
-    QSet<QString> &selected = m_state->_selected;
-    if (selected.size() == m_state->rowCount()) {
-        selected.clear();
-    } else {
-        for (int i = 0; i < m_state->rowCount(); ++i)
-            selected.insert(m_state->row(i)->key());
-    }
+    m_state->_toggleSelectAll();
     updateBar();
     m_view->body()->viewport()->update();
     m_view->names()->viewport()->update();

@@ -33,25 +33,10 @@ void ActivityBulkEdit::installColumnTools()
     st->_history = m_history;
     connect(st, &_ActivityBulkEditState::entriesWritten, m_model, &GridModel::entriesChanged);
     connect(st, &_ActivityBulkEditState::notice, this, &GridPage::notice);
-    QHeaderView *header = m_view->body()->horizontalHeader();
-    header->setSectionsClickable(true);
-    header->setContextMenuPolicy(Qt::CustomContextMenu);
-    header->setToolTip(QStringLiteral("ابزارهای ستون"));
-    const auto openAt = [this, header](int section) {
-        if (section < 0 || section >= m_model->columnCount())
-            return;
-        const BEColumn *c = columnOf(m_model->column(section).key);
-        if (!c)
-            return;
-        // Under the header cell, at its start (its right edge, the grid being right to left).
-        const int x = header->sectionViewportPosition(section);
-        const int w = header->sectionSize(section);
-        const QPoint corner = header->isRightToLeft() ? QPoint(x + w, header->height()) : QPoint(x, header->height());
-        _columnMenu(*c, header->viewport()->mapToGlobal(corner));
-    };
-    connect(header, &QHeaderView::sectionClicked, this, openAt);
-    connect(header, &QWidget::customContextMenuRequested, this,
-            [header, openAt](const QPoint &pos) { openAt(header->logicalIndexAt(pos)); });
+    m_view->setHeaderMenu([this](int section, const QPoint &at) {
+        if (const BEColumn *c = columnOf(m_model->column(section).key))
+            _columnMenu(*c, at);
+    });
 }
 
 void ActivityBulkEdit::syncVisible()
@@ -82,20 +67,14 @@ void ActivityBulkEdit::sortBy(const QString &key, bool ascending)
 QMenu *ActivityBulkEdit::_columnMenu(const BEColumn &column, const QPoint &globalPos)
 {
     m_history->commitTyping();
-    auto *menu = new QMenu(this);
+    QMenu *menu = GridView::columnMenuFrame(this, column.title);
     menu->setObjectName(QStringLiteral("beColumnMenu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setLayoutDirection(Qt::RightToLeft);
-    QFont titleFont = menu->font();
-    titleFont.setBold(true);
-    QAction *title = menu->addAction(column.title);
-    title->setFont(titleFont);
-    title->setEnabled(false);
     const int selected = int(m_state->_selRows.size());
-    menu->addAction(selected == 0 ? QStringLiteral("برای همه ردیف‌ها اعمال می‌شود")
-                                  : BEText::colApplySelected(selected))
-        ->setEnabled(false);
-    menu->addSeparator();
+    auto *scope = new QAction(selected == 0 ? QStringLiteral("برای همه ردیف‌ها اعمال می‌شود")
+                                            : BEText::colApplySelected(selected),
+                              menu);
+    scope->setEnabled(false);
+    menu->insertAction(menu->actions().last(), scope); // under the title, over the divider
 
     QPointer<ActivityBulkEdit> self(this);
     const QString key = column.key;
@@ -189,11 +168,7 @@ QMenu *ActivityBulkEdit::_columnMenu(const BEColumn &column, const QPoint &globa
     add(QStringLiteral("پاک‌کردن ورودی‌های این ستون"), MyIcons::Kind::Delete,
         [self](const BEColumn &c) { self->m_state->_clearColumnInputs(c); });
 
-    // Right to left, the menu hangs from the anchor by its right edge.
-    QPoint at = globalPos.isNull() ? mapToGlobal(rect().center()) : globalPos;
-    if (isRightToLeft())
-        at.rx() -= menu->sizeHint().width();
-    menu->popup(at);
+    GridView::popupFrom(menu, globalPos);
     return menu;
 }
 

@@ -68,9 +68,32 @@ QString BEColumnDialogs::defaultFormulaDesc()
         "نمونه‌ها:\n+10%   یا   -5%   یا   +500   یا   -500   یا   *1.2   یا   /2");
 }
 
+namespace {
+
+MyPopupDialog *beColumnDialogsAsk(const QString &title, const QString &initial,
+                                  std::function<void(const QString &)> action, const QString &desc, const QString &hint,
+                                  MyPopup::Glyph glyph);
+
+} // namespace
+
 MyPopupDialog *BEColumnDialogs::_askFormula(const QString &title, const QString &initial,
                                             std::function<void(const QString &)> action, const QString &desc,
                                             const QString &hint)
+{
+    return beColumnDialogsAsk(title, initial, std::move(action), desc, hint, MyPopup::Glyph::SumSign);
+}
+
+MyPopupDialog *BEColumnDialogs::_askNumber(const QString &title, const QString &text, const QString &initial,
+                                           std::function<void(const QString &)> onConfirm)
+{
+    return beColumnDialogsAsk(title, initial, std::move(onConfirm), text, QString(), MyPopup::Glyph::Edit);
+}
+
+namespace {
+
+MyPopupDialog *beColumnDialogsAsk(const QString &title, const QString &initial,
+                                  std::function<void(const QString &)> action, const QString &desc, const QString &hint,
+                                  MyPopup::Glyph glyph)
 {
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("beFormulaBody"));
@@ -87,7 +110,7 @@ MyPopupDialog *BEColumnDialogs::_askFormula(const QString &title, const QString 
     o.yes = QStringLiteral("تایید");
     o.no = QStringLiteral("انصراف");
     o.no_work = [] {};
-    o.title_icon = MyPopup::Glyph::SumSign;
+    o.title_icon = glyph;
     o.yes_work = [f, action = std::move(action)] {
         if (f && action)
             action(f->text());
@@ -97,6 +120,8 @@ MyPopupDialog *BEColumnDialogs::_askFormula(const QString &title, const QString 
     field->selectAll();
     return dialog;
 }
+
+} // namespace
 
 QWidget *BEColumnDialogs::_popupField(const QString &label, const QString &initial, bool numberKeyboard,
                                       std::function<void(const QString &)> onChanged, const QString &hint,
@@ -163,10 +188,11 @@ MyPopupDialog *BEColumnDialogs::_askCodeGen(const CodeGenOptions &options)
         },
         options.prefixHint, QStringLiteral("beCodeGenPrefix"));
     QWidget *startBox = _popupField(
-        QStringLiteral("شروع شماره از"), values->start, true,
-        [values, showSample](const QString &t) {
+        options.startLabel, values->start, true,
+        [values, showSample, follow = options.sampleFollowsStart](const QString &t) {
             values->start = t;
-            showSample();
+            if (follow)
+                showSample();
         },
         QString(), QStringLiteral("start_") + options.initialPrefix);
     *startField = startBox->findChild<QLineEdit *>();
@@ -202,7 +228,7 @@ MyPopupDialog *BEColumnDialogs::_askCodeGen(const CodeGenOptions &options)
     buttons->addWidget(yes, 1);
     v->addLayout(buttons);
 
-    *dialog = MyPopup::panel(options.title, body, 400, true, MyPopup::Glyph::Tag);
+    *dialog = MyPopup::panel(options.title, body, options.width, true, MyPopup::Glyph::Tag);
     (*dialog)->setEnterHandler(confirm);
     if (QWidget *first = prefixBox->focusProxy()) {
         first->setFocus();

@@ -16,6 +16,10 @@ QString defaultFormulaDesc();
 // The formula dialog: the field starts with initial, focused; "تایید" hands its text to action.
 MyPopupDialog *_askFormula(const QString &title, const QString &initial, std::function<void(const QString &)> action,
                            const QString &desc = defaultFormulaDesc(), const QString &hint = QStringLiteral("+10%"));
+// The one-number dialog of the product entry's column tools: the text, then the field (centred,
+// left to right, focused, holding initial); "تایید" hands its text to onConfirm.
+MyPopupDialog *_askNumber(const QString &title, const QString &text, const QString &initial,
+                          std::function<void(const QString &)> onConfirm);
 
 struct CodeGenOptions
 {
@@ -25,6 +29,10 @@ struct CodeGenOptions
     QString prefixHint;
     QString prefixLabel;
     bool numberPrefix = false;
+    QString startLabel = QStringLiteral("شروع شماره از");
+    int width = 400;
+    // Whether typing a start refreshes the sample at once (else only a prefix change does).
+    bool sampleFollowsStart = true;
     // The example value of a prefix text and a start number.
     std::function<QString(const QString &prefix, qint64 start)> sample;
     // The suggested start of a prefix text.

@@ -89,9 +89,10 @@ GridDraftKeeper *keeper(const QPointer<GridDraftKeeper> &set, const QString &pre
 {
     if (set)
         return set;
-    // One plain keeper per grid for the process's lifetime.
-    static QHash<QString, GridDraftKeeper *> plain;
-    GridDraftKeeper *&k = plain[prefix];
+    // One plain keeper per grid for the process's lifetime (never taken down, as the preferences
+    // it writes to outlive every screen).
+    static auto *plain = new QHash<QString, GridDraftKeeper *>;
+    GridDraftKeeper *&k = (*plain)[prefix];
     if (!k)
         k = new GridDraftKeeper(prefix);
     return k;

@@ -277,19 +277,6 @@ qint64 saleWithLines()
 }
 
 // The print screen of that sale on a paper and template of the user's stored choice.
-// A menu is a window of its own, which the page's picture leaves out: its picture is laid over
-// the page where it opened.
-void galleryMenuOverPage(QWidget *page, QMenu *menu)
-{
-    QApplication::processEvents();
-    auto *shot = new QLabel(page);
-    shot->setPixmap(menu->grab());
-    shot->adjustSize();
-    shot->move(page->mapFromGlobal(menu->pos()));
-    shot->show();
-    shot->raise();
-}
-
 void openInvoicePrint(const QString &paper, int theme)
 {
     PrefStore &prefs = MyPreferences::getPrefrences();
@@ -531,6 +518,19 @@ const GalleryPickerProduct &galleryPickerProduct()
         return g;
     }();
     return made;
+}
+
+// A menu is a window of its own, which a page's picture leaves out: its picture is laid over
+// the page where it opened.
+void galleryMenuOverPage(QWidget *page, QMenu *menu)
+{
+    QApplication::processEvents();
+    auto *shot = new QLabel(page);
+    shot->setPixmap(menu->grab());
+    shot->adjustSize();
+    shot->move(page->mapFromGlobal(menu->pos()));
+    shot->show();
+    shot->raise();
 }
 
 void addProgramScreens()
@@ -941,6 +941,46 @@ void addProgramScreens()
         QCoreApplication::processEvents();
         page->_openSettings();
     });
+    // The bulk product entry with two rows selected: the selection bar under the table with a
+    // price and a ticked switch typed into it, and the column menu of the sell price.
+    const auto bulkAddSelected = [] {
+        auto *page = new ActivityBulkAdd(5);
+        Common::openActivity(page);
+        QCoreApplication::processEvents();
+        _ActivityBulkAddState *s = page->state();
+        page->_applyColumns(BulkAddColumnSelector::columnsOf(
+            {"bar_code", "buy_price", "sell_price", "main_group", "is_online", "info"}));
+        const auto set = [s](int row, const char *key, const QString &text) {
+            s->_set(*s->row(row), *BAColumns::byKey(QString::fromLatin1(key)), text);
+        };
+        set(0, "name", QStringLiteral("چای سیاه ۵۰۰ گرمی"));
+        set(0, "buy_price", QStringLiteral("185000"));
+        set(1, "name", QStringLiteral("شکر سفید"));
+        set(2, "name", QStringLiteral("برنج هاشمی"));
+        s->_set(s->_bulkRow, *BAColumns::byKey(QStringLiteral("sell_price")), QStringLiteral("250000"));
+        s->_set(s->_bulkRow, *BAColumns::byKey(QStringLiteral("is_online")), QStringLiteral("1"));
+        s->_setSelected(s->row(0)->key(), true);
+        s->_setSelected(s->row(2)->key(), true);
+        QCoreApplication::processEvents();
+        return page;
+    };
+    add(QStringLiteral("ActivityBulkAdd_selection"), [bulkAddSelected] { bulkAddSelected(); });
+    add(QStringLiteral("ActivityBulkAdd_columnMenu"), [bulkAddSelected] {
+        ActivityBulkAdd *page = bulkAddSelected();
+        QHeaderView *h = page->gridView()->body()->horizontalHeader();
+        const int sell = int(page->gridModel()->columnKeys().indexOf(QStringLiteral("sell_price")));
+        const QPoint at(h->sectionViewportPosition(sell) + h->sectionSize(sell), h->height());
+        galleryMenuOverPage(
+            page, page->_columnMenu(*BAColumns::byKey(QStringLiteral("sell_price")), h->viewport()->mapToGlobal(at)));
+    });
+    // With the prefix of the last run: a centred field hides its hint while it has the focus.
+    add(QStringLiteral("ActivityBulkAdd_genCodes"), [bulkAddSelected] {
+        ActivityBulkAdd *page = bulkAddSelected();
+        page->state()->_lastCodePrefix = QStringLiteral("KLA");
+        page->_genCodes(*BAColumns::byKey(QStringLiteral("product_code")));
+    });
+    add(QStringLiteral("ActivityBulkAdd_genBarcodes"),
+        [bulkAddSelected] { bulkAddSelected()->_genBarcodes(*BAColumns::byKey(QStringLiteral("bar_code"))); });
     // The bulk person entry with typed rows of new persons.
     addPage(QStringLiteral("ActivityBulkPerson_add"), [] {
         auto *page = new ActivityBulkPerson({}, 5);
@@ -2498,8 +2538,8 @@ void addProgramScreens()
         QHeaderView *h = page->view()->body()->horizontalHeader();
         const int sell = int(page->model()->columnKeys().indexOf(QStringLiteral("sell_price")));
         const QPoint at(h->sectionViewportPosition(sell) + h->sectionSize(sell), h->height());
-        QMenu *menu = page->_columnMenu(*page->columnOf(QStringLiteral("sell_price")), h->viewport()->mapToGlobal(at));
-        galleryMenuOverPage(page, menu);
+        galleryMenuOverPage(
+            page, page->_columnMenu(*page->columnOf(QStringLiteral("sell_price")), h->viewport()->mapToGlobal(at)));
     });
     add(QStringLiteral("ActivityBulkEdit_genBarcodes"), [bulkEditTools] {
         ActivityBulkEdit *page = bulkEditTools();
