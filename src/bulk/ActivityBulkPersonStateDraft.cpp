@@ -37,7 +37,11 @@ int _ActivityBulkPersonState::_historyTick() { return history()->version(); }
 
 void _ActivityBulkPersonState::_pushUndo() { history()->pushUndo(); }
 
-void _ActivityBulkPersonState::_armUndo(const QString &cellKey) { history()->armUndo(cellKey); }
+void _ActivityBulkPersonState::_armUndo(const QString &cellKey)
+{
+    if (!cellKey.startsWith(_bulkRow.key + QLatin1Char('|'))) // the selection bar's values are no step
+        history()->armUndo(cellKey);
+}
 
 void _ActivityBulkPersonState::_commitArmedUndo(const QString &cellKey)
 {

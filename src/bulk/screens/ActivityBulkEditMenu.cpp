@@ -12,6 +12,7 @@
 #include "core/grid/GridHistory.h"
 #include "core/grid/GridModel.h"
 #include "core/grid/GridTsv.h"
+#include "ui/grid/GridColumnMenu.h"
 #include "ui/grid/GridView.h"
 
 #include <QApplication>
@@ -34,24 +35,15 @@ void ActivityBulkEdit::installColumnTools()
     connect(st, &_ActivityBulkEditState::entriesWritten, m_model, &GridModel::entriesChanged);
     connect(st, &_ActivityBulkEditState::notice, this, &GridPage::notice);
     QHeaderView *header = m_view->body()->horizontalHeader();
-    header->setSectionsClickable(true);
-    header->setContextMenuPolicy(Qt::CustomContextMenu);
     header->setToolTip(QStringLiteral("ابزارهای ستون"));
-    const auto openAt = [this, header](int section) {
+    GridColumnMenu::install(header, this, [this, header](int section) {
         if (section < 0 || section >= m_model->columnCount())
             return;
         const BEColumn *c = columnOf(m_model->column(section).key);
         if (!c)
             return;
-        // Under the header cell, at its start (its right edge, the grid being right to left).
-        const int x = header->sectionViewportPosition(section);
-        const int w = header->sectionSize(section);
-        const QPoint corner = header->isRightToLeft() ? QPoint(x + w, header->height()) : QPoint(x, header->height());
-        _columnMenu(*c, header->viewport()->mapToGlobal(corner));
-    };
-    connect(header, &QHeaderView::sectionClicked, this, openAt);
-    connect(header, &QWidget::customContextMenuRequested, this,
-            [header, openAt](const QPoint &pos) { openAt(header->logicalIndexAt(pos)); });
+        _columnMenu(*c, GridColumnMenu::anchorUnder(header, section));
+    });
 }
 
 void ActivityBulkEdit::syncVisible()
@@ -82,27 +74,17 @@ void ActivityBulkEdit::sortBy(const QString &key, bool ascending)
 QMenu *ActivityBulkEdit::_columnMenu(const BEColumn &column, const QPoint &globalPos)
 {
     m_history->commitTyping();
-    auto *menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("beColumnMenu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setLayoutDirection(Qt::RightToLeft);
-    QFont titleFont = menu->font();
-    titleFont.setBold(true);
-    QAction *title = menu->addAction(column.title);
-    title->setFont(titleFont);
-    title->setEnabled(false);
     const int selected = int(m_state->_selRows.size());
-    menu->addAction(selected == 0 ? QStringLiteral("برای همه ردیف‌ها اعمال می‌شود")
-                                  : BEText::colApplySelected(selected))
-        ->setEnabled(false);
-    menu->addSeparator();
+    QMenu *menu = GridColumnMenu::make(this, column.title,
+                                       selected == 0 ? QStringLiteral("برای همه ردیف‌ها اعمال می‌شود")
+                                                     : BEText::colApplySelected(selected));
+    menu->setObjectName(QStringLiteral("beColumnMenu"));
 
     QPointer<ActivityBulkEdit> self(this);
     const QString key = column.key;
     // Each entry runs on the column as the catalogue has it, once the menu has closed.
     const auto add = [&](const QString &text, MyIcons::Kind icon, std::function<void(const BEColumn &)> fn) {
-        QAction *a = menu->addAction(MyIcons::icon(icon, MyColors::text_gray(), 16), text);
-        connect(a, &QAction::triggered, this, [self, key, fn = std::move(fn)] {
+        GridColumnMenu::addEntry(menu, icon, text, [self, key, fn = std::move(fn)] {
             if (!self)
                 return;
             const BEColumn *c = self->columnOf(key);
@@ -189,11 +171,7 @@ QMenu *ActivityBulkEdit::_columnMenu(const BEColumn &column, const QPoint &globa
     add(QStringLiteral("پاک‌کردن ورودی‌های این ستون"), MyIcons::Kind::Delete,
         [self](const BEColumn &c) { self->m_state->_clearColumnInputs(c); });
 
-    // Right to left, the menu hangs from the anchor by its right edge.
-    QPoint at = globalPos.isNull() ? mapToGlobal(rect().center()) : globalPos;
-    if (isRightToLeft())
-        at.rx() -= menu->sizeHint().width();
-    menu->popup(at);
+    GridColumnMenu::popupAt(menu, globalPos.isNull() ? mapToGlobal(rect().center()) : globalPos);
     return menu;
 }
 

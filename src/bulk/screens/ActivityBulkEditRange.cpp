@@ -7,6 +7,7 @@
 #include "core/grid/GridModel.h"
 #include "core/grid/GridTsv.h"
 #include "ui/MyPopup.h"
+#include "ui/grid/GridBulkHead.h"
 #include "ui/grid/GridBulkStrip.h"
 #include "ui/grid/GridView.h"
 
@@ -32,71 +33,15 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-// The bulk bar's head: the count and the apply button with its text, or only the button's icon
-// while the name column is collapsed to its narrow width.
-class ActivityBulkEditRangeHead : public QWidget
-{
-public:
-    QLabel *count = nullptr;
-    QPushButton *apply = nullptr;
-    QPushButton *close = nullptr;
-    bool collapsed = false;
-    std::function<bool()> isCollapsed;
-
-    void follow()
-    {
-        collapsed = isCollapsed && isCollapsed();
-        count->setVisible(!collapsed);
-        apply->setText(collapsed ? QString() : QStringLiteral("اعمال"));
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QWidget::resizeEvent(event);
-        follow();
-    }
-};
-
-} // namespace
-
 void ActivityBulkEdit::setupRange()
 {
     m_view->pasteHandler = [this](int row, int col) { _pasteInto(row, col); };
     BEBulkApply::ensureBulkRow(*m_state);
 
-    auto *head = new ActivityBulkEditRangeHead;
-    head->setObjectName(QStringLiteral("bulk_bar_head"));
-    auto *box = new QVBoxLayout(head);
-    box->setContentsMargins(8, 4, 8, 4);
-    box->setSpacing(4);
-    head->count = new QLabel;
-    head->count->setObjectName(QStringLiteral("bulk_bar_count"));
-    QFont bold = head->count->font();
-    bold.setBold(true);
-    head->count->setFont(bold);
-    box->addWidget(head->count);
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(6);
-    head->apply = new QPushButton(MyIcons::icon(MyIcons::Kind::Check, MyColors::text_always_white(), 16),
-                                  QStringLiteral("اعمال"));
-    head->apply->setObjectName(QStringLiteral("bulk_bar_apply"));
-    head->apply->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:6px;"
-                                              "padding:4px 10px;}")
-                                   .arg(MyColors::color_primary().name(), MyColors::text_always_white().name()));
-    head->close = new QPushButton(MyIcons::icon(MyIcons::Kind::Close, MyColors::text_gray(), 16), QString());
-    head->close->setObjectName(QStringLiteral("bulk_bar_close"));
-    head->close->setFlat(true);
-    buttons->addWidget(head->apply);
-    buttons->addWidget(head->close);
-    buttons->addStretch(1);
-    box->addLayout(buttons);
-    head->isCollapsed = [this] { return m_view && m_view->collapsed(); };
+    auto *head = new GridBulkHead(false);
     m_bulkHead = head;
-    connect(head->apply, &QPushButton::clicked, this, [this] { _applyBulk(); });
-    connect(head->close, &QPushButton::clicked, this, [this] {
+    connect(head, &GridBulkHead::applyClicked, this, [this] { _applyBulk(); });
+    connect(head, &GridBulkHead::closeClicked, this, [this] {
         m_state->_selRows.clear();
         _syncBulkBar();
     });
@@ -249,10 +194,8 @@ void ActivityBulkEdit::_syncSelectionBar()
 void ActivityBulkEdit::_syncBulkBar()
 {
     const bool shown = !m_state->_selRows.isEmpty() && !m_state->_cols.isEmpty();
-    if (auto *head = static_cast<ActivityBulkEditRangeHead *>(m_bulkHead)) {
-        head->count->setText(BEText::bulkSelectedCount(int(m_state->_selRows.size())));
-        head->follow();
-    }
+    if (auto *head = static_cast<GridBulkHead *>(m_bulkHead))
+        head->setCount(BEText::bulkSelectedCount(int(m_state->_selRows.size())));
     m_view->bulkStrip()->setShown(shown);
     updateCounters();
 }

@@ -1,20 +1,25 @@
 #pragma once
 
 #include "bulk/ActivityBulkPersonState.h"
+#include "core/MyIcons.h"
 #include "ui/MyPopup.h"
 #include "ui/grid/GridColumnChooser.h"
 
 #include <QColor>
+#include <QMenu>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
+class BENameCell;
 class GridModel;
 class GridView;
 class MyAppBar;
 class QLabel;
+class QAction;
 class QLineEdit;
+class QPainter;
 class QToolButton;
 
 // The bulk person entry page: new persons typed in one grid (add mode), or the persons chosen
@@ -103,6 +108,24 @@ public:
     MyPopupDialog *lastDialog() const { return m_lastDialog; }
     GridColumnChooser *columnChooser() const { return m_chooser; }
 
+    // The name cell (box and number, picture, issue mark, more button, name), the row menu and
+    // the column menu from the header.
+    BENameCell *nameCell() const { return m_nameCell; }
+    QMenu *_rowMenu(BPRow &row);
+    QAction *_sheetItem(QMenu *menu, MyIcons::Kind icon, const QString &text, std::function<void()> action);
+    MyPopupDialog *_askDeleteRow(BPRow &row);
+    QMenu *_columnMenu(const BPColumn &column);
+    QMenu *lastMenu() const { return m_lastMenu; }
+    // The selection bar under the table while rows are selected.
+    void _syncBulkBar();
+    void _rebuildBulkInputs();
+    void _applyBulk();
+    MyPopupDialog *_askDeleteSelected();
+    // One row's picture through the file dialog and the crop page.
+    void _pickImageFor(BPRow &row);
+    static void _paintRowBackground(QPainter *p, const QRect &r, int viewRow, bool selected);
+    static void _paintTile(QPainter *p, const QRectF &tile, const Deco &deco);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -118,6 +141,8 @@ private:
     void placeOverlays();
     bool stillShown() const;
     void clearDrag();
+    void installNameCell();
+    void installRowTools();
 
     _ActivityBulkPersonState *m_state;
     bool m_denied = false;
@@ -134,4 +159,8 @@ private:
     class GridNoticeQueue *m_notices = nullptr;
     QPointer<MyPopupDialog> m_lastDialog;
     QPointer<GridColumnChooser> m_chooser;
+    BENameCell *m_nameCell = nullptr;
+    QPointer<QMenu> m_lastMenu;
+    class GridBulkHead *m_bulkHead = nullptr;
+    QStringList m_bulkInputKeys;
 };

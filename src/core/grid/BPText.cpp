@@ -59,3 +59,10 @@ QString BPText::savedEditDesc(int n)
 QString BPText::importAdded(int n) { return QString::number(n) + QStringLiteral(" ردیف اضافه شد"); }
 
 QString BPText::imgFiles(int n) { return QString::number(n) + QStringLiteral(" تصویر"); }
+
+QString BPText::colApplySelected(int n)
+{
+    return QStringLiteral("روی ") + QString::number(n) + QStringLiteral(" ردیف انتخاب‌شده");
+}
+
+QString BPText::colDone(int n) { return QString::number(n) + QStringLiteral(" سلول پر شد"); }

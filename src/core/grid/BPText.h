@@ -23,4 +23,7 @@ public:
     static QString savedEditDesc(int n);
     static QString importAdded(int n);
     static QString imgFiles(int n);
+    // The person grid's column menu and tools.
+    static QString colApplySelected(int n);
+    static QString colDone(int n);
 };
