@@ -19,6 +19,7 @@
 #include "ui/MyPopup.h"
 #include "ui/grid/GridBulkStrip.h"
 #include "ui/grid/GridView.h"
+#include "ui/grid/GridColumnMenu.h"
 
 #include <QBuffer>
 #include <QHeaderView>
@@ -307,6 +308,7 @@ private slots:
                           QPoint(header->sectionViewportPosition(section) + 10, header->height() / 2));
         QMenu *menu = page->lastMenu();
         QVERIFY(menu && menu->isVisible());
+        QCOMPARE(menu->geometry().right() + 1, GridColumnMenu::anchorUnder(header, section).x()); // under the cell
         QCOMPARE(menu->actions().value(0)->text(), QStringLiteral("تلفن"));
         QVERIFY(menu->actions().value(0)->font().bold());
         QCOMPARE(menu->actions().value(1)->text(), scope);
