@@ -111,6 +111,7 @@ public:
     // The name cell (box and number, picture, issue mark, more button, name), the row menu and
     // the column menu from the header.
     BENameCell *nameCell() const { return m_nameCell; }
+    class MyCheckBox *selectAllBox() const { return m_selectAll; }
     QMenu *_rowMenu(BPRow &row);
     QAction *_sheetItem(QMenu *menu, MyIcons::Kind icon, const QString &text, std::function<void()> action);
     MyPopupDialog *_askDeleteRow(BPRow &row);
@@ -163,4 +164,5 @@ private:
     QPointer<QMenu> m_lastMenu;
     class GridBulkHead *m_bulkHead = nullptr;
     QStringList m_bulkInputKeys;
+    class MyCheckBox *m_selectAll = nullptr;
 };

@@ -8,16 +8,43 @@
 #include "core/grid/BEThousandFormatter.h"
 #include "core/grid/BPText.h"
 #include "core/grid/GridModel.h"
+#include "ui/MyCheckBox.h"
 #include "ui/grid/GridBulkHead.h"
 #include "ui/grid/GridBulkStrip.h"
 #include "ui/grid/GridColumnMenu.h"
 #include "ui/grid/GridView.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
+
+namespace {
+
+// Runs its routine whenever the widget it watches is resized.
+class ActivityBulkPersonBulkBarResize : public QObject
+{
+public:
+    ActivityBulkPersonBulkBarResize(std::function<void()> onResize, QObject *parent)
+        : QObject(parent), m_onResize(std::move(onResize))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            m_onResize();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_onResize;
+};
+
+} // namespace
 
 void ActivityBulkPerson::installRowTools()
 {
@@ -30,6 +57,22 @@ void ActivityBulkPerson::installRowTools()
         if (const std::optional<BPColumn> c = BPColumns::byKey(m_model->column(section).key))
             _columnMenu(*c);
     });
+
+    // The corner's box above the name column: every row selected, or none.
+    QHeaderView *corner = m_view->names()->horizontalHeader();
+    MyCheckBox::Options all;
+    all.onChanged = [this](bool) { m_state->_toggleSelectAll(); };
+    m_selectAll = new MyCheckBox(all, corner);
+    m_selectAll->setObjectName(QStringLiteral("bulkPersonSelectAll"));
+    m_selectAll->setToolTip(QStringLiteral("انتخاب همه / لغو انتخاب"));
+    const auto placeCorner = [this, corner] {
+        const QSize size = m_selectAll->sizeHint();
+        const int x = corner->isRightToLeft() ? corner->width() - size.width() - 4 : 4;
+        m_selectAll->setGeometry(x, (corner->height() - size.height()) / 2, size.width(), size.height());
+    };
+    connect(corner, &QHeaderView::geometriesChanged, this, placeCorner);
+    corner->installEventFilter(new ActivityBulkPersonBulkBarResize(placeCorner, corner));
+    placeCorner();
 
     auto *head = new GridBulkHead(!m_state->_isEdit());
     m_bulkHead = head;
@@ -45,6 +88,7 @@ void ActivityBulkPerson::installRowTools()
     // Rows replaced (undo, a draft, an import) may have taken the selection with them; new
     // columns give the bar new inputs.
     connect(m_state, &_ActivityBulkPersonState::rowsChanged, this, [this] { _syncBulkBar(); });
+    connect(m_state, &_ActivityBulkPersonState::rowsAppended, this, [this] { _syncBulkBar(); });
     connect(m_state, &_ActivityBulkPersonState::columnsChanged, this, [this] { _rebuildBulkInputs(); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         if (m_model->columnKeys() != m_bulkInputKeys)
@@ -58,6 +102,11 @@ void ActivityBulkPerson::_syncBulkBar()
     if (!m_bulkHead)
         return;
     const bool shown = !m_state->_selected.isEmpty() && !m_state->_columns.isEmpty();
+    if (m_selectAll) {
+        const bool every = m_state->rowCount() > 0 && m_state->_selected.size() == qsizetype(m_state->rowCount());
+        if (m_selectAll->value() != every)
+            m_selectAll->setValue(every);
+    }
     m_bulkHead->setCount(BPText::bulkSelectedCount(int(m_state->_selected.size())));
     if (shown != m_view->bulkStrip()->isShown())
         m_view->bulkStrip()->setShown(shown);

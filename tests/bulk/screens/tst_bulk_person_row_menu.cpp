@@ -15,6 +15,7 @@
 #include "core/grid/GridModel.h"
 #include "db/DB.h"
 #include "ui/CommonUi.h"
+#include "ui/MyCheckBox.h"
 #include "ui/MyCrop.h"
 #include "ui/MyPopup.h"
 #include "ui/grid/GridBulkStrip.h"
@@ -274,6 +275,23 @@ private slots:
         }
         QVERIFY(s->_selected.isEmpty());
         QTRY_VERIFY(!strip->isShown());
+        // The corner's box selects every row, hidden ones too, and then none.
+        s->setSearch(QStringLiteral("هیچ‌کس"));
+        MyCheckBox *all = page->selectAllBox();
+        QVERIFY(all && all->isVisible());
+        QTest::mouseClick(all, Qt::LeftButton);
+        QCOMPARE(s->_selected.size(), qsizetype(s->rowCount()));
+        QVERIFY(all->value());
+        QTest::mouseClick(all, Qt::LeftButton);
+        QVERIFY(s->_selected.isEmpty());
+        QVERIFY(!all->value());
+        // Select-all of the menu is the same toggle; a row added later unticks the corner.
+        s->_toggleSelectAll();
+        QVERIFY(all->value());
+        if (!edit) {
+            s->_addRows(1);
+            QVERIFY(!all->value());
+        }
     }
 
     void columnMenus_data()
