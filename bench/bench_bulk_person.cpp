@@ -401,8 +401,7 @@ void applyFigures()
     QList<int> rows;
     for (int i = 0; i < s.rowCount(); ++i)
         rows.append(bare.internRow(s.row(i)->key));
-    const int cols[3] = {bare.internColumn(group.key), bare.internColumn(address.key),
-                         bare.internColumn(birthday.key)};
+    const int cols[3] = {bare.internColumn(group.key), bare.internColumn(address.key), bare.internColumn(birthday.key)};
     int written = 0;
     measure::compare(
         "bulk_person_apply_5000", 9, [] {},

@@ -20,21 +20,30 @@ QString bpRowActionsEmptyBar() { return QStringLiteral("چیزی برای اعم
 
 void _ActivityBulkPersonState::_deleteRow(BPRow &row)
 {
-    if (_isEdit())
+    if (_isEdit() || indexOf(&row) < 0)
         return;
-    const int at = indexOf(&row);
-    if (at < 0)
-        return;
+    removeRows({row.key});
+}
+
+void _ActivityBulkPersonState::removeRows(const QSet<QString> &keys)
+{
     _pushUndo();
-    const bool wasSelected = _selected.remove(row.key);
-    removeRowAt(at);
+    for (int i = rowCount() - 1; i >= 0; --i)
+        if (keys.contains(_rows[size_t(i)]->key)) {
+            _dropRowData(*_rows[size_t(i)]);
+            _rows.erase(_rows.begin() + i);
+        }
+    m_byKey.clear();
+    const bool wereSelected = _selected.intersects(keys);
+    _selected.subtract(keys);
+    // The grid is never without rows.
     if (_rows.empty())
         appendRow(_makeRow());
     _editing.clear();
     markVisibleStale();
     _recount();
     _scheduleDraft();
-    if (wasSelected)
+    if (wereSelected)
         emit selectionChanged();
 }
 
@@ -62,11 +71,7 @@ void _ActivityBulkPersonState::_insertBelow(BPRow &row)
     if (_isEdit() || rowCount() >= kMaxRows)
         return;
     _pushUndo();
-    const int at = indexOf(&row);
-    auto fresh = _makeRow();
-    m_byKey.insert(fresh->key, fresh.get());
-    _rows.insert(_rows.begin() + (at < 0 ? 0 : at + 1), std::move(fresh));
-    markVisibleStale();
+    insertAfter(row, _makeRow());
     _scheduleDraft();
 }
 
@@ -75,7 +80,6 @@ void _ActivityBulkPersonState::_duplicateRow(BPRow &row)
     if (_isEdit() || rowCount() >= kMaxRows)
         return;
     _pushUndo();
-    const int at = indexOf(&row);
     auto copy = _makeRow();
     // The phone stays behind (it names one person only), and so does the picture.
     for (const BPColumn &c : _allColumns()) {
@@ -85,11 +89,18 @@ void _ActivityBulkPersonState::_duplicateRow(BPRow &row)
         if (!text.trimmed().isEmpty())
             _set(*copy, c, text);
     }
-    m_byKey.insert(copy->key, copy.get());
-    _rows.insert(_rows.begin() + (at < 0 ? 0 : at + 1), std::move(copy));
-    markVisibleStale();
+    insertAfter(row, std::move(copy));
     _recount();
     _scheduleDraft();
+}
+
+void _ActivityBulkPersonState::insertAfter(const BPRow &row, std::unique_ptr<BPRow> fresh)
+{
+    // Directly after the row, or at the top when it is not in the list.
+    const int at = indexOf(&row);
+    m_byKey.insert(fresh->key, fresh.get());
+    _rows.insert(_rows.begin() + (at < 0 ? 0 : at + 1), std::move(fresh));
+    markVisibleStale();
 }
 
 void _ActivityBulkPersonState::_setSelected(const BPRow &row, bool on)
@@ -152,6 +163,7 @@ int _ActivityBulkPersonState::_applyBulk()
     for (const auto &[column, text] : values)
         _set(_bulkRow, column, QString());
     _filling = false;
+    _ensureTail(); // a filled last row gets an empty one after it, as after typing
     markVisibleStale();
     _recount();
     _scheduleDraft();
@@ -164,21 +176,7 @@ void _ActivityBulkPersonState::_deleteSelected()
 {
     if (_isEdit() || _selected.isEmpty())
         return;
-    _pushUndo();
-    for (int i = rowCount() - 1; i >= 0; --i)
-        if (_selected.contains(_rows[size_t(i)]->key)) {
-            _dropRowData(*_rows[size_t(i)]);
-            _rows.erase(_rows.begin() + i);
-        }
-    m_byKey.clear();
-    _selected.clear();
-    if (_rows.empty())
-        appendRow(_makeRow());
-    _editing.clear();
-    markVisibleStale();
-    _recount();
-    _scheduleDraft();
-    emit selectionChanged();
+    removeRows(QSet<QString>(_selected));
 }
 
 QString _ActivityBulkPersonState::_imgAddress(const BPRow &row) const
@@ -238,6 +236,7 @@ void _ActivityBulkPersonState::_fillDown(const BPColumn &column)
     for (BPRow *r : rows)
         _set(*r, column, value);
     _filling = false;
+    _ensureTail();
     _recountAll();
     markVisibleStale();
     _scheduleDraft();

@@ -261,6 +261,8 @@ private:
     void noteName(const BPRow &row);
     void noteImage(const BPRow &row);
     void afterPick(BPRow &row);
+    void insertAfter(const BPRow &row, std::unique_ptr<BPRow> fresh);
+    void removeRows(const QSet<QString> &keys);
 
     QList<qint64> m_ids;
     int m_startRows;

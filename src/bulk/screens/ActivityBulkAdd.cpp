@@ -201,18 +201,10 @@ protected:
     {
         auto *edit = qobject_cast<GridCellEditor *>(watched);
         if (edit && event->type() == QEvent::KeyPress) {
-            auto *key = static_cast<QKeyEvent *>(event);
             const int row = m_view->names()->currentIndex().row();
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                emit closeEditor(edit, QAbstractItemDelegate::NoHint);
-                m_page->continueBelow(row, -1);
+            if (GridCellEditor::nameEditorKey(this, edit, static_cast<QKeyEvent *>(event),
+                                              [this, row] { m_page->continueBelow(row, -1); }))
                 return true;
-            }
-            if (key->key() == Qt::Key_Escape) {
-                edit->setText(edit->openingText());
-                emit closeEditor(edit, QAbstractItemDelegate::RevertModelCache);
-                return true;
-            }
         }
         return QStyledItemDelegate::eventFilter(watched, event);
     }

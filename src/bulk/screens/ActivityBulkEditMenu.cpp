@@ -75,9 +75,10 @@ QMenu *ActivityBulkEdit::_columnMenu(const BEColumn &column, const QPoint &globa
 {
     m_history->commitTyping();
     const int selected = int(m_state->_selRows.size());
-    QMenu *menu = GridColumnMenu::make(this, column.title,
-                                       selected == 0 ? QStringLiteral("برای همه ردیف‌ها اعمال می‌شود")
-                                                     : BEText::colApplySelected(selected));
+    QMenu *menu =
+        GridColumnMenu::make(this, column.title,
+                             selected == 0 ? QStringLiteral("برای همه ردیف‌ها اعمال می‌شود")
+                                           : BEText::colApplySelected(selected));
     menu->setObjectName(QStringLiteral("beColumnMenu"));
 
     QPointer<ActivityBulkEdit> self(this);

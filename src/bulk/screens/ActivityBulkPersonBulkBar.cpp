@@ -29,8 +29,7 @@ class ActivityBulkPersonBulkBarResize : public QObject
 public:
     ActivityBulkPersonBulkBarResize(std::function<void()> onResize, QObject *parent)
         : QObject(parent), m_onResize(std::move(onResize))
-    {
-    }
+    { }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override

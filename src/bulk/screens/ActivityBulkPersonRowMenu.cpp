@@ -28,8 +28,7 @@ namespace {
 class BPNameCell : public BENameCell
 {
 public:
-    BPNameCell(ActivityBulkPerson *page, GridView *view, Hooks hooks)
-        : BENameCell(view, std::move(hooks)), m_page(page)
+    BPNameCell(ActivityBulkPerson *page, GridView *view, Hooks hooks) : BENameCell(view, std::move(hooks)), m_page(page)
     {
         // The Menu key on the name column opens the row menu of the current row.
         view->names()->installEventFilter(this);
@@ -69,18 +68,10 @@ protected:
     {
         if (auto *edit = qobject_cast<GridCellEditor *>(watched)) {
             if (event->type() == QEvent::KeyPress) {
-                auto *key = static_cast<QKeyEvent *>(event);
                 const int row = view()->names()->currentIndex().row();
-                if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                    emit closeEditor(edit, QAbstractItemDelegate::NoHint);
-                    m_page->continueBelow(row, -1);
+                if (GridCellEditor::nameEditorKey(this, edit, static_cast<QKeyEvent *>(event),
+                                                  [this, row] { m_page->continueBelow(row, -1); }))
                     return true;
-                }
-                if (key->key() == Qt::Key_Escape) {
-                    edit->setText(edit->openingText());
-                    emit closeEditor(edit, QAbstractItemDelegate::RevertModelCache);
-                    return true;
-                }
             }
             return QStyledItemDelegate::eventFilter(watched, event);
         }
@@ -254,8 +245,9 @@ QMenu *ActivityBulkPerson::_rowMenu(BPRow &row)
     QTableView *names = m_view->names();
     const int viewRow = m_model->viewRowOfGridRow(s->indexOf(&row));
     const QRect cell = viewRow >= 0 ? names->visualRect(names->model()->index(viewRow, 0)) : QRect();
-    const QPoint at = cell.isValid() ? names->viewport()->mapToGlobal(isRightToLeft() ? cell.topLeft() : cell.topRight())
-                                     : mapToGlobal(rect().center());
+    const QPoint at = cell.isValid()
+                          ? names->viewport()->mapToGlobal(isRightToLeft() ? cell.topLeft() : cell.topRight())
+                          : mapToGlobal(rect().center());
     GridColumnMenu::popupAt(menu, at);
     m_lastMenu = menu;
     return menu;
@@ -302,7 +294,8 @@ QMenu *ActivityBulkPerson::_columnMenu(const BPColumn &column)
     };
     _sheetItem(menu, MyIcons::Kind::ArrowDown, QStringLiteral("کپی مقدار ردیف اول در بقیه"),
                on([](ActivityBulkPerson *p, const BPColumn &c) { p->m_state->_fillDown(c); }));
-    _sheetItem(menu, MyIcons::Kind::Copy, QStringLiteral("کپی کل ستون"), on([](ActivityBulkPerson *p, const BPColumn &c) {
+    _sheetItem(menu, MyIcons::Kind::Copy, QStringLiteral("کپی کل ستون"),
+               on([](ActivityBulkPerson *p, const BPColumn &c) {
                    QApplication::clipboard()->setText(p->m_state->_copyColumn(c));
                }));
     if (!s->_isEdit())

@@ -107,7 +107,8 @@ void BENameCell::paint(QPainter *p, const QStyleOptionViewItem &option, const QM
                            MyColors::color_attention());
         if (!l.issue.isEmpty())
             MyIcons::paint(parts.issue == Issue::Error ? MyIcons::Kind::Info : MyIcons::Kind::Warning, *p,
-                           QRectF(l.issue), parts.issue == Issue::Error ? MyColors::red() : MyColors::color_attention());
+                           QRectF(l.issue),
+                           parts.issue == Issue::Error ? MyColors::red() : MyColors::color_attention());
         if (!l.more.isEmpty())
             MyIcons::paint(MyIcons::Kind::More, *p, QRectF(l.more).adjusted(1, 3, -1, -3), MyColors::text_gray());
     }

@@ -59,24 +59,6 @@ QByteArray jpeg(int w, int h)
     return out;
 }
 
-// The entries of a menu, without its title, scope and dividers.
-QStringList entriesOf(QMenu *menu)
-{
-    QStringList out;
-    for (QAction *a : menu->actions())
-        if (!a->isSeparator() && a->isEnabled())
-            out << a->text();
-    return out;
-}
-
-QAction *entry(QMenu *menu, const QString &text)
-{
-    for (QAction *a : menu->actions())
-        if (a->text() == text)
-            return a;
-    return nullptr;
-}
-
 QStringList noticesOf(const QSignalSpy &spy)
 {
     QStringList out;
@@ -187,14 +169,14 @@ private slots:
         QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, l.more.center());
         QMenu *menu = page->lastMenu();
         QVERIFY(menu && menu->isVisible());
-        QCOMPARE(entriesOf(menu), entries);
+        QCOMPARE(ScreenHost::menuEntries(menu), entries);
         QCOMPARE(menu->actions().value(0)->text(), QStringLiteral("عملیات ردیف  1"));
         QCOMPARE(menu->actions().value(1)->text(), edit ? QStringLiteral("علی") : QStringLiteral("رضا"));
         menu->close();
         // A right click on the thumbnail opens it too; one on the name empties the name.
         QTest::mouseClick(names->viewport(), Qt::RightButton, {}, l.picture.center());
         QVERIFY(page->lastMenu() && page->lastMenu() != menu);
-        QCOMPARE(entriesOf(page->lastMenu()), entries);
+        QCOMPARE(ScreenHost::menuEntries(page->lastMenu()), entries);
         closeMenus();
     }
 
@@ -205,7 +187,7 @@ private slots:
         s->_set(*s->row(0), col("name"), QStringLiteral("رضا"));
         s->_set(*s->row(0), col("phone"), QStringLiteral("0912"));
         QMenu *menu = page->_rowMenu(*s->row(0));
-        entry(menu, QStringLiteral("کپی این ردیف"))->trigger();
+        ScreenHost::menuEntry(menu, QStringLiteral("کپی این ردیف"))->trigger();
         ScreenHost::settle();
         QCOMPARE(s->rowCount(), 6);
         QCOMPARE(page->gridModel()->rowCount(), 6);
@@ -213,7 +195,7 @@ private slots:
         QCOMPARE(s->_typed(*s->row(1), col("phone")), QString());
         closeMenus();
         menu = page->_rowMenu(*s->row(1));
-        entry(menu, QStringLiteral("حذف این ردیف"))->trigger();
+        ScreenHost::menuEntry(menu, QStringLiteral("حذف این ردیف"))->trigger();
         ScreenHost::settle();
         QCOMPARE(ScreenHost::dialogText().contains(QStringLiteral("این ردیف حذف شود؟")), true);
         ScreenHost::pressYes();
@@ -266,7 +248,8 @@ private slots:
             const int rows = s->rowCount();
             QTest::mouseClick(strip->findChild<QPushButton *>(QStringLiteral("bulk_bar_delete")), Qt::LeftButton);
             ScreenHost::settle();
-            QVERIFY(ScreenHost::dialogText().contains(QStringLiteral("2 ردیف انتخاب‌شده حذف شود؟")));
+            QVERIFY(
+                ScreenHost::dialogText().contains(QStringLiteral("2 ردیف انتخاب‌شده حذف شود؟")));
             ScreenHost::pressYes();
             ScreenHost::settle();
             QCOMPARE(s->rowCount(), rows - 2);
@@ -330,8 +313,8 @@ private slots:
         QCOMPARE(menu->actions().value(0)->text(), QStringLiteral("تلفن"));
         QVERIFY(menu->actions().value(0)->font().bold());
         QCOMPARE(menu->actions().value(1)->text(), scope);
-        QCOMPARE(entriesOf(menu).size(), entries);
-        QCOMPARE(entry(menu, QStringLiteral("چسباندن در این ستون")) != nullptr, !edit);
+        QCOMPARE(ScreenHost::menuEntries(menu).size(), entries);
+        QCOMPARE(ScreenHost::menuEntry(menu, QStringLiteral("چسباندن در این ستون")) != nullptr, !edit);
         // Esc closes it, and nothing ran.
         const QString before = s->_snapshot().section(QLatin1Char(','), 2);
         QTest::keyClick(menu, Qt::Key_Escape);

@@ -184,6 +184,19 @@ namespace Gallery {
 
 namespace {
 
+// A menu is a window of its own, which the page's picture leaves out: its picture is laid over
+// the page where it opened.
+void galleryLayMenu(QWidget *page, QMenu *menu)
+{
+    QApplication::processEvents();
+    auto *shot = new QLabel(page);
+    shot->setPixmap(menu->grab());
+    shot->adjustSize();
+    shot->move(page->mapFromGlobal(menu->pos()));
+    shot->show();
+    shot->raise();
+}
+
 // A photograph-like picture for the image editor.
 QByteArray editorPicture()
 {
@@ -977,30 +990,16 @@ void addProgramScreens()
         return page;
     };
     add(QStringLiteral("ActivityBulkPerson_selection"), [bulkPersonSelection] { bulkPersonSelection(); });
-    // A menu is a window of its own, which the page's picture leaves out: its picture is laid
-    // over the page where it opened.
-    const auto bulkPersonLayMenu = [](QWidget *page, QMenu *menu) {
-        QApplication::processEvents();
-        auto *shot = new QLabel(page);
-        shot->setPixmap(menu->grab());
-        shot->adjustSize();
-        shot->move(page->mapFromGlobal(menu->pos()));
-        shot->show();
-        shot->raise();
-    };
-    add(QStringLiteral("ActivityBulkPerson_rowMenu"), [bulkPersonSelection, bulkPersonLayMenu] {
+    add(QStringLiteral("ActivityBulkPerson_rowMenu"), [bulkPersonSelection] {
         ActivityBulkPerson *page = bulkPersonSelection();
         page->state()->_clearSelection();
         // Once the page has its final size, where the menu opens from the row's cell.
-        QTimer::singleShot(0, page, [page, bulkPersonLayMenu] {
-            bulkPersonLayMenu(page, page->_rowMenu(*page->state()->row(0)));
-        });
+        QTimer::singleShot(0, page, [page] { galleryLayMenu(page, page->_rowMenu(*page->state()->row(0))); });
     });
-    add(QStringLiteral("ActivityBulkPerson_columnMenu"), [bulkPersonSelection, bulkPersonLayMenu] {
+    add(QStringLiteral("ActivityBulkPerson_columnMenu"), [bulkPersonSelection] {
         ActivityBulkPerson *page = bulkPersonSelection();
-        QTimer::singleShot(0, page, [page, bulkPersonLayMenu] {
-            bulkPersonLayMenu(page, page->_columnMenu(*BPColumns::byKey(QStringLiteral("phone"))));
-        });
+        QTimer::singleShot(
+            0, page, [page] { galleryLayMenu(page, page->_columnMenu(*BPColumns::byKey(QStringLiteral("phone")))); });
     });
     addLast(QStringLiteral("BPPickers.pickGroups"), [] {
         BPPickers::clearPending();
@@ -2479,16 +2478,8 @@ void addProgramScreens()
         QHeaderView *h = page->view()->body()->horizontalHeader();
         const int sell = int(page->model()->columnKeys().indexOf(QStringLiteral("sell_price")));
         const QPoint at(h->sectionViewportPosition(sell) + h->sectionSize(sell), h->height());
-        QMenu *menu = page->_columnMenu(*page->columnOf(QStringLiteral("sell_price")), h->viewport()->mapToGlobal(at));
-        // The menu is a window of its own, which the page's picture leaves out: its picture is
-        // laid over the page where it opened.
-        QApplication::processEvents();
-        auto *shot = new QLabel(page);
-        shot->setPixmap(menu->grab());
-        shot->adjustSize();
-        shot->move(page->mapFromGlobal(menu->pos()));
-        shot->show();
-        shot->raise();
+        galleryLayMenu(
+            page, page->_columnMenu(*page->columnOf(QStringLiteral("sell_price")), h->viewport()->mapToGlobal(at)));
     });
     add(QStringLiteral("ActivityBulkEdit_genBarcodes"), [bulkEditTools] {
         ActivityBulkEdit *page = bulkEditTools();
