@@ -51,11 +51,7 @@ public:
     }
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
-        auto *edit = static_cast<GridCellEditor *>(editor);
-        if (!edit->property("opened").toBool()) {
-            edit->setProperty("opened", true);
-            edit->open(index.data(Qt::EditRole).toString());
-        }
+        static_cast<GridCellEditor *>(editor)->openOnce(index.data(Qt::EditRole).toString());
     }
     void setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &) const override { }
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &, const QModelIndex &index) const override

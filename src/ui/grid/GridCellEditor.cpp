@@ -59,3 +59,11 @@ bool GridCellEditor::nameEditorKey(QAbstractItemDelegate *delegate, GridCellEdit
     }
     return false;
 }
+
+void GridCellEditor::openOnce(const QString &text)
+{
+    if (m_openedOnce)
+        return;
+    m_openedOnce = true;
+    open(text);
+}

@@ -21,6 +21,9 @@ public:
     // The text it opened with, which Esc puts back.
     QString openingText() const { return m_opening; }
     void open(const QString &text);
+    // Opens with the text the first time only: a view hands its editor the data again at
+    // every layout, while the editor already holds what was typed.
+    void openOnce(const QString &text);
 
     // The keys of a name column's editor: Enter closes it and then runs below (the next row's
     // name), Esc puts the opening text back and closes it. True when the key was taken.
@@ -32,5 +35,6 @@ private:
 
     bool m_numeric = false;
     bool m_formatting = false;
+    bool m_openedOnce = false;
     QString m_opening;
 };
