@@ -23,6 +23,11 @@
 //       looks up the 5,000 rows.
 // Each figure is the median of several repeats; rows written by one repeat are removed before
 // the next.
+//
+// bulk_person_apply_5000: the selection bar's apply of three values (a group, an address, a
+// birthday) to 5,000 selected new rows: the undo step, the writes with their marks, the bar
+// emptied and the count. Against the same texts written into the same cells of a bare cell
+// store (GridCellStore). Medians of 9; each sample applies three times.
 
 #include "common/BareDb.h"
 #include "common/BenchAccount.h"
@@ -36,6 +41,7 @@
 #include "bulk/screens/ActivityBulkPerson.h"
 #include "core/G.h"
 #include "core/MyDate.h"
+#include "core/grid/GridCellStore.h"
 #include "core/grid/GridModel.h"
 #include "db/DB.h"
 #include "db/LOAD_DB.h"
@@ -377,6 +383,51 @@ void saveFigures(const QString &user)
     std::printf("ratio bulk_person_recheck %.2f\n", measure::median(a) / measure::median(b));
 }
 
+void applyFigures()
+{
+    _ActivityBulkPersonState s;
+    s.initState();
+    s._addRows(5000);
+    const BPColumn group = *BPColumns::byKey(QStringLiteral("person_group"));
+    const BPColumn address = *BPColumns::byKey(QStringLiteral("address"));
+    const BPColumn birthday = *BPColumns::byKey(QStringLiteral("birthday"));
+    s._columns = {group, address, birthday};
+    for (int i = 0; i < s.rowCount(); ++i)
+        s._set(*s.row(i), s._nameColumn, QStringLiteral("شخص ") + QString::number(i));
+    s._toggleSelectAll();
+    const QString values[3] = {QStringLiteral("#1#"), QStringLiteral("تهران، خیابان آزادی، پلاک ۱۲"),
+                               QStringLiteral("1370/05/12")};
+    GridCellStore bare;
+    QList<int> rows;
+    for (int i = 0; i < s.rowCount(); ++i)
+        rows.append(bare.internRow(s.row(i)->key));
+    const int cols[3] = {bare.internColumn(group.key), bare.internColumn(address.key), bare.internColumn(birthday.key)};
+    int written = 0;
+    measure::compare(
+        "bulk_person_apply_5000", 9, [] {},
+        [&] {
+            for (int round = 0; round < 3; ++round) {
+                s._set(s._bulkRow, group, values[0]);
+                s._set(s._bulkRow, address, values[1] + QString::number(round));
+                s._set(s._bulkRow, birthday, values[2]);
+                written += s._applyBulk();
+            }
+        },
+        [&] {
+            for (int round = 0; round < 3; ++round) {
+                const QString text = values[1] + QString::number(round);
+                for (int r : rows) {
+                    bare.setPicked(r, cols[0], values[0]);
+                    bare.setTyped(r, cols[1], text);
+                    bare.setPicked(r, cols[2], values[2]);
+                    written += 3;
+                }
+            }
+        });
+    if (written == 0)
+        std::printf("empty\n");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -402,6 +453,7 @@ int main(int argc, char **argv)
     std::printf("bulk_person_keystroke_5000 %.3f ms\n", many);
     std::printf("ratio bulk_person_keystroke %.2f\n", many / few);
     std::fflush(stdout);
+    applyFigures();
     try {
         saveFigures(user);
     } catch (const std::exception &e) {

@@ -314,7 +314,8 @@ int _ActivityBulkPersonState::_changedCount() const
 
 void _ActivityBulkPersonState::noteCell(const BPRow &row, const BPColumn &column)
 {
-    if (&row == &_bulkRow)
+    // Changed cells are counted in edit mode only (add mode counts named rows).
+    if (&row == &_bulkRow || !_isEdit())
         return;
     const QString key = _ck(row, column);
     if (_isChanged(row, column))

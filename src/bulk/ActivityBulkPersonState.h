@@ -200,6 +200,30 @@ public:
     // The result's rows as new rows after the last filled one (or in place of all rows), as one
     // undo step; the notice tells what came in.
     void _applyImport(const std::optional<BPImportResult> &result);
+    // Row actions of the row menu (add mode only but clearing), each one undo step.
+    void _deleteRow(BPRow &row);
+    void _clearRow(BPRow &row);
+    void _insertBelow(BPRow &row);
+    void _duplicateRow(BPRow &row);
+    // The selection: one row's box, and the toggle over every row.
+    void _setSelected(const BPRow &row, bool on);
+    void _toggleSelectAll();
+    void _clearSelection();
+    // The selection bar: its values into every selected row (the count of written cells, -1
+    // when the bar held nothing), and the selected rows removed (add mode).
+    int _applyBulk();
+    void _deleteSelected();
+    // One row's picture: the stored file of the person, given in memory, taken away.
+    QString _imgAddress(const BPRow &row) const;
+    void _applyImageTo(BPRow &row, const QByteArray &bytes);
+    void _removeImage(BPRow &row);
+    // The column tools: over the selected rows when any, else the rows the search shows. Copy
+    // answers the clipboard text; paste takes it (add mode).
+    QList<BPRow *> _targetRows();
+    void _fillDown(const BPColumn &column);
+    QString _copyColumn(const BPColumn &column);
+    void _pasteColumn(const BPColumn &column, const QString &clipboard);
+    void _clearColumn(const BPColumn &column);
 
     GridCellStore *store() { return &_store; }
     const GridCellStore *store() const { return &_store; }
@@ -247,6 +271,8 @@ signals:
     void historyChanged();
     // The shown columns were replaced (a draft brought its own).
     void columnsChanged();
+    // Rows were ticked or unticked.
+    void selectionChanged();
 
 private:
     void onKeeperSaved(int result, bool silent);
@@ -257,6 +283,8 @@ private:
     void noteName(const BPRow &row);
     void noteImage(const BPRow &row);
     void afterPick(BPRow &row);
+    void insertAfter(const BPRow &row, std::unique_ptr<BPRow> fresh);
+    void removeRows(const QSet<QString> &keys);
 
     QList<qint64> m_ids;
     int m_startRows;

@@ -37,7 +37,11 @@ int _ActivityBulkPersonState::_historyTick() { return history()->version(); }
 
 void _ActivityBulkPersonState::_pushUndo() { history()->pushUndo(); }
 
-void _ActivityBulkPersonState::_armUndo(const QString &cellKey) { history()->armUndo(cellKey); }
+void _ActivityBulkPersonState::_armUndo(const QString &cellKey)
+{
+    if (!cellKey.startsWith(_bulkRow.key + QLatin1Char('|'))) // the selection bar's values are no step
+        history()->armUndo(cellKey);
+}
 
 void _ActivityBulkPersonState::_commitArmedUndo(const QString &cellKey)
 {
@@ -60,19 +64,29 @@ BPDraftData _ActivityBulkPersonState::_draftData(bool everyRow)
     for (auto it = pending.cbegin(); it != pending.cend(); ++it)
         data.g.append({QString::number(it.key()), it.value()});
     const QList<BPColumn> &columns = _allColumns();
+    // Taken at every undo step: the store's columns are looked up once, each row once.
+    QList<int> columnIds;
+    for (const BPColumn &c : columns)
+        columnIds.append(_store.findColumn(c.key));
+    const bool anyCleared = !_cleared.isEmpty();
     for (const auto &r : _rows) {
         if (!everyRow && !_isRowFilled(*r))
             continue;
         BPDraftRow d;
         d.id = r->id;
         d.hasImage = r->hasImage;
-        for (const BPColumn &c : columns) {
-            const QString text = _typed(*r, c);
+        const int storeRow = _store.findRow(r->key);
+        for (qsizetype i = 0; storeRow >= 0 && i < columns.size(); ++i) {
+            const BPColumn &c = columns[i];
+            if (columnIds[i] < 0)
+                continue;
+            const QString text = c.isTextValue() ? _store.typed(storeRow, columnIds[i])
+                                                 : _store.picked(storeRow, columnIds[i]).value_or(QString());
             if (!text.trimmed().isEmpty())
                 d.values.append({c.key, text});
         }
         // A snapshot also brings back which stored values were to be emptied.
-        if (everyRow)
+        if (everyRow && anyCleared)
             for (const BPColumn &c : columns)
                 if (_cleared.contains(_ck(*r, c)))
                     d.values.append({QLatin1Char('!') + c.key, QStringLiteral("1")});

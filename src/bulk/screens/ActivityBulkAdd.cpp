@@ -186,11 +186,7 @@ public:
     }
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
-        auto *edit = static_cast<GridCellEditor *>(editor);
-        if (!edit->property("opened").toBool()) {
-            edit->setProperty("opened", true);
-            edit->open(index.data(Qt::EditRole).toString());
-        }
+        static_cast<GridCellEditor *>(editor)->openOnce(index.data(Qt::EditRole).toString());
     }
     void setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &) const override { }
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const override
@@ -203,18 +199,10 @@ protected:
     {
         auto *edit = qobject_cast<GridCellEditor *>(watched);
         if (edit && event->type() == QEvent::KeyPress) {
-            auto *key = static_cast<QKeyEvent *>(event);
             const int row = m_view->names()->currentIndex().row();
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                emit closeEditor(edit, QAbstractItemDelegate::NoHint);
-                m_page->continueBelow(row, -1);
+            if (GridCellEditor::nameEditorKey(this, edit, static_cast<QKeyEvent *>(event),
+                                              [this, row] { m_page->continueBelow(row, -1); }))
                 return true;
-            }
-            if (key->key() == Qt::Key_Escape) {
-                edit->setText(edit->openingText());
-                emit closeEditor(edit, QAbstractItemDelegate::RevertModelCache);
-                return true;
-            }
         }
         return QStyledItemDelegate::eventFilter(watched, event);
     }

@@ -12,6 +12,7 @@
 #include "core/grid/GridHistory.h"
 #include "core/grid/GridModel.h"
 #include "core/grid/GridTsv.h"
+#include "ui/grid/GridColumnMenu.h"
 #include "ui/grid/GridView.h"
 
 #include <QApplication>
@@ -80,8 +81,7 @@ QMenu *ActivityBulkEdit::_columnMenu(const BEColumn &column, const QPoint &globa
     const QString key = column.key;
     // Each entry runs on the column as the catalogue has it, once the menu has closed.
     const auto add = [&](const QString &text, MyIcons::Kind icon, std::function<void(const BEColumn &)> fn) {
-        QAction *a = menu->addAction(MyIcons::icon(icon, MyColors::text_gray(), 16), text);
-        connect(a, &QAction::triggered, this, [self, key, fn = std::move(fn)] {
+        GridColumnMenu::addEntry(menu, icon, text, [self, key, fn = std::move(fn)] {
             if (!self)
                 return;
             const BEColumn *c = self->columnOf(key);

@@ -41,25 +41,38 @@ void ActivityBulkEdit::setupPictures()
     _ActivityBulkEditState *st = m_state.get();
     QPointer<ActivityBulkEdit> self(this);
     BENameCell::Hooks hooks;
-    hooks.rowOf = [this](int viewRow) { return rowAt(m_model->gridRow(viewRow)); };
-    hooks.picture = [st](const BERow &row, QByteArray &bytes, QString &path, int &version, bool &highlight) {
-        const QString key = row.key();
-        bytes = st->_images.value(key);
-        path = st->_imgAddress(row);
-        version = st->_imageVersion.value(key, 0);
-        highlight = st->_dragRowKey && *st->_dragRowKey == key;
+    hooks.partsOf = [this, st](int viewRow, BENameCell::Parts &parts) {
+        const BERow *row = rowAt(m_model->gridRow(viewRow));
+        if (!row)
+            return false;
+        const QString key = row->key();
+        parts.key = key;
+        parts.add = !row->isSku && row->isAdvanced;
+        parts.picture.size = 100;
+        parts.picture.icon = MyIcons::Kind::Camera;
+        parts.picture.bytes = st->_images.value(key);
+        parts.picture.path = st->_imgAddress(*row);
+        parts.picture.version = st->_imageVersion.value(key, 0);
+        parts.picture.highlight = st->_dragRowKey && *st->_dragRowKey == key;
+        return true;
     };
-    hooks.onPicture = [self](const BERow &row) {
-        if (self)
-            self->_pickImageFor(row.key());
+    const auto keyOf = [this](int viewRow) {
+        const BERow *row = rowAt(m_model->gridRow(viewRow));
+        return row ? row->key() : QString();
     };
-    hooks.onPictureMenu = [self](const BERow &row) {
+    hooks.onPicture = [self, keyOf](int viewRow) {
         if (self)
-            self->_imageMenu(row.key());
+            self->_pickImageFor(keyOf(viewRow));
     };
-    hooks.onAdd = [self](const BERow &row) {
+    hooks.onPictureMenu = [self, keyOf](int viewRow) {
         if (self)
-            self->_newSku(row);
+            self->_imageMenu(keyOf(viewRow));
+    };
+    hooks.onAdd = [self](int viewRow) {
+        if (!self)
+            return;
+        if (const BERow *row = self->rowAt(self->m_model->gridRow(viewRow)))
+            self->_newSku(*row);
     };
     m_nameCell = new BENameCell(m_view, std::move(hooks));
 }

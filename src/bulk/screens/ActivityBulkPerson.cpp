@@ -134,98 +134,6 @@ void bpPaintTile(QPainter *p, const QRectF &tile, const ActivityBulkPerson::Deco
     p->drawRoundedRect(tile, 9, 9);
 }
 
-class BPNameDelegate : public QStyledItemDelegate
-{
-public:
-    BPNameDelegate(ActivityBulkPerson *page, GridView *view) : QStyledItemDelegate(view), m_page(page), m_view(view) { }
-
-    static QRect tile(const QRect &r) { return r.adjusted(3, 7, -34, -7); }
-
-    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        p->save();
-        const QRect r = option.rect;
-        _ActivityBulkPersonState *s = m_page->state();
-        BPRow *row = m_page->rowOfView(index.row());
-        bpPaintRowBackground(p, r, index.row(), row && s->_selected.contains(row->key));
-        QFont f = option.font;
-        f.setPixelSize(11);
-        p->setFont(f);
-        p->setPen(MyColors::text_gray());
-        const int gridRow = m_page->gridModel()->gridRow(index.row());
-        p->drawText(QRect(r.right() - 30, r.top(), 28, r.height()), Qt::AlignCenter, QString::number(gridRow + 1));
-        if (m_view->collapsed() || !row) {
-            p->restore();
-            return;
-        }
-        const ActivityBulkPerson::CellLook look = m_page->_look(*row, s->_nameColumn);
-        const QRect t = tile(r);
-        bpPaintTile(p, t,
-                    ActivityBulkPerson::_cellDeco(look.changed, s->_errors.contains(s->_ck(*row, s->_nameColumn)),
-                                                  s->_warnings.contains(s->_ck(*row, s->_nameColumn))));
-        f.setPixelSize(13);
-        f.setBold(look.bold);
-        p->setFont(f);
-        p->setPen(look.color);
-        const QRect area = t.adjusted(8, 0, -8, 0);
-        p->drawText(area, Qt::AlignLeading | Qt::AlignVCenter,
-                    QFontMetrics(f).elidedText(look.text, Qt::ElideRight, area.width()));
-        p->restore();
-    }
-
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
-    {
-        _ActivityBulkPersonState *s = m_page->state();
-        auto *edit = new GridCellEditor(s->_nameColumn.toGrid(), parent);
-        edit->installEventFilter(const_cast<BPNameDelegate *>(this));
-        QFont f = edit->font();
-        f.setBold(true);
-        edit->setFont(f);
-        if (BPRow *row = m_page->rowOfView(index.row()))
-            edit->setPlaceholderText(m_page->_hint(*row, s->_nameColumn));
-        m_page->attachEditor(edit, index.data(GridModel::RowKeyRole).toString(), s->_nameColumn);
-        return edit;
-    }
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override
-    {
-        auto *edit = static_cast<GridCellEditor *>(editor);
-        if (!edit->property("opened").toBool()) {
-            edit->setProperty("opened", true);
-            edit->open(index.data(Qt::EditRole).toString());
-        }
-    }
-    void setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &) const override { }
-    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const override
-    {
-        editor->setGeometry(tile(option.rect).adjusted(1, 1, -1, -1));
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        auto *edit = qobject_cast<GridCellEditor *>(watched);
-        if (edit && event->type() == QEvent::KeyPress) {
-            auto *key = static_cast<QKeyEvent *>(event);
-            const int row = m_view->names()->currentIndex().row();
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                emit closeEditor(edit, QAbstractItemDelegate::NoHint);
-                m_page->continueBelow(row, -1);
-                return true;
-            }
-            if (key->key() == Qt::Key_Escape) {
-                edit->setText(edit->openingText());
-                emit closeEditor(edit, QAbstractItemDelegate::RevertModelCache);
-                return true;
-            }
-        }
-        return QStyledItemDelegate::eventFilter(watched, event);
-    }
-
-private:
-    ActivityBulkPerson *m_page;
-    GridView *m_view;
-};
-
 // The person cells: the read view of the page (stored values faded, clears in red, typed text
 // bold), the tile by the cell's state, and the in-place editor of text and number cells.
 class BPCellDelegate : public GridCellDelegate
@@ -385,6 +293,13 @@ GridConfig bpGridConfig(_ActivityBulkPersonState *s)
 
 } // namespace
 
+void ActivityBulkPerson::_paintRowBackground(QPainter *p, const QRect &r, int viewRow, bool selected)
+{
+    bpPaintRowBackground(p, r, viewRow, selected);
+}
+
+void ActivityBulkPerson::_paintTile(QPainter *p, const QRectF &tile, const Deco &deco) { bpPaintTile(p, tile, deco); }
+
 ActivityBulkPerson::ActivityBulkPerson(const QList<qint64> &ids, int startRows, QWidget *parent) : QWidget(parent)
 {
     const bool edit = !ids.isEmpty();
@@ -477,7 +392,6 @@ ActivityBulkPerson::ActivityBulkPerson(const QList<qint64> &ids, int startRows, 
     body->setItemDelegate(new BPCellDelegate(this, m_view, m_model));
     QTableView *names = m_view->names();
     names->setModel(new BPNameModel(m_state, m_model, this));
-    names->setItemDelegate(new BPNameDelegate(this, m_view));
     names->setEditTriggers(QAbstractItemView::NoEditTriggers);
     names->horizontalHeader()->setStretchLastSection(true);
     // Rows are chosen one by one here: the kit's block keys stand down; Delete empties the
@@ -496,6 +410,7 @@ ActivityBulkPerson::ActivityBulkPerson(const QList<qint64> &ids, int startRows, 
     body->installEventFilter(this);
     body->viewport()->installEventFilter(this);
     names->viewport()->installEventFilter(this);
+    installNameCell();
     connect(body, &QTableView::clicked, this, [this](const QModelIndex &i) { m_view->startEdit(i.row(), i.column()); });
     connect(m_view, &GridView::pickerRequested, this, [this](int viewRow, int viewCol) {
         BPRow *row = rowOfView(viewRow);
@@ -505,6 +420,7 @@ ActivityBulkPerson::ActivityBulkPerson(const QList<qint64> &ids, int startRows, 
     });
 
     setAcceptDrops(true);
+    installRowTools();
     m_notices = new GridNoticeQueue(this);
     connect(m_notices, &GridNoticeQueue::shown, this, [](const QString &text) { Common::showSnackBar(text); });
 
@@ -743,7 +659,8 @@ void ActivityBulkPerson::_takeAnswer(BPRow &row, const BPColumn &column, const s
 {
     if (!value || !stillShown())
         return;
-    m_state->_pushUndo();
+    if (&row != &m_state->_bulkRow) // the bar's values are no step
+        m_state->_pushUndo();
     if (!value->trimmed().isEmpty())
         m_state->_set(row, column, *value);
     else
@@ -1078,6 +995,10 @@ void ActivityBulkPerson::repaintCell(BPRow *row, const QString &columnKey)
 {
     if (!m_model || m_leaving || !row)
         return;
+    if (row == &m_state->_bulkRow) { // a value of the selection bar
+        _rebuildBulkInputs();
+        return;
+    }
     if (columnKey == m_state->_nameColumn.key) {
         m_view->names()->viewport()->update();
         return;

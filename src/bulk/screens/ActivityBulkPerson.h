@@ -6,11 +6,13 @@
 #include "ui/grid/GridColumnChooser.h"
 
 #include <QColor>
+#include <QMenu>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
+class BENameCell;
 class GridModel;
 class GridView;
 class MyAppBar;
@@ -18,6 +20,7 @@ class QLabel;
 class QAction;
 class QLineEdit;
 class QMenu;
+class QPainter;
 class QToolButton;
 
 // The bulk person entry page: new persons typed in one grid (add mode), or the persons chosen
@@ -121,6 +124,24 @@ public:
     void _askDeleteDraft();
     void _showHelp();
     static QStringList _helpLines(bool edit);
+    // The name cell (box and number, picture, issue mark, more button, name), the row menu and
+    // the column menu from the header.
+    BENameCell *nameCell() const { return m_nameCell; }
+    class MyCheckBox *selectAllBox() const { return m_selectAll; }
+    QMenu *_rowMenu(BPRow &row);
+    QAction *_sheetItem(QMenu *menu, MyIcons::Kind icon, const QString &text, std::function<void()> action);
+    MyPopupDialog *_askDeleteRow(BPRow &row);
+    QMenu *_columnMenu(const BPColumn &column);
+    QMenu *lastMenu() const { return m_lastMenu; }
+    // The selection bar under the table while rows are selected.
+    void _syncBulkBar();
+    void _rebuildBulkInputs();
+    void _applyBulk();
+    MyPopupDialog *_askDeleteSelected();
+    // One row's picture through the file dialog and the crop page.
+    void _pickImageFor(BPRow &row);
+    static void _paintRowBackground(QPainter *p, const QRect &r, int viewRow, bool selected);
+    static void _paintTile(QPainter *p, const QRectF &tile, const Deco &deco);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -144,6 +165,8 @@ private:
     void placeOverlays();
     bool stillShown() const;
     void clearDrag();
+    void installNameCell();
+    void installRowTools();
 
     _ActivityBulkPersonState *m_state;
     bool m_denied = false;
@@ -162,4 +185,9 @@ private:
     QPointer<GridColumnChooser> m_chooser;
     QPointer<QMenu> m_menu;
     QPointer<QToolButton> m_more;
+    BENameCell *m_nameCell = nullptr;
+    QPointer<QMenu> m_lastMenu;
+    class GridBulkBarHead *m_bulkHead = nullptr;
+    QStringList m_bulkInputKeys;
+    class MyCheckBox *m_selectAll = nullptr;
 };

@@ -200,14 +200,7 @@ void ActivityBulkPerson::_menuContacts() { }
 void ActivityBulkPerson::_menuSelectAll()
 {
     // Every row, those the search hides too; or none once all are chosen.
-    QSet<QString> &selected = m_state->_selected;
-    if (selected.size() == m_state->rowCount()) {
-        selected.clear();
-    } else {
-        selected.clear();
-        for (int i = 0; i < m_state->rowCount(); ++i)
-            selected.insert(m_state->row(i)->key);
-    }
+    m_state->_toggleSelectAll();
     _redrawGrid();
     updateBar();
 }

@@ -1,30 +1,54 @@
 #pragma once
 
-#include <QRect>
+#include "bulk/screens/BEImage.h"
+
 #include <QPointer>
+#include <QRect>
 #include <QStyledItemDelegate>
 
 #include <functional>
 
-class BEImage;
 class GridView;
-struct BERow;
 
-// The bulk editor's name cell: from right to left the add-variant button of an advanced product
-// row (not while the name column is collapsed), the row's picture in a 34 x 34 box and the
-// name. A click on the picture picks one, a right click opens its menu; a click on the add
-// button opens the new-variant dialog.
+// The name cell of the bulk grids, drawn in the frozen name column. From right to left: the
+// selection box with the row's number under it (the entry grids), the add-variant button of an
+// advanced product row, the row's picture in a 34 x 34 box, the mark of a row with errors or
+// warnings, the more button that opens the row menu, and the name. The number, the picture and
+// the mark stay while the name column is collapsed; the add and more buttons and the name go.
+// A click on the box ticks the row; on the picture it picks one, a right click opens the row's
+// picture menu; a click on the add or more button runs it; the mark tells its text. The name
+// itself belongs to the grid: its clicks pass on, and the grid may paint it.
 class BENameCell : public QStyledItemDelegate
 {
 public:
+    enum class Issue { None, Warning, Error };
+    struct Parts
+    {
+        QString key; // the row's key
+        bool check = false;
+        bool checked = false;
+        int number = 0; // under the box
+        bool add = false;
+        Issue issue = Issue::None;
+        bool more = false;
+        BEImage::Input picture;
+    };
     struct Hooks
     {
-        std::function<const BERow *(int viewRow)> rowOf;
-        // The thumbnail's inputs for a row (bytes, path, version, highlight).
-        std::function<void(const BERow &row, QByteArray &bytes, QString &path, int &version, bool &highlight)> picture;
-        std::function<void(const BERow &row)> onPicture;
-        std::function<void(const BERow &row)> onPictureMenu;
-        std::function<void(const BERow &row)> onAdd;
+        // False when the shown row stands for no row.
+        std::function<bool(int viewRow, Parts &parts)> partsOf;
+        std::function<void(int viewRow)> onCheck;
+        std::function<void(int viewRow)> onPicture;
+        std::function<void(int viewRow)> onPictureMenu;
+        std::function<void(int viewRow)> onAdd;
+        std::function<void(int viewRow)> onMore;
+        std::function<QString(int viewRow)> issueText;
+        // The cell's background (without it, the rows' plain stripes).
+        std::function<void(QPainter *p, const QRect &cell, int viewRow)> paintBackground;
+        // The name's part (without it, the index's text).
+        std::function<void(QPainter *p, const QRect &text, const QStyleOptionViewItem &option,
+                           const QModelIndex &index)>
+            paintText;
     };
 
     BENameCell(GridView *view, Hooks hooks);
@@ -33,15 +57,25 @@ public:
 
     struct Layout
     {
+        QRect check; // the box with the number: empty without it
         QRect add; // empty without the button
         QRect picture;
-        QRect text;
+        QRect issue; // empty without a mark
+        QRect more; // empty without the button
+        QRect text; // empty while collapsed
     };
+    static Layout layoutOf(const QRect &cell, const Parts &parts, bool collapsed);
+    // The bulk editor's cell: the picture, the add button or not, the name.
     static Layout layoutOf(const QRect &cell, bool addButton, bool collapsed);
-    static bool hasAddButton(const BERow &row);
+    Layout layoutAt(int viewRow) const;
+    // How long a mark's text stays after a click on the mark.
+    static constexpr int kIssueTipMs = 6000;
 
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+protected:
+    GridView *view() const { return m_view; }
 
 private:
     GridView *m_view;

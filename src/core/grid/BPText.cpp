@@ -86,3 +86,9 @@ QString BPText::importGroupsMade(int n)
 {
     return QString::number(n) + QStringLiteral(" گروه جدید هنگام ثبت ساخته می‌شود");
 }
+QString BPText::colApplySelected(int n)
+{
+    return QStringLiteral("روی ") + QString::number(n) + QStringLiteral(" ردیف انتخاب‌شده");
+}
+
+QString BPText::colDone(int n) { return QString::number(n) + QStringLiteral(" سلول پر شد"); }

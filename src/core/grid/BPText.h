@@ -29,4 +29,7 @@ public:
     static QString importTruncated(int n);
     static QString importSkipped(int n);
     static QString importGroupsMade(int n);
+    // The person grid's column menu and tools.
+    static QString colApplySelected(int n);
+    static QString colDone(int n);
 };

@@ -3,6 +3,8 @@
 #include "core/MyColors.h"
 #include "core/grid/BEThousandFormatter.h"
 
+#include <QKeyEvent>
+
 GridCellEditor::GridCellEditor(const GridColumn &column, QWidget *parent)
     : QLineEdit(parent), m_numeric(column.isNumeric())
 {
@@ -39,4 +41,29 @@ void GridCellEditor::reformat()
         setText(v.text);
     setCursorPosition(v.selectionBase);
     m_formatting = false;
+}
+
+bool GridCellEditor::nameEditorKey(QAbstractItemDelegate *delegate, GridCellEditor *edit, const QKeyEvent *key,
+                                   const std::function<void()> &below)
+{
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        emit delegate->closeEditor(edit, QAbstractItemDelegate::NoHint);
+        if (below)
+            below();
+        return true;
+    }
+    if (key->key() == Qt::Key_Escape) {
+        edit->setText(edit->openingText());
+        emit delegate->closeEditor(edit, QAbstractItemDelegate::RevertModelCache);
+        return true;
+    }
+    return false;
+}
+
+void GridCellEditor::openOnce(const QString &text)
+{
+    if (m_openedOnce)
+        return;
+    m_openedOnce = true;
+    open(text);
 }

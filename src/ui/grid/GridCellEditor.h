@@ -2,7 +2,12 @@
 
 #include "core/grid/GridConfig.h"
 
+#include <QAbstractItemDelegate>
 #include <QLineEdit>
+
+#include <functional>
+
+class QKeyEvent;
 
 // The one in-place editor of the bulk grids: number and price cells regroup their digits while
 // they are typed (the caret stays after the same typed character), other cells keep to the
@@ -16,11 +21,20 @@ public:
     // The text it opened with, which Esc puts back.
     QString openingText() const { return m_opening; }
     void open(const QString &text);
+    // Opens with the text the first time only: a view hands its editor the data again at
+    // every layout, while the editor already holds what was typed.
+    void openOnce(const QString &text);
+
+    // The keys of a name column's editor: Enter closes it and then runs below (the next row's
+    // name), Esc puts the opening text back and closes it. True when the key was taken.
+    static bool nameEditorKey(QAbstractItemDelegate *delegate, GridCellEditor *edit, const QKeyEvent *key,
+                              const std::function<void()> &below);
 
 private:
     void reformat();
 
     bool m_numeric = false;
     bool m_formatting = false;
+    bool m_openedOnce = false;
     QString m_opening;
 };

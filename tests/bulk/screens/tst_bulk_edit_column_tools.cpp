@@ -41,23 +41,6 @@ GridColumnChooser *toolsChooser()
     return nullptr;
 }
 
-QStringList entries(QMenu *menu)
-{
-    QStringList out;
-    for (QAction *a : menu->actions())
-        if (!a->isSeparator() && a->isEnabled())
-            out << a->text();
-    return out;
-}
-
-QAction *entry(QMenu *menu, const QString &text)
-{
-    for (QAction *a : menu->actions())
-        if (a->text() == text)
-            return a;
-    return nullptr;
-}
-
 } // namespace
 
 class tst_BulkEditColumnTools : public QObject
@@ -110,7 +93,7 @@ class tst_BulkEditColumnTools : public QObject
     }
     void run(QMenu *menu, const QString &text)
     {
-        QAction *a = entry(menu, text);
+        QAction *a = ScreenHost::menuEntry(menu, text);
         QVERIFY2(a, qPrintable(text));
         a->trigger();
         menu->close();
@@ -156,7 +139,7 @@ private slots:
         QCOMPARE(m->actions().first()->text(), QStringLiteral("قیمت فروش"));
         QCOMPARE(m->actions().at(1)->text(),
                  QStringLiteral("برای همه ردیف‌ها اعمال می‌شود"));
-        QCOMPARE(entries(m),
+        QCOMPARE(ScreenHost::menuEntries(m),
                  QStringList({"کپی کل ستون برای انتقال به اکسل", "کپی نام کالا + این ستون",
                               "چسباندن در این ستون، از ردیف اول", "انتخاب همه این ستون",
                               "به‌روزرسانی به آخرین قیمت فروش",
@@ -170,7 +153,7 @@ private slots:
         m = clickHeader(e, "bar_code", Qt::RightButton);
         QVERIFY(m);
         QCOMPARE(m->actions().at(1)->text(), QStringLiteral("فقط برای 2 مورد انتخاب‌شده"));
-        QCOMPARE(entries(m).mid(4),
+        QCOMPARE(ScreenHost::menuEntries(m).mid(4),
                  QStringList({"مرتب‌سازی صعودی", "مرتب‌سازی نزولی",
                               "کپی مقدار ردیف اول در ردیف‌های پایین‌تر",
                               "تولید خودکار بارکد", "خالی کردن مقدار ستون",
@@ -178,8 +161,8 @@ private slots:
         m->close();
         ScreenHost::settle();
         m = clickHeader(e, "product_code");
-        QVERIFY(entries(m).contains(QStringLiteral("تولید خودکار کد")));
-        QVERIFY(!entries(m).contains(QStringLiteral("تولید خودکار بارکد")));
+        QVERIFY(ScreenHost::menuEntries(m).contains(QStringLiteral("تولید خودکار کد")));
+        QVERIFY(!ScreenHost::menuEntries(m).contains(QStringLiteral("تولید خودکار بارکد")));
         m->close();
     }
 
@@ -339,12 +322,14 @@ private slots:
         ActivityBulkEdit *e = open({"product1"});
         QVERIFY(e);
         QMenu *m = clickHeader(e, "buy_price");
-        QVERIFY(!entries(m).contains(QStringLiteral("به‌روزرسانی به آخرین قیمت خرید")));
+        QVERIFY(!ScreenHost::menuEntries(m).contains(
+            QStringLiteral("به‌روزرسانی به آخرین قیمت خرید")));
         m->close();
         ScreenHost::settle();
         Access::setValue("view_buy_price", 2);
         m = clickHeader(e, "buy_price");
-        QVERIFY(entries(m).contains(QStringLiteral("به‌روزرسانی به آخرین قیمت خرید")));
+        QVERIFY(ScreenHost::menuEntries(m).contains(
+            QStringLiteral("به‌روزرسانی به آخرین قیمت خرید")));
         m->close();
     }
 };

@@ -186,6 +186,19 @@ namespace Gallery {
 
 namespace {
 
+// A menu is a window of its own, which the page's picture leaves out: its picture is laid over
+// the page where it opened.
+void galleryLayMenu(QWidget *page, QMenu *menu)
+{
+    QApplication::processEvents();
+    auto *shot = new QLabel(page);
+    shot->setPixmap(menu->grab());
+    shot->adjustSize();
+    shot->move(page->mapFromGlobal(menu->pos()));
+    shot->show();
+    shot->raise();
+}
+
 // A photograph-like picture for the image editor.
 QByteArray editorPicture()
 {
@@ -518,19 +531,6 @@ const GalleryPickerProduct &galleryPickerProduct()
         return g;
     }();
     return made;
-}
-
-// A menu is a window of its own, which a page's picture leaves out: its picture is laid over
-// the page where it opened.
-void galleryMenuOverPage(QWidget *page, QMenu *menu)
-{
-    QApplication::processEvents();
-    auto *shot = new QLabel(page);
-    shot->setPixmap(menu->grab());
-    shot->adjustSize();
-    shot->move(page->mapFromGlobal(menu->pos()));
-    shot->show();
-    shot->raise();
 }
 
 void addProgramScreens()
@@ -970,7 +970,7 @@ void addProgramScreens()
         QHeaderView *h = page->gridView()->body()->horizontalHeader();
         const int sell = int(page->gridModel()->columnKeys().indexOf(QStringLiteral("sell_price")));
         const QPoint at(h->sectionViewportPosition(sell) + h->sectionSize(sell), h->height());
-        galleryMenuOverPage(
+        galleryLayMenu(
             page, page->_columnMenu(*BAColumns::byKey(QStringLiteral("sell_price")), h->viewport()->mapToGlobal(at)));
     });
     // With the prefix of the last run: a centred field hides its hint while it has the focus.
@@ -1030,7 +1030,7 @@ void addProgramScreens()
         Common::openActivity(page);
         QCoreApplication::processEvents();
         page->openMoreMenu(nullptr);
-        galleryMenuOverPage(page, page->moreMenu());
+        galleryLayMenu(page, page->moreMenu());
     });
     addPage(QStringLiteral("BulkPersonColumnSelector"), [] {
         auto *page = new QWidget;
@@ -1046,6 +1046,54 @@ void addProgramScreens()
         Common::openActivity(page);
         QCoreApplication::processEvents();
         page->_openSettings();
+    });
+    // The bulk person entry with rows selected: the boxes ticked, the marks of rows with an
+    // error and a warning, a row's picture, and the selection bar with a value to apply.
+    const auto bulkPersonSelection = [] {
+        auto *page = new ActivityBulkPerson({}, 5);
+        Common::openActivity(page);
+        QCoreApplication::processEvents();
+        _ActivityBulkPersonState *s = page->state();
+        const auto set = [s](int row, const char *key, const QString &text) {
+            const QString k = QString::fromLatin1(key);
+            s->_set(*s->row(row), k == QLatin1String("name") ? s->_nameColumn : *BPColumns::byKey(k), text);
+        };
+        set(0, "name", QStringLiteral("مریم احمدی"));
+        set(0, "phone", QStringLiteral("09121234567"));
+        set(1, "name", QStringLiteral("رضا کریمی"));
+        set(1, "phone", QStringLiteral("09121234567"));
+        set(2, "name", QStringLiteral("سارا محمدی"));
+        QImage face(80, 80, QImage::Format_RGB32);
+        face.fill(QColor(0x4a, 0x90, 0xd9));
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        face.save(&buffer, "JPG");
+        s->_applyImageTo(*s->row(0), jpeg);
+        const QString phone0 = _ActivityBulkPersonState::_ck(*s->row(0), *BPColumns::byKey(QStringLiteral("phone")));
+        s->_errors.insert(phone0, QStringLiteral("ردیف 1: این شماره در ردیف 2 هم آمده است"));
+        s->_errorRows.insert(s->row(0)->key);
+        s->_warnings.insert(_ActivityBulkPersonState::_ck(*s->row(2), s->_nameColumn),
+                            QStringLiteral("ردیف 3: شخصی با این نام ثبت شده است"));
+        s->_warnRows.insert(s->row(2)->key);
+        s->_setSelected(*s->row(0), true);
+        s->_setSelected(*s->row(1), true);
+        s->_set(s->_bulkRow, *BPColumns::byKey(QStringLiteral("address")), QStringLiteral("تهران"));
+        page->_rebuildBulkInputs();
+        s->markVisibleStale();
+        return page;
+    };
+    add(QStringLiteral("ActivityBulkPerson_selection"), [bulkPersonSelection] { bulkPersonSelection(); });
+    add(QStringLiteral("ActivityBulkPerson_rowMenu"), [bulkPersonSelection] {
+        ActivityBulkPerson *page = bulkPersonSelection();
+        page->state()->_clearSelection();
+        // Once the page has its final size, where the menu opens from the row's cell.
+        QTimer::singleShot(0, page, [page] { galleryLayMenu(page, page->_rowMenu(*page->state()->row(0))); });
+    });
+    add(QStringLiteral("ActivityBulkPerson_columnMenu"), [bulkPersonSelection] {
+        ActivityBulkPerson *page = bulkPersonSelection();
+        QTimer::singleShot(
+            0, page, [page] { galleryLayMenu(page, page->_columnMenu(*BPColumns::byKey(QStringLiteral("phone")))); });
     });
     addLast(QStringLiteral("BPPickers.pickGroups"), [] {
         BPPickers::clearPending();
@@ -2538,7 +2586,7 @@ void addProgramScreens()
         QHeaderView *h = page->view()->body()->horizontalHeader();
         const int sell = int(page->model()->columnKeys().indexOf(QStringLiteral("sell_price")));
         const QPoint at(h->sectionViewportPosition(sell) + h->sectionSize(sell), h->height());
-        galleryMenuOverPage(
+        galleryLayMenu(
             page, page->_columnMenu(*page->columnOf(QStringLiteral("sell_price")), h->viewport()->mapToGlobal(at)));
     });
     add(QStringLiteral("ActivityBulkEdit_genBarcodes"), [bulkEditTools] {

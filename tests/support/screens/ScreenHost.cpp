@@ -1,5 +1,7 @@
 #include "screens/ScreenHost.h"
 
+#include <QMenu>
+
 #include "screens/Settle.h"
 
 #include "core/G.h"
@@ -90,6 +92,23 @@ void ScreenHost::clickSheetRow(int index)
     QVERIFY(rows.size() > index);
     QTest::mouseClick(rows.at(index), Qt::LeftButton);
     settle();
+}
+
+QStringList ScreenHost::menuEntries(QMenu *menu)
+{
+    QStringList out;
+    for (QAction *a : menu->actions())
+        if (!a->isSeparator() && a->isEnabled())
+            out << a->text();
+    return out;
+}
+
+QAction *ScreenHost::menuEntry(QMenu *menu, const QString &text)
+{
+    for (QAction *a : menu->actions())
+        if (a->text() == text)
+            return a;
+    return nullptr;
 }
 
 QStringList ScreenHost::sheetTitles()

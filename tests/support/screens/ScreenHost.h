@@ -1,5 +1,8 @@
 #pragma once
 
+class QAction;
+class QMenu;
+
 #include "ui/PageNavigator.h"
 
 #include <QSize>
@@ -50,6 +53,9 @@ public:
     static void clickSheetRow(int index);
     // The titles of the action sheet's rows now shown, top to bottom.
     static QStringList sheetTitles();
+    // A menu's entries that can be chosen (no title, scope line or divider), and one by its text.
+    static QStringList menuEntries(QMenu *menu);
+    static QAction *menuEntry(QMenu *menu, const QString &text);
     // Taps the row of the shown action sheet with that title; false without one.
     static bool tapSheetRow(const QString &title);
 

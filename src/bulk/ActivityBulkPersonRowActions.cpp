@@ -1,0 +1,322 @@
+// The person grid's actions on whole rows: the row menu's delete, clear, insert and copy, the
+// selection with its bar's apply and delete, one row's picture, and the column tools. Every
+// action that changes rows records one undo step first and schedules the draft after it;
+// pictures and the selection record none.
+
+#include "bulk/ActivityBulkPersonState.h"
+
+#include "bulk/BEImagePicker.h"
+#include "core/G.h"
+#include "core/grid/BPText.h"
+#include "core/grid/GridTsv.h"
+
+#include <QFile>
+
+namespace {
+
+QString bpRowActionsEmptyBar() { return QStringLiteral("چیزی برای اعمال وجود ندارد"); }
+
+} // namespace
+
+void _ActivityBulkPersonState::_deleteRow(BPRow &row)
+{
+    if (_isEdit() || indexOf(&row) < 0)
+        return;
+    removeRows({row.key});
+}
+
+void _ActivityBulkPersonState::removeRows(const QSet<QString> &keys)
+{
+    _pushUndo();
+    for (int i = rowCount() - 1; i >= 0; --i)
+        if (keys.contains(_rows[size_t(i)]->key)) {
+            _dropRowData(*_rows[size_t(i)]);
+            _rows.erase(_rows.begin() + i);
+        }
+    m_byKey.clear();
+    const bool wereSelected = _selected.intersects(keys);
+    _selected.subtract(keys);
+    // The grid is never without rows.
+    if (_rows.empty())
+        appendRow(_makeRow());
+    _editing.clear();
+    markVisibleStale();
+    _recount();
+    _scheduleDraft();
+    if (wereSelected)
+        emit selectionChanged();
+}
+
+void _ActivityBulkPersonState::_clearRow(BPRow &row)
+{
+    _pushUndo();
+    // An empty text changes no clear mark: a loaded person's cleared cells stay cleared.
+    for (const BPColumn &c : _allColumns())
+        _set(row, c, QString());
+    const QString prefix = row.key + QLatin1Char('|');
+    for (QMap<QString, QString> *map : {&_errors, &_warnings})
+        for (auto it = map->begin(); it != map->end();)
+            it = it.key().startsWith(prefix) ? map->erase(it) : std::next(it);
+    _errorRows.remove(row.key);
+    _warnRows.remove(row.key);
+    _editing.clear();
+    _recount();
+    _scheduleDraft();
+    emit issuesChanged();
+    emit rowsChanged();
+}
+
+void _ActivityBulkPersonState::_insertBelow(BPRow &row)
+{
+    if (_isEdit() || rowCount() >= kMaxRows)
+        return;
+    _pushUndo();
+    insertAfter(row, _makeRow());
+    _scheduleDraft();
+}
+
+void _ActivityBulkPersonState::_duplicateRow(BPRow &row)
+{
+    if (_isEdit() || rowCount() >= kMaxRows)
+        return;
+    _pushUndo();
+    auto copy = _makeRow();
+    // The phone stays behind (it names one person only), and so does the picture.
+    for (const BPColumn &c : _allColumns()) {
+        if (c.key == QLatin1String("phone"))
+            continue;
+        const QString text = _typed(row, c);
+        if (!text.trimmed().isEmpty())
+            _set(*copy, c, text);
+    }
+    insertAfter(row, std::move(copy));
+    _recount();
+    _scheduleDraft();
+}
+
+void _ActivityBulkPersonState::insertAfter(const BPRow &row, std::unique_ptr<BPRow> fresh)
+{
+    // Directly after the row, or at the top when it is not in the list.
+    const int at = indexOf(&row);
+    m_byKey.insert(fresh->key, fresh.get());
+    _rows.insert(_rows.begin() + (at < 0 ? 0 : at + 1), std::move(fresh));
+    markVisibleStale();
+}
+
+void _ActivityBulkPersonState::_setSelected(const BPRow &row, bool on)
+{
+    const bool changed = on ? !_selected.contains(row.key) : _selected.contains(row.key);
+    if (!changed)
+        return;
+    if (on)
+        _selected.insert(row.key);
+    else
+        _selected.remove(row.key);
+    emit selectionChanged();
+}
+
+void _ActivityBulkPersonState::_toggleSelectAll()
+{
+    const bool all = !_rows.empty() && _selected.size() == qsizetype(_rows.size());
+    _selected.clear();
+    if (!all)
+        for (const auto &r : _rows)
+            _selected.insert(r->key);
+    emit selectionChanged();
+}
+
+void _ActivityBulkPersonState::_clearSelection()
+{
+    if (_selected.isEmpty())
+        return;
+    _selected.clear();
+    emit selectionChanged();
+}
+
+int _ActivityBulkPersonState::_applyBulk()
+{
+    if (_selected.isEmpty())
+        return 0;
+    QList<QPair<BPColumn, QString>> values;
+    for (const BPColumn &c : _columns) {
+        const QString text = _typed(_bulkRow, c);
+        if (!text.trimmed().isEmpty())
+            values.append({c, text});
+    }
+    if (values.isEmpty()) {
+        emit notice(bpRowActionsEmptyBar());
+        return -1;
+    }
+    _pushUndo();
+    int count = 0;
+    // Every person column exists on every row: no lock to ask. The written cells follow their
+    // marks one by one; the per-keystroke reactions wait for the end.
+    _filling = true;
+    for (const auto &r : _rows) {
+        if (!_selected.contains(r->key))
+            continue;
+        for (const auto &[column, text] : values) {
+            _set(*r, column, text);
+            ++count;
+        }
+    }
+    for (const auto &[column, text] : values)
+        _set(_bulkRow, column, QString());
+    _filling = false;
+    _ensureTail(); // a filled last row gets an empty one after it, as after typing
+    markVisibleStale();
+    _recount();
+    _scheduleDraft();
+    _scheduleRevalidate();
+    emit notice(BPText::bulkDone(count));
+    return count;
+}
+
+void _ActivityBulkPersonState::_deleteSelected()
+{
+    if (_isEdit() || _selected.isEmpty())
+        return;
+    removeRows(QSet<QString>(_selected));
+}
+
+QString _ActivityBulkPersonState::_imgAddress(const BPRow &row) const
+{
+    return BPSave::imgAddress(G::imgDir(), row.id);
+}
+
+void _ActivityBulkPersonState::_applyImageTo(BPRow &row, const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    _imageRemoved.remove(row.key);
+    if (!row.isNew)
+        _imageStaged.insert(row.key);
+    _setPicture(row, bytes);
+    emit cellWritten(&row, _nameColumn.key);
+}
+
+void _ActivityBulkPersonState::_removeImage(BPRow &row)
+{
+    if (!row.isNew) {
+        // The stored picture goes only when the grid is saved; till then the thumbnail shows it.
+        _imageRemoved.insert(row.key);
+    } else {
+        // A new row's picture lives in its bytes and its staging file only. Its id may be one a
+        // stored person took meanwhile, so the file at the person's address is never touched.
+        const QString work = _imgWorkAddress(row);
+        if (QFile::exists(work))
+            BEImagePicker::deleteFile(work);
+        _imageStaged.remove(row.key);
+    }
+    _setPicture(row, QByteArray());
+    emit cellWritten(&row, _nameColumn.key);
+}
+
+QList<BPRow *> _ActivityBulkPersonState::_targetRows()
+{
+    if (_selected.isEmpty())
+        return _visible();
+    QList<BPRow *> out;
+    for (const auto &r : _rows)
+        if (_selected.contains(r->key))
+            out.append(r.get());
+    return out;
+}
+
+void _ActivityBulkPersonState::_fillDown(const BPColumn &column)
+{
+    const QList<BPRow *> rows = _targetRows();
+    if (rows.isEmpty())
+        return;
+    const QString value = _effective(*rows.first(), column);
+    if (value.trimmed().isEmpty())
+        return;
+    _pushUndo();
+    _filling = true;
+    for (BPRow *r : rows)
+        _set(*r, column, value);
+    _filling = false;
+    _ensureTail();
+    _recountAll();
+    markVisibleStale();
+    _scheduleDraft();
+    _scheduleRevalidate();
+    emit notice(BPText::fillDownDone(column.title));
+}
+
+QString _ActivityBulkPersonState::_copyColumn(const BPColumn &column)
+{
+    QList<QStringList> lines{{column.title}};
+    for (BPRow *r : _targetRows()) {
+        if (_cleared.contains(_ck(*r, column))) {
+            lines.append({QString()});
+            continue;
+        }
+        const QString typed = _typed(*r, column);
+        lines.append({!typed.trimmed().isEmpty() ? typed : _current(*r, column)});
+    }
+    emit notice(QStringLiteral("کپی شد"));
+    return BATsv::build(lines);
+}
+
+void _ActivityBulkPersonState::_pasteColumn(const BPColumn &column, const QString &clipboard)
+{
+    if (_isEdit())
+        return;
+    if (clipboard.trimmed().isEmpty()) {
+        emit notice(QStringLiteral("کلیپ‌بورد خالی است"));
+        return;
+    }
+    QList<QStringList> lines;
+    for (const QStringList &line : BATsv::parse(clipboard)) {
+        bool any = false;
+        for (const QString &cell : line)
+            any = any || !cell.trimmed().isEmpty();
+        if (any)
+            lines.append(line);
+    }
+    if (!lines.isEmpty() && lines.first().value(0).trimmed() == column.title)
+        lines.removeFirst();
+    if (lines.isEmpty())
+        return;
+    _pushUndo();
+    int used = 0;
+    _filling = true;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        while (rowCount() <= i && rowCount() < kMaxRows) {
+            auto fresh = _makeRow();
+            m_byKey.insert(fresh->key, fresh.get());
+            _rows.push_back(std::move(fresh));
+        }
+        if (rowCount() <= i)
+            break;
+        _set(*row(int(i)), column, lines[i].value(0).trimmed());
+        ++used;
+    }
+    _filling = false;
+    if (rowCount() < kMaxRows) {
+        auto fresh = _makeRow();
+        m_byKey.insert(fresh->key, fresh.get());
+        _rows.push_back(std::move(fresh));
+    }
+    _recountAll();
+    markVisibleStale();
+    _scheduleDraft();
+    _scheduleRevalidate();
+    emit notice(BPText::colDone(used));
+}
+
+void _ActivityBulkPersonState::_clearColumn(const BPColumn &column)
+{
+    const QList<BPRow *> rows = _targetRows();
+    _pushUndo();
+    _filling = true;
+    for (BPRow *r : rows)
+        _markClear(*r, column);
+    _filling = false;
+    _editing.clear();
+    _recountAll();
+    markVisibleStale();
+    _scheduleDraft();
+    _scheduleRevalidate();
+}
