@@ -178,6 +178,24 @@ public:
     QString _imgWorkAddress(const BPRow &row) const;
     void _cleanStaging();
 
+    // Commands over one column: the selected rows, else the rows the search shows.
+    QList<BPRow *> _targetRows();
+    void _fillDown(const BPColumn &column);
+    // The column as clipboard text, its title on the first line.
+    QString _copyColumn(const BPColumn &column);
+    // Lines of the clipboard text into the column from the grid's first row down (add mode);
+    // the rows written, -1 for a blank clipboard.
+    int _pasteColumn(const BPColumn &column, const QString &clipboard);
+    void _clearColumn(const BPColumn &column);
+
+    // Leaving: the draft written silently when the program stops being active (add mode with
+    // automatic drafts), the staged pictures of new rows deleted, and the last steps of a
+    // screen that goes away (a pending draft written, staging files and pending groups gone).
+    void didChangeAppLifecycleState(Qt::ApplicationState state);
+    void _discardNewImages();
+    void dispose();
+    bool disposed() const { return m_disposed; }
+
     GridCellStore *store() { return &_store; }
     const GridCellStore *store() const { return &_store; }
 
@@ -254,4 +272,5 @@ private:
     QTimer *m_revalidate = nullptr;
     QHash<qint64, QByteArray> m_pictures;
     bool m_saveFailureShown = false;
+    bool m_disposed = false;
 };

@@ -59,3 +59,29 @@ QString BPText::savedEditDesc(int n)
 QString BPText::importAdded(int n) { return QString::number(n) + QStringLiteral(" ردیف اضافه شد"); }
 
 QString BPText::imgFiles(int n) { return QString::number(n) + QStringLiteral(" تصویر"); }
+
+QString BPText::appBarCount(int n) { return QString::number(n) + QStringLiteral(" ردیف"); }
+
+QString BPText::appBarReady(int n)
+{
+    return QStringLiteral("  •  ") + QString::number(n) + QStringLiteral(" آماده ثبت");
+}
+
+QString BPText::appBarChanges(int n) { return QStringLiteral("  •  ") + QString::number(n) + QStringLiteral(" تغییر"); }
+
+QString BPText::appBarSelected(int n)
+{
+    return QStringLiteral("  •  ") + QString::number(n) + QStringLiteral(" انتخاب");
+}
+
+QString BPText::colApplySelected(int n)
+{
+    return QStringLiteral("روی ") + QString::number(n) + QStringLiteral(" ردیف انتخاب‌شده");
+}
+
+QString BPText::colDone(int n) { return QString::number(n) + QStringLiteral(" سلول پر شد"); }
+
+QString BPText::importTruncated(int n)
+{
+    return QStringLiteral("\n⚠️ ") + QString::number(n) + QStringLiteral(" ردیف به دلیل رسیدن به سقف وارد نشد.");
+}

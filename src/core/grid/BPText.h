@@ -23,4 +23,12 @@ public:
     static QString savedEditDesc(int n);
     static QString importAdded(int n);
     static QString imgFiles(int n);
+    // The person grid's app bar and column commands.
+    static QString appBarCount(int n);
+    static QString appBarReady(int n);
+    static QString appBarChanges(int n);
+    static QString appBarSelected(int n);
+    static QString colApplySelected(int n);
+    static QString colDone(int n);
+    static QString importTruncated(int n);
 };

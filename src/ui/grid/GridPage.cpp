@@ -162,7 +162,9 @@ GridPage::GridPage(const Options &options, QWidget *parent) : QWidget(parent), m
     m_menu = new QMenu(this);
     m_menu->setLayoutDirection(Qt::RightToLeft);
     connect(m_more, &QToolButton::clicked, this, [this] {
-        if (!m_menu->isEmpty())
+        if (onMore)
+            onMore();
+        else if (!m_menu->isEmpty())
             m_menu->popup(m_more->mapToGlobal(QPoint(0, m_more->height())));
     });
     row->addWidget(m_more);

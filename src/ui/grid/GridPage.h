@@ -62,6 +62,8 @@ public:
     std::function<void()> onSave;
     std::function<void()> onUndo; // by default the history's undo
     std::function<void()> onRedo;
+    // When set, the more button runs it in place of showing the menu.
+    std::function<void()> onMore;
 
     // The more menu: entries in the order added.
     void addMenuEntry(const QString &value, const QString &text, MyIcons::Kind icon, std::function<void()> fn);
