@@ -252,6 +252,8 @@ private:
     void noteName(const BPRow &row);
     void noteImage(const BPRow &row);
     void afterPick(BPRow &row);
+    // What _dropRowData forgets, for every row at once (the rows are all about to go).
+    void _dropAllRowData();
 
     QList<qint64> m_ids;
     int m_startRows;

@@ -4,6 +4,7 @@
 #include "bulk/ActivityBulkPersonState.h"
 
 #include "bulk/BEImagePicker.h"
+#include "core/grid/BEThousandFormatter.h"
 #include "core/grid/BPPickers.h"
 #include "core/grid/BPText.h"
 #include "core/grid/GridDraftKeeper.h"
@@ -81,7 +82,7 @@ int _ActivityBulkPersonState::_pasteColumn(const BPColumn &column, const QString
     _filling = true;
     _editing.clear();
     int written = 0;
-    const int before = rowCount();
+    const int textColumn = column.isTextValue() && !_isEdit() ? _store.internColumn(column.key) : -1;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         while (rowCount() < i + 1 && rowCount() < kMaxRows) {
             auto row = _makeRow();
@@ -93,7 +94,14 @@ int _ActivityBulkPersonState::_pasteColumn(const BPColumn &column, const QString
         QString value = lines[i].isEmpty() ? QString() : lines[i].first().trimmed();
         if (column.maxLen > 0 && value.size() > column.maxLen)
             value.truncate(column.maxLen);
-        _set(*row(int(i)), column, value);
+        BPRow &r = *row(int(i));
+        if (textColumn >= 0 && r.isNew) {
+            // A new row's text cell: never cleared, and in add mode only named rows count.
+            _store.setTyped(_store.internRow(r.key), textColumn,
+                            column.type == BPType::number ? BEThousandFormatter::pretty(value) : value);
+        } else {
+            _set(r, column, value);
+        }
         ++written;
     }
     if (rowCount() < kMaxRows) {
@@ -102,9 +110,11 @@ int _ActivityBulkPersonState::_pasteColumn(const BPColumn &column, const QString
         _rows.push_back(std::move(row));
     }
     _filling = false;
-    _recountAll();
-    if (rowCount() > before)
-        emit rowsAppended(rowCount() - before);
+    // The cells' marks followed every write; the named rows follow the name column.
+    if (column.key == _nameColumn.key)
+        for (qsizetype i = 0; i < written; ++i)
+            noteName(*row(int(i)));
+    _recount();
     markVisibleStale();
     _scheduleDraft();
     QString done = BPText::colDone(written);
@@ -125,6 +135,23 @@ void _ActivityBulkPersonState::_clearColumn(const BPColumn &column)
     _editing.clear();
     _recount();
     _scheduleDraft();
+}
+
+void _ActivityBulkPersonState::_dropAllRowData()
+{
+    // Row by row the per-cell sets would be walked once for every row.
+    for (const auto &r : _rows)
+        _store.dropRow(r->key);
+    m_byKey.clear();
+    _errors.clear();
+    _warnings.clear();
+    _cleared.clear();
+    m_changed.clear();
+    _errorRows.clear();
+    _warnRows.clear();
+    m_named.clear();
+    m_imageChanged.clear();
+    _recount();
 }
 
 void _ActivityBulkPersonState::didChangeAppLifecycleState(Qt::ApplicationState state)

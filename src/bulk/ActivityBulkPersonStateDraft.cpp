@@ -60,14 +60,24 @@ BPDraftData _ActivityBulkPersonState::_draftData(bool everyRow)
     for (auto it = pending.cbegin(); it != pending.cend(); ++it)
         data.g.append({QString::number(it.key()), it.value()});
     const QList<BPColumn> &columns = _allColumns();
+    // Each column and each row looked up once, not once per cell.
+    QList<int> storeColumns;
+    for (const BPColumn &c : columns)
+        storeColumns.append(_store.findColumn(c.key));
     for (const auto &r : _rows) {
         if (!everyRow && !_isRowFilled(*r))
             continue;
         BPDraftRow d;
         d.id = r->id;
         d.hasImage = r->hasImage;
-        for (const BPColumn &c : columns) {
-            const QString text = _typed(*r, c);
+        const int storeRow = _store.findRow(r->key);
+        for (qsizetype i = 0; storeRow >= 0 && i < columns.size(); ++i) {
+            const int sc = storeColumns[i];
+            if (sc < 0)
+                continue;
+            const BPColumn &c = columns[i];
+            const QString text =
+                c.isTextValue() ? _store.typed(storeRow, sc) : _store.picked(storeRow, sc).value_or(QString());
             if (!text.trimmed().isEmpty())
                 d.values.append({c.key, text});
         }
@@ -93,7 +103,10 @@ bool _ActivityBulkPersonState::_restore(const QString &text)
     for (const auto &r : _rows)
         if (r->isNew && r->hasImage && r->image.isEmpty() && m_pictures.contains(r->id))
             r->image = m_pictures.value(r->id);
-    _recountAll();
+    // _applyData counted the cells; only the pictures given back change the picture marks.
+    for (const auto &r : _rows)
+        noteImage(*r);
+    _recount();
     return true;
 }
 
@@ -126,8 +139,7 @@ void _ActivityBulkPersonState::_applyData(const BPDraftData &data, bool withColu
             if (BPRow *r = byId.value(d.id))
                 applyRowValues(*r, d.values);
     } else {
-        for (const auto &r : _rows)
-            _dropRowData(*r);
+        _dropAllRowData();
         _rows.clear();
         m_byKey.clear();
         _selected.clear();

@@ -107,10 +107,7 @@ void ActivityBulkPerson::setupFrame()
     _searchBar(false);
 }
 
-QLabel *ActivityBulkPerson::countLine() const
-{
-    return findChild<QLabel *>(QStringLiteral("gridPageCounters"));
-}
+QLabel *ActivityBulkPerson::countLine() const { return findChild<QLabel *>(QStringLiteral("gridPageCounters")); }
 
 void ActivityBulkPerson::_appBar()
 {
@@ -137,7 +134,8 @@ void ActivityBulkPerson::_historyBtn(QToolButton *button, const QString &tip, bo
 
 void ActivityBulkPerson::_searchBar(bool shown)
 {
-    searchButton()->setToolTip(shown ? QStringLiteral("بستن جست‌وجو (Esc)") : QStringLiteral("جستجو (Ctrl+F)"));
+    searchButton()->setToolTip(shown ? QStringLiteral("بستن جست‌وجو (Esc)")
+                                     : QStringLiteral("جستجو (Ctrl+F)"));
 }
 
 void ActivityBulkPerson::openMoreMenu(QWidget *anchor)
@@ -147,23 +145,25 @@ void ActivityBulkPerson::openMoreMenu(QWidget *anchor)
     menu->setLayoutDirection(Qt::RightToLeft);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const QColor tint = MyColors::text_gray();
-    menu->addAction(MyIcons::icon(MyIcons::Kind::ListNumbered, tint, 17), QStringLiteral("انتخاب ستون‌ها"), this,
-                    [this] { _askColumns(); });
+    menu->addAction(MyIcons::icon(MyIcons::Kind::ListNumbered, tint, 17),
+                    QStringLiteral("انتخاب ستون‌ها"), this, [this] { _askColumns(); });
     if (!m_state->_isEdit()) {
-        menu->addAction(MyIcons::icon(MyIcons::Kind::Save, tint, 17), QStringLiteral("ذخیره پیش‌نویس"), this,
-                        [this] { m_state->_saveDraft(false); });
-        menu->addAction(MyIcons::icon(MyIcons::Kind::Delete, tint, 17), QStringLiteral("حذف پیش‌نویس"), this, [this] {
-            QPointer<ActivityBulkPerson> self(this);
-            GridPage::askConfirm(
-                QStringLiteral("حذف پیش‌نویس"),
-                QStringLiteral("پیش‌نویس ذخیره‌شده حذف شود و از نو شروع کنیم؟"),
-                [self] {
-                    BPDraft::remove();
-                    if (self)
-                        self->_toast(QStringLiteral("پیش‌نویس حذف شد"));
-                },
-                MyIcons::Kind::Delete, QStringLiteral("بله"), QStringLiteral("انصراف"));
-        });
+        menu->addAction(MyIcons::icon(MyIcons::Kind::Save, tint, 17), QStringLiteral("ذخیره پیش‌نویس"),
+                        this, [this] { m_state->_saveDraft(false); });
+        menu->addAction(
+            MyIcons::icon(MyIcons::Kind::Delete, tint, 17), QStringLiteral("حذف پیش‌نویس"), this, [this] {
+                QPointer<ActivityBulkPerson> self(this);
+                GridPage::askConfirm(
+                    QStringLiteral("حذف پیش‌نویس"),
+                    QStringLiteral(
+                        "پیش‌نویس ذخیره‌شده حذف شود و از نو شروع کنیم؟"),
+                    [self] {
+                        BPDraft::remove();
+                        if (self)
+                            self->_toast(QStringLiteral("پیش‌نویس حذف شد"));
+                    },
+                    MyIcons::Kind::Delete, QStringLiteral("بله"), QStringLiteral("انصراف"));
+            });
     }
     menu->popup(anchor ? anchor->mapToGlobal(QPoint(0, anchor->height())) : QCursor::pos());
 }
@@ -177,9 +177,9 @@ void ActivityBulkPerson::headerMenu(const BPColumn &column, const QPoint &global
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setTitle(column.title);
     const int selected = int(m_state->_selected.size());
-    QAction *head = menu->addAction(column.title + QStringLiteral(" — ")
-                                    + (selected > 0 ? BPText::colApplySelected(selected)
-                                                    : QStringLiteral("روی همه ردیف‌ها")));
+    QAction *head = menu->addAction(
+        column.title + QStringLiteral(" — ")
+        + (selected > 0 ? BPText::colApplySelected(selected) : QStringLiteral("روی همه ردیف‌ها")));
     head->setEnabled(false);
     menu->addSeparator();
     const QColor tint = MyColors::text_gray();
@@ -284,7 +284,8 @@ void ActivityBulkPerson::_keyPaste()
 {
     // The clipboard import takes new rows only; in add mode it comes with the import wizard.
     if (m_state->_isEdit())
-        _toast(QStringLiteral("ورود از اکسل فقط در حالت ثبت اشخاص جدید کار می‌کند."));
+        _toast(QStringLiteral(
+            "ورود از اکسل فقط در حالت ثبت اشخاص جدید کار می‌کند."));
 }
 
 void ActivityBulkPerson::_fillDown(const BPColumn &column)

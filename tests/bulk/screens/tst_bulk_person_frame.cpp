@@ -123,8 +123,7 @@ private slots:
                                 << 0;
         QTest::addRow("ctrl+s") << int(Qt::Key_S) << int(Qt::ControlModifier) << false << false << false << true << 1
                                 << 0;
-        QTest::addRow("meta+s") << int(Qt::Key_S) << int(Qt::MetaModifier) << false << false << false << true << 1
-                                << 0;
+        QTest::addRow("meta+s") << int(Qt::Key_S) << int(Qt::MetaModifier) << false << false << false << true << 1 << 0;
         QTest::addRow("repeat") << int(Qt::Key_Z) << int(Qt::ControlModifier) << false << true << false << false << 1
                                 << 0;
         QTest::addRow("key up") << int(Qt::Key_Z) << int(Qt::ControlModifier) << true << false << false << false << 1
@@ -184,7 +183,8 @@ private slots:
         QCOMPARE(page->lastNotice(), QStringLiteral("تکرار"));
         QTest::keyClick(body, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(page->lastNotice(),
-                 QStringLiteral("ورود از اکسل فقط در حالت ثبت اشخاص جدید کار می‌کند."));
+                 QStringLiteral(
+                     "ورود از اکسل فقط در حالت ثبت اشخاص جدید کار می‌کند."));
         // Ctrl+F opens the search strip with the focus in it; Esc there closes it and keeps
         // the page.
         QTest::keyClick(body, Qt::Key_F, Qt::ControlModifier);
@@ -267,7 +267,8 @@ private slots:
         QCOMPARE(page->lastNotice(), QStringLiteral("کلیپ‌بورد خالی است"));
         // The title line is dropped; a blank middle line empties its row's cell; a value longer
         // than the column takes is cut; one empty row follows the lines.
-        cb->setText(QStringLiteral("تلفن\n 0911 \n\n") + QString(80, QLatin1Char('9')) + QStringLiteral("\n1\n2\n3\n4"));
+        cb->setText(QStringLiteral("تلفن\n 0911 \n\n") + QString(80, QLatin1Char('9'))
+                    + QStringLiteral("\n1\n2\n3\n4"));
         page->_pasteColumn(frameCol("phone"));
         QCOMPARE(typed(s, 0, "phone"), QStringLiteral("0911"));
         QVERIFY(typed(s, 1, "phone").isEmpty());

@@ -4,6 +4,7 @@
 #include "screens/ScreenHost.h"
 
 #include "account/Access.h"
+#include "bulk/BPDraft.h"
 #include "bulk/BulkPersonPickers.h"
 #include "bulk/screens/ActivityBulkPerson.h"
 #include "bulk/screens/BADate.h"
@@ -136,6 +137,8 @@ private slots:
         m_account = std::make_unique<TestAccount>(ScreenHost::freshUser("bulk_person_screen"));
         QVERIFY(host.open(1000, 700));
         BulkScreens::install();
+        // Pages closed with typed rows leave their draft behind.
+        BPDraft::remove();
     }
     void cleanup()
     {
