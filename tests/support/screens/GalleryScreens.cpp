@@ -127,6 +127,7 @@
 #include "ui/grid/GridView.h"
 #include "ui/grid/GridColumnChooser.h"
 #include "bulk/screens/ActivityBulkAdd.h"
+#include "bulk/BPDraft.h"
 #include "bulk/screens/ActivityBulkPerson.h"
 #include "bulk/screens/BADate.h"
 #include "bulk/screens/BulkAddLongText.h"
@@ -895,6 +896,18 @@ void addProgramScreens()
         Common::openActivity(page);
         QCoreApplication::processEvents();
         page->state()->_set(*page->state()->row(0), page->state()->_nameColumn, QStringLiteral("چای سیاه"));
+        page->_back();
+    });
+    // The exit list of a bulk person entry holding a named row, its search strip open.
+    add(QStringLiteral("ActivityBulkPerson_exit"), [] {
+        BPDraft::remove();
+        auto *page = new ActivityBulkPerson({}, 5);
+        Common::openActivity(page);
+        QCoreApplication::processEvents();
+        if (page->state()->rowCount() == 0)
+            page->state()->_addRows(5);
+        page->state()->_set(*page->state()->row(0), page->state()->_nameColumn, QStringLiteral("مریم احمدی"));
+        page->setSearchOpen(true);
         page->_back();
     });
     // The bulk person entry with typed rows of new persons.
