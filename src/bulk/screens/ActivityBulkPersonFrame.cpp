@@ -11,7 +11,6 @@
 #include "core/grid/GridDraftKeeper.h"
 #include "core/grid/GridHistory.h"
 #include "core/grid/GridModel.h"
-#include "ui/MyBottomSheet.h"
 #include "ui/MyPopup.h"
 #include "ui/ScreenClose.h"
 #include "ui/grid/GridView.h"
@@ -216,44 +215,30 @@ void ActivityBulkPerson::_askExit(std::function<void()> leave)
         m_lastDialog = MyPopup::dialogAlert(QStringLiteral("خروج از صفحه"), o);
         return;
     }
-    QList<BottomSheetStruct> rows;
-    BottomSheetStruct keep;
-    keep.title = QStringLiteral("ذخیره پیش‌نویس و خروج");
-    keep.icon = MyIcons::Kind::Save;
-    keep.onClick = [self, leave] {
-        MyPopup::closeTopmost();
-        if (!self)
-            return;
-        self->m_state->keeper()->cancelPending();
-        self->m_state->_saveDraft(true);
-        leave();
-    };
-    rows.append(keep);
-    BottomSheetStruct drop;
-    drop.title = QStringLiteral("خروج بدون ذخیره");
-    drop.icon = MyIcons::Kind::Delete;
-    drop.onClick = [self, leave] {
-        MyPopup::closeTopmost();
-        if (!self)
-            return;
-        _ActivityBulkPersonState *s = self->m_state;
-        s->keeper()->cancelPending();
-        // Nothing after this writes a draft, the closing of the screen included.
-        s->setAutoDraft(false);
-        BPDraft::remove();
-        s->_discardNewImages();
-        leave();
-    };
-    rows.append(drop);
-    BottomSheetStruct back;
-    back.title = QStringLiteral("بازگشت");
-    back.icon = MyIcons::Kind::ArrowForward;
-    back.onClick = [] { MyPopup::closeTopmost(); };
-    rows.append(back);
-    MyPopup::ListOptions o;
-    o.title = QStringLiteral("خروج از صفحه");
-    o.title_icon = MyIcons::Kind::Exit;
-    m_lastDialog = MyPopup::listAlert(rows, o);
+    m_lastDialog = GridPage::askExitWithDraft(
+        [self] {
+            if (!self)
+                return false;
+            _ActivityBulkPersonState *s = self->m_state;
+            s->keeper()->cancelPending();
+            // Rows that could not be kept are not thrown away: the page stays (the state has
+            // said why).
+            return s->_saveDraft(true) || !s->anyRowFilled();
+        },
+        [self] {
+            if (!self)
+                return;
+            _ActivityBulkPersonState *s = self->m_state;
+            s->keeper()->cancelPending();
+            // Nothing after this writes a draft, the closing of the screen included.
+            s->setAutoDraft(false);
+            BPDraft::remove();
+            s->_discardNewImages();
+        },
+        [self, leave] {
+            if (self)
+                leave();
+        });
 }
 
 bool ActivityBulkPerson::_onKey(QKeyEvent *event)

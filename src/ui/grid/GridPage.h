@@ -98,6 +98,12 @@ public:
                                      MyIcons::Kind icon, const QString &yes = QStringLiteral("تایید"),
                                      const QString &no = QStringLiteral("انصراف"));
 
+    // The exit list of an entry grid that keeps a draft: "ذخیره پیش‌نویس و خروج" runs keep and
+    // leaves when it answers true (the draft is kept); "خروج بدون ذخیره" runs drop and leaves;
+    // "بازگشت" stays. The list closes before any of them runs.
+    static MyPopupDialog *askExitWithDraft(std::function<bool()> keep, std::function<void()> drop,
+                                           std::function<void()> leave);
+
     // The settings sheet's frame: a centred panel of reading width with the title and the
     // entries, switches (title, subtitle, state) and rows (icon, title, colour; the sheet
     // closes before the row's work runs). Esc closes it; Space flips the focused switch.

@@ -418,6 +418,15 @@ private slots:
         QVERIFY(frameTapListRow(QStringLiteral("بازگشت")));
         QVERIFY(alive);
         QVERIFY(!MyPopup::topmost());
+        // A draft too large to keep: the page stays with its rows and says why.
+        s->_set(*s->row(1), frameCol("info"), QString(BPDraft::kMaxChars, QLatin1Char('x')));
+        page->_back();
+        ScreenHost::settle();
+        QVERIFY(frameTapListRow(QStringLiteral("ذخیره پیش‌نویس و خروج")));
+        QVERIFY(alive);
+        QVERIFY(page->lastNotice().contains(QStringLiteral("زیاد است")));
+        QVERIFY(!BPDraft::load());
+        s->_markClear(*s->row(1), frameCol("info"));
         page->_back();
         ScreenHost::settle();
         QVERIFY(frameTapListRow(QStringLiteral("ذخیره پیش‌نویس و خروج")));
