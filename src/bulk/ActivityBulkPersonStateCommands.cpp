@@ -156,7 +156,9 @@ void _ActivityBulkPersonState::_dropAllRowData()
 
 void _ActivityBulkPersonState::didChangeAppLifecycleState(Qt::ApplicationState state)
 {
-    if (state == Qt::ApplicationActive || _isEdit() || !_autoDraft || m_disposed)
+    // Before the first rows (the stored draft still being offered) there is nothing to write,
+    // and writing nothing would delete the draft on offer.
+    if (state == Qt::ApplicationActive || _isEdit() || !_autoDraft || m_disposed || _rows.empty())
         return;
     _saveDraft(true);
 }

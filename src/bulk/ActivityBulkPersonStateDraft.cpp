@@ -8,6 +8,7 @@
 #include "core/grid/GridHistory.h"
 
 #include <QDateTime>
+#include <QGuiApplication>
 
 namespace {
 
@@ -197,6 +198,13 @@ GridDraftKeeper *_ActivityBulkPersonState::keeper()
         m_keeper->setEnabled(!_isEdit());
         connect(m_keeper, &GridDraftKeeper::saved, this,
                 [this](GridDraftKeeper::Result result, bool silent) { onKeeperSaved(int(result), silent); });
+        // The application's state reaches the draft through the grid, which knows when there
+        // is nothing to write yet.
+        if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+            disconnect(app, &QGuiApplication::applicationStateChanged, m_keeper, nullptr);
+            connect(app, &QGuiApplication::applicationStateChanged, this,
+                    &_ActivityBulkPersonState::didChangeAppLifecycleState);
+        }
         BPDraft::setKeeper(m_keeper);
     }
     return m_keeper;

@@ -41,21 +41,6 @@ void frameWrite(const QString &path)
     f.write("jpeg");
 }
 
-// Taps the row of the shown list dialog with that title.
-bool frameTapListRow(const QString &title)
-{
-    MyPopupDialog *d = MyPopup::topmost();
-    if (!d)
-        return false;
-    for (QWidget *r : d->findChildren<QWidget *>(QStringLiteral("sheetRow")))
-        if (auto *t = r->findChild<MyText *>(QStringLiteral("sheetRowTitle")); t && t->sourceText() == title) {
-            QTest::mouseClick(r, Qt::LeftButton, {}, r->rect().center());
-            ScreenHost::settle();
-            return true;
-        }
-    return false;
-}
-
 } // namespace
 
 class tst_BulkPersonFrame : public QObject
@@ -398,12 +383,30 @@ private slots:
         page->_back();
         ScreenHost::settle();
         QVERIFY(alive);
-        QVERIFY(frameTapListRow(QStringLiteral("خروج بدون ذخیره")));
+        QVERIFY(ScreenHost::tapDialogRow(QStringLiteral("خروج بدون ذخیره")));
         QVERIFY(!alive);
         QVERIFY(!QFile::exists(work0));
         QVERIFY(!QFile::exists(work1));
         QVERIFY(QFile::exists(stored));
         QVERIFY(!BPDraft::load());
+    }
+
+    // A stored draft on offer is not replaced by the empty grid behind the question when the
+    // window goes inactive.
+    void offeredDraftSurvivesDeactivation()
+    {
+        BPDraftData data;
+        BPDraftRow row;
+        row.id = 77;
+        row.values.append({QStringLiteral("name"), QStringLiteral("آرش")});
+        data.r.append(row);
+        QVERIFY(BPDraft::save(data));
+        ActivityBulkPerson *page = openAdd();
+        QVERIFY(page);
+        QCOMPARE(page->state()->rowCount(), 0);
+        QVERIFY(MyPopup::topmost());
+        page->didChangeAppLifecycleState(Qt::ApplicationInactive);
+        QVERIFY(BPDraft::load());
     }
 
     void exitListKeepsDraft()
@@ -415,21 +418,21 @@ private slots:
         QPointer<ActivityBulkPerson> alive(page);
         page->_back();
         ScreenHost::settle();
-        QVERIFY(frameTapListRow(QStringLiteral("بازگشت")));
+        QVERIFY(ScreenHost::tapDialogRow(QStringLiteral("بازگشت")));
         QVERIFY(alive);
         QVERIFY(!MyPopup::topmost());
         // A draft too large to keep: the page stays with its rows and says why.
         s->_set(*s->row(1), frameCol("info"), QString(BPDraft::kMaxChars, QLatin1Char('x')));
         page->_back();
         ScreenHost::settle();
-        QVERIFY(frameTapListRow(QStringLiteral("ذخیره پیش‌نویس و خروج")));
+        QVERIFY(ScreenHost::tapDialogRow(QStringLiteral("ذخیره پیش‌نویس و خروج")));
         QVERIFY(alive);
         QVERIFY(page->lastNotice().contains(QStringLiteral("زیاد است")));
         QVERIFY(!BPDraft::load());
         s->_markClear(*s->row(1), frameCol("info"));
         page->_back();
         ScreenHost::settle();
-        QVERIFY(frameTapListRow(QStringLiteral("ذخیره پیش‌نویس و خروج")));
+        QVERIFY(ScreenHost::tapDialogRow(QStringLiteral("ذخیره پیش‌نویس و خروج")));
         QVERIFY(!alive);
         const std::optional<BPDraftData> draft = BPDraft::load();
         QVERIFY(draft);
