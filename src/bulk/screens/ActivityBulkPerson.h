@@ -13,7 +13,6 @@
 
 class GridModel;
 class GridView;
-class MyAppBar;
 class QLabel;
 class QLineEdit;
 class QToolButton;

@@ -21,6 +21,9 @@
 #include "ui/grid/GridView.h"
 
 #include <QClipboard>
+#include <QCloseEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -437,6 +440,38 @@ private slots:
         const std::optional<BPDraftData> draft = BPDraft::load();
         QVERIFY(draft);
         QCOMPARE(draft->r.size(), 1);
+    }
+
+    // Closing the window with a named row asks first and keeps the window; Shift with the wheel
+    // scrolls the table sideways.
+    void windowCloseAndWheel()
+    {
+        ActivityBulkPerson *page = openAdd();
+        QVERIFY(page);
+        _ActivityBulkPersonState *s = page->state();
+        s->_setFromEditor(*s->row(0), frameCol("name"), QStringLiteral("آرش"));
+        QCloseEvent close;
+        QApplication::sendEvent(host.window(), &close);
+        ScreenHost::settle();
+        QVERIFY(!close.isAccepted());
+        QVERIFY(host.window()->isVisible());
+        QVERIFY(ScreenHost::tapDialogRow(QStringLiteral("بازگشت")));
+        QCOMPARE(host.top<ActivityBulkPerson>(), page);
+
+        QStringList keys;
+        for (const BPColumn &c : BPColumns::all())
+            keys << c.key;
+        page->_applyColumns(keys);
+        ScreenHost::settle();
+        QScrollBar *h = page->gridView()->body()->horizontalScrollBar();
+        QVERIFY(h->maximum() > 0);
+        QWidget *viewport = page->gridView()->body()->viewport();
+        const QPointF at = viewport->rect().center();
+        QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::ShiftModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &wheel);
+        QVERIFY(h->value() > 0);
+        QCOMPARE(page->gridView()->body()->verticalScrollBar()->value(), 0);
     }
 
     void editModeFrame()
