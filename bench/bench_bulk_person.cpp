@@ -28,6 +28,7 @@
 // birthday) to 5,000 selected new rows: the undo step, the writes with their marks, the bar
 // emptied and the count. Against the same texts written into the same cells of a bare cell
 // store (GridCellStore). Medians of 9; each sample applies three times.
+// bulk_person_undo_5000 and bulk_person_paste_5000: see commandFigures.
 
 #include "common/BareDb.h"
 #include "common/BenchAccount.h"
@@ -39,9 +40,10 @@
 #include "bulk/BPNorm.h"
 #include "bulk/BPSave.h"
 #include "bulk/screens/ActivityBulkPerson.h"
+#include "core/grid/GridCellStore.h"
+#include "core/grid/GridTsv.h"
 #include "core/G.h"
 #include "core/MyDate.h"
-#include "core/grid/GridCellStore.h"
 #include "core/grid/GridModel.h"
 #include "db/DB.h"
 #include "db/LOAD_DB.h"
@@ -51,6 +53,9 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRandomGenerator>
@@ -428,6 +433,71 @@ void applyFigures()
         std::printf("empty\n");
 }
 
+// One undo and one column paste on a grid of 5,000 filled rows: the undo (snapshot of the grid
+// and restore of the one before) against bare QJsonDocument writing the same rows as the
+// draft's JSON and reading them back into a plain vector of cell texts; the paste of 5,000
+// phone lines against the bare parse and assignment of the same texts into the cell store.
+void commandFigures()
+{
+    _ActivityBulkPersonState s({}, 0);
+    s.initState();
+    s._addRows(5000);
+    const BPColumn name = *BPColumns::byKey(QStringLiteral("name"));
+    const BPColumn phone = *BPColumns::byKey(QStringLiteral("phone"));
+    const BPColumn address = *BPColumns::byKey(QStringLiteral("address"));
+    for (int i = 0; i < s.rowCount(); ++i) {
+        s._set(*s.row(i), name, QStringLiteral("شخص شماره ") + QString::number(i));
+        s._set(*s.row(i), phone, QStringLiteral("0912") + QString::number(1000000 + i));
+        s._set(*s.row(i), address, QStringLiteral("تهران، خیابان ") + QString::number(i));
+    }
+    size_t sink = 0;
+    measure::compare(
+        "bulk_person_undo_5000", 9, [&] { s._pushUndo(); }, [&] { s._undoOnce(); },
+        [&] {
+            QJsonArray rows;
+            for (int i = 0; i < s.rowCount(); ++i) {
+                const BPRow &r = *s.row(i);
+                QJsonObject values;
+                for (const BPColumn *c : {&name, &phone, &address})
+                    values.insert(c->key, s._typed(r, *c));
+                rows.append(QJsonObject{{QStringLiteral("i"), QString::number(r.id)},
+                                        {QStringLiteral("p"), 0},
+                                        {QStringLiteral("v"), values}});
+            }
+            const QByteArray text = QJsonDocument(QJsonObject{{QStringLiteral("v"), 1}, {QStringLiteral("r"), rows}})
+                                        .toJson(QJsonDocument::Compact);
+            const QJsonArray back = QJsonDocument::fromJson(text).object().value(QStringLiteral("r")).toArray();
+            std::vector<QStringList> cells;
+            cells.reserve(size_t(back.size()));
+            for (const QJsonValue &v : back) {
+                const QJsonObject o = v.toObject().value(QStringLiteral("v")).toObject();
+                QStringList line;
+                for (auto it = o.begin(); it != o.end(); ++it)
+                    line.append(it.value().toString());
+                cells.push_back(line);
+            }
+            sink += cells.size();
+        });
+    QStringList lines;
+    for (int i = 0; i < 5000; ++i)
+        lines << QStringLiteral("0935") + QString::number(2000000 + i);
+    const QString text = lines.join(QStringLiteral("\r\n"));
+    GridCellStore store;
+    measure::compare(
+        "bulk_person_paste_5000", 9, [] {}, [&] { sink += size_t(s._pasteColumn(phone, text)); },
+        [&] {
+            const QList<QStringList> parsed = BATsv::parse(text);
+            const int col = store.internColumn(phone.key);
+            for (qsizetype i = 0; i < parsed.size(); ++i) {
+                const int row = store.internRow(s.row(int(i))->key);
+                store.setTyped(row, col, parsed[i].isEmpty() ? QString() : parsed[i].first().trimmed());
+            }
+            sink += size_t(parsed.size());
+        });
+    if (sink == 0)
+        std::printf("empty\n");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -454,6 +524,8 @@ int main(int argc, char **argv)
     std::printf("ratio bulk_person_keystroke %.2f\n", many / few);
     std::fflush(stdout);
     applyFigures();
+    commandFigures();
+    std::fflush(stdout);
     try {
         saveFigures(user);
     } catch (const std::exception &e) {

@@ -217,13 +217,23 @@ public:
     QString _imgAddress(const BPRow &row) const;
     void _applyImageTo(BPRow &row, const QByteArray &bytes);
     void _removeImage(BPRow &row);
-    // The column tools: over the selected rows when any, else the rows the search shows. Copy
-    // answers the clipboard text; paste takes it (add mode).
+    // Commands over one column: the selected rows, else the rows the search shows.
     QList<BPRow *> _targetRows();
     void _fillDown(const BPColumn &column);
+    // The column as clipboard text, its title on the first line.
     QString _copyColumn(const BPColumn &column);
-    void _pasteColumn(const BPColumn &column, const QString &clipboard);
+    // Lines of the clipboard text into the column from the grid's first row down (add mode);
+    // the rows written, -1 for a blank clipboard.
+    int _pasteColumn(const BPColumn &column, const QString &clipboard);
     void _clearColumn(const BPColumn &column);
+
+    // Leaving: the draft written silently when the program stops being active (add mode with
+    // automatic drafts), the staged pictures of new rows deleted, and the last steps of a
+    // screen that goes away (a pending draft written, staging files and pending groups gone).
+    void didChangeAppLifecycleState(Qt::ApplicationState state);
+    void _discardNewImages();
+    void dispose();
+    bool disposed() const { return m_disposed; }
 
     GridCellStore *store() { return &_store; }
     const GridCellStore *store() const { return &_store; }
@@ -285,6 +295,8 @@ private:
     void afterPick(BPRow &row);
     void insertAfter(const BPRow &row, std::unique_ptr<BPRow> fresh);
     void removeRows(const QSet<QString> &keys);
+    // What _dropRowData forgets, for every row at once (the rows are all about to go).
+    void _dropAllRowData();
 
     QList<qint64> m_ids;
     int m_startRows;
@@ -305,4 +317,5 @@ private:
     QTimer *m_revalidate = nullptr;
     QHash<qint64, QByteArray> m_pictures;
     bool m_saveFailureShown = false;
+    bool m_disposed = false;
 };

@@ -8,6 +8,7 @@
 #include "core/grid/GridHistory.h"
 
 #include <QDateTime>
+#include <QGuiApplication>
 
 namespace {
 
@@ -65,9 +66,9 @@ BPDraftData _ActivityBulkPersonState::_draftData(bool everyRow)
         data.g.append({QString::number(it.key()), it.value()});
     const QList<BPColumn> &columns = _allColumns();
     // Taken at every undo step: the store's columns are looked up once, each row once.
-    QList<int> columnIds;
+    QList<int> storeColumns;
     for (const BPColumn &c : columns)
-        columnIds.append(_store.findColumn(c.key));
+        storeColumns.append(_store.findColumn(c.key));
     const bool anyCleared = !_cleared.isEmpty();
     for (const auto &r : _rows) {
         if (!everyRow && !_isRowFilled(*r))
@@ -77,11 +78,12 @@ BPDraftData _ActivityBulkPersonState::_draftData(bool everyRow)
         d.hasImage = r->hasImage;
         const int storeRow = _store.findRow(r->key);
         for (qsizetype i = 0; storeRow >= 0 && i < columns.size(); ++i) {
-            const BPColumn &c = columns[i];
-            if (columnIds[i] < 0)
+            const int sc = storeColumns[i];
+            if (sc < 0)
                 continue;
-            const QString text = c.isTextValue() ? _store.typed(storeRow, columnIds[i])
-                                                 : _store.picked(storeRow, columnIds[i]).value_or(QString());
+            const BPColumn &c = columns[i];
+            const QString text =
+                c.isTextValue() ? _store.typed(storeRow, sc) : _store.picked(storeRow, sc).value_or(QString());
             if (!text.trimmed().isEmpty())
                 d.values.append({c.key, text});
         }
@@ -107,7 +109,10 @@ bool _ActivityBulkPersonState::_restore(const QString &text)
     for (const auto &r : _rows)
         if (r->isNew && r->hasImage && r->image.isEmpty() && m_pictures.contains(r->id))
             r->image = m_pictures.value(r->id);
-    _recountAll();
+    // _applyData counted the cells; only the pictures given back change the picture marks.
+    for (const auto &r : _rows)
+        noteImage(*r);
+    _recount();
     return true;
 }
 
@@ -140,8 +145,7 @@ void _ActivityBulkPersonState::_applyData(const BPDraftData &data, bool withColu
             if (BPRow *r = byId.value(d.id))
                 applyRowValues(*r, d.values);
     } else {
-        for (const auto &r : _rows)
-            _dropRowData(*r);
+        _dropAllRowData();
         _rows.clear();
         m_byKey.clear();
         _selected.clear();
@@ -199,6 +203,13 @@ GridDraftKeeper *_ActivityBulkPersonState::keeper()
         m_keeper->setEnabled(!_isEdit());
         connect(m_keeper, &GridDraftKeeper::saved, this,
                 [this](GridDraftKeeper::Result result, bool silent) { onKeeperSaved(int(result), silent); });
+        // The application's state reaches the draft through the grid, which knows when there
+        // is nothing to write yet.
+        if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+            disconnect(app, &QGuiApplication::applicationStateChanged, m_keeper, nullptr);
+            connect(app, &QGuiApplication::applicationStateChanged, this,
+                    &_ActivityBulkPersonState::didChangeAppLifecycleState);
+        }
         BPDraft::setKeeper(m_keeper);
     }
     return m_keeper;

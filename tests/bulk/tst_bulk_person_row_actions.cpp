@@ -333,10 +333,12 @@ private slots:
         auto a = added(1);
         QSignalSpy addNotices(a.get(), &_ActivityBulkPersonState::notice);
         a->_pasteColumn(col("phone"), QStringLiteral("تلفن\n0911\n\n0912\n0913"));
-        QCOMPARE(a->rowCount(), 4);
+        // Every line counts, the empty one too, from the grid's first row down; one empty row after.
+        QCOMPARE(a->rowCount(), 5);
         QCOMPARE(a->_typed(*a->row(0), col("phone")), QStringLiteral("0911"));
-        QCOMPARE(a->_typed(*a->row(2), col("phone")), QStringLiteral("0913"));
-        QCOMPARE(noticesOf(addNotices).last(), QStringLiteral("3 سلول پر شد"));
+        QCOMPARE(a->_typed(*a->row(1), col("phone")), QString());
+        QCOMPARE(a->_typed(*a->row(3), col("phone")), QStringLiteral("0913"));
+        QCOMPARE(noticesOf(addNotices).last(), QStringLiteral("4 سلول پر شد"));
         a->_pasteColumn(col("phone"), QStringLiteral("  \n "));
         QCOMPARE(noticesOf(addNotices).last(), QStringLiteral("کلیپ‌بورد خالی است"));
     }

@@ -15,6 +15,7 @@
 #include "core/grid/GridValidationMarks.h"
 #include "ui/CommonUi.h"
 #include "ui/MyBottomSheet.h"
+#include "ui/grid/GridPage.h"
 #include "ui/MyPopup.h"
 #include "ui/grid/GridCellDelegate.h"
 #include "ui/grid/GridCellEditor.h"
@@ -777,43 +778,27 @@ void ActivityBulkAdd::_askExit()
         self->m_leaving = true;
         Common::closePage(self);
     };
-    BottomSheetStruct save;
-    save.title = QStringLiteral("ذخیره پیش‌نویس و خروج");
-    save.icon = MyIcons::Kind::Save;
-    save.onClick = [self, leave] {
-        MyPopup::closeTopmost();
-        if (!self)
-            return;
-        self->m_state->keeper()->cancelPending();
-        const GridDraftKeeper::Result r = self->m_state->_saveDraft(true);
-        // Rows that could not be kept are not thrown away: the page stays and says why.
-        if (r == GridDraftKeeper::Result::TooLarge)
-            self->_toast(BAText::draftTooLarge());
-        else if (r == GridDraftKeeper::Result::Failed)
-            self->_toast(BAText::draftNotWritten());
-        else
-            leave();
-    };
-    BottomSheetStruct drop;
-    drop.title = QStringLiteral("خروج بدون ذخیره");
-    drop.icon = MyIcons::Kind::Delete;
-    drop.onClick = [self, leave] {
-        MyPopup::closeTopmost();
-        if (!self)
-            return;
-        self->m_state->keeper()->cancelPending();
-        self->m_state->setAutoDraft(false);
-        BADraft::remove();
-        leave();
-    };
-    BottomSheetStruct back;
-    back.title = QStringLiteral("بازگشت");
-    back.icon = MyIcons::Kind::ArrowForward;
-    back.onClick = [] { MyPopup::closeTopmost(); };
-    MyPopup::ListOptions o;
-    o.title = QStringLiteral("خروج از صفحه");
-    o.title_icon = MyIcons::Kind::Exit;
-    MyPopup::listAlert(QList<BottomSheetStruct>{save, drop, back}, o);
+    GridPage::askExitWithDraft(
+        [self] {
+            if (!self)
+                return false;
+            self->m_state->keeper()->cancelPending();
+            const GridDraftKeeper::Result r = self->m_state->_saveDraft(true);
+            // Rows that could not be kept are not thrown away: the page stays and says why.
+            if (r == GridDraftKeeper::Result::TooLarge)
+                self->_toast(BAText::draftTooLarge());
+            else if (r == GridDraftKeeper::Result::Failed)
+                self->_toast(BAText::draftNotWritten());
+            return r != GridDraftKeeper::Result::TooLarge && r != GridDraftKeeper::Result::Failed;
+        },
+        [self] {
+            if (!self)
+                return;
+            self->m_state->keeper()->cancelPending();
+            self->m_state->setAutoDraft(false);
+            BADraft::remove();
+        },
+        leave);
 }
 
 void ActivityBulkAdd::keyPressEvent(QKeyEvent *event)

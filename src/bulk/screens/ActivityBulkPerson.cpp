@@ -15,9 +15,7 @@
 #include "core/grid/BEStyle.h"
 #include "core/grid/BPText.h"
 #include "core/grid/GridModel.h"
-#include "core/grid/GridNoticeQueue.h"
 #include "ui/CommonUi.h"
-#include "ui/MyAppBar.h"
 #include "ui/MyPopup.h"
 #include "ui/grid/GridCellDelegate.h"
 #include "ui/grid/GridCellEditor.h"
@@ -50,15 +48,6 @@
 namespace {
 
 std::optional<BPColumn> bpColumnOf(const GridColumn &c) { return BPColumns::byKey(c.key); }
-
-QString bpCountLine(const _ActivityBulkPersonState *s)
-{
-    if (s->_isEdit())
-        return QString::number(s->rowCount()) + QStringLiteral(" شخص · ") + QString::number(s->filledCount())
-               + QStringLiteral(" تغییر");
-    return BPText::bulkSelectedCount(s->rowCount()) + QStringLiteral(" · ") + QString::number(s->filledCount())
-           + QStringLiteral(" آماده ثبت");
-}
 
 // The frozen name column: one name per shown row, after the grid model's rows.
 class BPNameModel : public QAbstractTableModel
@@ -300,12 +289,15 @@ void ActivityBulkPerson::_paintRowBackground(QPainter *p, const QRect &r, int vi
 
 void ActivityBulkPerson::_paintTile(QPainter *p, const QRectF &tile, const Deco &deco) { bpPaintTile(p, tile, deco); }
 
-ActivityBulkPerson::ActivityBulkPerson(const QList<qint64> &ids, int startRows, QWidget *parent) : QWidget(parent)
+ActivityBulkPerson::ActivityBulkPerson(const QList<qint64> &ids, int startRows, QWidget *parent)
+    : GridPage({.title = ids.isEmpty() ? QStringLiteral("ثبت گروهی اشخاص") : QStringLiteral("ویرایش گروهی اشخاص"),
+                .searchHint = QStringLiteral("جست‌وجو در نام ، تلفن یا کد ملی…"),
+                .saveTip = QStringLiteral("ثبت")},
+               parent)
 {
-    const bool edit = !ids.isEmpty();
     m_denied = Access::isDeny(QStringLiteral("add_person"), 0);
     QList<qint64> allowed = ids;
-    if (!m_denied && edit) {
+    if (!m_denied && !ids.isEmpty()) {
         // The person editor refuses a person the employee may not edit; so does the grid.
         allowed = _ActivityBulkPersonState::_editableIds(ids, &m_leftOut);
         if (allowed.isEmpty())
@@ -313,61 +305,33 @@ ActivityBulkPerson::ActivityBulkPerson(const QList<qint64> &ids, int startRows, 
     }
     m_state = new _ActivityBulkPersonState(m_denied ? QList<qint64>{} : allowed, startRows, this);
     setObjectName(QStringLiteral("ActivityBulkPerson"));
-    setLayoutDirection(Qt::RightToLeft);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, MyColors::bg_white());
     pal.setColor(QPalette::WindowText, MyColors::text_black());
     setPalette(pal);
-    setAutoFillBackground(true);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-
-    QPointer<ActivityBulkPerson> self(this);
-    MyAppBar::Options bar;
-    bar.type = 1;
-    bar.title = edit ? QStringLiteral("ویرایش گروهی اشخاص") : QStringLiteral("ثبت گروهی اشخاص");
-    bar.desc = bar.title;
-    bar.onClose = [self] {
-        if (self)
-            self->_back();
-    };
-    if (!m_denied) {
-        auto *cols = new QToolButton;
-        cols->setObjectName(QStringLiteral("columnsButton"));
-        cols->setIcon(MyIcons::icon(MyIcons::Kind::GridView, MyColors::text_black(), 20));
-        cols->setIconSize({20, 20});
-        cols->setAutoRaise(true);
-        cols->setToolTip(QStringLiteral("انتخاب ستون‌ها"));
-        connect(cols, &QToolButton::clicked, this, [this] { _askColumns(); });
-        m_count = new QLabel;
-        m_count->setObjectName(QStringLiteral("bulkPersonCount"));
-        m_count->setTextFormat(Qt::PlainText);
-        auto *saveButton = new QToolButton;
-        saveButton->setObjectName(QStringLiteral("saveButton"));
-        saveButton->setIcon(MyIcons::icon(MyIcons::Kind::Save, MyColors::text_black(), 20));
-        saveButton->setIconSize({20, 20});
-        saveButton->setAutoRaise(true);
-        saveButton->setToolTip(QStringLiteral("ثبت"));
-        connect(saveButton, &QToolButton::clicked, this, [this] { _save(); });
-        bar.btns = {m_count, cols, saveButton};
-        bar.btns.append(_moreButton());
-    }
-    m_bar = new MyAppBar(bar);
-    if (m_count) {
-        m_count->setMinimumWidth(0);
-        m_count->setMaximumWidth(QWIDGETSIZE_MAX);
-        m_count->setContentsMargins(8, 0, 8, 0);
-    }
-    outer->addWidget(m_bar);
+    setLeaveGuard([this](std::function<void()> leave) {
+        if (m_leaving)
+            return;
+        const auto go = [this, leave = std::move(leave)] {
+            m_leaving = true;
+            leave();
+        };
+        if (m_denied || m_state->filledCount() == 0) {
+            go();
+            return;
+        }
+        _askExit(go);
+    });
     if (m_denied) {
+        for (QToolButton *b : {searchButton(), saveButton(), undoButton(), redoButton(), moreButton()})
+            b->hide();
         QWidget *no = Common::noPermissionUi();
         no->setObjectName(QStringLiteral("noPermission"));
         // Its Esc would close the view alone; here Esc leaves the page as the back arrow does.
         for (QShortcut *sc : no->findChildren<QShortcut *>())
             if (sc->key() == QKeySequence(Qt::Key_Escape))
                 sc->setEnabled(false);
-        outer->addWidget(no, 1);
+        setBody(no);
+        setHasColumns(true);
         return;
     }
 
@@ -385,7 +349,8 @@ ActivityBulkPerson::ActivityBulkPerson(const QList<qint64> &ids, int startRows, 
     m_view = new GridView(m_model, nullptr);
     m_view->setCornerTitle(QStringLiteral("نام شخص"));
     bodyLayout->addWidget(m_view, 1);
-    outer->addWidget(m_body, 1);
+    setBody(m_body);
+    setHasColumns(true);
 
     QTableView *body = m_view->body();
     body->setObjectName(QStringLiteral("bulk_person_table"));
@@ -399,7 +364,6 @@ ActivityBulkPerson::ActivityBulkPerson(const QList<qint64> &ids, int startRows, 
     for (const char *name : {"paste", "delete", "undo", "redo", "copy"})
         if (QAction *a = m_view->keyAction(QString::fromLatin1(name)))
             a->setEnabled(false);
-    m_view->addKey({QKeySequence(Qt::CTRL | Qt::Key_S)}, [this] { _save(); });
     m_view->addKey({QKeySequence(Qt::Key_Delete)}, [this] {
         const QModelIndex c = m_view->body()->currentIndex();
         BPRow *row = c.isValid() ? rowOfView(c.row()) : nullptr;
@@ -411,6 +375,7 @@ ActivityBulkPerson::ActivityBulkPerson(const QList<qint64> &ids, int startRows, 
     body->viewport()->installEventFilter(this);
     names->viewport()->installEventFilter(this);
     installNameCell();
+    names->installEventFilter(this);
     connect(body, &QTableView::clicked, this, [this](const QModelIndex &i) { m_view->startEdit(i.row(), i.column()); });
     connect(m_view, &GridView::pickerRequested, this, [this](int viewRow, int viewCol) {
         BPRow *row = rowOfView(viewRow);
@@ -421,8 +386,6 @@ ActivityBulkPerson::ActivityBulkPerson(const QList<qint64> &ids, int startRows, 
 
     setAcceptDrops(true);
     installRowTools();
-    m_notices = new GridNoticeQueue(this);
-    connect(m_notices, &GridNoticeQueue::shown, this, [](const QString &text) { Common::showSnackBar(text); });
 
     m_empty = new QLabel(QStringLiteral("ردیف‌ها را پر کن یا از اکسل بچسبان"), m_body);
     m_empty->setObjectName(QStringLiteral("bulkPersonEmpty"));
@@ -478,23 +441,24 @@ ActivityBulkPerson::ActivityBulkPerson(const QList<qint64> &ids, int startRows, 
                 BPSaveDialogs::checkDraft(m_state, [this](const QString &t) { _toast(t); });
         });
     }
+    setupFrame();
     updateBar();
 }
 
 ActivityBulkPerson::~ActivityBulkPerson()
 {
     m_leaving = true;
+    if (m_windowWatched && window() != this)
+        window()->removeEventFilter(this);
     if (m_view) {
         m_view->body()->removeEventFilter(this);
         m_view->body()->viewport()->removeEventFilter(this);
         m_view->names()->viewport()->removeEventFilter(this);
     }
-    // Pending groups belong to one opening of the grid.
-    if (!m_denied)
-        BPPickers::clearPending();
-    // Pictures chosen and not saved leave no staging file behind.
+    // A pending draft is written, pictures chosen and not saved leave no staging file behind,
+    // and pending groups belong to one opening of the grid.
     if (m_state && !m_denied)
-        m_state->_cleanStaging();
+        m_state->dispose();
 }
 
 void ActivityBulkPerson::openAdd(std::function<void()> onClose)
@@ -509,7 +473,8 @@ void ActivityBulkPerson::openEdit(const QList<qint64> &ids, std::function<void()
 
 void ActivityBulkPerson::showEvent(QShowEvent *event)
 {
-    QWidget::showEvent(event);
+    GridPage::showEvent(event);
+    watchWindow();
     if (m_leftOut > 0 && !m_denied && !m_noticeShown) {
         m_noticeShown = true;
         QPointer<ActivityBulkPerson> self(this);
@@ -535,9 +500,9 @@ void ActivityBulkPerson::refreshRows()
 
 void ActivityBulkPerson::updateBar()
 {
-    if (!m_state || m_denied || !m_count)
+    if (!m_state || m_denied)
         return;
-    m_count->setText(bpCountLine(m_state));
+    _appBar();
     if (m_addRow)
         m_addRow->setVisible(m_state->_selected.isEmpty());
     if (m_empty)
@@ -550,6 +515,8 @@ void ActivityBulkPerson::placeOverlays()
         return;
     const int header = 44;
     m_empty->setGeometry(0, header, m_body->width(), qMax(0, m_body->height() - header));
+    if (m_dropTint)
+        m_dropTint->setGeometry(m_body->rect());
     m_empty->raise();
     if (m_addRow) {
         m_addRow->move(18, m_body->height() - m_addRow->height() - 22);
@@ -559,7 +526,7 @@ void ActivityBulkPerson::placeOverlays()
 
 void ActivityBulkPerson::resizeEvent(QResizeEvent *event)
 {
-    QWidget::resizeEvent(event);
+    GridPage::resizeEvent(event);
     if (m_state)
         m_state->_narrow = width() < 500;
     placeOverlays();
@@ -858,55 +825,11 @@ void ActivityBulkPerson::_stopEdit()
 
 void ActivityBulkPerson::_toast(const QString &text)
 {
-    if (isVisible() && m_notices)
-        m_notices->post(text);
-    else if (isVisible())
-        Common::showSnackBar(text);
+    if (isVisible())
+        notice(text);
 }
 
-void ActivityBulkPerson::_back()
-{
-    if (m_leaving)
-        return;
-    if (m_denied || m_state->filledCount() == 0) {
-        m_leaving = true;
-        Common::closePage(this);
-        return;
-    }
-    _askExit();
-}
-
-void ActivityBulkPerson::_askExit()
-{
-    QPointer<ActivityBulkPerson> self(this);
-    MyPopup::AlertOptions o;
-    o.desc =
-        m_state->_isEdit()
-            ? QStringLiteral(
-                "تغییرات ثبت‌نشده از بین می‌روند. از صفحه خارج می‌شوید؟")
-            : QStringLiteral(
-                "ردیف‌های ثبت‌نشده از بین می‌روند. از صفحه خارج می‌شوید؟");
-    o.yes = QStringLiteral("خروج");
-    o.no = QStringLiteral("انصراف");
-    o.title_icon = MyIcons::Kind::Exit;
-    o.yes_work = [self] {
-        if (!self)
-            return;
-        self->m_leaving = true;
-        Common::closePage(self);
-    };
-    MyPopup::dialogAlert(QStringLiteral("خروج از صفحه"), o);
-}
-
-void ActivityBulkPerson::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        event->accept();
-        _back();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
+void ActivityBulkPerson::_back() { requestLeave(); }
 
 BPRow *ActivityBulkPerson::_rowAt(const QPoint &posInPage) const
 {
@@ -921,6 +844,10 @@ void ActivityBulkPerson::_hover(const QPoint &posInPage)
     BPRow *row = _rowAt(posInPage);
     m_state->_dragRowKey = row ? row->key : QString();
     m_state->_dragOver = row == nullptr;
+    if (m_dropTint) {
+        m_dropTint->setVisible(m_state->_dragOver);
+        m_dropTint->raise();
+    }
     m_view->setDropRow(row ? m_model->viewRowOfGridRow(m_state->indexOf(row)) : -1);
 }
 
@@ -928,6 +855,8 @@ void ActivityBulkPerson::clearDrag()
 {
     m_state->_dragRowKey.clear();
     m_state->_dragOver = false;
+    if (m_dropTint)
+        m_dropTint->hide();
     if (m_view)
         m_view->setDropRow(-1);
 }
@@ -1045,8 +974,10 @@ void ActivityBulkPerson::startNameEdit(int viewRow)
 
 bool ActivityBulkPerson::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!m_view)
-        return QWidget::eventFilter(watched, event);
+    if (!m_view || m_leaving)
+        return GridPage::eventFilter(watched, event);
+    if (frameFilter(watched, event))
+        return true;
     QTableView *body = m_view->body();
     if (watched == body && event->type() == QEvent::KeyPress && !m_view->editing()) {
         auto *key = static_cast<QKeyEvent *>(event);
@@ -1085,5 +1016,5 @@ bool ActivityBulkPerson::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    return QWidget::eventFilter(watched, event);
+    return GridPage::eventFilter(watched, event);
 }

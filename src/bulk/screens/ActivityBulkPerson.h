@@ -4,6 +4,7 @@
 #include "core/MyIcons.h"
 #include "ui/MyPopup.h"
 #include "ui/grid/GridColumnChooser.h"
+#include "ui/grid/GridPage.h"
 
 #include <QColor>
 #include <QMenu>
@@ -15,7 +16,6 @@
 class BENameCell;
 class GridModel;
 class GridView;
-class MyAppBar;
 class QLabel;
 class QAction;
 class QLineEdit;
@@ -28,7 +28,7 @@ class QToolButton;
 // loaded person's cells show the stored values faded until something is typed, and "—" in red
 // where the user emptied a stored value on purpose. Rows and cells live in the state; the page
 // shows them on the grid kit and writes every edit through the state.
-class ActivityBulkPerson : public QWidget
+class ActivityBulkPerson : public GridPage
 {
     Q_OBJECT
 public:
@@ -43,17 +43,36 @@ public:
     bool denied() const { return m_denied; }
     GridView *gridView() const { return m_view; }
     GridModel *gridModel() const { return m_model; }
-    MyAppBar *appBar() const { return m_bar; }
     QToolButton *addRowButton() const { return m_addRow; }
     QLabel *emptyLabel() const { return m_empty; }
-    QLabel *countLine() const { return m_count; }
+    // The second line of the app bar's title.
+    QLabel *countLine() const;
     // How many chosen persons were left out for want of the right to edit them.
     int leftOut() const { return m_leftOut; }
 
     // The back arrow and an Esc that nothing else took: straight out while nothing changed,
     // else the leave question.
     void _back();
-    void _askExit();
+    // How to leave with unsaved work; leave closes the page.
+    void _askExit(std::function<void()> leave = {});
+    // The table's keys (Ctrl or Meta with V, Z, Y, S, on a key press without an open cell
+    // editor); true when the key was taken.
+    bool _onKey(QKeyEvent *event);
+    // The app bar's second line, the undo and redo buttons and the search strip, as the state
+    // stands.
+    void _appBar();
+    void _historyBtn(QToolButton *button, const QString &tip, bool enabled);
+    void _searchBar(bool shown);
+    // Column commands with the clipboard.
+    void _fillDown(const BPColumn &column);
+    void _copyColumn(const BPColumn &column);
+    void _pasteColumn(const BPColumn &column);
+    void _clearColumn(const BPColumn &column);
+    // Jumps of the table body, clamped to its range.
+    void _setH(double offset);
+    void _setV(double offset);
+    // The window stopped or started being active, or the program is quitting.
+    void didChangeAppLifecycleState(Qt::ApplicationState state);
     void _toast(const QString &text);
     void _stopEdit();
     // The save from the app bar's button or Ctrl+S.
@@ -146,7 +165,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
@@ -154,7 +173,6 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    QToolButton *_moreButton();
     bool _menuHasPhoneBook() const;
     void _menuImages();
     void _menuContacts();
@@ -167,20 +185,25 @@ private:
     void clearDrag();
     void installNameCell();
     void installRowTools();
+    void setupFrame();
+    void _keyPaste();
+    // The frame's share of the page's event filter: keys, wheel, header, search field, window.
+    bool frameFilter(QObject *watched, QEvent *event);
+    void watchWindow();
+    bool takesWheel(QObject *watched, QEvent *event);
 
     _ActivityBulkPersonState *m_state;
     bool m_denied = false;
     int m_leftOut = 0;
     bool m_noticeShown = false;
-    MyAppBar *m_bar = nullptr;
     QWidget *m_body = nullptr;
     GridModel *m_model = nullptr;
     GridView *m_view = nullptr;
     QLabel *m_empty = nullptr;
-    QLabel *m_count = nullptr;
     QToolButton *m_addRow = nullptr;
     bool m_leaving = false;
-    class GridNoticeQueue *m_notices = nullptr;
+    bool m_windowWatched = false;
+    QWidget *m_dropTint = nullptr;
     QPointer<MyPopupDialog> m_lastDialog;
     QPointer<GridColumnChooser> m_chooser;
     QPointer<QMenu> m_menu;

@@ -83,19 +83,6 @@ QString ActivityBulkPerson::_menuText(const QString &key)
     return e ? QString::fromUtf16(e->text) : QString();
 }
 
-QToolButton *ActivityBulkPerson::_moreButton()
-{
-    auto *more = new QToolButton;
-    more->setObjectName(QStringLiteral("moreButton"));
-    more->setIcon(MyIcons::icon(MyIcons::Kind::More, MyColors::text_black(), 20));
-    more->setIconSize({20, 20});
-    more->setAutoRaise(true);
-    more->setToolTip(QStringLiteral("بیشتر"));
-    connect(more, &QToolButton::clicked, this, [this, more] { openMoreMenu(more); });
-    m_more = more;
-    return more;
-}
-
 QMenu *ActivityBulkPerson::moreMenu() const { return m_menu; }
 
 QAction *ActivityBulkPerson::_menuItem(const QString &key, const QString &text, MyIcons::Kind icon)

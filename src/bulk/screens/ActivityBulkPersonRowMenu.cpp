@@ -289,18 +289,14 @@ QMenu *ActivityBulkPerson::_columnMenu(const BPColumn &column)
         };
     };
     _sheetItem(menu, MyIcons::Kind::ArrowDown, QStringLiteral("کپی مقدار ردیف اول در بقیه"),
-               on([](ActivityBulkPerson *p, const BPColumn &c) { p->m_state->_fillDown(c); }));
+               on([](ActivityBulkPerson *p, const BPColumn &c) { p->_fillDown(c); }));
     _sheetItem(menu, MyIcons::Kind::Copy, QStringLiteral("کپی کل ستون"),
-               on([](ActivityBulkPerson *p, const BPColumn &c) {
-                   QApplication::clipboard()->setText(p->m_state->_copyColumn(c));
-               }));
+               on([](ActivityBulkPerson *p, const BPColumn &c) { p->_copyColumn(c); }));
     if (!s->_isEdit())
         _sheetItem(menu, MyIcons::Kind::Download, QStringLiteral("چسباندن در این ستون"),
-                   on([](ActivityBulkPerson *p, const BPColumn &c) {
-                       p->m_state->_pasteColumn(c, QApplication::clipboard()->text());
-                   }));
+                   on([](ActivityBulkPerson *p, const BPColumn &c) { p->_pasteColumn(c); }));
     _sheetItem(menu, MyIcons::Kind::Clear, QStringLiteral("خالی کردن این ستون"),
-               on([](ActivityBulkPerson *p, const BPColumn &c) { p->m_state->_clearColumn(c); }));
+               on([](ActivityBulkPerson *p, const BPColumn &c) { p->_clearColumn(c); }));
     QHeaderView *header = m_view->body()->horizontalHeader();
     const int section = int(m_model->columnKeys().indexOf(key));
     if (section >= 0)

@@ -86,6 +86,21 @@ QString BPText::importGroupsMade(int n)
 {
     return QString::number(n) + QStringLiteral(" گروه جدید هنگام ثبت ساخته می‌شود");
 }
+
+QString BPText::appBarCount(int n) { return QString::number(n) + QStringLiteral(" ردیف"); }
+
+QString BPText::appBarReady(int n)
+{
+    return QStringLiteral("  •  ") + QString::number(n) + QStringLiteral(" آماده ثبت");
+}
+
+QString BPText::appBarChanges(int n) { return QStringLiteral("  •  ") + QString::number(n) + QStringLiteral(" تغییر"); }
+
+QString BPText::appBarSelected(int n)
+{
+    return QStringLiteral("  •  ") + QString::number(n) + QStringLiteral(" انتخاب");
+}
+
 QString BPText::colApplySelected(int n)
 {
     return QStringLiteral("روی ") + QString::number(n) + QStringLiteral(" ردیف انتخاب‌شده");

@@ -32,4 +32,9 @@ public:
     // The person grid's column menu and tools.
     static QString colApplySelected(int n);
     static QString colDone(int n);
+    // The person grid's app bar.
+    static QString appBarCount(int n);
+    static QString appBarReady(int n);
+    static QString appBarChanges(int n);
+    static QString appBarSelected(int n);
 };

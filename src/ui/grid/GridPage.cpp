@@ -4,6 +4,7 @@
 #include "core/grid/GridHistory.h"
 #include "core/grid/GridNoticeQueue.h"
 #include "ui/CommonUi.h"
+#include "ui/MyBottomSheet.h"
 #include "ui/MyPopup.h"
 #include "ui/ScreenClose.h"
 
@@ -162,7 +163,9 @@ GridPage::GridPage(const Options &options, QWidget *parent) : QWidget(parent), m
     m_menu = new QMenu(this);
     m_menu->setLayoutDirection(Qt::RightToLeft);
     connect(m_more, &QToolButton::clicked, this, [this] {
-        if (!m_menu->isEmpty())
+        if (onMore)
+            onMore();
+        else if (!m_menu->isEmpty())
             m_menu->popup(m_more->mapToGlobal(QPoint(0, m_more->height())));
     });
     row->addWidget(m_more);
@@ -539,6 +542,37 @@ MyPopupDialog *GridPage::askConfirm(const QString &title, const QString &text, s
     };
     o.no_work = [] {};
     return MyPopup::dialogAlert(title, o);
+}
+
+MyPopupDialog *GridPage::askExitWithDraft(std::function<bool()> keep, std::function<void()> drop,
+                                          std::function<void()> leave)
+{
+    BottomSheetStruct save;
+    save.title = QStringLiteral("ذخیره پیش‌نویس و خروج");
+    save.icon = MyIcons::Kind::Save;
+    save.onClick = [keep, leave] {
+        MyPopup::closeTopmost();
+        if (keep && keep() && leave)
+            leave();
+    };
+    BottomSheetStruct discard;
+    discard.title = QStringLiteral("خروج بدون ذخیره");
+    discard.icon = MyIcons::Kind::Delete;
+    discard.onClick = [drop, leave] {
+        MyPopup::closeTopmost();
+        if (drop)
+            drop();
+        if (leave)
+            leave();
+    };
+    BottomSheetStruct back;
+    back.title = QStringLiteral("بازگشت");
+    back.icon = MyIcons::Kind::ArrowForward;
+    back.onClick = [] { MyPopup::closeTopmost(); };
+    MyPopup::ListOptions o;
+    o.title = QStringLiteral("خروج از صفحه");
+    o.title_icon = MyIcons::Kind::Exit;
+    return MyPopup::listAlert(QList<BottomSheetStruct>{save, discard, back}, o);
 }
 
 MyPopupDialog *GridPage::openSettings(const QString &title, const QList<SettingsEntry> &entries, QWidget *anchor,

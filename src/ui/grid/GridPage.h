@@ -67,6 +67,8 @@ public:
     std::function<void()> onSave;
     std::function<void()> onUndo; // by default the history's undo
     std::function<void()> onRedo;
+    // When set, the more button runs it in place of showing the menu.
+    std::function<void()> onMore;
 
     // The more menu: entries in the order added.
     void addMenuEntry(const QString &value, const QString &text, MyIcons::Kind icon, std::function<void()> fn);
@@ -100,6 +102,12 @@ public:
     static MyPopupDialog *askConfirm(const QString &title, const QString &text, std::function<void()> action,
                                      MyIcons::Kind icon, const QString &yes = QStringLiteral("تایید"),
                                      const QString &no = QStringLiteral("انصراف"));
+
+    // The exit list of an entry grid that keeps a draft: "ذخیره پیش‌نویس و خروج" runs keep and
+    // leaves when it answers true (the draft is kept); "خروج بدون ذخیره" runs drop and leaves;
+    // "بازگشت" stays. The list closes before any of them runs.
+    static MyPopupDialog *askExitWithDraft(std::function<bool()> keep, std::function<void()> drop,
+                                           std::function<void()> leave);
 
     // The settings sheet's frame: a centred panel of reading width with the title and the
     // entries, switches (title, subtitle, state), choices (icon, title, one marked choice of a

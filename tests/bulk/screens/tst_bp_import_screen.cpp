@@ -4,6 +4,7 @@
 #include "TestAccount.h"
 #include "screens/ScreenHost.h"
 
+#include "bulk/BPDraft.h"
 #include "bulk/BPImport.h"
 #include "bulk/screens/ActivityBulkPerson.h"
 #include "bulk/screens/BAImportDialogs.h"
@@ -114,6 +115,8 @@ private slots:
         BulkScreens::install();
         MyPreferences::setString(QString::fromLatin1(BPImport::kMapPreference), QString());
         BPImport::clearCapped();
+        // A page closed by the test before keeps its rows as a draft, which the next would offer.
+        BPDraft::remove();
     }
     void cleanup()
     {

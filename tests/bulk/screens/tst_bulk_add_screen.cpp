@@ -63,20 +63,6 @@ QStringList dialogRows()
     return out;
 }
 
-bool tapDialogRow(const QString &title)
-{
-    MyPopupDialog *d = MyPopup::topmost();
-    if (!d)
-        return false;
-    for (QWidget *r : d->findChildren<QWidget *>(QStringLiteral("sheetRow")))
-        if (auto *t = r->findChild<MyText *>(QStringLiteral("sheetRowTitle")); t && t->sourceText() == title) {
-            QTest::mouseClick(r, Qt::LeftButton, {}, r->rect().center());
-            ScreenHost::settle();
-            return true;
-        }
-    return false;
-}
-
 int viewColumn(ActivityBulkAdd *page, const QString &key) { return int(page->gridModel()->columnKeys().indexOf(key)); }
 
 } // namespace
@@ -327,7 +313,7 @@ private slots:
                  filled ? QStringList({"ذخیره پیش‌نویس و خروج", "خروج بدون ذخیره", "بازگشت"})
                         : QStringList());
         if (filled) {
-            QVERIFY(tapDialogRow(QStringLiteral("بازگشت")));
+            QVERIFY(ScreenHost::tapDialogRow(QStringLiteral("بازگشت")));
             QVERIFY(alive);
         }
     }
@@ -364,7 +350,7 @@ private slots:
         QVERIFY(page->state()->keeper()->pending());
         page->_back();
         ScreenHost::settle();
-        QVERIFY(tapDialogRow(choice));
+        QVERIFY(ScreenHost::tapDialogRow(choice));
         QCOMPARE(bool(alive), stays);
         QTest::qWait(1700); // a save that was pending never comes
         QCOMPARE(!stored->isEmpty(), draftLeft);

@@ -59,7 +59,7 @@ private slots:
         s->_set(*s->row(0), s->_nameColumn, QStringLiteral("آرش"));
         s->_set(*s->row(1), s->_nameColumn, QStringLiteral("بهار"));
         s->_set(*s->row(1), *BPColumns::byKey("__debt"), "1500");
-        auto *save = page->findChild<QToolButton *>(QStringLiteral("saveButton"));
+        QToolButton *save = page->saveButton();
         QVERIFY(save);
         QTest::mouseClick(save, Qt::LeftButton);
         ScreenHost::settle();

@@ -4,6 +4,7 @@
 #include "screens/ScreenHost.h"
 
 #include "account/Access.h"
+#include "bulk/BPDraft.h"
 #include "bulk/BulkPersonPickers.h"
 #include "bulk/screens/ActivityBulkPerson.h"
 #include "bulk/screens/BADate.h"
@@ -136,6 +137,8 @@ private slots:
         m_account = std::make_unique<TestAccount>(ScreenHost::freshUser("bulk_person_screen"));
         QVERIFY(host.open(1000, 700));
         BulkScreens::install();
+        // Pages closed with typed rows leave their draft behind.
+        BPDraft::remove();
     }
     void cleanup()
     {
@@ -178,18 +181,18 @@ private slots:
         QCOMPARE(page->state()->row(2)->id, qint64(602));
         QVERIFY(!page->addRowButton());
         QCOMPARE(page->state()->filledCount(), 0);
-        QVERIFY(page->countLine()->text().contains(QStringLiteral("0 تغییر")));
+        QCOMPARE(page->countLine()->text(), QStringLiteral("3 ردیف"));
         // The stored names show faded in the name column.
         const auto look = page->_look(*page->state()->row(0), page->state()->_nameColumn);
         QCOMPARE(look.text, QStringLiteral("سوم"));
         QCOMPARE(look.color, MyColors::text_gray());
         // A change keeps the page on back, with the question.
         page->state()->_setFromEditor(*page->state()->row(1), col("phone"), "0935");
-        QVERIFY(page->countLine()->text().contains(QStringLiteral("1 تغییر")));
+        QVERIFY(page->countLine()->text().endsWith(QStringLiteral("1 تغییر")));
         page->_back();
         ScreenHost::settle();
         QVERIFY(host.top<ActivityBulkPerson>() == page);
-        QVERIFY(ScreenHost::dialogText().contains(QStringLiteral("از صفحه خارج")));
+        QVERIFY(ScreenHost::dialogText().contains(QStringLiteral("خارج شویم؟")));
         ScreenHost::pressYes();
         ScreenHost::settle();
         QVERIFY(host.top<ActivityBulkPerson>() == nullptr);

@@ -128,6 +128,7 @@
 #include "ui/grid/GridView.h"
 #include "ui/grid/GridColumnChooser.h"
 #include "bulk/screens/ActivityBulkAdd.h"
+#include "bulk/BPDraft.h"
 #include "bulk/screens/ActivityBulkPerson.h"
 #include "bulk/screens/BulkPersonColumnSelector.h"
 #include "bulk/screens/BADate.h"
@@ -981,8 +982,21 @@ void addProgramScreens()
     });
     add(QStringLiteral("ActivityBulkAdd_genBarcodes"),
         [bulkAddSelected] { bulkAddSelected()->_genBarcodes(*BAColumns::byKey(QStringLiteral("bar_code"))); });
+    // The exit list of a bulk person entry holding a named row, its search strip open.
+    add(QStringLiteral("ActivityBulkPerson_exit"), [] {
+        BPDraft::remove();
+        auto *page = new ActivityBulkPerson({}, 5);
+        Common::openActivity(page);
+        QCoreApplication::processEvents();
+        if (page->state()->rowCount() == 0)
+            page->state()->_addRows(5);
+        page->state()->_set(*page->state()->row(0), page->state()->_nameColumn, QStringLiteral("مریم احمدی"));
+        page->setSearchOpen(true);
+        page->_back();
+    });
     // The bulk person entry with typed rows of new persons.
     addPage(QStringLiteral("ActivityBulkPerson_add"), [] {
+        BPDraft::remove();
         auto *page = new ActivityBulkPerson({}, 5);
         _ActivityBulkPersonState *s = page->state();
         s->_addRows(5);
@@ -1026,6 +1040,7 @@ void addProgramScreens()
     });
     // The bulk person entry's menu, its column chooser and its settings sheet.
     add(QStringLiteral("ActivityBulkPerson_menu"), [] {
+        BPDraft::remove();
         auto *page = new ActivityBulkPerson({}, 5);
         Common::openActivity(page);
         QCoreApplication::processEvents();
@@ -1042,6 +1057,7 @@ void addProgramScreens()
         return page;
     });
     add(QStringLiteral("ActivityBulkPerson_settings"), [] {
+        BPDraft::remove();
         auto *page = new ActivityBulkPerson({}, 5);
         Common::openActivity(page);
         QCoreApplication::processEvents();
@@ -1050,10 +1066,13 @@ void addProgramScreens()
     // The bulk person entry with rows selected: the boxes ticked, the marks of rows with an
     // error and a warning, a row's picture, and the selection bar with a value to apply.
     const auto bulkPersonSelection = [] {
+        BPDraft::remove();
         auto *page = new ActivityBulkPerson({}, 5);
         Common::openActivity(page);
         QCoreApplication::processEvents();
         _ActivityBulkPersonState *s = page->state();
+        if (s->rowCount() == 0)
+            s->_addRows(5);
         const auto set = [s](int row, const char *key, const QString &text) {
             const QString k = QString::fromLatin1(key);
             s->_set(*s->row(row), k == QLatin1String("name") ? s->_nameColumn : *BPColumns::byKey(k), text);

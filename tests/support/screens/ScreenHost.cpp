@@ -121,6 +121,20 @@ QStringList ScreenHost::sheetTitles()
     return out;
 }
 
+bool ScreenHost::tapDialogRow(const QString &title)
+{
+    MyPopupDialog *d = MyPopup::topmost();
+    if (!d)
+        return false;
+    for (QWidget *r : d->findChildren<QWidget *>(QStringLiteral("sheetRow")))
+        if (auto *t = r->findChild<MyText *>(QStringLiteral("sheetRowTitle")); t && t->sourceText() == title) {
+            QTest::mouseClick(r, Qt::LeftButton, {}, r->rect().center());
+            settle();
+            return true;
+        }
+    return false;
+}
+
 bool ScreenHost::tapSheetRow(const QString &title)
 {
     QWidget *layer = MyBottomSheet::shown();

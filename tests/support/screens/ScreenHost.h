@@ -58,6 +58,8 @@ public:
     static QAction *menuEntry(QMenu *menu, const QString &text);
     // Taps the row of the shown action sheet with that title; false without one.
     static bool tapSheetRow(const QString &title);
+    // Taps the row of the topmost list dialog with that title; false without one.
+    static bool tapDialogRow(const QString &title);
 
     // The window as PNG into $KESTROVA_SHOTS, when set.
     void shot(const QString &name);
