@@ -502,6 +502,7 @@ ActivityBulkPerson::ActivityBulkPerson(const QList<qint64> &ids, int startRows, 
     });
 
     setAcceptDrops(true);
+    setupMedia();
     m_notices = new GridNoticeQueue(this);
     connect(m_notices, &GridNoticeQueue::shown, this, [](const QString &text) { Common::showSnackBar(text); });
 
@@ -1033,14 +1034,6 @@ void ActivityBulkPerson::dragMoveEvent(QDragMoveEvent *event)
 }
 
 void ActivityBulkPerson::dragLeaveEvent(QDragLeaveEvent *) { clearDrag(); }
-
-void ActivityBulkPerson::dropEvent(QDropEvent *event)
-{
-    // Pictures and workbooks dropped here are taken in by the grid's import, which is not
-    // built yet.
-    event->ignore();
-    clearDrag();
-}
 
 void ActivityBulkPerson::attachEditor(QLineEdit *editor, const QString &rowKey, const BPColumn &column)
 {

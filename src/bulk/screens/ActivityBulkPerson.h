@@ -15,6 +15,7 @@ class GridView;
 class MyAppBar;
 class QLabel;
 class QLineEdit;
+class QMimeData;
 class QToolButton;
 
 // The bulk person entry page: new persons typed in one grid (add mode), or the persons chosen
@@ -99,6 +100,9 @@ public:
     // Files dragged over the page: the row whose name lies under the point, or the whole page.
     void _hover(const QPoint &posInPage);
     BPRow *_rowAt(const QPoint &posInPage) const;
+    // Files dropped on the page: a workbook to the import, pictures to the rows.
+    void _onDropFiles(const QStringList &files, const QPoint &posInPage);
+    static QStringList droppedFiles(const QMimeData *mime);
     // The dialog a cell opened last (tests drive it).
     MyPopupDialog *lastDialog() const { return m_lastDialog; }
     GridColumnChooser *columnChooser() const { return m_chooser; }
@@ -118,6 +122,7 @@ private:
     void placeOverlays();
     bool stillShown() const;
     void clearDrag();
+    void setupMedia();
 
     _ActivityBulkPersonState *m_state;
     bool m_denied = false;

@@ -59,3 +59,12 @@ QString BPText::savedEditDesc(int n)
 QString BPText::importAdded(int n) { return QString::number(n) + QStringLiteral(" ردیف اضافه شد"); }
 
 QString BPText::imgFiles(int n) { return QString::number(n) + QStringLiteral(" تصویر"); }
+
+QString BPText::contactsCount(int n) { return QString::number(n) + QStringLiteral(" مخاطب"); }
+
+QString BPText::contactsSelected(int n) { return QString::number(n) + QStringLiteral(" انتخاب شده"); }
+
+QString BPText::contactsSkipped(int n)
+{
+    return QStringLiteral("  ( ") + QString::number(n) + QStringLiteral(" مخاطب تکراری رد شد )");
+}

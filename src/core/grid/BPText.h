@@ -23,4 +23,8 @@ public:
     static QString savedEditDesc(int n);
     static QString importAdded(int n);
     static QString imgFiles(int n);
+    // The person grid's phone-book import.
+    static QString contactsCount(int n);
+    static QString contactsSelected(int n);
+    static QString contactsSkipped(int n);
 };
