@@ -15,7 +15,6 @@ class GridView;
 class MyAppBar;
 class QLabel;
 class QLineEdit;
-class QMimeData;
 class QToolButton;
 
 // The bulk person entry page: new persons typed in one grid (add mode), or the persons chosen
@@ -102,7 +101,6 @@ public:
     BPRow *_rowAt(const QPoint &posInPage) const;
     // Files dropped on the page: a workbook to the import, pictures to the rows.
     void _onDropFiles(const QStringList &files, const QPoint &posInPage);
-    static QStringList droppedFiles(const QMimeData *mime);
     // The dialog a cell opened last (tests drive it).
     MyPopupDialog *lastDialog() const { return m_lastDialog; }
     GridColumnChooser *columnChooser() const { return m_chooser; }

@@ -7,23 +7,10 @@
 #include "core/MyIcons.h"
 #include "core/grid/BPText.h"
 #include "core/grid/GridModel.h"
+#include "core/grid/GridPictures.h"
 
 #include <QDropEvent>
 #include <QFileDialog>
-#include <QMimeData>
-#include <QUrl>
-
-QStringList ActivityBulkPerson::droppedFiles(const QMimeData *mime)
-{
-    // A link dragged from a browser has no file here: it is passed over like other files.
-    QStringList files;
-    if (!mime || !mime->hasUrls())
-        return files;
-    for (const QUrl &url : mime->urls())
-        if (url.isLocalFile())
-            files << url.toLocalFile();
-    return files;
-}
 
 void ActivityBulkPerson::setupMedia()
 {
@@ -78,7 +65,7 @@ void ActivityBulkPerson::_onDropFiles(const QStringList &files, const QPoint &po
 
 void ActivityBulkPerson::dropEvent(QDropEvent *event)
 {
-    const QStringList files = droppedFiles(event->mimeData());
+    const QStringList files = GridPictures::localFiles(event->mimeData());
     if (files.isEmpty()) {
         event->ignore();
         clearDrag();

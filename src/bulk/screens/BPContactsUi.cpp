@@ -120,7 +120,7 @@ public:
         // Right to left: the box at the right edge.
         const QRectF box(r.right() - 8 - 20, r.center().y() - 10, 20, 20);
         p->setPen(QPen(on ? MyColors::color_attention() : MyColors::withAlpha(white, 0.6), 1.6));
-        p->setBrush(on ? MyColors::color_attention() : Qt::NoBrush);
+        p->setBrush(on ? QBrush(MyColors::color_attention()) : QBrush(Qt::NoBrush));
         p->drawRoundedRect(box, 5, 5);
         if (on)
             MyIcons::paint(MyIcons::Kind::Check, *p, box.adjusted(2, 2, -2, -2), Qt::black);
@@ -133,7 +133,7 @@ public:
             phone.isEmpty() ? text : QRect(text.left(), text.top(), text.width(), text.height() / 2 + 2);
         const QString name =
             QFontMetrics(nameFont).elidedText(index.data().toString(), Qt::ElideRight, nameRect.width());
-        p->drawText(nameRect, Qt::AlignVCenter | Qt::AlignRight | Qt::TextSingleLine, name);
+        p->drawText(nameRect, Qt::AlignVCenter | Qt::AlignRight | Qt::AlignAbsolute | Qt::TextSingleLine, name);
         if (!phone.isEmpty()) {
             p->setFont(AppFonts::font(11));
             p->setPen(MyColors::withAlpha(white, 0.7));
@@ -192,7 +192,9 @@ QWidget *BPContacts::_check(const QString &label, bool value, std::function<void
     MyCheckBox::Options o;
     o.text = label;
     o.value = value;
+    // The picker's panel is dark in both themes: a white box with a black tick.
     o.color = MyColors::text_always_white();
+    o.checkColor = QColor(Qt::black);
     o.onChanged = std::move(onChange);
     auto *box = new MyCheckBox(o);
     box->setCursor(Qt::PointingHandCursor);
@@ -218,14 +220,16 @@ MyPopupDialog *BPContacts::_showPicker(QWidget *context, const QList<BPContact> 
             d->dismiss();
     };
 
-    QWidget *title = BulkDialogKit::titleRow(int(MyIcons::Kind::People), kBpContactsTitle, QStringLiteral(" "));
-    auto *subtitle = title->findChild<MyText *>(QStringLiteral("dialogSubtitle"));
-    const auto recount = [state, subtitle] {
-        if (subtitle)
-            subtitle->setText(BPText::contactsCount(int(state->all.size())) + QStringLiteral("  •  ")
-                              + BPText::contactsSelected(int(state->selected.size())));
+    const auto countLine = [state]() -> QString {
+        return BPText::contactsCount(int(state->all.size())) + QStringLiteral("  •  ")
+               + BPText::contactsSelected(int(state->selected.size()));
     };
-    recount();
+    QWidget *title = BulkDialogKit::titleRow(int(MyIcons::Kind::People), kBpContactsTitle, countLine());
+    auto *subtitle = title->findChild<MyText *>(QStringLiteral("dialogSubtitle"));
+    const auto recount = [subtitle, countLine] {
+        if (subtitle)
+            subtitle->setText(countLine());
+    };
 
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
@@ -307,10 +311,13 @@ MyPopupDialog *BPContacts::_showPicker(QWidget *context, const QList<BPContact> 
     QPushButton *confirm = BulkDialogKit::confirmButton();
     column->addWidget(BulkDialogKit::footer({cancel, confirm}));
 
+    // The picker stands 62% of the window high: the list takes what the rest leaves, at least
+    // three lines.
     QWidget *host = context && context->window() ? context->window() : Common::hostWindow();
     const int high = host ? int(host->height() * 0.62) : 400;
-    // The panel's title row and margins take about 90 pixels of the picker's height.
-    body->setFixedHeight(qMax(260, high - 90));
+    list->setFixedHeight(0);
+    const int others = body->sizeHint().height() + title->sizeHint().height() + 48;
+    list->setFixedHeight(qMax(3 * kBpContactsLine, high - others));
 
     MyPopupDialog *d =
         BulkDialogKit::dialog(context, title, body, kBpContactsWidth, [finish] { finish(std::nullopt, 0); });

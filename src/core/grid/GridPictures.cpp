@@ -1,6 +1,8 @@
 #include "core/grid/GridPictures.h"
 
 #include <QHash>
+#include <QMimeData>
+#include <QUrl>
 
 #include <algorithm>
 #include <memory>
@@ -38,6 +40,17 @@ QStringList imageFiles(const QStringList &paths)
         if (isImageFile(p))
             out << p;
     return out;
+}
+
+QStringList localFiles(const QMimeData *mime)
+{
+    QStringList files;
+    if (!mime || !mime->hasUrls())
+        return files;
+    for (const QUrl &url : mime->urls())
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    return files;
 }
 
 QString fileKey(const QString &path)

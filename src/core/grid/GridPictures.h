@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+class QMimeData;
+
 // Many pictures given to a grid at once: the file kinds a drop or a choice may hold, the key a
 // file name is matched by, the pairing of files with rows and the run of crop pages over the
 // pairs. Shared by the bulk grids; each grid says what a row's keys are and which rows the
@@ -19,6 +21,8 @@ bool isImageFile(const QString &path);
 // Names ending, in any letter case, in .xlsx or .xls.
 bool isWorkbookFile(const QString &path);
 QStringList imageFiles(const QStringList &paths);
+// The local files a drop carries; a link dragged from a browser has none and is passed over.
+QStringList localFiles(const QMimeData *mime);
 
 // The name without folders (after the last "/" or "\"), without its extension (from the last
 // "." on, when that "." is not the first character), trimmed and lower-cased.

@@ -15,6 +15,7 @@
 #include "ui/MyCheckBox.h"
 #include "ui/MyCrop.h"
 #include "ui/MyPopup.h"
+#include "ui/MyText.h"
 #include "ui/grid/GridView.h"
 
 #include <QBuffer>
@@ -236,6 +237,8 @@ private slots:
         auto *all = d->findChild<MyCheckBox *>(QStringLiteral("contactsSelectAll"));
         QTest::mouseClick(all, Qt::LeftButton);
         QVERIFY(all->value());
+        QCOMPARE(d->findChild<MyText *>(QStringLiteral("dialogSubtitle"))->sourceText(),
+                 QStringLiteral("5 مخاطب  •  2 انتخاب شده"));
         search->setText(QStringLiteral("zahra"));
         QVERIFY(!all->value());
         QTest::mouseClick(d->findChild<MyCheckBox *>(QStringLiteral("contactsPhotos")), Qt::LeftButton);
