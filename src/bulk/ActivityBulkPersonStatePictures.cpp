@@ -74,12 +74,11 @@ QList<GridPictures::Pair> _ActivityBulkPersonState::_imagePairs(const QStringLis
     GridPictures::MatchRules rules;
     rules.rowCount = rowCount();
     rules.start = start;
-    rules.keysOf = [this, phone](int i) {
+    rules.keysOf = [this, phone](int i, QStringList &keys) {
         const BPRow &r = *_rows[size_t(i)];
-        QStringList keys{bpStatePicturesKey(_effective(r, _nameColumn))};
+        keys << bpStatePicturesKey(_effective(r, _nameColumn));
         if (phone)
             keys << bpStatePicturesKey(_effective(r, *phone));
-        return keys;
     };
     rules.canFill = [this, start](int i) {
         const BPRow &r = *_rows[size_t(i)];

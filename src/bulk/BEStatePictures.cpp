@@ -63,10 +63,10 @@ QList<_ActivityBulkEditState::DropPair> _ActivityBulkEditState::_matchDrop(const
     GridPictures::MatchRules rules;
     rules.rowCount = int(visible.size());
     rules.start = target ? int(std::max<qsizetype>(0, visible.indexOf(target))) : 0;
-    rules.keysOf = [&](int i) {
+    rules.keysOf = [&](int i, QStringList &keys) {
         const BERow &row = *visible[i];
-        return QStringList{norm(row, row.isSku ? "sku_code" : "product_code"), norm(row, "bar_code"),
-                           row.name.trimmed().toLower()};
+        keys << norm(row, row.isSku ? "sku_code" : "product_code") << norm(row, "bar_code")
+             << row.name.trimmed().toLower();
     };
     QList<DropPair> pairs;
     for (const GridPictures::Pair &p : GridPictures::match(imageFiles, rules))

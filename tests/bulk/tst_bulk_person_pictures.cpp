@@ -504,6 +504,22 @@ private slots:
         QCOMPARE(s.filledCount(), 1);
     }
 
+    void contactsStopAtTheRowLimit()
+    {
+        _ActivityBulkPersonState s({}, 0);
+        s.initState();
+        s._addRows(_ActivityBulkPersonState::kMaxRows);
+        QCOMPARE(s.rowCount(), _ActivityBulkPersonState::kMaxRows);
+        for (int i = 0; i < _ActivityBulkPersonState::kMaxRows - 2; ++i)
+            s._set(*s.row(i), s._nameColumn, QStringLiteral("n%1").arg(i));
+        QList<BPContact> contacts;
+        for (int i = 0; i < 5; ++i)
+            contacts.append({QString::number(i), QStringLiteral("c%1").arg(i), {}, {}, {}, {}});
+        QCOMPARE(s._applyContacts(contacts), 2);
+        QCOMPARE(s.rowCount(), _ActivityBulkPersonState::kMaxRows);
+        QCOMPARE(s._typed(*s.row(s.rowCount() - 1), s._nameColumn), QStringLiteral("c1"));
+    }
+
     void contactsCommand()
     {
         // Edit mode refuses with the import's notice.

@@ -67,32 +67,48 @@ QList<Pair> match(const QStringList &files, const MatchRules &rules)
     QList<Pair> pairs;
     if (rules.rowCount <= 0 || files.isEmpty())
         return pairs;
-    // Key -> the rows that carry it, in grid order; each list is walked from its front as its
-    // rows are taken, so every row is looked at a bounded number of times.
-    QHash<QString, QList<int>> byKey;
-    byKey.reserve(rules.rowCount);
-    for (int r = 0; r < rules.rowCount; ++r) {
-        const QStringList keys = rules.keysOf ? rules.keysOf(r) : QStringList();
+    // Key -> the first of its rows, each row entry linking to the next row with the same key, in
+    // grid order (built from the last row up, each entry put in front). A lookup moves the head
+    // past rows already paired, so every entry is passed at most once in the whole command.
+    struct Entry
+    {
+        int row;
+        int next;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(size_t(rules.rowCount) * 2);
+    QHash<QString, int> head;
+    head.reserve(rules.rowCount * 2);
+    QStringList keys;
+    for (int r = rules.rowCount - 1; r >= 0; --r) {
+        keys.clear();
+        if (rules.keysOf)
+            rules.keysOf(r, keys);
         for (qsizetype k = 0; k < keys.size(); ++k) {
             const QString &key = keys[k];
             if (key.isEmpty() || keys.indexOf(key) < k) // a row named as its phone counts once
                 continue;
-            byKey[key].append(r);
+            auto it = head.find(key);
+            if (it == head.end()) {
+                head.insert(key, int(entries.size()));
+                entries.push_back({r, -1});
+            } else {
+                entries.push_back({r, *it});
+                *it = int(entries.size()) - 1;
+            }
         }
     }
-    QHash<QString, qsizetype> cursor;
     std::vector<char> paired(size_t(rules.rowCount), 0);
     QStringList waiting;
     for (const QString &file : files) {
         const QString key = fileKey(file);
-        const auto it = key.isEmpty() ? byKey.constEnd() : byKey.constFind(key);
+        auto it = key.isEmpty() ? head.end() : head.find(key);
         int row = -1;
-        if (it != byKey.constEnd()) {
-            qsizetype &at = cursor[key];
-            while (at < it->size() && paired[size_t(it->at(at))])
-                ++at;
-            if (at < it->size())
-                row = it->at(at);
+        if (it != head.end()) {
+            while (*it >= 0 && paired[size_t(entries[size_t(*it)].row)])
+                *it = entries[size_t(*it)].next;
+            if (*it >= 0)
+                row = entries[size_t(*it)].row;
         }
         if (row < 0) {
             waiting << file;

@@ -38,8 +38,9 @@ struct Pair
 struct MatchRules
 {
     int rowCount = 0;
-    // The keys a row is found by (already lower-cased; blank ones are passed over).
-    std::function<QStringList(int row)> keysOf;
+    // Appends the keys a row is found by to `keys` (already lower-cased; blank ones are passed
+    // over).
+    std::function<void(int row, QStringList &keys)> keysOf;
     std::function<QString(int row)> rowKeyOf;
     // Whether the ordered filling may give a file to the row.
     std::function<bool(int row)> canFill;

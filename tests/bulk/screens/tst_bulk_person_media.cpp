@@ -120,7 +120,15 @@ private slots:
         BPIndex::invalidate();
         m_book = ScriptedPhoneBook::install();
         m_book->addVCards(QString::fromUtf8(kBpMediaCards));
-        m_book->photos.insert("4", png(2400, 1200));
+        // Mina's photo comes in her card, folded over lines as phone books write it.
+        const QByteArray photo = png(2400, 1200).toBase64();
+        QString card = QStringLiteral("BEGIN:VCARD\nPHOTO;ENCODING=b;TYPE=PNG:");
+        for (qsizetype at = 0; at < photo.size(); at += 74)
+            card += (at ? QStringLiteral("\n ") : QString()) + QString::fromLatin1(photo.mid(at, 74));
+        card += QStringLiteral("\nUID:4\nEND:VCARD\n");
+        ScriptedPhoneBook photos;
+        photos.addVCards(card);
+        m_book->photos = photos.photos;
         m_book->photoFails.insert("5");
         BPContacts::setPhotoOption(false);
     }
