@@ -205,6 +205,7 @@ public:
     void _cropInto(BPRow &row, const QString &file);
     // The menu's "images" (nothing dropped) and dropped images: matched, confirmed, cropped.
     void _pickImages(const QStringList &dropped = {}, BPRow *startRow = nullptr);
+    void _pickImages(BPRow *startRow) { _pickImages({}, startRow); }
     QList<GridPictures::Pair> _imagePairs(const QStringList &files, BPRow *startRow);
     void _runImageQueue(const QList<GridPictures::Pair> &pairs);
     // Reads a file the user chose or dropped: a regular file that decodes as a picture.

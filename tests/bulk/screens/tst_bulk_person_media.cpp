@@ -9,9 +9,11 @@
 #include "bulk/BPIndex.h"
 #include "bulk/screens/ActivityBulkPerson.h"
 #include "bulk/screens/BulkScreens.h"
+#include "core/G.h"
 #include "core/ScreenHooks.h"
 #include "core/grid/GridModel.h"
 #include "db/DB.h"
+#include "db/Sqlite.h"
 #include "ui/MyCheckBox.h"
 #include "ui/MyCrop.h"
 #include "ui/MyPopup.h"
@@ -170,6 +172,23 @@ private slots:
         QVERIFY(s->row(0)->hasImage && s->row(1)->hasImage);
         QCOMPARE(QImage::fromData(s->row(1)->image).width(), 40);
         QCOMPARE(QImage::fromData(s->row(0)->image).width(), 50);
+        // Saved, Reza's id taken by a person stored meanwhile: his picture follows his new id.
+        const qint64 taken = s->row(1)->id;
+        DB::insert(
+            QStringLiteral("person"),
+            {KeyValue(QStringLiteral("person_id"), taken), KeyValue(QStringLiteral("name"), QStringLiteral("Other"))},
+            false, false);
+        QVERIFY(s->_writeAll(s->_rowsToSave()).result.ok);
+        const auto idOf = [](const QString &name) {
+            SqlStatement st = DB::db().prepare(QStringLiteral("SELECT person_id FROM person WHERE name = ?"));
+            st.bind(1, name);
+            return st.step() ? st.int64(0) : qint64(0);
+        };
+        const qint64 reza = idOf(QStringLiteral("Reza"));
+        QVERIFY(reza > 0 && reza != taken);
+        QCOMPARE(QImage(G::imgDir() + QStringLiteral("person_%1.jpg").arg(reza)).width(), 40);
+        QCOMPARE(QImage(G::imgDir() + QStringLiteral("person_%1.jpg").arg(idOf(QStringLiteral("Sara")))).width(), 50);
+        QVERIFY(!QFile::exists(G::imgDir() + QStringLiteral("person_%1.jpg").arg(taken)));
     }
 
     void oneImageOverARowCropsAtOnce()
