@@ -302,7 +302,7 @@ MyPopupDialog *BPContacts::_showPicker(QWidget *context, const QList<BPContact> 
     photos->setObjectName(QStringLiteral("contactsPhotos"));
     column->addWidget(photos);
     QWidget *skip =
-        _check(QStringLiteral("مخاطبینی که قبلا ثبت شده‌اند نادیده گرفته شوند"),
+        _check(QStringLiteral("مخاطبینی که قبلاً ثبت شده‌اند نادیده گرفته شوند"),
                state->skip, [state](bool on) { state->skip = on; });
     skip->setObjectName(QStringLiteral("contactsSkip"));
     column->addWidget(skip);

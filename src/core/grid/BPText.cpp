@@ -62,7 +62,7 @@ QString BPText::imgFiles(int n) { return QString::number(n) + QStringLiteral(" �
 
 QString BPText::contactsCount(int n) { return QString::number(n) + QStringLiteral(" مخاطب"); }
 
-QString BPText::contactsSelected(int n) { return QString::number(n) + QStringLiteral(" انتخاب شده"); }
+QString BPText::contactsSelected(int n) { return QString::number(n) + QStringLiteral(" انتخاب‌شده"); }
 
 QString BPText::contactsSkipped(int n)
 {

@@ -265,7 +265,7 @@ private slots:
         QTest::mouseClick(all, Qt::LeftButton);
         QVERIFY(all->value());
         QCOMPARE(d->findChild<MyText *>(QStringLiteral("dialogSubtitle"))->sourceText(),
-                 QStringLiteral("5 مخاطب  •  2 انتخاب شده"));
+                 QStringLiteral("5 مخاطب  •  2 انتخاب‌شده"));
         search->setText(QStringLiteral("zahra"));
         QVERIFY(!all->value());
         QTest::mouseClick(d->findChild<MyCheckBox *>(QStringLiteral("contactsPhotos")), Qt::LeftButton);
