@@ -5,7 +5,6 @@
 
 #include "bulk/BEImagePicker.h"
 #include "core/MyIcons.h"
-#include "core/grid/BPText.h"
 #include "core/grid/GridModel.h"
 #include "core/grid/GridPictures.h"
 
@@ -27,17 +26,11 @@ void ActivityBulkPerson::setupMedia()
         BEImagePicker::crop(self, path, bytes, std::move(answer));
     };
     ui.confirmImages = [](int files, std::function<void()> start) {
-        MyPopup::dialogAlert(
-            QStringLiteral("افزودن گروهی تصویر"),
-            {.desc = BPText::imgFiles(files) + QLatin1Char('\n')
-                     + QStringLiteral("اگر نام فایل با نام شخص یا شماره تلفن یکی باشد ، خودکار به "
-                                      "همان ردیف وصل می‌شود ؛ بقیه به ترتیب."),
-             .yes = QStringLiteral("شروع"),
-             .no = QStringLiteral("انصراف"),
-             .yes_work = std::move(start),
-             .no_work = [] {},
-             .title_icon = MyIcons::Kind::AddPhoto,
-             .plainDesc = true});
+        BEImagePicker::confirmBatch(
+            QStringLiteral("افزودن گروهی تصویر"), files,
+            QStringLiteral("اگر نام فایل با نام شخص یا شماره تلفن یکی باشد ، خودکار به "
+                           "همان ردیف وصل می‌شود ؛ بقیه به ترتیب."),
+            std::move(start));
     };
     ui.pickContacts = [self](BPContacts::Answer answer) {
         if (self)
