@@ -301,9 +301,9 @@ MyPopupDialog *BPContacts::_showPicker(QWidget *context, const QList<BPContact> 
         _check(QStringLiteral("تصویر مخاطبین هم وارد شود"), state->photos, [state](bool on) { state->photos = on; });
     photos->setObjectName(QStringLiteral("contactsPhotos"));
     column->addWidget(photos);
-    QWidget *skip =
-        _check(QStringLiteral("مخاطبینی که قبلاً ثبت شده‌اند نادیده گرفته شوند"),
-               state->skip, [state](bool on) { state->skip = on; });
+    QWidget *skip = _check(
+        QStringLiteral("مخاطبینی که قبلاً ثبت شده‌اند نادیده گرفته شوند"),
+        state->skip, [state](bool on) { state->skip = on; });
     skip->setObjectName(QStringLiteral("contactsSkip"));
     column->addWidget(skip);
 
