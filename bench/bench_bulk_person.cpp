@@ -29,6 +29,11 @@
 // emptied and the count. Against the same texts written into the same cells of a bare cell
 // store (GridCellStore). Medians of 9; each sample applies three times.
 // bulk_person_undo_5000 and bulk_person_paste_5000: see commandFigures.
+// bulk_person_match_images: the many-pictures command's matching and filling of 5,000 file
+// names (half of them a row's name in other letter case, half matching nothing) over 5,000
+// named rows with phones, against a bare QHash from the rows' lower-cased names and phones to
+// their indexes, built and probed with the same file keys, and a plain loop for the rest.
+// Three runs inside each sample, medians of 15.
 
 #include "common/BareDb.h"
 #include "common/BenchAccount.h"
@@ -42,6 +47,7 @@
 #include "bulk/screens/ActivityBulkPerson.h"
 #include "core/grid/GridCellStore.h"
 #include "core/grid/GridTsv.h"
+#include "core/grid/GridPictures.h"
 #include "core/G.h"
 #include "core/MyDate.h"
 #include "core/grid/GridModel.h"
@@ -498,6 +504,66 @@ void commandFigures()
         std::printf("empty\n");
 }
 
+void matchImagesFigures()
+{
+    constexpr int kRows = 5000;
+    _ActivityBulkPersonState s({}, 0);
+    s.initState();
+    s._addRows(kRows);
+    const BPColumn phone = *BPColumns::byKey(QStringLiteral("phone"));
+    std::vector<QString> names, phones;
+    for (int i = 0; i < s.rowCount() && i < kRows; ++i) {
+        names.push_back(QStringLiteral("Person Name %1").arg(i));
+        phones.push_back(QStringLiteral("0912%1").arg(1000000 + i));
+        s._set(*s.row(i), s._nameColumn, names.back());
+        s._set(*s.row(i), phone, phones.back());
+    }
+    QStringList files;
+    for (int i = 0; i < kRows; ++i)
+        files << (i % 2 == 0 ? QStringLiteral("C:\\pictures\\person name %1.JPG").arg((i * 7) % kRows)
+                             : QStringLiteral("/home/u/pictures/IMG_%1.png").arg(i));
+    qsizetype pairs = 0;
+    const auto ours = [&] {
+        for (int k = 0; k < 3; ++k)
+            pairs = s._imagePairs(files, nullptr).size();
+    };
+    const auto bare = [&] {
+        for (int k = 0; k < 3; ++k) {
+            QHash<QString, int> byKey;
+            byKey.reserve(2 * int(names.size()));
+            for (int i = int(names.size()) - 1; i >= 0; --i) {
+                byKey.insert(names[size_t(i)].trimmed().toLower(), i);
+                byKey.insert(phones[size_t(i)].trimmed().toLower(), i);
+            }
+            std::vector<char> taken(names.size(), 0);
+            QList<std::pair<int, QString>> out;
+            QStringList rest;
+            for (const QString &f : files) {
+                const auto it = byKey.constFind(GridPictures::fileKey(f));
+                if (it != byKey.cend() && !taken[size_t(*it)]) {
+                    taken[size_t(*it)] = 1;
+                    out.append({*it, f});
+                } else {
+                    rest << f;
+                }
+            }
+            size_t next = 0;
+            for (const QString &f : std::as_const(rest)) {
+                while (next < taken.size() && taken[next])
+                    ++next;
+                if (next >= taken.size())
+                    break;
+                taken[next] = 1;
+                out.append({int(next), f});
+            }
+            pairs = out.size();
+        }
+    };
+    measure::compare(
+        "bulk_person_match_images", 15, [] {}, ours, bare);
+    std::printf("bulk_person_match_images_pairs %lld count\n", qint64(pairs));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -526,6 +592,7 @@ int main(int argc, char **argv)
     applyFigures();
     commandFigures();
     std::fflush(stdout);
+    matchImagesFigures();
     try {
         saveFigures(user);
     } catch (const std::exception &e) {

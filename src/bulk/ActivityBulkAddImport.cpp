@@ -12,6 +12,7 @@
 #include "core/ServerAddress.h"
 #include "core/grid/BEThousandFormatter.h"
 #include "core/grid/BPText.h"
+#include "core/grid/GridPictures.h"
 #include "db/DB.h"
 
 #include <QDebug>
@@ -353,11 +354,7 @@ QList<std::pair<QString, QString>> _ActivityBulkAddState::_matchImages(const QSt
     QStringList rest;
     const auto cellOf = [this](const BARow &r, const QString &key) { return _rawKey(r, key).trimmed().toLower(); };
     for (const QString &file : files) {
-        // The file's own name, whichever separator its path uses.
-        QString stem = file.mid(qMax(file.lastIndexOf(QLatin1Char('\\')), file.lastIndexOf(QLatin1Char('/'))) + 1);
-        if (const qsizetype dot = stem.lastIndexOf(QLatin1Char('.')); dot > 0)
-            stem.truncate(dot);
-        stem = stem.trimmed().toLower();
+        const QString stem = GridPictures::fileKey(file);
         const BARow *match = nullptr;
         if (!stem.isEmpty())
             for (const auto &r : _rows) {
@@ -421,53 +418,36 @@ void _ActivityBulkAddState::_pickImages(const QStringList &dropped, BARow *start
 
 void _ActivityBulkAddState::_runImageQueue(const QList<std::pair<QString, QString>> &pairs)
 {
-    // One crop page after another: each answer goes on with the next pair.
-    struct Run
-    {
-        QList<std::pair<QString, QString>> pairs;
-        int next = 0;
-        int count = 0;
-        std::function<void()> step;
-    };
-    auto run = std::make_shared<Run>();
-    run->pairs = pairs;
+    QList<GridPictures::Pair> queue;
+    for (const auto &pair : pairs)
+        queue.append({-1, pair.first, pair.second});
     QPointer<_ActivityBulkAddState> self(this);
-    std::weak_ptr<Run> weak = run;
-    run->step = [self, weak] {
-        const std::shared_ptr<Run> r = weak.lock();
-        if (!r || !self)
-            return;
-        while (r->next < r->pairs.size()) {
-            if (!self->_shown())
-                return;
-            // Named copies, not a structured binding: a lambda below captures the key.
-            const QString key = r->pairs[r->next].first;
-            const QString file = r->pairs[r->next].second;
-            ++r->next;
-            const QByteArray bytes = _readPictureFile(file);
-            if (bytes.isEmpty())
-                continue;
-            if (!self->_shown())
-                return;
-            if (!self->_importUi.crop)
-                continue;
-            // The run lives as long as a crop page holds its answer.
-            self->_importUi.crop(bytes, [self, r, key](const QByteArray &jpeg) {
-                if (!self || !self->_shown())
-                    return;
-                if (!jpeg.isEmpty())
-                    if (BARow *row = self->rowByKey(key)) {
-                        self->_applyImageTo(*row, jpeg);
-                        ++r->count;
-                    }
-                r->step();
-            });
+    GridPictures::QueueSteps steps;
+    steps.shown = [self] { return self && self->_shown(); };
+    steps.read = [](const QString &file) {
+        const QByteArray bytes = _readPictureFile(file);
+        return bytes.isEmpty() ? std::nullopt : std::optional<QByteArray>(bytes);
+    };
+    steps.crop = [self](const GridPictures::Pair &, const QByteArray &bytes,
+                        std::function<void(const std::optional<QByteArray> &)> answer) {
+        if (!self || !self->_importUi.crop) {
+            answer(std::nullopt);
             return;
         }
-        if (self->_shown())
-            emit self->notice(BPText::imgDone(r->count));
+        self->_importUi.crop(bytes, [answer](const QByteArray &jpeg) {
+            answer(jpeg.isEmpty() ? std::nullopt : std::optional<QByteArray>(jpeg));
+        });
     };
-    // The first step holds the run until the first crop page takes it over.
-    const std::shared_ptr<Run> keep = run;
-    keep->step();
+    steps.attach = [self](const GridPictures::Pair &pair, const QByteArray &jpeg) {
+        BARow *row = self ? self->rowByKey(pair.rowKey) : nullptr;
+        if (!row)
+            return false;
+        self->_applyImageTo(*row, jpeg);
+        return true;
+    };
+    steps.done = [self](int attached) {
+        if (self)
+            emit self->notice(BPText::imgDone(attached));
+    };
+    GridPictures::runQueue(queue, std::move(steps));
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "bulk/BPColumns.h"
+#include "bulk/BPContacts.h"
 #include "bulk/BPDraft.h"
 #include "bulk/BPImport.h"
 #include "bulk/BPRow.h"
 #include "bulk/BPSave.h"
 #include "core/grid/GridCellStore.h"
+#include "core/grid/GridPictures.h"
 
 #include <QHash>
 #include <QList>
@@ -234,6 +236,37 @@ public:
     void _discardNewImages();
     void dispose();
     bool disposed() const { return m_disposed; }
+    // Pictures and contacts (the dialogs they open come from the screen through _mediaUi).
+    struct MediaUi
+    {
+        std::function<bool()> shown; // the screen still open (a crop page above it counts)
+        std::function<QStringList()> pickImageFiles;
+        // The crop page on the bytes for the row's work path: the cropped JPEG or none, once.
+        std::function<void(const QString &path, const QByteArray &bytes,
+                           std::function<void(const std::optional<QByteArray> &)> answer)>
+            crop;
+        std::function<void(int files, std::function<void()> start)> confirmImages;
+        // The workbook import of a dropped workbook.
+        std::function<void(const QString &file)> importWorkbook;
+        std::function<void(BPContacts::Answer answer)> pickContacts;
+        std::function<void(const QString &title, const QString &text)> message;
+    };
+    MediaUi _mediaUi;
+    bool _mediaShown() const { return !_mediaUi.shown || _mediaUi.shown(); }
+    // Files dropped on the screen; `target` is the row under the drop point.
+    void _takeDropped(const QStringList &files, BPRow *target);
+    void _cropInto(BPRow &row, const QString &file);
+    // The menu's "images" (nothing dropped) and dropped images: matched, confirmed, cropped.
+    void _pickImages(const QStringList &dropped = {}, BPRow *startRow = nullptr);
+    void _pickImages(BPRow *startRow) { _pickImages({}, startRow); }
+    QList<GridPictures::Pair> _imagePairs(const QStringList &files, BPRow *startRow);
+    void _runImageQueue(const QList<GridPictures::Pair> &pairs);
+    // Reads a file the user chose or dropped: a regular file that decodes as a picture.
+    static std::optional<QByteArray> _readPictureFile(const QString &file);
+    // The menu's "contacts".
+    void _importContacts();
+    // The picked contacts as new rows in one undo step; the number added.
+    int _applyContacts(const QList<BPContact> &contacts);
 
     GridCellStore *store() { return &_store; }
     const GridCellStore *store() const { return &_store; }

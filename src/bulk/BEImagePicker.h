@@ -51,6 +51,9 @@ public:
     static void pick(QWidget *context, const QString &path, Answer answer);
     static void crop(QWidget *context, const QString &path, const QByteArray &bytes, Answer answer);
     static std::optional<QByteArray> _chooseBytes(QWidget *context);
+    // The question before a batch of pictures: the number of files, then how they are matched;
+    // "شروع" starts the batch, "انصراف" does nothing.
+    static void confirmBatch(const QString &title, int files, const QString &how, std::function<void()> start);
     // Reads a file the user chose or dropped, within kMaxPickedBytes and only when it decodes
     // as a picture; none otherwise.
     static std::optional<QByteArray> readPicked(const QString &file);

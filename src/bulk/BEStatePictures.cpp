@@ -3,10 +3,10 @@
 
 #include "bulk/BEImagePicker.h"
 #include "core/G.h"
+#include "core/grid/GridPictures.h"
 #include "db/DB.h"
 #include "db/Img.h"
 
-#include <QSet>
 #include <QtDebug>
 
 #include <exception>
@@ -23,16 +23,6 @@ void beStatePicturesStamp(const BERow &row, const QString &path)
     } catch (const std::exception &e) {
         qDebug().noquote() << QStringLiteral("BEImagePicker.writeFile : ") + QString::fromUtf8(e.what());
     }
-}
-
-QString beStatePicturesBase(const QString &file)
-{
-    const qsizetype cut = std::max(file.lastIndexOf(u'\\'), file.lastIndexOf(u'/'));
-    QString base = cut >= 0 ? file.mid(cut + 1) : file;
-    const qsizetype dot = base.lastIndexOf(u'.');
-    if (dot > 0)
-        base = base.left(dot);
-    return base.trimmed().toLower();
 }
 
 } // namespace
@@ -60,61 +50,26 @@ bool _ActivityBulkEditState::_removeImage(const BERow &row)
     return true;
 }
 
-QStringList _ActivityBulkEditState::_imageFiles(const QStringList &files)
-{
-    QStringList out;
-    for (const QString &file : files) {
-        const QString lower = file.toLower();
-        if (lower.endsWith(QLatin1String(".jpg")) || lower.endsWith(QLatin1String(".jpeg"))
-            || lower.endsWith(QLatin1String(".png")) || lower.endsWith(QLatin1String(".webp"))
-            || lower.endsWith(QLatin1String(".bmp")))
-            out << file;
-    }
-    return out;
-}
+QStringList _ActivityBulkEditState::_imageFiles(const QStringList &files) { return GridPictures::imageFiles(files); }
 
 QList<_ActivityBulkEditState::DropPair> _ActivityBulkEditState::_matchDrop(const QStringList &imageFiles,
                                                                            const QList<const BERow *> &visible,
                                                                            const BERow *target)
 {
-    QSet<QString> used;
-    QList<DropPair> pairs;
-    QStringList rest;
+    // A row is found by its code, its bar code or its name; the rest go down from the target.
     const auto norm = [](const BERow &row, const char *column) {
         return row.data.text(QString::fromLatin1(column)).trimmed().toLower();
     };
-    for (const QString &file : imageFiles) {
-        const QString base = beStatePicturesBase(file);
-        const BERow *winner = nullptr;
-        if (!base.isEmpty()) {
-            for (const BERow *row : visible) {
-                if (used.contains(row->key()))
-                    continue;
-                const QString code = norm(*row, row->isSku ? "sku_code" : "product_code");
-                if (base == code || base == norm(*row, "bar_code") || base == row->name.trimmed().toLower()) {
-                    winner = row;
-                    break;
-                }
-            }
-        }
-        if (winner) {
-            used.insert(winner->key());
-            pairs.append({winner, file});
-        } else {
-            rest.append(file);
-        }
-    }
-    qsizetype start = target ? visible.indexOf(target) : 0;
-    if (start < 0)
-        start = 0;
-    qsizetype at = start;
-    for (const QString &file : std::as_const(rest)) {
-        while (at < visible.size() && used.contains(visible[at]->key()))
-            ++at;
-        if (at >= visible.size())
-            break;
-        used.insert(visible[at]->key());
-        pairs.append({visible[at], file});
-    }
+    GridPictures::MatchRules rules;
+    rules.rowCount = int(visible.size());
+    rules.start = target ? int(std::max<qsizetype>(0, visible.indexOf(target))) : 0;
+    rules.keysOf = [&](int i, QStringList &keys) {
+        const BERow &row = *visible[i];
+        keys << norm(row, row.isSku ? "sku_code" : "product_code") << norm(row, "bar_code")
+             << row.name.trimmed().toLower();
+    };
+    QList<DropPair> pairs;
+    for (const GridPictures::Pair &p : GridPictures::match(imageFiles, rules))
+        pairs.append({visible[p.row], p.file});
     return pairs;
 }

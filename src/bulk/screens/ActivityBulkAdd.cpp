@@ -12,6 +12,7 @@
 #include "core/grid/BPText.h"
 #include "core/grid/GridModel.h"
 #include "core/grid/GridNoticeQueue.h"
+#include "core/grid/GridPictures.h"
 #include "core/grid/GridValidationMarks.h"
 #include "ui/CommonUi.h"
 #include "ui/MyBottomSheet.h"
@@ -745,10 +746,7 @@ void ActivityBulkAdd::dropEvent(QDropEvent *event)
 {
     BARow *row = m_view ? _rowAt(event->position().toPoint()) : nullptr;
     clearDrag();
-    QStringList files;
-    for (const QUrl &url : event->mimeData()->urls())
-        if (url.isLocalFile())
-            files << url.toLocalFile();
+    const QStringList files = GridPictures::localFiles(event->mimeData());
     if (!m_view || files.isEmpty()) {
         event->ignore();
         return;

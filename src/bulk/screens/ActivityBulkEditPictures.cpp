@@ -7,6 +7,7 @@
 #include "bulk/screens/BENameCell.h"
 #include "core/MyIcons.h"
 #include "core/grid/BPText.h"
+#include "core/grid/GridPictures.h"
 #include "core/grid/GridModel.h"
 #include "ui/MyBottomSheet.h"
 #include "ui/MyPopup.h"
@@ -16,22 +17,10 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QTableView>
-#include <QUrl>
-
-#include <memory>
 
 namespace {
 
-QStringList activityBulkEditPicturesFiles(const QMimeData *mime)
-{
-    QStringList files;
-    if (!mime || !mime->hasUrls())
-        return files;
-    for (const QUrl &url : mime->urls())
-        if (url.isLocalFile())
-            files << url.toLocalFile();
-    return files;
-}
+QStringList activityBulkEditPicturesFiles(const QMimeData *mime) { return GridPictures::localFiles(mime); }
 
 } // namespace
 
@@ -265,47 +254,29 @@ void ActivityBulkEdit::_cropInto(const QString &rowKey, const QString &file)
 
 void ActivityBulkEdit::_runImageQueue(const QList<QPair<QString, QString>> &pairs)
 {
-    // One crop page at a time, each waiting for the user.
-    struct Queue
-    {
-        QList<QPair<QString, QString>> pairs;
-        int next = 0;
-        int count = 0;
-        std::function<void()> step;
-    };
-    auto queue = std::make_shared<Queue>();
-    queue->pairs = pairs;
+    QList<GridPictures::Pair> queue;
+    for (const auto &pair : pairs)
+        queue.append({-1, pair.first, pair.second});
     QPointer<ActivityBulkEdit> self(this);
-    std::weak_ptr<Queue> weak = queue;
-    queue->step = [self, weak] {
-        const std::shared_ptr<Queue> q = weak.lock();
-        if (!q)
-            return;
-        const auto finish = [self, q] {
-            if (self && self->isVisible())
-                self->notice(BPText::imgDone(q->count));
-        };
-        while (q->next < q->pairs.size()) {
-            if (!self || !self->isVisible())
-                return;
-            // Named copies, not a structured binding: a lambda below captures the key.
-            const QString rowKey = q->pairs[q->next].first;
-            const QString file = q->pairs[q->next].second;
-            ++q->next;
-            const BERow *row = self->m_state->_rowByKey.value(rowKey);
-            const std::optional<QByteArray> bytes = row ? BEImagePicker::readPicked(file) : std::nullopt;
-            if (!bytes)
-                continue;
-            BEImagePicker::crop(self, self->m_state->_imgAddress(*row), *bytes,
-                                [self, q, rowKey](const std::optional<QByteArray> &cropped) {
-                                    if (cropped && self && self->isVisible() && self->_applyImageTo(rowKey, *cropped))
-                                        ++q->count;
-                                    q->step();
-                                });
+    GridPictures::QueueSteps steps;
+    steps.shown = [self] { return self && self->isVisible(); };
+    steps.read = [self](const QString &file) {
+        return self ? BEImagePicker::readPicked(file) : std::optional<QByteArray>();
+    };
+    steps.crop = [self](const GridPictures::Pair &pair, const QByteArray &bytes, BEImagePicker::Answer answer) {
+        const BERow *row = self ? self->m_state->_rowByKey.value(pair.rowKey) : nullptr;
+        if (!row) {
+            answer(std::nullopt);
             return;
         }
-        finish();
+        BEImagePicker::crop(self, self->m_state->_imgAddress(*row), bytes, std::move(answer));
     };
-    // The step holds the queue only weakly; each crop page's answer holds it until the next.
-    queue->step();
+    steps.attach = [self](const GridPictures::Pair &pair, const QByteArray &cropped) {
+        return self && self->_applyImageTo(pair.rowKey, cropped);
+    };
+    steps.done = [self](int attached) {
+        if (self)
+            self->notice(BPText::imgDone(attached));
+    };
+    GridPictures::runQueue(queue, std::move(steps));
 }

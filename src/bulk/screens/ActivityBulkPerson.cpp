@@ -386,6 +386,7 @@ ActivityBulkPerson::ActivityBulkPerson(const QList<qint64> &ids, int startRows, 
 
     setAcceptDrops(true);
     installRowTools();
+    setupMedia();
 
     m_empty = new QLabel(QStringLiteral("ردیف‌ها را پر کن یا از اکسل بچسبان"), m_body);
     m_empty->setObjectName(QStringLiteral("bulkPersonEmpty"));
@@ -878,14 +879,6 @@ void ActivityBulkPerson::dragMoveEvent(QDragMoveEvent *event)
 }
 
 void ActivityBulkPerson::dragLeaveEvent(QDragLeaveEvent *) { clearDrag(); }
-
-void ActivityBulkPerson::dropEvent(QDropEvent *event)
-{
-    // Pictures and workbooks dropped here are taken in by the grid's import, which is not
-    // built yet.
-    event->ignore();
-    clearDrag();
-}
 
 void ActivityBulkPerson::attachEditor(QLineEdit *editor, const QString &rowKey, const BPColumn &column)
 {

@@ -124,6 +124,8 @@ public:
     // Files dragged over the page: the row whose name lies under the point, or the whole page.
     void _hover(const QPoint &posInPage);
     BPRow *_rowAt(const QPoint &posInPage) const;
+    // Files dropped on the page: a workbook to the import, pictures to the rows.
+    void _onDropFiles(const QStringList &files, const QPoint &posInPage);
     // The dialog a cell opened last (tests drive it).
     MyPopupDialog *lastDialog() const { return m_lastDialog; }
     GridColumnChooser *columnChooser() const { return m_chooser; }
@@ -191,6 +193,7 @@ private:
     bool frameFilter(QObject *watched, QEvent *event);
     void watchWindow();
     bool takesWheel(QObject *watched, QEvent *event);
+    void setupMedia();
 
     _ActivityBulkPersonState *m_state;
     bool m_denied = false;

@@ -3,6 +3,7 @@
 #include "bulk/screens/ActivityBulkPerson.h"
 
 #include "bulk/BPDraft.h"
+#include "core/platform/PhoneBook.h"
 #include "core/MyColors.h"
 #include "core/MyIcons.h"
 #include "core/grid/GridDraftKeeper.h"
@@ -176,13 +177,16 @@ void ActivityBulkPerson::_onMenu(const QString &key)
         _showHelp();
 }
 
-// The imports and pictures join the grid through these; each is connected where its command
-// is built.
-bool ActivityBulkPerson::_menuHasPhoneBook() const { return false; }
+// The pictures and the phone book: the phone book's entry shows only where there is one.
+bool ActivityBulkPerson::_menuHasPhoneBook() const
+{
+    const std::shared_ptr<PhoneBookService> book = PhoneBook::service();
+    return book && book->hasPhoneBook();
+}
 
-void ActivityBulkPerson::_menuImages() { }
+void ActivityBulkPerson::_menuImages() { m_state->_pickImages(nullptr); }
 
-void ActivityBulkPerson::_menuContacts() { }
+void ActivityBulkPerson::_menuContacts() { m_state->_importContacts(); }
 
 void ActivityBulkPerson::_menuSelectAll()
 {

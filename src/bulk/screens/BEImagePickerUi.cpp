@@ -1,10 +1,13 @@
 // Choosing and cropping the row pictures of the bulk grids (BEImagePicker's screen half).
 #include "bulk/BEImagePicker.h"
 
+#include "core/MyIcons.h"
+#include "core/grid/BPText.h"
 #include "db/ImageCrop.h"
 #include "ui/CommonUi.h"
 #include "ui/MyCrop.h"
 #include "ui/MyImageView.h"
+#include "ui/MyPopup.h"
 
 #include <QFile>
 #include <QPointer>
@@ -80,4 +83,15 @@ void BEImagePicker::crop(QWidget *context, const QString &path, const QByteArray
             answer(out);
     });
     Common::openActivity(page);
+}
+
+void BEImagePicker::confirmBatch(const QString &title, int files, const QString &how, std::function<void()> start)
+{
+    MyPopup::dialogAlert(title, {.desc = BPText::imgFiles(files) + QLatin1Char('\n') + how,
+                                 .yes = QStringLiteral("شروع"),
+                                 .no = QStringLiteral("انصراف"),
+                                 .yes_work = std::move(start),
+                                 .no_work = [] {},
+                                 .title_icon = MyIcons::Kind::AddPhoto,
+                                 .plainDesc = true});
 }

@@ -1,12 +1,12 @@
 #include "bulk/screens/BulkAddImportUi.h"
 
+#include "bulk/BEImagePicker.h"
 #include "bulk/screens/ActivityBulkAdd.h"
 #include "bulk/screens/BAImportDialogs.h"
 #include "bulk/screens/BAImportWizard.h"
 
 #include "core/MyColors.h"
 #include "core/MyIcons.h"
-#include "core/grid/BPText.h"
 #include "ui/CommonUi.h"
 #include "ui/MyCrop.h"
 #include "ui/MyPopup.h"
@@ -102,21 +102,14 @@ void install(ActivityBulkAdd *page)
         Common::openActivity(crop);
     };
     ui.confirmBatch = [](int files, std::function<void()> start) {
-        MyPopup::dialogAlert(
-            QStringLiteral("افزودن گروهی تصاویر"),
-            {.desc =
-                 BPText::imgFiles(files) + QLatin1Char('\n')
-                 + QStringLiteral(
-                     "تصویرها را در این صفحه رها کنید یا با دکمهٔ انتخاب، آن‌ها را برگزینید. اگر نام "
-                     "فایل با کد کالا، بارکد یا نام کالا یکسان باشد، تصویر به‌صورت خودکار به همان "
-                     "ردیف اختصاص داده می‌شود؛ تصویرهای باقی‌مانده نیز به‌ترتیب به ردیف‌های بدون "
-                     "تصویر اختصاص می‌یابند."),
-             .yes = QStringLiteral("شروع"),
-             .no = QStringLiteral("انصراف"),
-             .yes_work = std::move(start),
-             .no_work = [] {},
-             .title_icon = MyIcons::Kind::AddPhoto,
-             .plainDesc = true});
+        BEImagePicker::confirmBatch(
+            QStringLiteral("افزودن گروهی تصاویر"), files,
+            QStringLiteral(
+                "تصویرها را در این صفحه رها کنید یا با دکمهٔ انتخاب، آن‌ها را برگزینید. اگر نام "
+                "فایل با کد کالا، بارکد یا نام کالا یکسان باشد، تصویر به‌صورت خودکار به همان "
+                "ردیف اختصاص داده می‌شود؛ تصویرهای باقی‌مانده نیز به‌ترتیب به ردیف‌های بدون "
+                "تصویر اختصاص می‌یابند."),
+            std::move(start));
     };
 }
 

@@ -107,3 +107,11 @@ QString BPText::colApplySelected(int n)
 }
 
 QString BPText::colDone(int n) { return QString::number(n) + QStringLiteral(" سلول پر شد"); }
+QString BPText::contactsCount(int n) { return QString::number(n) + QStringLiteral(" مخاطب"); }
+
+QString BPText::contactsSelected(int n) { return QString::number(n) + QStringLiteral(" انتخاب‌شده"); }
+
+QString BPText::contactsSkipped(int n)
+{
+    return QStringLiteral("  ( ") + QString::number(n) + QStringLiteral(" مخاطب تکراری رد شد )");
+}

@@ -37,4 +37,8 @@ public:
     static QString appBarReady(int n);
     static QString appBarChanges(int n);
     static QString appBarSelected(int n);
+    // The person grid's phone-book import.
+    static QString contactsCount(int n);
+    static QString contactsSelected(int n);
+    static QString contactsSkipped(int n);
 };

@@ -6,6 +6,7 @@
 #include "LineItemsHost.h"
 #include "BarcodePictures.h"
 #include "ScriptedGeolocation.h"
+#include "ScriptedPhoneBook.h"
 #include "ScriptedVideoSource.h"
 #include "core/platform/ImageFileVideoSource.h"
 #include "tools/screens/BarcodeScaner.h"
@@ -129,6 +130,7 @@
 #include "ui/grid/GridColumnChooser.h"
 #include "bulk/screens/ActivityBulkAdd.h"
 #include "bulk/BPDraft.h"
+#include "bulk/BPContacts.h"
 #include "bulk/screens/ActivityBulkPerson.h"
 #include "bulk/screens/BulkPersonColumnSelector.h"
 #include "bulk/screens/BADate.h"
@@ -1113,6 +1115,40 @@ void addProgramScreens()
         ActivityBulkPerson *page = bulkPersonSelection();
         QTimer::singleShot(
             0, page, [page] { galleryLayMenu(page, page->_columnMenu(*BPColumns::byKey(QStringLiteral("phone")))); });
+    });
+    // The bulk person entry's many pictures: the question before the crop pages.
+    add(QStringLiteral("ActivityBulkPerson_images"), [] {
+        BPDraft::remove();
+        auto *page = new ActivityBulkPerson({}, 5);
+        Common::openActivity(page);
+        QCoreApplication::processEvents();
+        _ActivityBulkPersonState *s = page->state();
+        s->_set(*s->row(0), s->_nameColumn, QStringLiteral("مریم احمدی"));
+        s->_set(*s->row(1), s->_nameColumn, QStringLiteral("رضا کریمی"));
+        s->_pickImages({QStringLiteral("/pictures/مریم احمدی.jpg"), QStringLiteral("/pictures/IMG_2041.png"),
+                        QStringLiteral("/pictures/IMG_2042.png")});
+    });
+    // The contacts picker over a scripted phone book, and the desktop's answer without one.
+    add(QStringLiteral("BPContacts._showPicker"), [] {
+        ScriptedPhoneBook book;
+        book.addVCards(QStringLiteral(
+            "BEGIN:VCARD\nFN:مریم احمدی\nTEL:0912 123 4567\nEND:VCARD\n"
+            "BEGIN:VCARD\nFN:رضا کریمی\nTEL:+98 935 111 2233\n"
+            "ADR:;;خیابان آزادی;تهران;;;\nEND:VCARD\n"
+            "BEGIN:VCARD\nFN:فروشگاه نور\nNOTE:تامین‌کننده\nEND:VCARD\n"
+            "BEGIN:VCARD\nFN:Sara Karimi\nTEL:(021) 8877-6655\nEND:VCARD\n"
+            "BEGIN:VCARD\nFN:علی رضایی با نامی بلند که در یک خط جا نمی‌شود\n"
+            "TEL:09123334455\nEND:VCARD\n"));
+        QList<BPContact> contacts;
+        for (const PhoneBookService::Contact &c : book.contacts)
+            if (std::optional<BPContact> b = BPContacts::fromPhoneBook(c))
+                contacts << *b;
+        BPContacts::sortByName(contacts);
+        BPContacts::_showPicker(Common::hostWindow(), contacts, {});
+    });
+    add(QStringLiteral("BPContacts.pick_desktop"), [] {
+        PhoneBook::setService(nullptr);
+        BPContacts::pick(Common::hostWindow(), {});
     });
     addLast(QStringLiteral("BPPickers.pickGroups"), [] {
         BPPickers::clearPending();
