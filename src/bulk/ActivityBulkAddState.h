@@ -158,6 +158,14 @@ public:
     void _duplicateSku(BARow &row);
     void _newAdvancedRow();
 
+    // The row menu's own actions. Deleting a product row takes its variants along and leaves
+    // one fresh row when none is left; clearing keeps the row's kind, id, picture and variants;
+    // a duplicate is a simple product row without code, barcode or picture.
+    void _deleteRow(BARow &row);
+    void _clearRow(BARow &row);
+    void _insertBelow(BARow &row);
+    void _duplicateRow(BARow &row);
+
     GridCellStore *store() { return &_store; }
     const GridCellStore *store() const { return &_store; }
 

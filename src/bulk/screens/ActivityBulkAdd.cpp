@@ -963,7 +963,7 @@ bool ActivityBulkAdd::eventFilter(QObject *watched, QEvent *event)
         auto *e = static_cast<QContextMenuEvent *>(event);
         const QModelIndex i = m_view->names()->indexAt(e->pos());
         if (i.isValid() && !m_view->editing())
-            _variantEntries(rowOfView(i.row()));
+            _rowMenu(rowOfView(i.row()));
         return true;
     }
     if (watched == m_view->names()->viewport() && event->type() == QEvent::MouseButtonRelease) {
@@ -1016,52 +1016,6 @@ void ActivityBulkAdd::_skuMenu(BARow *row)
             entry(QStringLiteral("ویژگی‌های این کالا"), MyIcons::Kind::Palette,
                   &_ActivityBulkAddState::_editVariables)},
         o);
-}
-
-void ActivityBulkAdd::_variantEntries(BARow *row)
-{
-    if (!row)
-        return;
-    _stopEdit();
-    QPointer<ActivityBulkAdd> self(this);
-    const QString key = row->key();
-    const auto entry = [self, key](const QString &title, MyIcons::Kind icon, std::function<void(BARow *)> work) {
-        BottomSheetStruct e;
-        e.title = title;
-        e.icon = icon;
-        e.onClick = [self, key, work] {
-            MyPopup::closeTopmost();
-            if (!self)
-                return;
-            if (BARow *r = self->m_state->rowByKey(key))
-                work(r);
-        };
-        return e;
-    };
-    _ActivityBulkAddState *s = m_state;
-    QList<BottomSheetStruct> entries;
-    if (row->isSku) {
-        entries.append(
-            entry(QStringLiteral("تکثیر این ردیف"), MyIcons::Kind::Copy, [s](BARow *r) { s->_duplicateSku(*r); }));
-    } else if (!row->advanced) {
-        entries.append(entry(QStringLiteral("تبدیل به کالای پیشرفته (دارای تنوع)"), MyIcons::Kind::Palette,
-                             [s](BARow *r) { s->_makeAdvanced(*r); }));
-    } else {
-        entries.append(entry(QStringLiteral("افزودن تنوع"), MyIcons::Kind::Add, [s](BARow *r) { s->_addSku(*r); }));
-        entries.append(entry(QStringLiteral("ساخت خودکار تنوع‌ها از ویژگی‌ها"),
-                             MyIcons::Kind::Sparkle, [s](BARow *r) { s->_generateSkus(*r); }));
-        entries.append(entry(QStringLiteral("ویژگی‌های این کالا"), MyIcons::Kind::Palette,
-                             [s](BARow *r) { s->_editVariables(*r); }));
-        entries.append(entry(QStringLiteral("برگرداندن به کالای ساده"), MyIcons::Kind::Undo, [self](BARow *r) {
-            if (self)
-                self->_askMakeSimple(r);
-        }));
-    }
-    MyPopup::ListOptions o;
-    const QString name = m_state->_raw(*row, m_state->_nameColumn).trimmed();
-    o.title = name.isEmpty() ? QStringLiteral("ردیف ") + QString::number(m_state->indexOf(row) + 1) : name;
-    o.title_icon = MyIcons::Kind::More;
-    MyPopup::listAlert(entries, o);
 }
 
 void ActivityBulkAdd::_askMakeSimple(BARow *row)

@@ -62,14 +62,21 @@ public:
     void continueBelow(int viewRow, int viewCol);
     void startNameEdit(int viewRow);
 
-    // Advanced products: the variant menu of an advanced product's add button, the variant
-    // entries of a row (a right click on its name), the value dialog of a variant's attributes
-    // cell, and making a product simple again after its question.
+    // Advanced products: the variant menu of an advanced product's add button, the value
+    // dialog of a variant's attributes cell, and making a product simple again after its question.
     void _skuMenu(BARow *row);
-    void _variantEntries(BARow *row);
     void _pickSkuValues(BARow *row);
     void _askMakeSimple(BARow *row);
     QToolButton *advancedButton() const { return m_advanced; }
+
+    // The row menu (the name cell's more button, a right click or the menu key on the name):
+    // the row's actions under its number and name. Returns the open menu.
+    QWidget *_rowMenu(BARow *row);
+    void _askDeleteRow(BARow *row);
+    // The row's picture: one picked from a file, removed, or many given to rows at once.
+    void _pickImageFor(BARow *row);
+    void _removeImage(BARow *row);
+    void _pickImages();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

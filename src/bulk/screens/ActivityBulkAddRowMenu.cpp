@@ -1,0 +1,191 @@
+// The row menu of the bulk product entry and the picture actions it offers.
+#include "bulk/BARowMenu.h"
+#include "bulk/screens/ActivityBulkAdd.h"
+#include "ui/MyBottomSheet.h"
+#include "ui/MyPopup.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QImageReader>
+#include <QPointer>
+
+namespace {
+
+// Pictures larger than this are refused rather than read into a row.
+constexpr qint64 kRowMenuMaxPictureBytes = 8 * 1024 * 1024;
+
+} // namespace
+
+QWidget *ActivityBulkAdd::_rowMenu(BARow *row)
+{
+    if (!row)
+        return nullptr;
+    _stopEdit();
+    const int n = m_state->indexOf(row) + 1; // 0 for a row no longer in the grid
+    QList<BottomSheetStruct> items;
+    BottomSheetStruct head;
+    head.header = true;
+    head.title = BARowMenu::title(n);
+    head.subtitle = m_state->_raw(*row, m_state->_nameColumn);
+    items.append(head);
+    QPointer<ActivityBulkAdd> self(this);
+    const QString key = row->key();
+    for (const BARowMenu::Entry &e : BARowMenu::entries(*row)) {
+        BottomSheetStruct item;
+        item.title = e.text;
+        item.icon = e.icon;
+        const BARowMenu::Action action = e.action;
+        // The menu closes first; the row is found again by its key.
+        item.onClick = [self, key, action] {
+            MyBottomSheet::closeShown();
+            if (!self || self->m_leaving)
+                return;
+            BARow *r = self->m_state->rowByKey(key);
+            if (!r)
+                return;
+            _ActivityBulkAddState *s = self->m_state;
+            switch (action) {
+            case BARowMenu::Action::duplicateSku:
+                s->_duplicateSku(*r);
+                break;
+            case BARowMenu::Action::duplicateRow:
+                s->_duplicateRow(*r);
+                break;
+            case BARowMenu::Action::insertBelow:
+                s->_insertBelow(*r);
+                break;
+            case BARowMenu::Action::makeAdvanced:
+                s->_makeAdvanced(*r);
+                break;
+            case BARowMenu::Action::addSku:
+                s->_addSku(*r);
+                break;
+            case BARowMenu::Action::generateSkus:
+                s->_generateSkus(*r);
+                break;
+            case BARowMenu::Action::editVariables:
+                s->_editVariables(*r);
+                break;
+            case BARowMenu::Action::makeSimple:
+                self->_askMakeSimple(r);
+                break;
+            case BARowMenu::Action::pickImage:
+                self->_pickImageFor(r);
+                break;
+            case BARowMenu::Action::removeImage:
+                self->_removeImage(r);
+                break;
+            case BARowMenu::Action::pickImages:
+                self->_pickImages();
+                break;
+            case BARowMenu::Action::clearRow:
+                s->_clearRow(*r);
+                break;
+            case BARowMenu::Action::deleteRow:
+                self->_askDeleteRow(r);
+                break;
+            }
+            self->refreshRows();
+        };
+        items.append(item);
+    }
+    MyBottomSheet sheet(this, items);
+    return sheet.show();
+}
+
+void ActivityBulkAdd::_askDeleteRow(BARow *row)
+{
+    if (!row)
+        return;
+    QPointer<ActivityBulkAdd> self(this);
+    const QString key = row->key();
+    MyPopup::AlertOptions o;
+    o.desc = QStringLiteral("آیا این ردیف حذف شود؟");
+    o.yes = QStringLiteral("حذف");
+    o.no = QStringLiteral("انصراف");
+    o.title_icon = MyIcons::Kind::Delete;
+    o.yes_work = [self, key] {
+        if (!self || self->m_leaving)
+            return;
+        if (BARow *r = self->m_state->rowByKey(key)) {
+            self->m_state->_deleteRow(*r);
+            self->refreshRows();
+        }
+    };
+    o.no_work = [] {};
+    MyPopup::dialogAlert(QStringLiteral("حذف ردیف"), o);
+}
+
+void ActivityBulkAdd::_pickImageFor(BARow *row)
+{
+    if (!row)
+        return;
+    QPointer<ActivityBulkAdd> self(this);
+    const QString key = row->key();
+    auto *dialog = new QFileDialog(this, QStringLiteral("تصویر کالا"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilter(QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.bmp)"));
+    connect(dialog, &QFileDialog::fileSelected, this, [self, key](const QString &path) {
+        if (!self || self->m_leaving)
+            return;
+        QFile f(path);
+        if (f.size() > kRowMenuMaxPictureBytes || !f.open(QIODevice::ReadOnly)) {
+            self->_toast(QStringLiteral("این تصویر خوانده نشد."));
+            return;
+        }
+        const QByteArray bytes = f.readAll();
+        if (QImage::fromData(bytes).isNull()) {
+            self->_toast(QStringLiteral("این تصویر خوانده نشد."));
+            return;
+        }
+        if (BARow *r = self->m_state->rowByKey(key)) {
+            self->m_state->_pushUndo();
+            self->m_state->_setPicture(*r, bytes);
+            self->refreshRows();
+        }
+    });
+    dialog->open();
+}
+
+void ActivityBulkAdd::_removeImage(BARow *row)
+{
+    if (!row || (!row->hasImage && row->image.isEmpty()))
+        return;
+    m_state->_pushUndo();
+    m_state->_setPicture(*row, QByteArray());
+    refreshRows();
+}
+
+void ActivityBulkAdd::_pickImages()
+{
+    // Many pictures at once go to the rows from the first one on, one picture a row.
+    QPointer<ActivityBulkAdd> self(this);
+    auto *dialog = new QFileDialog(this, QStringLiteral("افزودن گروهی تصاویر"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    dialog->setNameFilter(QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.bmp)"));
+    connect(dialog, &QFileDialog::filesSelected, this, [self](const QStringList &paths) {
+        if (!self || self->m_leaving || paths.isEmpty())
+            return;
+        _ActivityBulkAddState *s = self->m_state;
+        s->_pushUndo();
+        int at = 0;
+        for (const QString &path : paths) {
+            QFile f(path);
+            if (f.size() > kRowMenuMaxPictureBytes || !f.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray bytes = f.readAll();
+            if (QImage::fromData(bytes).isNull())
+                continue;
+            while (at < s->rowCount() && (s->row(at)->hasImage || !s->row(at)->image.isEmpty()))
+                ++at;
+            if (at >= s->rowCount())
+                break;
+            s->_setPicture(*s->row(at), bytes);
+            ++at;
+        }
+        self->refreshRows();
+    });
+    dialog->open();
+}
