@@ -106,7 +106,45 @@ class BANameDelegate : public QStyledItemDelegate
 public:
     BANameDelegate(ActivityBulkAdd *page, GridView *view) : QStyledItemDelegate(view), m_page(page), m_view(view) { }
 
-    static QRect tile(const QRect &r) { return r.adjusted(3, 7, -34, -7); }
+    // The name cell from its leading edge: the number, a variant's indent and arrow, the
+    // thumbnail, the issue mark, the more button, and the name's tile in the rest.
+    struct Parts
+    {
+        QRect number, arrow, thumb, mark, more, tile;
+    };
+    static Parts parts(const QRect &r, bool sku, bool collapsed)
+    {
+        Parts p;
+        const int cy = r.center().y();
+        int x = r.right() - 1;
+        const int numberWidth = collapsed ? 22 : 26;
+        p.number = QRect(x - numberWidth, r.top(), numberWidth, r.height());
+        x -= numberWidth + 1;
+        if (sku) {
+            x -= collapsed ? 4 : 10;
+            p.arrow = QRect(x - 10, cy - 5, 10, 10);
+            x -= 12;
+        }
+        p.thumb = QRect(x - 34, cy - 17, 34, 34);
+        x -= 36;
+        if (collapsed) {
+            // No room beside the thumbnail: the mark sits on its far corner.
+            p.mark = QRect(p.thumb.left() - 2, p.thumb.top() - 2, 13, 13);
+            return p;
+        }
+        p.mark = QRect(x - 14, cy - 7, 14, 14);
+        x -= 16;
+        p.more = QRect(x - 20, cy - 11, 20, 22);
+        x -= 22;
+        p.tile = QRect(r.left() + 3, r.top() + 7, qMax(0, x - r.left() - 3), r.height() - 14);
+        return p;
+    }
+    Parts partsOf(const QRect &r, const QModelIndex &index) const
+    {
+        const BARow *row = m_page->state()->rowByKey(index.data(GridModel::RowKeyRole).toString());
+        return parts(r, row && row->isSku, m_view->collapsed());
+    }
+    static QRect tile(const QRect &r) { return parts(r, false, false).tile; }
     static QRect skuButton(const QRect &r)
     {
         const QRect t = tile(r);
@@ -118,23 +156,43 @@ public:
         p->save();
         const QRect r = option.rect;
         const QString key = index.data(GridModel::RowKeyRole).toString();
+        const BARow *row = m_page->state()->rowByKey(key);
         baPaintRowBackground(p, r, index.row(), m_page->state()->_selected.contains(key));
         if (index.row() == m_view->dropRow())
             p->fillRect(r, MyColors::withAlpha(MyColors::color_attention(), 0.25));
+        const Parts at = parts(r, row && row->isSku, m_view->collapsed());
         QFont f = option.font;
         f.setPixelSize(11);
         p->setFont(f);
         p->setPen(MyColors::text_gray());
         // The number of the row in the whole grid, at the leading edge.
         const int gridRow = m_page->gridModel()->gridRow(index.row());
-        p->drawText(QRect(r.right() - 30, r.top(), 28, r.height()), Qt::AlignCenter, QString::number(gridRow + 1));
+        p->drawText(at.number, Qt::AlignCenter, QString::number(gridRow + 1));
+        p->setRenderHint(QPainter::Antialiasing);
+        if (!at.arrow.isNull()) {
+            // The diagonal arrow turned to point down and to the left, towards the variant.
+            p->save();
+            p->translate(QRectF(at.arrow).center());
+            p->rotate(180);
+            MyIcons::paint(MyIcons::Kind::ArrowDiagonal, *p, QRectF(-5, -5, 10, 10), MyColors::text_gray());
+            p->restore();
+        }
+        if (row)
+            paintThumb(p, at.thumb, *row, m_page->dragRowKey() == key);
+        if (row) {
+            const int issue = issueOf(*row);
+            if (issue == 2)
+                MyIcons::paint(MyIcons::Kind::Info, *p, QRectF(at.mark), MyColors::red());
+            else if (issue == 1)
+                MyIcons::paint(MyIcons::Kind::Warning, *p, QRectF(at.mark), MyColors::color_attention());
+        }
         if (m_view->collapsed()) {
             p->restore();
             return;
         }
+        MyIcons::paint(MyIcons::Kind::More, *p, QRectF(at.more).adjusted(1, 2, -1, -2), MyColors::text_gray());
         const QString text = index.data().toString().trimmed();
-        const QRect t = tile(r);
-        p->setRenderHint(QPainter::Antialiasing);
+        const QRect t = at.tile;
         p->setPen(Qt::NoPen);
         p->setBrush(MyColors::bg_white());
         p->drawRoundedRect(t, 9, 9);
@@ -146,7 +204,6 @@ public:
         p->setPen(text.isEmpty() ? MyColors::hint() : MyColors::text_black());
         const QString shown = text.isEmpty() ? m_page->state()->_nameColumn.title : index.data().toString();
         QRect area = t.adjusted(8, 0, -8, 0);
-        const BARow *row = m_page->state()->rowByKey(key);
         if (row && !row->isSku && row->advanced) {
             // The add button of an advanced product opens its variant menu.
             const QRect plus = skuButton(r);
@@ -161,6 +218,68 @@ public:
         p->drawText(area, Qt::AlignLeading | Qt::AlignVCenter,
                     QFontMetrics(f).elidedText(shown, Qt::ElideRight, area.width()));
         p->restore();
+    }
+
+    // 2: the row has errors, 1: warnings only, 0: neither.
+    int issueOf(const BARow &row) const
+    {
+        const QString prefix = row.key() + QLatin1Char('|');
+        const auto has = [&prefix](const QMap<QString, QString> &map) {
+            const auto it = map.lowerBound(prefix);
+            return it != map.end() && it.key().startsWith(prefix);
+        };
+        if (has(m_page->state()->_errors))
+            return 2;
+        return has(m_page->state()->_warnings) ? 1 : 0;
+    }
+    // The row's findings, errors first, one a line.
+    QString issueText(const BARow &row) const
+    {
+        const QString prefix = row.key() + QLatin1Char('|');
+        QStringList lines;
+        for (const QMap<QString, QString> *map : {&m_page->state()->_errors, &m_page->state()->_warnings})
+            for (auto it = map->lowerBound(prefix); it != map->end() && it.key().startsWith(prefix); ++it)
+                lines << it.value();
+        return lines.join(QLatin1Char('\n'));
+    }
+
+    void paintThumb(QPainter *p, const QRect &box, const BARow &row, bool dragged) const
+    {
+        p->setPen(Qt::NoPen);
+        p->setBrush(dragged ? MyColors::color_attention() : MyColors::withAlpha(MyColors::color_primary(), 0.3));
+        p->drawRoundedRect(box, 6, 6);
+        QPixmap pic;
+        if (!row.image.isEmpty()) {
+            const QString cacheKey = row.key() + QLatin1Char('#') + QString::number(row.imageVersion);
+            // A few screenfuls of thumbnails are kept; older ones are made again when shown.
+            if (m_thumbs.size() > 200 && !m_thumbs.contains(cacheKey))
+                m_thumbs.clear();
+            auto it = m_thumbs.find(cacheKey);
+            if (it == m_thumbs.end()) {
+                QImage img = QImage::fromData(row.image);
+                QPixmap made;
+                if (!img.isNull())
+                    made = QPixmap::fromImage(
+                        img.scaled(box.size() * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+                it = m_thumbs.insert(cacheKey, made);
+            }
+            pic = it.value();
+        }
+        if (!pic.isNull()) {
+            const QSize s = pic.size().scaled(box.size(), Qt::KeepAspectRatio);
+            const QRect target(QPoint(box.center().x() - s.width() / 2, box.center().y() - s.height() / 2), s);
+            p->drawPixmap(target, pic);
+            return;
+        }
+        // The placeholder: an add-a-photo sign over "افزودن تصویر".
+        MyIcons::paint(MyIcons::Kind::AddPhoto, *p, QRectF(box.center().x() - 7, box.top() + 3, 14, 14),
+                       MyColors::text_gray());
+        QFont f = p->font();
+        f.setPixelSize(6);
+        p->setFont(f);
+        p->setPen(MyColors::text_gray());
+        p->drawText(QRect(box.left() - 2, box.top() + 18, box.width() + 4, 14),
+                    Qt::AlignCenter | Qt::TextWordWrap, QStringLiteral("افزودن تصویر"));
     }
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
@@ -179,9 +298,9 @@ public:
         }
     }
     void setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &) const override { }
-    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const override
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        editor->setGeometry(tile(option.rect).adjusted(1, 1, -1, -1));
+        editor->setGeometry(partsOf(option.rect, index).tile.adjusted(1, 1, -1, -1));
     }
 
 protected:
@@ -208,6 +327,7 @@ protected:
 private:
     ActivityBulkAdd *m_page;
     GridView *m_view;
+    mutable QHash<QString, QPixmap> m_thumbs;
 };
 
 // The kit's cell painter, with the typed text in bold; editors write into the state while they
@@ -451,6 +571,7 @@ ActivityBulkAdd::ActivityBulkAdd(int startRows, QWidget *parent)
     body->installEventFilter(this);
     body->viewport()->installEventFilter(this);
     names->viewport()->installEventFilter(this);
+    names->installEventFilter(this);
     connect(body, &QTableView::clicked, this, [this](const QModelIndex &i) {
         const GridColumn &gc = m_model->column(i.column());
         const GridCellState st = m_model->cellState(i.row(), i.column());
@@ -540,6 +661,7 @@ ActivityBulkAdd::~ActivityBulkAdd()
         m_view->body()->removeEventFilter(this);
         m_view->body()->viewport()->removeEventFilter(this);
         m_view->names()->viewport()->removeEventFilter(this);
+        m_view->names()->removeEventFilter(this);
     }
 }
 
@@ -959,9 +1081,13 @@ bool ActivityBulkAdd::eventFilter(QObject *watched, QEvent *event)
             clearTypedCell(i.row(), i.column());
         return true;
     }
-    if (watched == m_view->names()->viewport() && event->type() == QEvent::ContextMenu) {
+    if ((watched == m_view->names()->viewport() || watched == m_view->names())
+        && event->type() == QEvent::ContextMenu) {
+        // A right click on a name, or the menu key on the current one, opens the row menu.
         auto *e = static_cast<QContextMenuEvent *>(event);
-        const QModelIndex i = m_view->names()->indexAt(e->pos());
+        const QModelIndex i = e->reason() == QContextMenuEvent::Mouse
+                                  ? m_view->names()->indexAt(m_view->names()->viewport()->mapFromGlobal(e->globalPos()))
+                                  : m_view->names()->currentIndex();
         if (i.isValid() && !m_view->editing())
             _rowMenu(rowOfView(i.row()));
         return true;
@@ -970,8 +1096,28 @@ bool ActivityBulkAdd::eventFilter(QObject *watched, QEvent *event)
         auto *m = static_cast<QMouseEvent *>(event);
         const QModelIndex i = m_view->names()->indexAt(m->position().toPoint());
         BARow *row = i.isValid() ? rowOfView(i.row()) : nullptr;
+        const QPoint at = m->position().toPoint();
+        const BANameDelegate::Parts parts
+            = BANameDelegate::parts(i.isValid() ? m_view->names()->visualRect(i) : QRect(), row && row->isSku,
+                                    m_view->collapsed());
+        if (m->button() == Qt::LeftButton && row && !m_view->collapsed() && parts.more.contains(at)) {
+            _rowMenu(row);
+            return true;
+        }
+        if (m->button() == Qt::LeftButton && row && parts.thumb.contains(at)) {
+            _pickImageFor(row);
+            return true;
+        }
+        if (m->button() == Qt::LeftButton && row && parts.mark.contains(at)) {
+            auto *delegate = static_cast<BANameDelegate *>(m_view->names()->itemDelegate());
+            const QString text = delegate->issueText(*row);
+            if (!text.isEmpty())
+                QToolTip::showText(m_view->names()->viewport()->mapToGlobal(parts.mark.bottomLeft()), text,
+                                   m_view->names()->viewport(), parts.mark, 6000);
+            return true;
+        }
         if (m->button() == Qt::LeftButton && row && !row->isSku && row->advanced && !m_view->collapsed()
-            && BANameDelegate::skuButton(m_view->names()->visualRect(i)).contains(m->position().toPoint())) {
+            && BANameDelegate::skuButton(m_view->names()->visualRect(i)).contains(at)) {
             _skuMenu(row);
             return true;
         }

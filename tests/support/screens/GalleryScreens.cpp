@@ -863,6 +863,28 @@ void addProgramScreens()
         page->state()->_set(*page->state()->row(0), page->state()->_nameColumn, QStringLiteral("چای سیاه"));
         page->_back();
     });
+    // The row menu of a product row holding a picture, over rows with an error, a warning and a variant.
+    add(QStringLiteral("ActivityBulkAdd_rowMenu"), [] {
+        auto *page = new ActivityBulkAdd(5);
+        Common::openActivity(page);
+        QCoreApplication::processEvents();
+        _ActivityBulkAddState *s = page->state();
+        s->_set(*s->row(0), s->_nameColumn, QStringLiteral("چای سیاه ۵۰۰ گرمی"));
+        QImage pic(100, 100, QImage::Format_RGB32);
+        pic.fill(QColor(0xc0, 0x70, 0x30));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        pic.save(&buffer, "PNG");
+        s->_setPicture(*s->row(0), bytes);
+        s->_set(*s->row(1), s->_nameColumn, QStringLiteral("پیراهن مردانه"));
+        s->row(1)->advanced = true;
+        s->_addSku(*s->row(1));
+        s->_errors.insert(s->row(1)->key() + QStringLiteral("|name"), QStringLiteral("نام تکراری است."));
+        s->_warnings.insert(s->row(2)->key() + QStringLiteral("|buy_price"), QStringLiteral("قیمت خرید خالی است."));
+        page->refreshRows();
+        page->_rowMenu(s->row(0));
+    });
     addPage(QStringLiteral("BulkAddColumnSelector"), [] {
         auto *page = new QWidget;
         auto *v = new QVBoxLayout(page);
