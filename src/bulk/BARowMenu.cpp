@@ -14,11 +14,11 @@ QList<BARowMenu::Entry> BARowMenu::entries(const BARow &row)
         out.append({Action::insertBelow, QStringLiteral("افزودن ردیف زیر این ردیف"), MyIcons::Kind::ListNumbered});
     }
     if (product && !advanced)
-        out.append({Action::makeAdvanced, QStringLiteral("تبدیل به کالای پیشرفته (دارای تنوع)"),
-                    MyIcons::Kind::Group});
+        out.append({Action::makeAdvanced, QStringLiteral("تبدیل به کالای پیشرفته (دارای تنوع)"), MyIcons::Kind::Group});
     if (advanced) {
         out.append({Action::addSku, QStringLiteral("افزودن تنوع"), MyIcons::Kind::Add});
-        out.append({Action::generateSkus, QStringLiteral("ساخت خودکار تنوع‌ها از ویژگی‌ها"),
+        out.append({Action::generateSkus,
+                    QStringLiteral("ساخت خودکار تنوع‌ها از ویژگی‌ها"),
                     MyIcons::Kind::DashboardCustomize});
         out.append({Action::editVariables, QStringLiteral("ویژگی‌های این کالا"), MyIcons::Kind::Tag});
         out.append({Action::makeSimple, QStringLiteral("برگرداندن به کالای ساده"), MyIcons::Kind::Undo});

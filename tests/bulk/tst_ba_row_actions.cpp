@@ -82,26 +82,28 @@ void tst_BARowActions::menuEntriesFollowTheRowKind_data()
     const QString clear = QStringLiteral("خالی کردن این ردیف");
     const QString del = QStringLiteral("حذف این ردیف");
     QTest::newRow("simple") << false << false << false
-                            << QStringList{dup, below, QStringLiteral("تبدیل به کالای پیشرفته (دارای تنوع)"), image,
-                                           images, clear, del};
+                            << QStringList{dup,   below,  QStringLiteral("تبدیل به کالای پیشرفته (دارای تنوع)"),
+                                           image, images, clear,
+                                           del};
     QTest::newRow("simple with a picture")
         << false << false << true
-        << QStringList{dup, below, QStringLiteral("تبدیل به کالای پیشرفته (دارای تنوع)"), image, noImage, images, clear,
-                       del};
+        << QStringList{dup,   below, QStringLiteral("تبدیل به کالای پیشرفته (دارای تنوع)"), image, noImage, images,
+                       clear, del};
     QTest::newRow("advanced") << false << true << false
-                              << QStringList{dup,
-                                             below,
-                                             QStringLiteral("افزودن تنوع"),
-                                             QStringLiteral("ساخت خودکار تنوع‌ها از ویژگی‌ها"),
-                                             QStringLiteral("ویژگی‌های این کالا"),
-                                             QStringLiteral("برگرداندن به کالای ساده"),
-                                             image,
-                                             images,
-                                             clear,
-                                             del};
+                              << QStringList{
+                                     dup,
+                                     below,
+                                     QStringLiteral("افزودن تنوع"),
+                                     QStringLiteral("ساخت خودکار تنوع‌ها از ویژگی‌ها"),
+                                     QStringLiteral("ویژگی‌های این کالا"),
+                                     QStringLiteral("برگرداندن به کالای ساده"),
+                                     image,
+                                     images,
+                                     clear,
+                                     del};
     QTest::newRow("variant") << true << false << false << QStringList{dup, image, images, clear, del};
-    QTest::newRow("variant with a picture") << true << false << true
-                                            << QStringList{dup, image, noImage, images, clear, del};
+    QTest::newRow("variant with a picture")
+        << true << false << true << QStringList{dup, image, noImage, images, clear, del};
 }
 
 void tst_BARowActions::menuEntriesFollowTheRowKind()
@@ -247,7 +249,8 @@ void tst_BARowActions::insertAndDuplicateStopAtTheLimit()
     g.s->_insertBelow(g.r(0));
     g.s->_duplicateRow(g.r(0));
     QCOMPARE(g.s->rowCount(), _ActivityBulkAddState::kMaxRows);
-    QCOMPARE(g.notices, QStringList(2, QStringLiteral("تعداد ردیف‌ها به سقف مجاز رسیده است.")));
+    QCOMPARE(g.notices,
+             QStringList(2, QStringLiteral("تعداد ردیف‌ها به سقف مجاز رسیده است.")));
     QCOMPARE(g.s->_historyTick(), tick);
 }
 

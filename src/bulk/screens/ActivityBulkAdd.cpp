@@ -259,8 +259,8 @@ public:
                 QImage img = QImage::fromData(row.image);
                 QPixmap made;
                 if (!img.isNull())
-                    made = QPixmap::fromImage(
-                        img.scaled(box.size() * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+                    made =
+                        QPixmap::fromImage(img.scaled(box.size() * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation));
                 it = m_thumbs.insert(cacheKey, made);
             }
             pic = it.value();
@@ -278,8 +278,8 @@ public:
         f.setPixelSize(6);
         p->setFont(f);
         p->setPen(MyColors::text_gray());
-        p->drawText(QRect(box.left() - 2, box.top() + 18, box.width() + 4, 14),
-                    Qt::AlignCenter | Qt::TextWordWrap, QStringLiteral("افزودن تصویر"));
+        p->drawText(QRect(box.left() - 2, box.top() + 18, box.width() + 4, 14), Qt::AlignCenter | Qt::TextWordWrap,
+                    QStringLiteral("افزودن تصویر"));
     }
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
@@ -298,7 +298,8 @@ public:
         }
     }
     void setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &) const override { }
-    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const override
     {
         editor->setGeometry(partsOf(option.rect, index).tile.adjusted(1, 1, -1, -1));
     }
@@ -1097,9 +1098,8 @@ bool ActivityBulkAdd::eventFilter(QObject *watched, QEvent *event)
         const QModelIndex i = m_view->names()->indexAt(m->position().toPoint());
         BARow *row = i.isValid() ? rowOfView(i.row()) : nullptr;
         const QPoint at = m->position().toPoint();
-        const BANameDelegate::Parts parts
-            = BANameDelegate::parts(i.isValid() ? m_view->names()->visualRect(i) : QRect(), row && row->isSku,
-                                    m_view->collapsed());
+        const BANameDelegate::Parts parts = BANameDelegate::parts(
+            i.isValid() ? m_view->names()->visualRect(i) : QRect(), row && row->isSku, m_view->collapsed());
         if (m->button() == Qt::LeftButton && row && !m_view->collapsed() && parts.more.contains(at)) {
             _rowMenu(row);
             return true;
