@@ -6,7 +6,10 @@
 
 namespace {
 
-QString baRowsLimitNotice() { return QStringLiteral("تعداد ردیف‌ها به سقف مجاز رسیده است."); }
+QString baRowsLimitNotice()
+{
+    return QStringLiteral("تعداد ردیف‌ها به سقف مجاز رسیده است.");
+}
 
 } // namespace
 
