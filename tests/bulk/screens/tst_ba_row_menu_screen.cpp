@@ -1,0 +1,170 @@
+// The product grid's row menu on screen: opened from a name, its title under a search, and the
+// delete entry with its question.
+#include "TestAccount.h"
+#include "screens/ScreenHost.h"
+
+#include "bulk/BADraft.h"
+#include "bulk/screens/ActivityBulkAdd.h"
+#include "bulk/screens/BulkScreens.h"
+#include "core/ScreenHooks.h"
+#include "ui/MyBottomSheet.h"
+#include "ui/MyPopup.h"
+#include "ui/MyText.h"
+#include "ui/grid/GridView.h"
+
+#include <QContextMenuEvent>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+namespace {
+
+QStringList baRowMenuTexts(const char *objectName)
+{
+    QStringList out;
+    if (QWidget *sheet = MyBottomSheet::shown())
+        for (QWidget *r : sheet->findChildren<QWidget *>(QString::fromLatin1(objectName)))
+            for (MyText *t : r->findChildren<MyText *>())
+                out << t->sourceText();
+    return out;
+}
+
+bool baRowMenuTap(const QString &title)
+{
+    QWidget *sheet = MyBottomSheet::shown();
+    if (!sheet)
+        return false;
+    for (QWidget *r : sheet->findChildren<QWidget *>(QStringLiteral("sheetRow")))
+        if (auto *t = r->findChild<MyText *>(QStringLiteral("sheetRowTitle")); t && t->sourceText() == title) {
+            QTest::mouseClick(r, Qt::LeftButton, {}, r->rect().center());
+            ScreenHost::settle();
+            return true;
+        }
+    return false;
+}
+
+QPushButton *baRowMenuButton(const QString &text)
+{
+    if (MyPopupDialog *d = MyPopup::topmost())
+        for (QPushButton *b : d->findChildren<QPushButton *>())
+            if (b->text() == text)
+                return b;
+    return nullptr;
+}
+
+void baRowMenuRightClick(ActivityBulkAdd *page, int viewRow)
+{
+    QTableView *names = page->gridView()->names();
+    const QPoint at = names->visualRect(names->model()->index(viewRow, 0)).center();
+    QContextMenuEvent e(QContextMenuEvent::Mouse, at, names->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(names->viewport(), &e);
+    ScreenHost::settle();
+}
+
+} // namespace
+
+class tst_BARowMenuScreen : public QObject
+{
+    Q_OBJECT
+    TempEnv env;
+    ScreenHost host{QSize(800, 600)};
+    std::unique_ptr<TestAccount> m_account;
+
+    ActivityBulkAdd *openPage()
+    {
+        ScreenHooks::open(QStringLiteral("ActivityBulkAdd.open"));
+        ScreenHost::settle();
+        return host.top<ActivityBulkAdd>();
+    }
+
+private slots:
+    void init()
+    {
+        m_account = std::make_unique<TestAccount>(ScreenHost::freshUser("ba_row_menu_screen"));
+        QVERIFY(host.open(800, 600));
+        BulkScreens::install();
+        BADraft::remove();
+    }
+    void cleanup()
+    {
+        MyBottomSheet::closeShown();
+        ScreenHost::closeDialogs();
+        host.close();
+        m_account.reset();
+    }
+
+    void titleAndDuplicate()
+    {
+        ActivityBulkAdd *page = openPage();
+        QVERIFY(page);
+        _ActivityBulkAddState *s = page->state();
+        s->_addRows(8);
+        s->_set(*s->row(6), s->_nameColumn, QStringLiteral("چای سیاه"));
+        s->_set(*s->row(11), s->_nameColumn, QStringLiteral("چای سبز"));
+        page->refreshRows();
+        ScreenHost::settle();
+        QCOMPARE(page->gridView()->names()->model()->rowCount(), 13);
+
+        baRowMenuRightClick(page, 11);
+        QVERIFY(MyBottomSheet::shown());
+        QCOMPARE(baRowMenuTexts("sheetHeader"),
+                 QStringList({QStringLiteral("عملیات ردیف  12"), QStringLiteral("چای سبز")}));
+        QCOMPARE(baRowMenuTexts("sheetRow").first(), QStringLiteral("تکثیر این ردیف"));
+
+        // Duplicating from the menu puts the copy right below.
+        QVERIFY(baRowMenuTap(QStringLiteral("تکثیر این ردیف")));
+        QVERIFY(!MyBottomSheet::shown());
+        QCOMPARE(s->rowCount(), 14);
+        QCOMPARE(s->_raw(*s->row(12), s->_nameColumn), QStringLiteral("چای سبز"));
+        QCOMPARE(page->gridView()->names()->model()->rowCount(), 14);
+    }
+
+    void deleteAsksFirst()
+    {
+        ActivityBulkAdd *page = openPage();
+        QVERIFY(page);
+        _ActivityBulkAddState *s = page->state();
+        s->_set(*s->row(0), s->_nameColumn, QStringLiteral("کلاه"));
+        s->_set(*s->row(1), s->_nameColumn, QStringLiteral("کفش"));
+        page->refreshRows();
+        ScreenHost::settle();
+
+        baRowMenuRightClick(page, 0);
+        QVERIFY(baRowMenuTap(QStringLiteral("حذف این ردیف")));
+        QPushButton *no = baRowMenuButton(QStringLiteral("انصراف"));
+        QVERIFY(no);
+        QTest::mouseClick(no, Qt::LeftButton);
+        ScreenHost::settle();
+        QCOMPARE(s->rowCount(), 5);
+
+        baRowMenuRightClick(page, 0);
+        QVERIFY(baRowMenuTap(QStringLiteral("حذف این ردیف")));
+        QPushButton *yes = baRowMenuButton(QStringLiteral("حذف"));
+        QVERIFY(yes);
+        QTest::mouseClick(yes, Qt::LeftButton);
+        ScreenHost::settle();
+        QCOMPARE(s->rowCount(), 4);
+        QCOMPARE(s->_raw(*s->row(0), s->_nameColumn), QStringLiteral("کفش"));
+        QCOMPARE(page->gridView()->names()->model()->rowCount(), 4);
+    }
+
+    void moreButtonOpensTheMenu()
+    {
+        ActivityBulkAdd *page = openPage();
+        QVERIFY(page);
+        QTableView *names = page->gridView()->names();
+        const QRect r = names->visualRect(names->model()->index(2, 0));
+        // The more button stands between the thumbnail and the name's tile.
+        bool opened = false;
+        for (int x = r.right() - 60; x > r.right() - 120 && !opened; x -= 4) {
+            QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, QPoint(x, r.center().y()));
+            ScreenHost::settle();
+            opened = MyBottomSheet::shown() != nullptr;
+        }
+        QVERIFY(opened);
+        QCOMPARE(baRowMenuTexts("sheetHeader").first(), QStringLiteral("عملیات ردیف  3"));
+    }
+};
+
+QTEST_MAIN(tst_BARowMenuScreen)
+#include "tst_ba_row_menu_screen.moc"
