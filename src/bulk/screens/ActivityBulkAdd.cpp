@@ -38,6 +38,7 @@
 namespace {
 
 std::optional<BAColumn> baColumnOf(const GridColumn &c) { return BAColumns::byKey(c.key); }
+bool baIsUnitColumn(const BAColumn &c) { return c.key == QLatin1String("unit") || c.key == QLatin1String("unit_sub"); }
 
 // The frozen name column: one editable name per shown row, after the grid model's rows.
 class BANameModel : public QAbstractTableModel
@@ -350,7 +351,16 @@ public:
         if (!index.data(GridModel::EntryRole).toString().trimmed().isEmpty())
             o.font.setBold(true);
         GridCellDelegate::paint(p, o, index);
+        if (const std::optional<BAColumn> bc = baColumnOf(m_grid->column(index.column()));
+            bc && baIsUnitColumn(*bc) && m_grid->cellState(index.row(), index.column()).enterable()) {
+            // The unit sheet's button at the cell's end.
+            p->save();
+            p->setRenderHint(QPainter::Antialiasing);
+            MyIcons::paint(MyIcons::Kind::BalanceScale, *p, QRectF(unitButton(option.rect)), MyColors::text_gray());
+            p->restore();
+        }
     }
+    static QRect unitButton(const QRect &r) { return QRect(r.left() + 8, r.center().y() - 8, 16, 16); }
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -587,6 +597,12 @@ ActivityBulkAdd::ActivityBulkAdd(int startRows, QWidget *parent)
             return;
         if (const std::optional<BAColumn> bc = baColumnOf(gc); bc && bc->type == BAType::attributes) {
             _pickSkuValues(rowOfView(i.row()));
+            return;
+        }
+        if (const std::optional<BAColumn> bc = baColumnOf(gc);
+            bc && baIsUnitColumn(*bc)
+            && BACellDelegate::unitButton(m_view->body()->visualRect(i)).adjusted(-6, -8, 6, 8).contains(m_bodyPress)) {
+            _pickUnit(rowOfView(i.row()), *bc);
             return;
         }
         if (gc.kind == GridKind::Boolean)
@@ -1059,6 +1075,8 @@ bool ActivityBulkAdd::eventFilter(QObject *watched, QEvent *event)
     if (!m_view)
         return QWidget::eventFilter(watched, event);
     QTableView *body = m_view->body();
+    if (watched == body->viewport() && event->type() == QEvent::MouseButtonPress)
+        m_bodyPress = static_cast<QMouseEvent *>(event)->position().toPoint();
     if (watched == body && event->type() == QEvent::KeyPress && !m_view->editing()) {
         auto *key = static_cast<QKeyEvent *>(event);
         const QModelIndex c = body->currentIndex();

@@ -77,6 +77,8 @@ public:
     void _pickImageFor(BARow *row);
     void _removeImage(BARow *row);
     void _pickImages();
+    // The unit sheet for a unit cell; its answer is written as one step.
+    void _pickUnit(BARow *row, const BAColumn &column);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -112,4 +114,5 @@ private:
     bool m_dragOver = false;
     QString m_dragRowKey;
     QToolButton *m_advanced = nullptr;
+    QPoint m_bodyPress; // where the last press on the body fell
 };

@@ -1,6 +1,7 @@
 // The row menu of the bulk product entry and the picture actions it offers.
 #include "bulk/BARowMenu.h"
 #include "bulk/screens/ActivityBulkAdd.h"
+#include "bulk/screens/BulkAddUnits.h"
 #include "ui/MyBottomSheet.h"
 #include "ui/MyPopup.h"
 
@@ -188,4 +189,27 @@ void ActivityBulkAdd::_pickImages()
         self->refreshRows();
     });
     dialog->open();
+}
+
+void ActivityBulkAdd::_pickUnit(BARow *row, const BAColumn &column)
+{
+    if (!row)
+        return;
+    _stopEdit();
+    QPointer<ActivityBulkAdd> self(this);
+    const QString key = row->key();
+    BulkAddUnits::show(this, m_state->_raw(*row, column), column.title,
+                       [self, key, column](const std::optional<QString> &unit) {
+                           if (!self || self->m_leaving || !unit)
+                               return;
+                           BARow *r = self->m_state->rowByKey(key);
+                           if (!r || self->m_state->_raw(*r, column) == *unit)
+                               return;
+                           const QString cell = _ActivityBulkAddState::_ck(*r, column);
+                           self->m_state->_armUndo(cell);
+                           self->m_state->_set(*r, column, *unit);
+                           self->m_state->_commitArmedUndo(cell);
+                           self->repaintCell(r, column.key);
+                           self->m_state->_scheduleDraft();
+                       });
 }
