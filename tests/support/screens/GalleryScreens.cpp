@@ -122,6 +122,7 @@
 #include "bulk/screens/ActivityBulkAdd.h"
 #include "bulk/screens/BulkAddColumnSelector.h"
 #include "bulk/screens/BASkuDialogs.h"
+#include "bulk/screens/BulkAddUnits.h"
 #include "ui/grid/GridPage.h"
 #include "ui/ColorPickerDialog.h"
 #include "ui/MyDateView.h"
@@ -885,6 +886,9 @@ void addProgramScreens()
         page->refreshRows();
         page->_rowMenu(s->row(0));
     });
+    // The unit sheet of a unit cell holding "کارتن".
+    add(QStringLiteral("BulkAddUnits"),
+        [] { BulkAddUnits::show(nullptr, QStringLiteral("کارتن"), QStringLiteral("واحد"), {}); });
     addPage(QStringLiteral("BulkAddColumnSelector"), [] {
         auto *page = new QWidget;
         auto *v = new QVBoxLayout(page);
