@@ -3,6 +3,7 @@
 #include "account/Access.h"
 #include "bulk/BAText.h"
 #include "bulk/screens/BASkuDialogs.h"
+#include "bulk/screens/BulkAddLongText.h"
 #include "bulk/screens/BulkAddColumnSelector.h"
 #include "core/MyColors.h"
 #include "core/MyIcons.h"
@@ -359,6 +360,15 @@ public:
             MyIcons::paint(MyIcons::Kind::BalanceScale, *p, QRectF(unitButton(option.rect)), MyColors::text_gray());
             p->restore();
         }
+        if (m_grid->column(index.column()).kind == GridKind::Multiline
+            && m_grid->cellState(index.row(), index.column()).enterable()) {
+            // The notes sign after the preview.
+            p->save();
+            p->setRenderHint(QPainter::Antialiasing);
+            MyIcons::paint(MyIcons::Kind::ListLines, *p, QRectF(unitButton(option.rect)).adjusted(2, 2, -2, -2),
+                           MyColors::text_gray());
+            p->restore();
+        }
     }
     static QRect unitButton(const QRect &r) { return QRect(r.left() + 8, r.center().y() - 8, 16, 16); }
 
@@ -434,6 +444,8 @@ GridConfig baGridConfig(_ActivityBulkAddState *s)
     cfg.hint = [](int, const GridColumn &c) { return c.title; };
     cfg.text = [s](int, const GridColumn &gc, const QString &entry) {
         const std::optional<BAColumn> c = baColumnOf(gc);
+        if (c && c->type == BAType::multiline)
+            return BulkAddLongText::oneLine(entry);
         if (!c || c->isTextValue())
             return entry;
         return s->_display(*c, entry);
@@ -603,6 +615,11 @@ ActivityBulkAdd::ActivityBulkAdd(int startRows, QWidget *parent)
             bc && baIsUnitColumn(*bc)
             && BACellDelegate::unitButton(m_view->body()->visualRect(i)).adjusted(-6, -8, 6, 8).contains(m_bodyPress)) {
             _pickUnit(rowOfView(i.row()), *bc);
+            return;
+        }
+        if (gc.kind == GridKind::Multiline) {
+            if (const std::optional<BAColumn> bc = baColumnOf(gc))
+                _openLongText(rowOfView(i.row()), *bc);
             return;
         }
         if (gc.kind == GridKind::Boolean)
@@ -1096,8 +1113,20 @@ bool ActivityBulkAdd::eventFilter(QObject *watched, QEvent *event)
         QModelIndex i = body->currentIndex();
         if (e->reason() == QContextMenuEvent::Mouse)
             i = body->indexAt(body->viewport()->mapFromGlobal(e->globalPos()));
-        if (i.isValid() && !m_view->editing())
-            clearTypedCell(i.row(), i.column());
+        if (i.isValid() && !m_view->editing()) {
+            const std::optional<BAColumn> bc = baColumnOf(m_model->column(i.column()));
+            BARow *row = rowOfView(i.row());
+            if (bc && row && bc->type == BAType::multiline) {
+                // A multi-line cell empties without a step.
+                if (m_model->cellState(i.row(), i.column()).enterable() && !m_state->_raw(*row, *bc).isEmpty()) {
+                    m_state->_set(*row, *bc, QString());
+                    repaintCell(row, bc->key);
+                    m_state->_scheduleDraft();
+                }
+            } else {
+                clearTypedCell(i.row(), i.column());
+            }
+        }
         return true;
     }
     if ((watched == m_view->names()->viewport() || watched == m_view->names())

@@ -79,6 +79,8 @@ public:
     void _pickImages();
     // The unit sheet for a unit cell; its answer is written as one step.
     void _pickUnit(BARow *row, const BAColumn &column);
+    // A multi-line cell in its dialog; a right click on the cell empties it without a step.
+    void _openLongText(BARow *row, const BAColumn &column);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,6 +1,7 @@
 // The row menu of the bulk product entry and the picture actions it offers.
 #include "bulk/BARowMenu.h"
 #include "bulk/screens/ActivityBulkAdd.h"
+#include "bulk/screens/BulkAddLongText.h"
 #include "bulk/screens/BulkAddUnits.h"
 #include "ui/MyBottomSheet.h"
 #include "ui/MyPopup.h"
@@ -212,4 +213,28 @@ void ActivityBulkAdd::_pickUnit(BARow *row, const BAColumn &column)
                            self->repaintCell(r, column.key);
                            self->m_state->_scheduleDraft();
                        });
+}
+
+void ActivityBulkAdd::_openLongText(BARow *row, const BAColumn &column)
+{
+    if (!row || column.type != BAType::multiline)
+        return;
+    _stopEdit();
+    QPointer<ActivityBulkAdd> self(this);
+    const QString key = row->key();
+    m_state->_ctrl(*row, column);
+    BulkAddLongText::show(this, m_state->_raw(*row, column), column.maxLen, m_state->_raw(*row, m_state->_nameColumn),
+                          column.title, [self, key, column](const std::optional<QString> &text) {
+                              if (!self || self->m_leaving || !text)
+                                  return;
+                              BARow *r = self->m_state->rowByKey(key);
+                              if (!r || self->m_state->_raw(*r, column) == *text)
+                                  return;
+                              const QString cell = _ActivityBulkAddState::_ck(*r, column);
+                              self->m_state->_armUndo(cell);
+                              self->m_state->_set(*r, column, *text);
+                              self->m_state->_commitArmedUndo(cell);
+                              self->repaintCell(r, column.key);
+                              self->m_state->_scheduleDraft();
+                          });
 }
