@@ -110,6 +110,11 @@ MyPopupDialog *BulkAddLongText::show(QWidget *, const QString &text, int maxLen,
     }
     auto *field = new QPlainTextEdit;
     field->setObjectName(QStringLiteral("longTextField"));
+    field->setLayoutDirection(Qt::RightToLeft);
+    QTextOption rtl = field->document()->defaultTextOption();
+    rtl.setTextDirection(Qt::RightToLeft);
+    rtl.setAlignment(Qt::AlignRight);
+    field->document()->setDefaultTextOption(rtl);
     field->setPlainText(text);
     field->setFont(AppFonts::font(13));
     field->setTabChangesFocus(true);

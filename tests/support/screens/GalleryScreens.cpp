@@ -122,6 +122,7 @@
 #include "bulk/screens/ActivityBulkAdd.h"
 #include "bulk/screens/BulkAddColumnSelector.h"
 #include "bulk/screens/BASkuDialogs.h"
+#include "bulk/screens/BulkAddLongText.h"
 #include "bulk/screens/BulkAddUnits.h"
 #include "ui/grid/GridPage.h"
 #include "ui/ColorPickerDialog.h"
@@ -889,6 +890,12 @@ void addProgramScreens()
     // The unit sheet of a unit cell holding "کارتن".
     add(QStringLiteral("BulkAddUnits"),
         [] { BulkAddUnits::show(nullptr, QStringLiteral("کارتن"), QStringLiteral("واحد"), {}); });
+    // The long-text dialog of a product's notes, with its counter.
+    add(QStringLiteral("BulkAddLongText"), [] {
+        BulkAddLongText::show(nullptr,
+                              QStringLiteral("بسته‌بندی کارتنی\nتاریخ مصرف روی بسته"),
+                              2000, QStringLiteral("چای سیاه ۵۰۰ گرمی"), QStringLiteral("توضیحات"), {});
+    });
     addPage(QStringLiteral("BulkAddColumnSelector"), [] {
         auto *page = new QWidget;
         auto *v = new QVBoxLayout(page);
