@@ -162,7 +162,7 @@ MyPopupDialog *BulkAddLongText::show(QWidget *, const QString &text, int maxLen,
     auto *cancel = bulkAddLongTextButton(QStringLiteral("انصراف"), QStringLiteral("longTextCancel"),
                                          QColor(255, 255, 255, 30), MyColors::text_always_white());
     auto *clear = bulkAddLongTextButton(QStringLiteral("حذف همه"), QStringLiteral("longTextClear"), MyColors::red(),
-                                        MyColors::text_always_white());
+                                        MyColors::textOn(MyColors::red()));
     auto *ok = bulkAddLongTextButton(QStringLiteral("تایید"), QStringLiteral("longTextConfirm"),
                                      MyColors::color_attention(), MyColors::textOn(MyColors::color_attention()));
     buttons->addWidget(cancel);

@@ -171,7 +171,7 @@ MyPopupDialog *BulkAddUnits::show(QWidget *, const QString &current, const QStri
     }
     v->addWidget(flowOf(rest, QStringLiteral("unitCommon")));
     auto *clear = bulkAddUnitsButton(QStringLiteral("حذف همه"), QStringLiteral("unitClear"), MyColors::red(),
-                                     MyColors::text_always_white(), MyIcons::Kind::Clear);
+                                     MyColors::textOn(MyColors::red()), MyIcons::Kind::Clear);
     v->addWidget(clear, 0, Qt::AlignHCenter);
 
     const QString shownTitle = title.trimmed().isEmpty() ? QStringLiteral("واحد شمارش") : title;
