@@ -10,6 +10,25 @@
 //         and a few hundred entries painted again, against a bare QPainter loop drawing the same
 //         boxes and texts) and bulk_edit_keystroke (one digit typed into a price cell at row
 //         29,000 with 50,000 entries in the grid, to the painted frame).
+//   save  (a) bulk_edit_save: 10,000 changed rows (products with sell_price and name, variants
+//         with sell_price, a tenth of the products with qty) from "ثبت" to the refreshed grid,
+//         the result dialog closed by the bench, against bare prepared UPDATEs in one
+//         transaction writing the same values, stamps and picture fetch times; (b)
+//         bulk_edit_validate: _validate of 10,000 changed barcodes and 2,000 product codes
+//         against bare SQLite finding which of those values live rows of both tables hold, the
+//         values bound as one JSON array.
+//   variants  bulk_edit_new_variants (200 variants of a product from two attributes of 20 and
+//         10 values, from the dialog's confirm to the reloaded grid, against bare prepared
+//         INSERTs of the same rows and the product's stamp in one transaction) and
+//         bulk_edit_thumbs (the first screenful of 18 rows with pictures, 50 distinct ones as
+//         make_fixture --pictures 50 leaves them, painted from a cold cache, against decoding
+//         the same files at 200 px and drawing them into 34 x 34 boxes).
+//   tools the column tools on 10,000 products without a barcode and 40,000 invoice lines:
+//         bulk_edit_gen_barcodes ("تولید خودکار بارکد" over every row, confirmed, to the painted
+//         frame, against bare SQLite reading the barcodes of both tables once and the same
+//         EAN-13 codes built and tested against a set in a plain loop) and
+//         bulk_edit_latest_trade (the latest purchase price of 30,000 rows to the painted frame,
+//         against bare SQLite running the two reads with the ids bound).
 // The median of alternating repeats. --quick runs on a tenth of the data.
 
 #include "common/BareDb.h"
@@ -17,7 +36,21 @@
 #include "common/FixtureData.h"
 #include "common/Measure.h"
 
+#include "common/FixturePictures.h"
+
 #include "bulk/ActivityBulkEditState.h"
+#include "bulk/BECodes.h"
+#include "bulk/BENewSku.h"
+#include "bulk/screens/BEImage.h"
+#include "bulk/screens/BENameCell.h"
+#include "bulk/screens/BulkEditPickerDialogs.h"
+#include "core/G.h"
+#include "core/ImageDecode.h"
+#include "core/grid/GridHistory.h"
+#include "db/DB.h"
+#include "bulk/BEColumns.h"
+#include "db/JsonDetails.h"
+#include "ui/MyPopup.h"
 #include "bulk/screens/ActivityBulkEdit.h"
 #include "core/grid/GridModel.h"
 #include "ui/grid/GridView.h"
@@ -25,6 +58,12 @@
 #include "product/Product.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
@@ -36,6 +75,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -281,6 +321,534 @@ void runGrid(const QStringList &keys, bool quick)
     }
 }
 
+// The bare side of the save: each row's columns with the stamps, then the picture's fetch time.
+struct BulkSaveWrite
+{
+    std::string table;
+    qint64 id = 0;
+    std::vector<std::string> columns, values;
+    std::string picture;
+};
+
+void bareBulkSave(BareDb &b, const std::vector<BulkSaveWrite> &writes, const std::string &user,
+                  std::map<std::string, std::string> &sqlOf)
+{
+    b.exec("BEGIN IMMEDIATE");
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    for (const BulkSaveWrite &w : writes) {
+        std::string shape = w.table;
+        for (const std::string &c : w.columns)
+            shape += ',' + c;
+        std::string &sql = sqlOf[shape];
+        if (sql.empty()) {
+            sql = "UPDATE " + w.table + " SET ";
+            for (const std::string &c : w.columns)
+                sql += c + " = ?, ";
+            sql += "send_to_server = '0', update_time_milli = ?, update_by_user = ? WHERE " + w.table + "_id = ?";
+        }
+        sqlite3_stmt *s = b.st(sql.c_str());
+        int n = 1;
+        for (const std::string &v : w.values)
+            sqlite3_bind_text(s, n++, v.c_str(), int(v.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(s, n++, now);
+        sqlite3_bind_text(s, n++, user.c_str(), -1, SQLITE_STATIC);
+        sqlite3_bind_int64(s, n++, w.id);
+        if (sqlite3_step(s) != SQLITE_DONE) {
+            std::fprintf(stderr, "bare update failed\n");
+            std::exit(1);
+        }
+        s = b.st("UPDATE img SET updated = ? WHERE name = ?");
+        sqlite3_bind_int64(s, 1, now);
+        sqlite3_bind_text(s, 2, w.picture.c_str(), -1, SQLITE_STATIC);
+        if (sqlite3_step(s) != SQLITE_DONE) {
+            std::fprintf(stderr, "bare picture time failed\n");
+            std::exit(1);
+        }
+        if (sqlite3_changes(sqlite3_db_handle(s)) == 0) {
+            s = b.st("INSERT INTO img (name, updated) VALUES (?, ?)");
+            sqlite3_bind_text(s, 1, w.picture.c_str(), -1, SQLITE_STATIC);
+            sqlite3_bind_int64(s, 2, now);
+            if (sqlite3_step(s) != SQLITE_DONE) {
+                std::fprintf(stderr, "bare picture time failed\n");
+                std::exit(1);
+            }
+        }
+    }
+    b.exec("COMMIT");
+}
+
+std::string jsonStrings(const std::vector<std::string> &values)
+{
+    QJsonArray a;
+    for (const std::string &v : values)
+        a.append(QString::fromStdString(v));
+    return QJsonDocument(a).toJson(QJsonDocument::Compact).toStdString();
+}
+
+// Which of the values live rows hold, as bar code or as code, in both tables.
+size_t bareHolders(BareDb &b, const std::string &barcodes, const std::string &codes)
+{
+    size_t found = 0;
+    for (const char *sql : {"SELECT product_id, bar_code, product_code FROM product WHERE remove = 0 AND (bar_code IN "
+                            "(SELECT value FROM json_each(?1)) OR product_code IN (SELECT value FROM json_each(?2)))",
+                            "SELECT sku_id, bar_code, sku_code FROM sku WHERE remove = 0 AND (bar_code IN (SELECT "
+                            "value FROM json_each(?1)) OR sku_code IN (SELECT value FROM json_each(?2)))"}) {
+        sqlite3_stmt *s = b.st(sql);
+        sqlite3_bind_text(s, 1, barcodes.c_str(), int(barcodes.size()), SQLITE_STATIC);
+        sqlite3_bind_text(s, 2, codes.c_str(), int(codes.size()), SQLITE_STATIC);
+        found += touchAll(s);
+    }
+    return found;
+}
+
+void runSave(const QStringList &allKeys, const QString &user, bool quick)
+{
+    const int target = quick ? 1000 : 10000;
+    QList<BEColumn> cols;
+    for (const BEColumn &c : BEColumns::all())
+        if (QStringList({"name", "bar_code", "product_code", "sell_price", "qty"}).contains(c.key))
+            cols << c;
+    // The keys of the first products and variants, four products to one variant: a product's
+    // row takes a price and a name, a variant's a price.
+    QStringList keys;
+    {
+        QStringList products, skus;
+        for (const QString &k : allKeys)
+            (k.startsWith(QLatin1String("sku")) ? skus : products) << k;
+        const int extra = target / 5; // rows that turn out locked (advanced products)
+        keys = products.mid(0, target * 4 / 5 + extra) + skus.mid(0, target / 5 + extra);
+    }
+    auto page = std::make_unique<ActivityBulkEdit>(keys);
+    page->askColumnsOnStart = false;
+    page->resize(1280, 900);
+    page->show();
+    page->applyColumns(cols);
+    QCoreApplication::processEvents();
+    _ActivityBulkEditState &st = page->state();
+    const BEColumn *price = nullptr, *name = nullptr, *qty = nullptr, *bar = nullptr, *code = nullptr;
+    for (const BEColumn &c : std::as_const(st._cols)) {
+        if (c.key == QLatin1String("sell_price"))
+            price = &c;
+        else if (c.key == QLatin1String("name"))
+            name = &c;
+        else if (c.key == QLatin1String("qty"))
+            qty = &c;
+        else if (c.key == QLatin1String("bar_code"))
+            bar = &c;
+        else if (c.key == QLatin1String("product_code"))
+            code = &c;
+    }
+    std::vector<BERow *> rows;
+    int productRows = 0, skuRows = 0;
+    for (const auto &row : st._rows) {
+        if (row->isHeader || _ActivityBulkEditState::_lockReason(*row, *price))
+            continue;
+        int &n = row->isSku ? skuRows : productRows;
+        if (n < (row->isSku ? target / 5 : target * 4 / 5)) {
+            ++n;
+            rows.push_back(row.get());
+        }
+    }
+    std::printf("save_rows %lld count\n", qint64(rows.size()));
+
+    int round = 0;
+    QList<_Change> changes;
+    std::vector<BulkSaveWrite> writes;
+    const auto fill = [&] {
+        ++round;
+        page->_clearAllInputs(true);
+        int products = 0;
+        for (BERow *row : rows) {
+            const QString key = row->key();
+            st._inputs.set(_ActivityBulkEditState::_ck(key, price->key), QString::number(1000 + round));
+            if (!row->isSku) {
+                st._inputs.set(_ActivityBulkEditState::_ck(key, name->key),
+                               QStringLiteral("کالا %1-%2").arg(round).arg(row->id));
+                if (products++ % 10 == 0 && !_ActivityBulkEditState::_lockReason(*row, *qty))
+                    st._inputs.set(_ActivityBulkEditState::_ck(key, qty->key), QString::number(round + 1));
+            }
+        }
+        st._recountAll();
+        changes = st._changes();
+        // The bare side gets the values worked out beforehand, the details merged: it only writes.
+        writes.clear();
+        QString rowKey;
+        for (const _Change &c : std::as_const(changes)) {
+            if (c.row->key() != rowKey) {
+                rowKey = c.row->key();
+                BulkSaveWrite w;
+                w.table = c.row->kind.toStdString();
+                w.id = c.row->id;
+                w.picture = w.table + '_' + std::to_string(w.id);
+                writes.push_back(std::move(w));
+            }
+            BulkSaveWrite &w = writes.back();
+            if (c.column.key == QLatin1String("qty")) {
+                w.columns.push_back("details");
+                w.values.push_back(
+                    JsonDetails::merge(c.row->data.text(QStringLiteral("details")),
+                                       JsonDetails::Map{{QStringLiteral("qty"),
+                                                         JsonValue::number(c.newValue.toDouble(), c.newValue + ".0")}})
+                        .toStdString());
+            } else {
+                w.columns.push_back(c.column.key.toStdString());
+                w.values.push_back(c.newValue.toStdString());
+            }
+        }
+    };
+    BareDb bare(LOAD_DB::dbFilePath(user));
+    std::map<std::string, std::string> sqlOf;
+    const std::string userText = user.toStdString();
+    size_t changeCount = 0;
+    measure::compare(
+        "bulk_edit_save", quick ? 3 : 5,
+        [&] {
+            fill();
+            changeCount = size_t(changes.size());
+        },
+        [&] {
+            page->_writeChanges(changes);
+            page->view()->body()->viewport()->repaint();
+            if (!page->state()._changes().isEmpty() || MyPopup::topmost() == nullptr) {
+                std::fprintf(stderr, "the save did not go through\n");
+                std::exit(1);
+            }
+            MyPopup::closeTopmost();
+        },
+        [&] { bareBulkSave(bare, writes, userText, sqlOf); });
+    std::printf("save_changes %zu count\n", changeCount);
+    std::printf("save_statements_bare %zu count\n", sqlOf.size());
+
+    // (b) 10,000 new barcodes and 2,000 product codes, one in 50 of them held by another row.
+    page->_clearAllInputs(true);
+    std::vector<std::string> barcodes, codes;
+    std::vector<BERow *> codeRows;
+    for (BERow *row : rows)
+        if (!row->isSku && !_ActivityBulkEditState::_lockReason(*row, *code) && int(codeRows.size()) < target / 5)
+            codeRows.push_back(row);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const BERow *row = rows[i];
+        const QString b = i % 50 == 0 ? rows[(i + 1) % rows.size()]->data.text(QStringLiteral("bar_code"))
+                                      : QStringLiteral("79%1").arg(row->id, 11, 10, QLatin1Char('0'));
+        st._inputs.set(_ActivityBulkEditState::_ck(row->key(), bar->key), b);
+        barcodes.push_back(b.toStdString());
+    }
+    for (size_t i = 0; i < codeRows.size(); ++i) {
+        const BERow *row = codeRows[i];
+        const QString c = i % 50 == 0 ? codeRows[(i + 1) % codeRows.size()]->data.text(QStringLiteral("product_code"))
+                                      : QStringLiteral("KB-%1").arg(row->id);
+        st._inputs.set(_ActivityBulkEditState::_ck(row->key(), code->key), c);
+        codes.push_back(c.toStdString());
+    }
+    st._recountAll();
+    const QList<_Change> toCheck = st._changes();
+    size_t sink = 0, messages = 0;
+    measure::compare(
+        "bulk_edit_validate", quick ? 5 : 9, [] {}, [&] { messages = size_t(st._validate(toCheck).size()); },
+        [&] { sink += bareHolders(bare, jsonStrings(barcodes), jsonStrings(codes)); });
+    std::printf("validate_changes %lld count\n", qint64(toCheck.size()));
+    std::printf("validate_messages %zu count\n", messages);
+    std::printf("sink %zu count\n", sink);
+    page.reset();
+}
+
+// New variants and row thumbnails.
+void runVariants(bool quick)
+{
+    const int repeats = quick ? 3 : 7;
+    // Two attributes of 20 and 10 values: 200 combinations.
+    const qint64 big = DB::insert(QStringLiteral("sku_attribute"), {{"name", QStringLiteral("طرح")}}, true);
+    const qint64 size = DB::insert(QStringLiteral("sku_attribute"), {{"name", QStringLiteral("اندازه")}}, true);
+    for (int i = 0; i < 20; ++i)
+        DB::insert(QStringLiteral("sku_value"), {{"sku_attribute_id", big}, {"name", QStringLiteral("طرح %1").arg(i)}},
+                   true);
+    for (int i = 0; i < 10; ++i)
+        DB::insert(QStringLiteral("sku_value"),
+                   {{"sku_attribute_id", size}, {"name", QStringLiteral("اندازه %1").arg(i)}}, true);
+    const QString variables = QStringLiteral("#%1#%2").arg(big).arg(size);
+    {
+        std::unique_ptr<ActivityBulkEdit> page;
+        QPointer<MyPopupDialog> dialog;
+        int madeRows = 0;
+        BareDb bare(LOAD_DB::dbFilePath(DB::openedForUserName()));
+        qint64 bareProduct = 0;
+        QStringList bareNames;
+        const auto newProduct = [&] {
+            return DB::insert(QStringLiteral("product"),
+                              {{"name", QStringLiteral("پیراهن طرح‌دار")}, {"variables", variables}},
+                              true);
+        };
+        measure::compare(
+            "bulk_edit_new_variants", repeats,
+            [&] {
+                // The screen of a product and its dialog with every value chosen.
+                if (dialog)
+                    dialog->dismiss();
+                QApplication::processEvents();
+                page.reset();
+                const qint64 product = newProduct();
+                bareProduct = newProduct();
+                page = std::make_unique<ActivityBulkEdit>(
+                    QStringList{QStringLiteral("product") + QString::number(product)});
+                page->askColumnsOnStart = false;
+                page->resize(1280, 900);
+                page->show();
+                page->applyColumns(columnsOf(BEColumns::defaultKeys()));
+                QApplication::processEvents();
+                // Through the grid's own entry, so the reload of the rows is timed too.
+                page->_newSkuForProduct(product);
+                dialog = nullptr;
+                for (MyPopupDialog *d : MyPopup::openDialogs())
+                    if (d->objectName() == QLatin1String("newSkuDialog"))
+                        dialog = d;
+                for (QCheckBox *all : dialog->findChildren<QCheckBox *>(QStringLiteral("newSkuAll")))
+                    all->click();
+                bareNames.clear();
+                for (const auto &c : BENewSku::combinations(BENewSku::_variablesOf(product), [&] {
+                         QHash<qint64, QList<qint64>> chosen;
+                         for (const qint64 id : BENewSku::_variablesOf(product))
+                             for (const BENewSku::Value &v : BENewSku::_valuesOf({id}).value(id))
+                                 chosen[id].append(v.id);
+                         return chosen;
+                     }()))
+                    bareNames << BENewSku::_encode(c);
+                QApplication::processEvents();
+            },
+            [&] {
+                dialog->findChild<QPushButton *>(QStringLiteral("newSkuConfirm"))->click();
+                paintPage(*page);
+                madeRows = int(page->state()._rows.size()) - 1;
+            },
+            [&] {
+                bare.exec("BEGIN IMMEDIATE");
+                sqlite3_stmt *ins =
+                    bare.st("INSERT INTO sku (sku_id, product_id, name, attributes, insert_by_user, update_by_user, "
+                            "insert_time_milli, update_time_milli) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+                const QByteArray user = DB::openedForUserName().toUtf8();
+                for (int i = 0; i < bareNames.size(); ++i) {
+                    sqlite3_reset(ins);
+                    const QByteArray attrs = bareNames[i].toUtf8();
+                    const QByteArray name = QStringLiteral("پیراهن طرح‌دار %1").arg(i).toUtf8();
+                    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+                    sqlite3_bind_int64(ins, 1, 9000000000LL + bareProduct * 1000 + i);
+                    sqlite3_bind_int64(ins, 2, bareProduct);
+                    sqlite3_bind_text(ins, 3, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+                    sqlite3_bind_text(ins, 4, attrs.constData(), int(attrs.size()), SQLITE_TRANSIENT);
+                    sqlite3_bind_text(ins, 5, user.constData(), int(user.size()), SQLITE_TRANSIENT);
+                    sqlite3_bind_text(ins, 6, user.constData(), int(user.size()), SQLITE_TRANSIENT);
+                    sqlite3_bind_int64(ins, 7, now);
+                    sqlite3_bind_int64(ins, 8, now);
+                    sqlite3_step(ins);
+                }
+                sqlite3_stmt *up = bare.st("UPDATE product SET is_advanced_product = 1, update_time_milli = ?, "
+                                           "send_to_server = 0 WHERE product_id = ?");
+                sqlite3_bind_int64(up, 1, QDateTime::currentMSecsSinceEpoch());
+                sqlite3_bind_int64(up, 2, bareProduct);
+                sqlite3_step(up);
+                sqlite3_reset(up);
+                bare.exec("COMMIT");
+            });
+        std::printf("new_variants_made %d count\n", madeRows);
+        if (dialog)
+            dialog->dismiss();
+        QApplication::processEvents();
+    }
+
+    // (b) The thumbnails of the first 18 rows, cold.
+    {
+        QList<qint64> ids;
+        SqlStatement st = DB::db().prepare(QStringLiteral(
+            "SELECT product_id FROM product WHERE remove = 0 AND is_advanced_product = 0 ORDER BY id LIMIT 18"));
+        while (st.step())
+            ids << st.int64(0);
+        std::printf("product_pictures %d count\n", fixture::writeProductPictures(G::imgDir(), ids, 50));
+        QStringList keys;
+        for (const qint64 id : ids)
+            keys << QStringLiteral("product") + QString::number(id);
+        ActivityBulkEdit page(keys);
+        page.askColumnsOnStart = false;
+        // Tall enough for the 18 rows under the app bar and the header.
+        page.resize(1280, 56 + 44 + 18 * 48 + 30);
+        page.show();
+        page.applyColumns(columnsOf(BEColumns::defaultKeys()));
+        QApplication::processEvents();
+        BEImage *images = page.nameCell()->images();
+        QWidget *names = page.view()->names()->viewport();
+        QImage canvas(240, 18 * 48, QImage::Format_ARGB32_Premultiplied);
+        measure::compare(
+            "bulk_edit_thumbs", repeats * 2, [&] { images->clearCache(); },
+            [&] {
+                names->repaint();
+                images->waitIdle();
+                names->repaint();
+            },
+            [&] {
+                QPainter p(&canvas);
+                p.setRenderHint(QPainter::SmoothPixmapTransform);
+                for (int i = 0; i < ids.size(); ++i) {
+                    const QImage img =
+                        ImageDecode::fromFileCovering(G::imgDir() + QStringLiteral("product_%1.jpg").arg(ids[i]),
+                                                      ImageDecode::Source::Local, QSize(200, 200));
+                    p.drawImage(QRect(200, i * 48 + 7, 34, 34), img);
+                }
+            });
+        int shown = 0;
+        for (const qint64 id : ids)
+            shown += images->showsPicture(QStringLiteral("product") + QString::number(id));
+        std::printf("thumbs_shown %d count\n", shown);
+    }
+}
+
+// The column tools' section: the first `noBarcode` products lose their barcodes and
+// `lines` invoice lines (purchases and sales, a few in the sub-unit) are spread over the keys.
+void runTools(const QString &user, const QStringList &keys, int noBarcode, int lines, bool quick)
+{
+    const int repeats = quick ? 5 : 7;
+    QStringList productKeys;
+    for (const QString &k : keys)
+        if (k.startsWith(QLatin1String("product")) && productKeys.size() < noBarcode)
+            productKeys << k;
+    {
+        SqlConnection &db = DB::db();
+        db.exec(QStringLiteral("BEGIN"));
+        SqlStatement clear = db.prepare(QStringLiteral("UPDATE product SET bar_code = '' WHERE product_id = ?"));
+        for (const QString &k : productKeys) {
+            clear.bind(1, k.mid(7).toLongLong());
+            clear.exec();
+            clear.reset();
+        }
+        SqlStatement line = db.prepare(QStringLiteral(
+            "INSERT INTO in_out (in_out_id, product_id, sku_id, buy_sell_id, input, output, fee, is_sub, remove) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0)"));
+        for (int i = 0; i < lines; ++i) {
+            const QString &k = keys[(qsizetype(i) * 7919) % keys.size()];
+            const bool sku = k.startsWith(QLatin1String("sku"));
+            const qint64 id = (sku ? k.mid(3) : k.mid(7)).toLongLong();
+            const bool buy = i % 3 != 0;
+            line.bind(1, qint64(900000000 + i));
+            line.bind(2, sku ? qint64(0) : id);
+            line.bind(3, sku ? id : qint64(0));
+            line.bind(4, qint64(1 + i / 4));
+            line.bind(5, buy ? QStringLiteral("2") : QStringLiteral("0"));
+            line.bind(6, buy ? QStringLiteral("0") : QStringLiteral("1"));
+            line.bind(7, QString::number(1000 + (i % 977) * 10));
+            line.bind(8, qint64(i % 17 == 0 ? 1 : 0));
+            line.exec();
+            line.reset();
+        }
+        db.exec(QStringLiteral("COMMIT"));
+    }
+    BareDb bare(LOAD_DB::dbFilePath(user), true);
+
+    // (a) Barcodes for every empty row.
+    {
+        ActivityBulkEdit page(productKeys);
+        page.askColumnsOnStart = false;
+        page.applyColumns(columnsOf({"name", "bar_code", "buy_price", "sell_price"}));
+        page.resize(1280, 900);
+        page.show();
+        QApplication::processEvents();
+        const BEColumn barCode = *page.columnOf(QStringLiteral("bar_code"));
+        int made = 0;
+        size_t sink = 0;
+        measure::compare(
+            "bulk_edit_gen_barcodes", repeats,
+            [&] {
+                page._clearAllInputs(true);
+                page.history()->clearHistory();
+                QApplication::processEvents();
+            },
+            [&] {
+                page.syncVisible();
+                made = page.state()._genBarcodesRun(barCode, QStringLiteral("200"), 1);
+                paintPage(page);
+            },
+            [&] {
+                std::unordered_set<std::string> taken;
+                for (const char *sql :
+                     {"SELECT bar_code FROM product WHERE remove = 0", "SELECT bar_code FROM sku WHERE remove = 0"}) {
+                    sqlite3_stmt *st = bare.st(sql);
+                    while (sqlite3_step(st) == SQLITE_ROW) {
+                        const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
+                        taken.emplace(t ? t : "");
+                    }
+                }
+                qint64 serial = 1;
+                for (int i = 0; i < int(productKeys.size()); ++i) {
+                    std::string code = BECodes::ean13(200, serial).toStdString();
+                    while (taken.count(code))
+                        code = BECodes::ean13(200, ++serial).toStdString();
+                    taken.insert(code);
+                    ++serial;
+                    sink += code.size();
+                }
+            });
+        std::printf("gen_barcodes_rows %lld count\n", qint64(productKeys.size()));
+        std::printf("gen_barcodes_made %d count\n", made);
+        std::printf("gen_barcodes_sink %zu count\n", sink);
+        std::fflush(stdout);
+    }
+
+    // (b) The latest purchase price of every row.
+    {
+        ActivityBulkEdit page(keys);
+        page.askColumnsOnStart = false;
+        page.applyColumns(columnsOf({"name", "buy_price", "sell_price"}));
+        page.resize(1280, 900);
+        page.show();
+        QApplication::processEvents();
+        const BEColumn buy = *page.columnOf(QStringLiteral("buy_price"));
+        std::vector<qint64> productIds, skuIds;
+        for (const QString &k : keys) {
+            if (k.startsWith(QLatin1String("sku")))
+                skuIds.push_back(k.mid(3).toLongLong());
+            else
+                productIds.push_back(k.mid(7).toLongLong());
+        }
+        int set = 0;
+        size_t sink = 0;
+        measure::compare(
+            "bulk_edit_latest_trade", repeats,
+            [&] {
+                page._clearAllInputs(true);
+                page.history()->clearHistory();
+                QApplication::processEvents();
+            },
+            [&] {
+                page.syncVisible();
+                set = page.state()._updateFromLatestTrade(buy);
+                paintPage(page);
+            },
+            [&] {
+                std::unordered_map<qint64, std::string> products, skus;
+                const auto read = [&](const char *sql, const std::vector<qint64> &ids,
+                                      std::unordered_map<qint64, std::string> &out) {
+                    sqlite3_stmt *st = bare.st(sql);
+                    const std::string json = idArray(ids);
+                    sqlite3_bind_text(st, 1, json.c_str(), int(json.size()), SQLITE_TRANSIENT);
+                    while (sqlite3_step(st) == SQLITE_ROW) {
+                        const auto *fee = reinterpret_cast<const char *>(sqlite3_column_text(st, 1));
+                        out.emplace(sqlite3_column_int64(st, 0), fee ? fee : "0");
+                    }
+                };
+                read("SELECT product_id, fee FROM in_out WHERE remove = 0 AND CAST(input AS REAL) > 0 AND "
+                     "COALESCE(CAST(is_sub AS INTEGER), 0) = 0 AND COALESCE(CAST(sku_id AS INTEGER), 0) = 0 AND "
+                     "CAST(buy_sell_id AS INTEGER) > 0 AND product_id IN (SELECT value FROM json_each(?)) "
+                     "ORDER BY id DESC",
+                     productIds, products);
+                read("SELECT sku_id, fee FROM in_out WHERE remove = 0 AND CAST(input AS REAL) > 0 AND "
+                     "COALESCE(CAST(is_sub AS INTEGER), 0) = 0 AND CAST(buy_sell_id AS INTEGER) > 0 AND "
+                     "sku_id IN (SELECT value FROM json_each(?)) ORDER BY id DESC",
+                     skuIds, skus);
+                sink += products.size() + skus.size();
+            });
+        std::printf("latest_trade_rows %lld count\n", qint64(keys.size()));
+        std::printf("latest_trade_set %d count\n", set);
+        std::printf("latest_trade_sink %zu count\n", sink);
+        std::fflush(stdout);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -341,8 +909,21 @@ int main(int argc, char **argv)
             std::printf("sink %zu count\n", sink);
             printLoad();
         }
+        if (only.isEmpty() || only == QLatin1String("save")) {
+            runSave(Product::product_and_sku(), user, quick);
+            printLoad();
+        }
+        if (only.isEmpty() || only == QLatin1String("variants")) {
+            runVariants(quick);
+            printLoad();
+        }
         if (only.isEmpty() || only == QLatin1String("grid")) {
             runGrid(Product::product_and_sku().mid(0, o.products), quick);
+            printLoad();
+        }
+        if (only.isEmpty() || only == QLatin1String("tools")) {
+            runTools(user, Product::product_and_sku().mid(0, o.products), quick ? 1000 : 10000, quick ? 4000 : 40000,
+                     quick);
             printLoad();
         }
     } catch (const std::exception &e) {

@@ -2,13 +2,22 @@
 // numbers, bar codes, dates) read to its table by the import's reader, beside a bare loop in the
 // same run that inflates the same sheet and shared-string parts with minizip and runs
 // QXmlStreamReader::readNext over them to the end. Medians of 5.
+//
+// The rows of an import applied to the product grid: _applyImport of 5,000 rows × 10 fields
+// (names, codes, bar codes, prices, stock, a unit; no lookups) into the empty grid of a shown
+// page, to the end of its state change, beside filling the kit's GridCellStore of a bare grid
+// model with the same texts in the same run. Medians of 11.
 
+#include "common/BenchAccount.h"
 #include "common/Measure.h"
 
 #include "bulk/XlsxReader.h"
+#include "bulk/screens/ActivityBulkAdd.h"
+#include "core/grid/GridCellStore.h"
+#include "core/grid/GridModel.h"
 
+#include <QApplication>
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -89,11 +98,81 @@ qint64 bareRead(unzFile zip, const char *name)
     return tokens;
 }
 
+void applyRows()
+{
+    const QStringList keys = {"name",        "product_code", "bar_code",      "buy_price", "sell_price",
+                              "sell_price2", "__inventory",  "min_inventory", "unit",      "tax"};
+    BAImportResult result;
+    for (int i = 0; i < 5000; ++i) {
+        QMap<QString, QString> row;
+        row.insert(QStringLiteral("name"), QStringLiteral("کالای شماره ") + QString::number(i));
+        row.insert(QStringLiteral("product_code"), QStringLiteral("P-") + QString::number(i));
+        row.insert(QStringLiteral("bar_code"), QString::number(6260000000000LL + i));
+        row.insert(QStringLiteral("buy_price"), QString::number(100000 + i * 10));
+        row.insert(QStringLiteral("sell_price"), QString::number(125000 + i * 10));
+        row.insert(QStringLiteral("sell_price2"), QString::number(120000 + i * 10));
+        row.insert(QStringLiteral("__inventory"), QString::number(i % 50));
+        row.insert(QStringLiteral("min_inventory"), QString::number(i % 7));
+        row.insert(QStringLiteral("unit"), QStringLiteral("عدد"));
+        row.insert(QStringLiteral("tax"), QString::number(i % 10));
+        result.rows.append(row);
+    }
+
+    auto *page = new ActivityBulkAdd(5);
+    page->resize(1280, 900);
+    page->show();
+    QCoreApplication::processEvents();
+    _ActivityBulkAddState *s = page->state();
+    s->_importUi.message = {};
+
+    // The bare side: the same texts written into a cell store under a grid model.
+    GridCellStore store;
+    GridConfig cfg;
+    for (const BAColumn &c : BAColumns::all())
+        cfg.catalogue.append(c.toGrid());
+    int bareRows = 0;
+    cfg.rowCount = [&bareRows] { return bareRows; };
+    cfg.rowKey = [](int r) -> QString { return QStringLiteral("r") + QString::number(1000 + r); };
+    GridModel model(cfg, &store);
+    model.setColumns(keys);
+
+    measure::compare(
+        "bulk_add_apply_5000", 11,
+        [&] {
+            s->_loadFrom(BADraftData{}, false);
+            QCoreApplication::processEvents();
+            store.clear();
+            bareRows = 0;
+            model.rowsChanged();
+        },
+        [&] { s->_applyImport(result); },
+        [&] {
+            QList<int> cols;
+            for (const QString &k : keys)
+                cols.append(store.internColumn(k));
+            for (int i = 0; i < result.rows.size(); ++i) {
+                const int r = store.internRow(QStringLiteral("r") + QString::number(1000 + i));
+                const QMap<QString, QString> &row = result.rows[i];
+                for (int k = 0; k < keys.size(); ++k)
+                    store.setTyped(r, cols[k], row.value(keys[k]));
+            }
+            bareRows = int(result.rows.size());
+            model.rowsChanged();
+        });
+    delete page;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    bench::Environment environment;
+    bench::openAccount(QStringLiteral("bulk_import"));
+    applyRows();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("import.xlsx"));
     if (!writeWorkbook(path)) {

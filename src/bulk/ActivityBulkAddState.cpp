@@ -1,6 +1,8 @@
 #include "bulk/ActivityBulkAddState.h"
 
+#include "bulk/BASave.h"
 #include "bulk/BAText.h"
+#include "bulk/BAValidation.h"
 #include "bulk/BEKeyValue.h"
 #include "bulk/BulkEditPickers.h"
 
@@ -8,6 +10,7 @@
 #include "core/grid/BEThousandFormatter.h"
 #include "core/grid/BulkNumPadTools.h"
 #include "core/grid/GridHistory.h"
+#include "core/grid/GridValidationMarks.h"
 #include "db/DB.h"
 #include "records/Store.h"
 
@@ -41,6 +44,14 @@ _ActivityBulkAddState::_ActivityBulkAddState(int startRows, QObject *parent)
     });
     connect(m_keeper, &GridDraftKeeper::saved, this, &_ActivityBulkAddState::onKeeperSaved);
     BADraft::setKeeper(m_keeper);
+    m_marks = new GridValidationMarks(500, this);
+    m_marks->setRecheck([this] {
+        QList<BARow *> named;
+        for (const auto &r : _rows)
+            if (_hasName(*r))
+                named.append(r.get());
+        _validate(named);
+    });
 }
 
 _ActivityBulkAddState::~_ActivityBulkAddState()
@@ -657,8 +668,130 @@ void _ActivityBulkAddState::_saveDraftAfterSave()
         BADraft::remove();
 }
 
-void _ActivityBulkAddState::_scheduleRevalidate() { }
+QList<BARow *> _ActivityBulkAddState::_rowsToSave() const
+{
+    QList<BARow *> out;
+    for (const auto &r : _rows)
+        if (_isRowFilled(*r))
+            out.append(r.get());
+    return out;
+}
 
-void _ActivityBulkAddState::_save() { }
+QStringList _ActivityBulkAddState::_validate(const QList<BARow *> &rows)
+{
+    BAFindings f = BAValidation(*this).validate(rows);
+    _errors = f.errors;
+    _warnings = f.warnings;
+    m_errorOrder = f.errorOrder;
+    m_warnOrder = f.warnOrder;
+    m_marks->setMarks(QHash<QString, QString>(_errors.cbegin(), _errors.cend()),
+                      QHash<QString, QString>(_warnings.cbegin(), _warnings.cend()));
+    emit findingsChanged();
+    return f.errorList;
+}
 
-void _ActivityBulkAddState::_pasteFromExcel() { }
+void _ActivityBulkAddState::_scheduleRevalidate()
+{
+    if (_errors.isEmpty() && _warnings.isEmpty())
+        return;
+    m_marks->touched();
+}
+
+bool _ActivityBulkAddState::_rowHasError(const BARow &row) const
+{
+    const QString prefix = row.key() + QLatin1Char('|');
+    const auto it = _errors.lowerBound(prefix);
+    return it != _errors.cend() && it.key().startsWith(prefix);
+}
+
+bool _ActivityBulkAddState::_rowHasWarn(const BARow &row) const
+{
+    const QString prefix = row.key() + QLatin1Char('|');
+    const auto it = _warnings.lowerBound(prefix);
+    return it != _warnings.cend() && it.key().startsWith(prefix);
+}
+
+QString _ActivityBulkAddState::_rowIssueText(const BARow &row) const
+{
+    const QString prefix = row.key() + QLatin1Char('|');
+    QStringList lines;
+    for (const QString &k : m_errorOrder)
+        if (k.startsWith(prefix) && _errors.contains(k))
+            lines.append(_errors.value(k));
+    for (const QString &k : m_warnOrder)
+        if (k.startsWith(prefix) && _warnings.contains(k))
+            lines.append(_warnings.value(k));
+    return lines.join(QLatin1Char('\n'));
+}
+
+QStringList _ActivityBulkAddState::_warningTexts(int max) const
+{
+    QStringList out;
+    for (const QString &k : m_warnOrder) {
+        if (out.size() >= max)
+            break;
+        const auto it = _warnings.constFind(k);
+        if (it != _warnings.cend() && !out.contains(it.value()))
+            out.append(it.value());
+    }
+    return out;
+}
+
+int _ActivityBulkAddState::_firstIssueIndex()
+{
+    const QList<BARow *> &shown = _visible();
+    for (const QMap<QString, QString> *map : {&_errors, &_warnings}) {
+        if (map->isEmpty())
+            continue;
+        for (int i = 0; i < shown.size(); ++i) {
+            const QString prefix = shown[i]->key() + QLatin1Char('|');
+            const auto it = map->lowerBound(prefix);
+            if (it != map->cend() && it.key().startsWith(prefix))
+                return i;
+        }
+    }
+    return -1;
+}
+
+BASaveOutcome _ActivityBulkAddState::_writeRows(const QList<BARow *> &rows)
+{
+    BASave save(*this);
+    BASaveOutcome out = save.write(rows);
+    if (out.ok)
+        _clearAfterSave(out.written);
+    return out;
+}
+
+void _ActivityBulkAddState::_clearAfterSave(const QList<BARow *> &saved)
+{
+    const QSet<const BARow *> gone(saved.cbegin(), saved.cend());
+    for (BARow *r : saved) {
+        _dropRowData(*r);
+        _selected.remove(r->key());
+        const QString prefix = r->key() + QLatin1Char('|');
+        _autoSellCells.removeIf([&prefix](const QString &k) { return k.startsWith(prefix); });
+        _caretAtEnd.removeIf([&prefix](const QString &k) { return k.startsWith(prefix); });
+        m_pictures.remove(r->id);
+    }
+    std::erase_if(_rows, [&gone](const std::unique_ptr<BARow> &r) { return gone.contains(r.get()); });
+    m_byKey.clear();
+    _errors.clear();
+    _warnings.clear();
+    m_errorOrder.clear();
+    m_warnOrder.clear();
+    m_marks->clear();
+    _editing.clear();
+    m_history->clearHistory();
+    if (_rows.empty())
+        for (int i = 0; i < 5; ++i)
+            appendRow(_makeRow(true));
+    _visibleStale = true;
+    recountAll();
+    emit findingsChanged();
+    markVisibleStale();
+    if (!anyRowFilled())
+        BADraft::remove();
+    _saveDraftAfterSave();
+}
+
+void _ActivityBulkAddState::_save() { emit saveAsked(); }

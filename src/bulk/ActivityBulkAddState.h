@@ -3,6 +3,7 @@
 #include "bulk/BAColumns.h"
 #include "bulk/BADefaults.h"
 #include "bulk/BADraft.h"
+#include "bulk/BAImport.h"
 #include "bulk/BARow.h"
 #include "bulk/BASkuTools.h"
 #include "core/Decimal.h"
@@ -15,6 +16,8 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
+#include <functional>
 
 #include <functional>
 #include <memory>
@@ -25,6 +28,8 @@
 // (typed texts and picked values in one cell store, by row key and column key) and the rules
 // that react to typing. The screen draws from it and writes through it.
 class GridHistory;
+class GridValidationMarks;
+struct BASaveOutcome;
 
 class _ActivityBulkAddState : public QObject
 {
@@ -127,10 +132,63 @@ public:
     // After a save: the draft holds the rows still filled, and none when they cannot be stored.
     void _saveDraftAfterSave();
 
-    // Operations that later steps fill in: the re-check, the save and the table import.
+    // Checking: the rows a save takes (the filled ones, in grid order), the check that refills
+    // the findings and returns the error texts, and the re-check half a second after a typed
+    // change while findings are shown.
+    QList<BARow *> _rowsToSave() const;
+    QStringList _validate(const QList<BARow *> &rows);
     void _scheduleRevalidate();
+    GridValidationMarks *marks() const { return m_marks; }
+    bool _rowHasError(const BARow &row) const;
+    bool _rowHasWarn(const BARow &row) const;
+    QString _rowIssueText(const BARow &row) const;
+    // The first `max` distinct warning texts, in the order their cells were marked.
+    QStringList _warningTexts(int max) const;
+    // The index in the shown rows of the first with an error, else with a warning; -1 when none.
+    int _firstIssueIndex();
+    // The writes of a confirmed save; when they succeed the saved rows leave the grid.
+    BASaveOutcome _writeRows(const QList<BARow *> &rows);
+    // The screen runs the save's dialogs: asked by Ctrl+S and the save button.
     void _save();
     void _pasteFromExcel();
+
+    // The imports and the row pictures. Their windows are the page's: it fills these hooks (a
+    // missing one answers nothing), so the state decides and the page only asks.
+    using ImportAnswer = std::function<void(const std::optional<BAImportResult> &result)>;
+    struct ImportUi
+    {
+        std::function<bool()> shown; // the page is still shown (none: true)
+        std::function<void(ImportAnswer answer)> readClipboard;
+        std::function<void(const QString &file, ImportAnswer answer)> readFile;
+        std::function<void(const QString &title, const QString &text, std::function<void()> yes)> confirm;
+        std::function<void(const QString &title, const QString &text)> message;
+        std::function<void(const QString &address, std::function<void(const QString &error)> onError)> openUrl;
+        std::function<QString()> pickImageFile; // one picture, gif included
+        std::function<QStringList()> pickImageFiles; // the batch, no gif
+        // The crop page on the bytes: the cropped JPEG, or nothing when it is left.
+        std::function<void(const QByteArray &bytes, std::function<void(const QByteArray &jpeg)> answer)> crop;
+        std::function<void(int files, std::function<void()> start)> confirmBatch;
+    };
+    ImportUi _importUi;
+    bool _shown() const { return !_importUi.shown || _importUi.shown(); }
+    void _importFile(const QString &file = {});
+    void _applyImport(const std::optional<BAImportResult> &result);
+    // Dropped files with the row under the drop point (none there).
+    void _onDropFiles(const QStringList &files, BARow *dropRow);
+    void _sampleFile();
+    static QString _sampleAddress();
+
+    QString _imgAddress(const BARow &row) const;
+    void _pickImageFor(BARow &row);
+    void _cropInto(BARow &row, const QString &file);
+    void _applyImageTo(BARow &row, const QByteArray &bytes);
+    void _removeImage(BARow &row);
+    void _pickImages(const QStringList &dropped = {}, BARow *startRow = nullptr);
+    // The batch's pairs of row key and file: matched by name first, the rest handed out.
+    QList<std::pair<QString, QString>> _matchImages(const QStringList &files, BARow *startRow) const;
+    void _runImageQueue(const QList<std::pair<QString, QString>> &pairs);
+    // A picture file's bytes when it is small enough and decodes; empty otherwise.
+    static QByteArray _readPictureFile(const QString &file);
 
     // Advanced products and their variants. The dialogs come through these hooks (the page
     // gives BASkuTools' dialogs); an answer that comes after the page closed changes nothing.
@@ -203,6 +261,9 @@ signals:
     // The shown columns were replaced (a draft brought its own).
     void columnsChanged();
     void historyChanged();
+    // The findings were made again (a check or a re-check): the marks are repainted.
+    void findingsChanged();
+    void saveAsked();
 
 private:
     void noteName(const BARow &row);
@@ -221,9 +282,13 @@ private:
     bool m_tailPending = false;
     mutable QHash<QString, BARow *> m_byKey;
     GridHistory *m_history = nullptr;
+    SkuDialogs m_skuDialogs;
+    bool skuShown() const { return !m_skuDialogs.shown || m_skuDialogs.shown(); }
     GridDraftKeeper *m_keeper = nullptr;
     QHash<qint64, QByteArray> m_pictures;
     bool m_saveFailureShown = false;
-    SkuDialogs m_skuDialogs;
-    bool skuShown() const { return !m_skuDialogs.shown || m_skuDialogs.shown(); }
+    GridValidationMarks *m_marks = nullptr;
+    QStringList m_errorOrder;
+    QStringList m_warnOrder;
+    void _clearAfterSave(const QList<BARow *> &saved);
 };

@@ -125,7 +125,9 @@ _ActivityBulkEditState::_ActivityBulkEditState(QStringList keys, bool variantMod
                                                bool openSkuCreatorOnStart, QObject *parent)
     : QObject(parent), variantMode(variantMode), productId(productId), openSkuCreatorOnStart(openSkuCreatorOnStart),
       m_screenKeys(std::move(keys))
-{ }
+{
+    _marks.setRecheck([this] { _revalidateNow(); });
+}
 
 _ActivityBulkEditState::~_ActivityBulkEditState() { dispose(); }
 
@@ -159,12 +161,7 @@ void _ActivityBulkEditState::start()
     _loadRows();
 }
 
-void _ActivityBulkEditState::dispose()
-{
-    if (_revalidateTimer)
-        _revalidateTimer->stop();
-    _revalidateTimer.reset();
-}
+void _ActivityBulkEditState::dispose() { _marks.clear(); }
 
 std::vector<BERowData> _ActivityBulkEditState::_select(const QString &statement, const QString &ids)
 {
@@ -352,6 +349,7 @@ void _ActivityBulkEditState::_loadRows()
     _editableCount = 0;
     for (const auto &row : _rows) {
         _rowByKey.insert(row->key(), row.get());
+        row->isNew = row->isSku && _newKeys.contains(row->key());
         if (!row->isHeader)
             ++_editableCount;
     }
@@ -473,8 +471,7 @@ QList<_Change> _ActivityBulkEditState::_changes() const
 
 void _ActivityBulkEditState::_touch(const QString &cellKey, const BERow &row, const BEColumn &column)
 {
-    if (_revalidateTimer)
-        _revalidateTimer->start();
+    _scheduleRevalidate();
     const bool changed = _pending(row, column).has_value();
     if (changed == _changed.contains(cellKey))
         return;

@@ -2,8 +2,11 @@
 
 #include "bulk/BEColumns.h"
 #include "bulk/BERow.h"
+#include "core/Decimal.h"
 #include "core/grid/GridCellStore.h"
+#include "core/grid/GridValidationMarks.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -11,8 +14,10 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <functional>
 #include <Qt>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -66,6 +71,8 @@ struct _Change
 // the chosen columns and everything the user entered over the stored values, keyed by row key
 // ("product12", "sku734211") and cell key (row key + "|" + column key) so that a reload of the
 // rows keeps it. The screen drives it and paints from it.
+class GridHistory;
+
 class _ActivityBulkEditState : public QObject
 {
     Q_OBJECT
@@ -156,7 +163,6 @@ public:
     QSet<QString> _changed;
     BEObservableInt _changeCount;
     QHash<QString, QString> _errors;
-    std::unique_ptr<QTimer> _revalidateTimer;
 
     QHash<QString, QString> _oldCache;
     QHash<QString, QString> _sumCache;
@@ -169,6 +175,120 @@ public:
     std::optional<QString> _editing; // the cell key whose editor is open
     QSet<QString> _selRows;
 
+    // --- Checks and the save of the changes (ActivityBulkEditValidate.cpp, ActivityBulkEditWrite.cpp).
+
+    // The changes tested before a save: empty names, numbers a product field refuses, and
+    // codes and barcodes given twice or held by another live product or variant. Fills _errors
+    // (and _errorKeys in the order found); the messages, each once, in the order found. The
+    // stored codes are read once per table for all the values at once.
+    QStringList _validate(const QList<_Change> &changes);
+    bool _rowHasError(const BERow &row) const;
+    // The row's messages in the order found, one a line.
+    QString _rowErrorText(const BERow &row) const;
+    // After an edit: the re-check 400 ms after the last one, only while errors are shown.
+    void _scheduleRevalidate();
+    // The re-check itself: nothing without errors or while the screen is not shown; the marks
+    // change (and the grid repaints them) only when the set of error cells changed.
+    void _revalidateNow();
+
+    // The changes written in one unit of work, one UPDATE statement per table and set of
+    // columns; on success the rows in memory hold the written values. On a failure nothing is
+    // written and nothing in memory changes: the error's text comes back.
+    struct WriteResult
+    {
+        bool ok = false;
+        int rows = 0;
+        QString error;
+    };
+    WriteResult _writeChanges(const QList<_Change> &changes);
+
+    QStringList _errorKeys; // the cell keys of _errors in the order found
+    GridValidationMarks _marks{400};
+    std::function<bool()> _isShown; // the screen is still shown (none: always)
+    int _validateRuns = 0;
+    // Row pictures (BEStatePictures.cpp). The bytes last given to a row in this screen, shown
+    // before its file, and how many times its picture changed here; they live beside the
+    // entries, so no undo step ever takes them away.
+    QHash<QString, QByteArray> _images;
+    QHash<QString, int> _imageVersion;
+    std::optional<QString> _dragRowKey; // the row under files dragged over the grid
+    // The row's picture file: the image folder, kind, "_", id, ".jpg".
+    QString _imgAddress(const BERow &row) const;
+    // Writes the row's picture and stamps the row as the user's change (its picture goes out
+    // with the next synchronisation and is not fetched back over); false with the error when
+    // the file could not be written, and then nothing else changes.
+    bool _storeImage(const BERow &row, const QByteArray &bytes, QString *error = nullptr);
+    // Removes the row's picture file and stamps the row; false when there was no file to remove.
+    bool _removeImage(const BERow &row);
+    // The files a drop takes: names ending in .jpg, .jpeg, .png, .webp or .bmp.
+    static QStringList _imageFiles(const QStringList &files);
+    // Dropped pictures matched to rows: by code, bar code or name (file name without its
+    // extension, case and surrounding blanks ignored), each row once; the rest to the free rows
+    // from the target's position on. `visible` is the grid's order.
+    struct DropPair
+    {
+        const BERow *row = nullptr;
+        QString file;
+    };
+    static QList<DropPair> _matchDrop(const QStringList &imageFiles, const QList<const BERow *> &visible,
+                                      const BERow *target);
+
+    // Variants made in this screen (already written): their rows carry isNew.
+    QSet<QString> _newKeys;
+
+    // The column tools and the code generators (ActivityBulkEditTools.cpp). Each tool that
+    // changes cells is one step of _history (when there is one) and tells the screen which
+    // entries it wrote (entriesWritten); its short notices go out through notice.
+    GridHistory *_history = nullptr;
+    QString _codePrefix; // the last confirmed code prefix, offered again
+    std::optional<QString> _sortKey;
+    bool _sortAsc = true;
+    // The grid's order: with a sort column, groups of a product's rows by their first rows,
+    // inside a group a variant after its product; only stored values decide.
+    void _sortRows(QList<int> &order) const;
+    // Sets one cell's entry (numbers regrouped by thousands); records nothing by itself.
+    void _setCell(const BERow &row, const BEColumn &column, const QString &value);
+    // The text a copied cell gives: the pending value or else the stored one, numbers in their
+    // plain form, pickers by their summaries; "" for headers, locks and columns not applying.
+    QString _exportValue(const BERow &row, const BEColumn &column);
+    // The cell as it stands: the typed text when there is one, else the stored value, trimmed.
+    QString _valueNow(const BERow &row, const BEColumn &column) const;
+    // Every value the grid's rows hold in the column (codes: both code columns together).
+    QSet<QString> _codesInTable(const BEColumn &column) const;
+    // The visible rows that are not headers, only the selected ones when any are.
+    QList<BERow *> _targetRows() const;
+    // A confirmed generation: the number of cells filled.
+    int _genBarcodesRun(const BEColumn &column, const QString &prefixText, qint64 start);
+    int _genCodesRun(const BEColumn &column, const QString &prefixText, qint64 start);
+    static std::optional<QString> _buyPriceKeyFor(const BEColumn &column);
+    static QString _latestTradePriceTitle(const BEColumn &column);
+    // The cell can be changed by a tool: no header, the column applies, no lock.
+    static bool _eligible(const BERow &row, const BEColumn &column);
+    void _fillDown(const BEColumn &column);
+    void _clearColumnInputs(const BEColumn &column);
+    void _emptyColumnValues(const BEColumn &column);
+    // The formula's text over the column (after its dialog); a blank text does nothing.
+    void _applyFormula(const BEColumn &column, const QString &text);
+    // The price from the buy price (after its dialog); false when the text was refused.
+    bool _applyPriceFromBuy(const BEColumn &column, const QString &text);
+    static std::optional<Decimal> _priceFromBuyFormula(const QString &text, const Decimal &base);
+    Decimal _effectiveNumber(const BERow &row, const QString &key) const;
+    // The number of cells set.
+    int _updateFromLatestTrade(const BEColumn &column);
+    // The fee of the last live invoice line (purchase or sale) of each row, by row key.
+    QHash<QString, Decimal> _latestTradePrices(const QList<BERow *> &rows, bool purchase);
+
+signals:
+    void entriesWritten(const QList<GridCellStore::Change> &changes);
+    void notice(const QString &text);
+
 private:
+    // The rows a tool walks: the visible ones, or with a selection the selected ones among
+    // them (visibleOnly) or among every row of the editor.
+    QList<BERow *> toolRows(bool visibleOnly) const;
+    // action as one undo step named label; the count and the screen follow (without recount,
+    // the action has kept the change flags itself).
+    void toolStep(const QString &label, const std::function<void()> &action, bool recount = true);
+
     QStringList m_screenKeys;
 };

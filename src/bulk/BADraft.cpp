@@ -206,12 +206,32 @@ void BADraft::remove()
         qDebug() << "BADraft.delete : the draft was not removed";
 }
 
-QString BADraft::loadMapping()
+QString BADraft::_mapKey() { return QStringLiteral("bulk_add_map_") + Login::getLoginShopCode(); }
+
+QMap<QString, QString> BADraft::loadMapping()
 {
-    return MyPreferences::getString(QStringLiteral("bulk_add_map_") + Login::getLoginShopCode());
+    const QString text = MyPreferences::getString(_mapKey());
+    QMap<QString, QString> out;
+    if (text.trimmed().isEmpty())
+        return out;
+    JsonValue v;
+    if (!parseJson(text, v) || v.kind() != JsonValue::Object)
+        return out;
+    for (const auto &[name, value] : v.members())
+        out.insert(name, baDraftText(value));
+    return out;
 }
 
-void BADraft::saveMapping(const QString &mapping)
+void BADraft::saveMapping(const QMap<QString, QString> &mapping)
 {
-    MyPreferences::setString(QStringLiteral("bulk_add_map_") + Login::getLoginShopCode(), mapping);
+    JsonValue::Members members;
+    members.reserve(mapping.size());
+    for (auto it = mapping.cbegin(); it != mapping.cend(); ++it)
+        members.append({it.key(), JsonValue(it.value())});
+    try {
+        if (!MyPreferences::setString(_mapKey(), JsonValue::object(std::move(members)).encode()))
+            qDebug().noquote() << QStringLiteral("BADraft.saveMapping : the mapping was not written");
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("BADraft.saveMapping : ") + QString::fromUtf8(e.what());
+    }
 }

@@ -60,6 +60,9 @@ public:
     static QString encode(const BADraftData &data);
     static std::optional<BADraftData> decode(const QString &text);
 
-    static QString loadMapping();
-    static void saveMapping(const QString &mapping);
+    // The import's saved column mapping: column title → field key (empty when there is none or
+    // it cannot be read).
+    static QMap<QString, QString> loadMapping();
+    static void saveMapping(const QMap<QString, QString> &mapping);
+    static QString _mapKey();
 };

@@ -83,6 +83,9 @@ struct BERow
     bool isHeader = false;
     // On product and header rows: the product is advanced, or is a header, or has variant rows.
     bool isAdvanced = false;
+    // A variant made in this screen by the new-variant dialog: its row is already written, so
+    // the save updates it like any other.
+    bool isNew = false;
     BERowData data;
 
     // kind + id: "product12", "sku734211".

@@ -11,3 +11,14 @@ QString kvCount(int n);
 QString kvPasted(int n);
 
 } // namespace BEText
+
+namespace BEText {
+
+// a + " مورد و " + b + " تغییر ثبت شود؟": the save's question (a changed rows, b changes).
+QString saveConfirm(int a, int b);
+// "و " + n + " مورد دیگر…": the preview's last line past its first changes.
+QString moreChanges(int n);
+// n + " مورد با موفقیت ذخیره شد.": the save's result.
+QString savedDesc(int n);
+
+} // namespace BEText

@@ -109,9 +109,38 @@ QString render(const Digits &d, const Symbols &s)
 
 } // namespace
 
-bool Formater::showFaNum() { return Test::tInt(MyPreferences::getString(QStringLiteral("showFaNum"))) == 1; }
+namespace {
+// The number style as the preferences hold it, read again only after they changed: every list
+// paints thousands of amounts, and a preference read opens a sealed entry. Per thread, as the
+// preference stores are.
+struct FormaterStyleMemo
+{
+    quint64 changes = ~quint64(0);
+    bool persianDigits = false;
+    int decimals = 2;
+};
 
-Formater::Style Formater::currentStyle() { return Style{G::minDecimal(), showFaNum()}; }
+const FormaterStyleMemo &formaterStyle()
+{
+    static thread_local FormaterStyleMemo memo;
+    const quint64 now = MyPreferences::changeCount();
+    if (memo.changes != now) {
+        memo.persianDigits = Test::tInt(MyPreferences::getString(QStringLiteral("showFaNum"))) == 1;
+        memo.decimals = G::minDecimal();
+        // Read after the values: a change while they were read reads them again next time.
+        memo.changes = now;
+    }
+    return memo;
+}
+} // namespace
+
+bool Formater::showFaNum() { return formaterStyle().persianDigits; }
+
+Formater::Style Formater::currentStyle()
+{
+    const FormaterStyleMemo &m = formaterStyle();
+    return Style{m.decimals, m.persianDigits};
+}
 
 QString Formater::format(double x, const Style &style)
 {
@@ -147,8 +176,9 @@ QString Formater::amountBold(double x, const QString &longText) { return Test::b
 
 QString Formater::formater(double x, bool alwaysEn, std::optional<int> decimal_count)
 {
-    const int n = decimal_count ? *decimal_count : G::minDecimal();
-    const bool fa = !alwaysEn && showFaNum();
+    const FormaterStyleMemo &m = formaterStyle();
+    const int n = decimal_count ? *decimal_count : m.decimals;
+    const bool fa = !alwaysEn && m.persianDigits;
     return format(x, Style{n, fa});
 }
 

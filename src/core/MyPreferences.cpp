@@ -23,6 +23,13 @@
 #include <memory>
 
 namespace {
+std::atomic<quint64> g_prefChanges{0};
+void noteChange() { g_prefChanges.fetch_add(1, std::memory_order_relaxed); }
+} // namespace
+
+quint64 MyPreferences::changeCount() { return g_prefChanges.load(std::memory_order_relaxed); }
+
+namespace {
 
 // Serialises the read-change-write of the file between the stores of this process; the lock
 // file does the same between processes (a second copy of the program, a helper program).
@@ -264,6 +271,7 @@ bool PrefStore::reload()
     FileGuard guard(m_path);
     const Choice choice(m_path, m_backupPath);
     m_entries = choice.entries();
+    noteChange();
     if (choice.chosen == &choice.main || choice.main.level == FileState::Missing)
         return true;
     m_error = choice.main.problem.isEmpty() ? QStringLiteral("%1 has no checksum while its backup has one").arg(m_path)
@@ -328,6 +336,7 @@ bool PrefStore::containsKey(const QString &key) const { return m_entries.contain
 void PrefStore::remove(const QString &key)
 {
     m_entries.remove(key);
+    noteChange();
     persist(key);
 }
 
@@ -336,6 +345,7 @@ QStringList PrefStore::getKeys() const { return m_entries.keys(); }
 void PrefStore::put(const QString &key, const QJsonValue &value)
 {
     m_entries.insert(key, value);
+    noteChange();
     persist(key);
 }
 
@@ -359,8 +369,10 @@ void PrefStore::persist(const QString &key)
     // sound; if the main file's is, the backup still holds the state before this change.
     const bool mainOk = writeAtomically(m_path, bytes);
     const bool backupOk = m_backupPath.isEmpty() || writeAtomically(m_backupPath, bytes);
-    if (mainOk || backupOk)
+    if (mainOk || backupOk) {
         m_entries = std::move(onDisk);
+        noteChange();
+    }
     if (!mainOk || !backupOk) {
         m_writesOk = false;
         m_lastWriteOk = false;
@@ -373,7 +385,11 @@ QThreadStorage<PrefStore *> g_store;
 std::atomic_bool g_backupRunning{false};
 
 // QThreadStorage deletes the store it replaces, and the last one when the thread ends.
-void holdStore(std::unique_ptr<PrefStore> store) { g_store.setLocalData(store.release()); }
+void holdStore(std::unique_ptr<PrefStore> store)
+{
+    g_store.setLocalData(store.release());
+    noteChange();
+}
 } // namespace
 
 QString MyPreferences::originalPath()

@@ -77,6 +77,10 @@ public:
     // This thread's store kept in memory only, never read from or written to a file (fuzz
     // targets and benchmarks that call code reading preferences thousands of times).
     static void loadInMemory();
+    // Goes up whenever any store of the process may hold other entries than before (a write,
+    // a removal, a reload, a store opened): readers that keep a value read from the
+    // preferences read it again when this has changed.
+    static quint64 changeCount();
 
     // The default is also returned when the stored value cannot be opened (changed after it
     // was written, written with another key or for another entry, not UTF-8, or in the

@@ -308,9 +308,11 @@ RowUpdate::RowUpdate(const QString &table, const QStringList &columns, bool byUs
     m_st = DB::db().prepare(sql);
 }
 
-void RowUpdate::run(qint64 id, std::initializer_list<QVariant> values)
+void RowUpdate::run(qint64 id, std::initializer_list<QVariant> values) { run(id, QList<QVariant>(values)); }
+
+void RowUpdate::run(qint64 id, const QList<QVariant> &values)
 {
-    if (values.size() > size_t(m_defaults.size()))
+    if (values.size() > m_defaults.size())
         throw DbError(DbError::UnknownName, QStringLiteral("more values than columns: ") + m_table);
     int n = 1;
     for (const QVariant &v : values) {

@@ -21,6 +21,7 @@ public:
     RowUpdate(const QString &table, const QStringList &columns, bool byUser);
     // The values in the order of the columns; an absent one writes the column's default.
     void run(qint64 id, std::initializer_list<QVariant> values);
+    void run(qint64 id, const QList<QVariant> &values);
     void finish();
 
     // Records the last fetch time of many row pictures at once.

@@ -2,6 +2,7 @@
 
 #include "account/Access.h"
 #include "core/Common.h"
+#include "core/InputFormatters.h"
 #include "core/Test.h"
 #include "db/DB.h"
 #include "db/Tables.h"
@@ -124,13 +125,28 @@ bool saveDenied(const QString &key)
     return Access::isDeny(QStringLiteral("edit_product"), productId);
 }
 
-void save(const QString &key, const QList<ListStruct> &rows)
+QString refusal(const QList<ListStruct> &rows)
+{
+    for (const ListStruct &row : rows) {
+        QString r = AmountField::valueRefusal(row.count, QStringLiteral("مقدار «%1»").arg(nameOf(row)));
+        if (r.isEmpty() && row.fee != -1)
+            r = AmountField::valueRefusal(row.fee, QStringLiteral("فی «%1»").arg(nameOf(row)));
+        if (!r.isEmpty())
+            return r;
+    }
+    return {};
+}
+
+QString save(const QString &key, const QList<ListStruct> &rows)
 {
     const Key k = parseKey(key);
     if (k.id <= 0)
-        return;
+        return {};
+    if (QString r = refusal(rows); !r.isEmpty())
+        return r;
     const QString idColumn = k.table == SKU::TABLE ? SKU::ID : Product::ID;
     DB::update(k.table, {{kFormula, ListStruct::encode4Production(rows)}}, {{idColumn, k.id}}, true);
+    return {};
 }
 
 bool isService(const ListStruct &row) { return row.product_id <= 0 && row.sku_id <= 0 && row.service_id > 0; }

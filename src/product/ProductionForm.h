@@ -45,9 +45,14 @@ std::optional<QList<ListStruct>> storedFormula(const QString &key);
 // Whether the user may not change the formula of the item the key names: "edit_product" of
 // the product (of a variant's product).
 bool saveDenied(const QString &key);
-// Writes the encoded rows into the item's `formula` as a user change. A key that names no
-// item writes nothing.
-void save(const QString &key, const QList<ListStruct> &rows);
+// What the save refuses of the rows, as their fields refuse it: a quantity or fee that is not a
+// number or is negative (a fee of -1 is the item's own price, not a typed one), with the field's
+// message naming the row's item. Empty when every row passes.
+QString refusal(const QList<ListStruct> &rows);
+// Writes the encoded rows into the item's `formula` as a user change, after refusal() passed:
+// the refusal is returned and nothing written otherwise. A key that names no item writes
+// nothing.
+QString save(const QString &key, const QList<ListStruct> &rows);
 
 // The texts of a row: its item's name, and the unit of its quantity ("عدد" when none).
 QString nameOf(const ListStruct &row);

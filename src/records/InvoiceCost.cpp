@@ -1,5 +1,6 @@
 #include "records/InvoiceCost.h"
 
+#include "core/InputFormatters.h"
 #include "core/ScreenHooks.h"
 #include "core/Test.h"
 #include "db/DB.h"
@@ -89,8 +90,17 @@ void InvoiceCost::search(const QList<InvoiceCost_i> &all, QList<InvoiceCost_i> &
     }
 }
 
-void InvoiceCost::save(qint64 id, bool isNew, const InvoiceCost_i &values)
+QString InvoiceCost::refusal(const InvoiceCost_i &values)
 {
+    if (values.NAME.isEmpty())
+        return QStringLiteral("عنوان هزینه وارد نشده است.");
+    return AmountField::valueRefusal(values.PRICE, QStringLiteral("قیمت"));
+}
+
+QString InvoiceCost::save(qint64 id, bool isNew, const InvoiceCost_i &values)
+{
+    if (QString r = refusal(values); !r.isEmpty())
+        return r;
     KeyValues row{{NAME, values.NAME},
                   {UNIT, values.UNIT},
                   {PRICE, values.PRICE},
@@ -102,6 +112,7 @@ void InvoiceCost::save(qint64 id, bool isNew, const InvoiceCost_i &values)
     } else {
         DB::update(TABLE, row, {{ID, id}}, true);
     }
+    return {};
 }
 
 RecordKind InvoiceCost::kind() { return RecordKind::synced(17); }

@@ -47,8 +47,12 @@ public:
     // the text (ignoring case) is appended unless already shown, and any other is taken out.
     // A cost that matches again after a narrower text therefore comes last.
     static void search(const QList<InvoiceCost_i> &all, QList<InvoiceCost_i> &shown, const QString &text);
-    // The editor's save, a user change: a new row under the id, or the row's update.
-    static void save(qint64 id, bool isNew, const InvoiceCost_i &values);
+    // What the save refuses by itself, as the editor's fields do: no name, or a price that is
+    // not a number or is negative; the field's message, or empty.
+    static QString refusal(const InvoiceCost_i &values);
+    // The editor's save, a user change: a new row under the id, or the row's update. A refused
+    // row is not written; the refusal is returned.
+    [[nodiscard]] static QString save(qint64 id, bool isNew, const InvoiceCost_i &values);
 
     // What the lower floors know of this kind of record; the schema collects it.
     static RecordKind kind();

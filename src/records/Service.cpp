@@ -4,6 +4,7 @@
 #include "records/PriceColumn.h"
 
 #include "core/Common.h"
+#include "core/InputFormatters.h"
 #include "core/ScreenHooks.h"
 #include "core/Test.h"
 #include "db/DB.h"
@@ -134,8 +135,28 @@ QPair<double, double> Service::receivedAndProvided(qint64 id)
     return {Common::sum(in), Common::sum(out)};
 }
 
-void Service::save(qint64 id, bool isNew, const Service_i &values)
+QString Service::refusal(const Service_i &values)
 {
+    if (values.NAME.isEmpty())
+        return QStringLiteral("عنوان خدمت وارد نشده است.");
+    // A long stored text is judged as the field judges a typed one.
+    const auto amount = [&values](const QString &column, double value, const QString &label) {
+        const QString text = values.LONG_AMOUNTS.text(column);
+        return text.isEmpty() ? AmountField::valueRefusal(value, label) : AmountField::typedRefusal(text, label);
+    };
+    for (const QString &r : {amount(PRICE, values.PRICE, QStringLiteral("قیمت")),
+                             amount(FIX_PRICE, values.FIX_PRICE, QStringLiteral("هزینه تمام شده")),
+                             amount(TAX, values.TAX, QStringLiteral("درصد مالیات بر ارزش افزوده"))}) {
+        if (!r.isEmpty())
+            return r;
+    }
+    return {};
+}
+
+QString Service::save(qint64 id, bool isNew, const Service_i &values)
+{
+    if (QString r = refusal(values); !r.isEmpty())
+        return r;
     // An amount the record keeps a long text of is written as that text, every digit of it.
     const auto amount = [&values](const QString &column, double value) {
         const QString text = values.LONG_AMOUNTS.text(column);
@@ -154,6 +175,7 @@ void Service::save(qint64 id, bool isNew, const Service_i &values)
     } else {
         DB::update(TABLE, row, {{ID, id}}, true);
     }
+    return {};
 }
 
 RecordKind Service::kind() { return RecordKind::synced(16); }

@@ -66,8 +66,12 @@ public:
     static QList<Service_i> search(const QList<Service_i> &services, const QString &text);
     // The quantities received (input) and provided (output) over every fiscal year.
     static QPair<double, double> receivedAndProvided(qint64 id);
-    // The editor's save, a user change: a new row under the id, or the row's update.
-    static void save(qint64 id, bool isNew, const Service_i &values);
+    // What the save refuses by itself, as the editor's fields do: no name, or a price, cost or
+    // tax that is not a number or is negative; the field's message, or empty.
+    static QString refusal(const Service_i &values);
+    // The editor's save, a user change: a new row under the id, or the row's update. A refused
+    // row is not written; the refusal is returned.
+    [[nodiscard]] static QString save(qint64 id, bool isNew, const Service_i &values);
 
     // What the lower floors know of this kind of record; the schema collects it.
     static RecordKind kind();

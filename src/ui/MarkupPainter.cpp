@@ -131,7 +131,9 @@ Laid layOut(const QRect &rect, const QString &text, const Markup::Style &base)
     }
     auto layout = std::make_shared<QTextLayout>(
         shown, styled(QApplication::font(), {base.size, base.weight >= 600 ? 700 : 400, base.color}));
-    QTextLine line = layOutLine(*layout, formats, Qt::AlignLeading | Qt::AlignVCenter, rect.width());
+    // A text layout aligns only a right alignment to the right, a leading one never: the row's
+    // text starts at the rectangle's right edge, beside the picture a row has there.
+    QTextLine line = layOutLine(*layout, formats, Qt::AlignRight | Qt::AlignVCenter, rect.width());
     if (!line.isValid())
         return laid;
     // The letters' ink, not the font's much taller line box, sits in the middle of the rectangle.

@@ -73,10 +73,13 @@ MyAppBar::MyAppBar(const Options &options, QWidget *parent)
         });
     }
     row->addWidget(start);
+    // The start button's focus ring goes round the button: room between it and the title.
+    row->addSpacing(6);
 
     auto *titleArea = new QVBoxLayout;
     titleArea->setSpacing(0);
     m_title = bold(m_opt.type == 1 ? m_opt.desc.value_or(QString()) : m_opt.title, 17, this);
+    m_title->setObjectName(QStringLiteral("appBarTitle"));
     m_title->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     titleArea->addWidget(m_title, 1);
     if (m_opt.type != 1) {

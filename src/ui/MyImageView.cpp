@@ -111,6 +111,8 @@ QString MyImageView::_cropOutputFilePath(const QString &cropName, const QString 
 
 void MyImageView::setFilePicker(FilePicker picker) { filePicker() = std::move(picker); }
 
+QString MyImageView::askFile(QWidget *parent) { return filePicker()(parent); }
+
 void MyImageView::_evict(const QString &path)
 {
     if (path.isEmpty())

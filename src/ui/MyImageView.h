@@ -82,6 +82,8 @@ public:
     // Where the file dialog is asked for a picture (tests answer it themselves).
     using FilePicker = std::function<QString(QWidget *parent)>;
     static void setFilePicker(FilePicker picker);
+    // Asks through that seam: the chosen file, or "" when cancelled.
+    static QString askFile(QWidget *parent);
 
 signals:
     void rebuilt();

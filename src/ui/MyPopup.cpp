@@ -432,8 +432,16 @@ MyPopupDialog *dialogAlert(const QString &title, AlertOptions options)
                              self->dismiss();
                          self->runWork(work, async);
                      });
+    // A question the user may close also says so: a delete question with «بله» alone leaves a
+    // desktop user only Esc or a click outside, which nothing on the dialog shows.
+    const bool wayOut = !options.no_work && options.canselable && options.desc.trimmed().endsWith(QChar(0x061F));
+    if (wayOut)
+        options.no_work = [] {};
     if (options.no_work) {
-        auto *no = makeButton(options.no.isEmpty() ? S::no() : options.no, QStringLiteral("popupNo"));
+        // The way out is not the accent: the two answers look apart.
+        const QColor quiet = MyColors::color_primary_dark().lighter(170);
+        const QString noText = !options.no.isEmpty() ? options.no : wayOut ? QStringLiteral("خیر") : S::no();
+        auto *no = makeButton(noText, QStringLiteral("popupNo"), quiet, MyColors::textOn(quiet));
         buttons->addWidget(no, 1);
         QObject::connect(no, &QPushButton::clicked, dialog, [self, closeAfter, work = options.no_work] {
             if (!self || self->isWorking())
@@ -472,8 +480,11 @@ MyPopupDialog *message(const QString &title, MessageOptions options)
     return dialogAlert(title, {.desc = options.desc,
                                .yes = options.yes.isEmpty() ? S::ok() : options.yes,
                                .yes_work = std::move(options.onClick),
-                               .title_icon = options.title_icon.given()
-                                                 ? options.title_icon
+                               .title_icon = options.title_icon.given() ? options.title_icon
+                                             // A message that something went well is no warning,
+                                             // whatever its title says.
+                                             : options.desc.contains(QStringLiteral("با موفقیت"))
+                                                 ? TitleIcon(MyIcons::Kind::Check)
                                                  : TitleIcon(TitleIcon::forTitle(title, MyIcons::Kind::Info)),
                                .canselable = options.canselable,
                                .onDismiss = std::move(options.onDismiss),

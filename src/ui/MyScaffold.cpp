@@ -73,6 +73,8 @@ SectionLayout::Child describe(QWidget *w)
     return {s != nullptr, s && s->singleViewInRow()};
 }
 
+constexpr const char *kFillsWindowWidth = "kestrovaFillsWindowWidth";
+
 QWidget *column(QScrollArea *scroll, bool centred)
 {
     auto *content = new QWidget;
@@ -101,6 +103,8 @@ QWidget *rowPicture(const QString &table, qint64 id, QWidget *parent)
 } // namespace
 
 void MyScaffold::setDocInformationBuilder(DocInformation builder) { docInformation() = std::move(builder); }
+
+void MyScaffold::fillWindowWidth(QWidget *child) { child->setProperty(kFillsWindowWidth, true); }
 
 ScaffoldFrame::ScaffoldFrame(Kind kind, QWidget *parent) : QWidget(parent), m_kind(kind)
 {
@@ -144,16 +148,20 @@ bool ScaffoldFrame::event(QEvent *event)
 void ScaffoldFrame::placeSections()
 {
     const int w = Common::getScreenWidth(this);
-    if (m_form) {
+    if (!m_forms.isEmpty()) {
         // One column: the fields and every section as wide as each other, centred, so the
         // flow never puts two sections side by side; an editor in a narrower pane than the
         // window keeps its margins inside that pane.
         int column = SectionLayout::formColumnWidth(w);
-        if (width() > 0 && width() < w)
-            column = std::clamp(width() - 2 * SectionLayout::formMargin, 0, column);
-        m_form->setFixedWidth(column);
+        const int pane = width() > 0 && width() < w ? width() : w;
+        if (pane < w)
+            column = std::clamp(pane - 2 * SectionLayout::formMargin, 0, column);
+        for (QWidget *f : std::as_const(m_forms))
+            f->setFixedWidth(column);
         for (QWidget *s : std::as_const(m_sections))
             s->setFixedWidth(column);
+        for (QWidget *wide : std::as_const(m_wide))
+            wide->setFixedWidth(std::max(column, pane - 2 * SectionLayout::formMargin));
         return;
     }
     if (w == m_lastWidth)
@@ -232,26 +240,36 @@ QWidget *MyScaffold::getAddEditUi(std::function<void()> save, const QList<QWidge
     QList<SectionLayout::Child> kinds;
     for (QWidget *c : children)
         kinds.append(describe(c));
-    auto *form = new QWidget(content);
-    form->setObjectName(QStringLiteral("formColumn"));
-    form->setLayoutDirection(Qt::RightToLeft);
-    auto *formCol = new MyScaffoldFormLayout(form);
-    formCol->setContentsMargins(0, 0, 0, 0);
-    formCol->setSpacing(0);
-    auto *flowHost = new QWidget(form);
+    MyScaffoldFormLayout *formCol = nullptr;
+    // A child as wide as the window ends the column it would sit in; the fields after it go on
+    // in a column of their own.
+    const auto openColumn = [&] {
+        auto *form = new QWidget(content);
+        form->setObjectName(frame->m_forms.isEmpty() ? QStringLiteral("formColumn") : QStringLiteral("formColumnNext"));
+        form->setLayoutDirection(Qt::RightToLeft);
+        formCol = new MyScaffoldFormLayout(form);
+        formCol->setContentsMargins(0, 0, 0, 0);
+        formCol->setSpacing(0);
+        col->addWidget(form, 0, Qt::AlignHCenter);
+        frame->m_forms.append(form);
+    };
+    openColumn();
+    auto *flowHost = new QWidget;
     flowHost->setLayoutDirection(Qt::RightToLeft);
     auto *flow = new FlowLayout(flowHost, 0, 0);
     for (int i : SectionLayout::addEditOrder(kinds)) {
         if (kinds[i].isSection) {
             flow->addWidget(children[i]);
             frame->m_sections.append(children[i]);
+        } else if (children[i]->property(kFillsWindowWidth).toBool()) {
+            col->addWidget(children[i], 0, Qt::AlignHCenter);
+            frame->m_wide.append(children[i]);
+            openColumn();
         } else {
             formCol->addWidget(children[i]);
         }
     }
     formCol->addWidget(flowHost);
-    col->addWidget(form, 0, Qt::AlignHCenter);
-    frame->m_form = form;
     col->addSpacing(100);
     outer->addWidget(frame->m_scroll, 1);
 

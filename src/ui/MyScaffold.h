@@ -42,6 +42,11 @@ public:
                               const QString &title, const ViewOptions &options = {});
     static QWidget *getSimpleUi(const QList<QWidget *> &children, QWidget *context);
 
+    // Marks a child of an add/edit form that takes the window's width (less its margins)
+    // instead of the form's one readable column, as a document's line table does: the fields
+    // before and after it keep the column.
+    static void fillWindowWidth(QWidget *child);
+
     // Esc of an editor: asks "خروج" first unless askForExit is false.
     static void askForClose(QWidget *context, bool askForExit);
 
@@ -77,7 +82,8 @@ private:
     QMetaObject::Connection m_followFocus;
     QList<QWidget *> m_sections; // every placed section
     QList<QWidget *> m_unbounded; // single_view_in_row sections
-    QWidget *m_form = nullptr; // an editor's column of fields and sections
+    QList<QWidget *> m_forms; // an editor's columns of fields and sections, one unless a wide child splits it
+    QList<QWidget *> m_wide; // an editor's children as wide as the window
     std::function<void()> m_onRefresh;
     bool m_canRefresh = false;
     bool m_refreshing = false;

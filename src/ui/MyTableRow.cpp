@@ -307,7 +307,9 @@ QLabel *cell(const QString &text, const QColor &color, QWidget *parent)
     l->setTextFormat(plain ? Qt::PlainText : Qt::RichText);
     l->setWordWrap(true);
     l->setContentsMargins(8, 2, 8, 2);
-    l->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    // Every cell starts at the right, as the table reads: a phone number or a date is not thrown
+    // to the far end of its column for being written left to right.
+    l->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     if (color.isValid()) {
         QPalette p = l->palette();
         p.setColor(QPalette::WindowText, color);
@@ -383,7 +385,12 @@ MyTableLine::MyTableLine(MyTableRow::Ptr row, const QColor &background, QWidget 
     breaksDigitGroups(value);
     value->setObjectName(QStringLiteral("value"));
     value->setToolTip(m_row->tooltip);
-    hl->addWidget(value, 1);
+    // A value that does not grow (a person's picture and name) starts at the right of its
+    // column, as a text value does, instead of floating in its middle.
+    if (m_row->valueWidget && !(value->sizePolicy().horizontalPolicy() & QSizePolicy::GrowFlag))
+        hl->addWidget(value, 1, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    else
+        hl->addWidget(value, 1);
     if (m_row->extraRow || m_row->extra) {
         QWidget *extra = m_row->extraRow;
         if (extra)

@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 using namespace testdb;
 using catalogtest::put;
 
@@ -179,6 +181,70 @@ private slots:
         DB::db().exec("UPDATE invoice_cost SET remove = 0");
         InvoiceCost::remove(90);
         QCOMPARE(count("invoice_cost", "invoice_cost_id = 90 AND remove = 1 AND send_to_server = 0"), 1);
+    }
+
+    // With no field in front, the saves refuse what the editors' fields refuse and write nothing.
+    void savesRefuseWhatTheFieldsRefuse_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<QString>("longPrice");
+        QTest::addColumn<double>("tax");
+        QTest::addColumn<QString>("refusal");
+        const QString nan = QStringLiteral("قیمت باید عدد باشد.");
+        const QString negative = QStringLiteral("قیمت نمی\u200cتواند منفی باشد.");
+        QTest::newRow("service without a name") << "service"
+                                                << "" << 1.0 << "" << 0.0 << "عنوان خدمت وارد نشده است.";
+        QTest::newRow("service price negative") << "service"
+                                                << "نصب" << -1.0 << "" << 0.0 << negative;
+        QTest::newRow("service price not a number")
+            << "service"
+            << "نصب" << std::numeric_limits<double>::quiet_NaN() << "" << 0.0 << nan;
+        QTest::newRow("service tax negative")
+            << "service"
+            << "نصب" << 1.0 << "" << -9.0 << "درصد مالیات بر ارزش افزوده نمی\u200cتواند منفی باشد.";
+        QTest::newRow("service long price") << "service"
+                                            << "نصب" << 0.0 << "1234567890123456789" << 0.0 << "";
+        QTest::newRow("cost without a name") << "invoice_cost"
+                                             << "" << 1.0 << "" << 0.0 << "عنوان هزینه وارد نشده است.";
+        QTest::newRow("cost price negative") << "invoice_cost"
+                                             << "ارسال" << -0.5 << "" << 0.0 << negative;
+        QTest::newRow("cost price infinite") << "invoice_cost"
+                                             << "ارسال" << std::numeric_limits<double>::infinity() << "" << 0.0 << nan;
+        QTest::newRow("cost") << "invoice_cost"
+                              << "ارسال" << 0.0 << "" << 0.0 << "";
+    }
+
+    void savesRefuseWhatTheFieldsRefuse()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, name);
+        QFETCH(double, price);
+        QFETCH(QString, longPrice);
+        QFETCH(double, tax);
+        QFETCH(QString, refusal);
+        TestAccount account(nextUser());
+        QString refused;
+        if (table == QLatin1String("service")) {
+            Service_i s;
+            s.NAME = name;
+            s.PRICE = price;
+            s.TAX = tax;
+            if (!longPrice.isEmpty())
+                s.LONG_AMOUNTS.read(Service::PRICE, longPrice);
+            refused = Service::save(55, true, s);
+        } else {
+            InvoiceCost_i c;
+            c.NAME = name;
+            c.PRICE = price;
+            refused = InvoiceCost::save(55, true, c);
+        }
+        QVERIFY(!refusal.isEmpty() || refused.isEmpty());
+        QCOMPARE(refused, refusal);
+        QCOMPARE(count(table, table + "_id = 55"), refusal.isEmpty() ? 1 : 0);
+        if (!longPrice.isEmpty() && refusal.isEmpty())
+            QCOMPARE(row(table, table + "_id = 55").value("price").toString(), longPrice);
     }
 
     void viewsOpenThroughTheRegistry()

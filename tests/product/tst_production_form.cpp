@@ -10,6 +10,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 using namespace stocktest;
 using namespace productiontest;
 
@@ -132,6 +134,40 @@ private slots:
         ProductionForm::save(QStringLiteral("product7"), {});
         QCOMPARE(formulaOf(QStringLiteral("product"), 7), QStringLiteral("[]"));
         QCOMPARE(formulaOf(QStringLiteral("sku"), 12).left(14), QStringLiteral("[{\"product_id\""));
+    }
+
+    // With no field in front, the save refuses what the quantity and fee fields refuse, and
+    // writes nothing; the fee of -1 (the item's own price) is no typed fee.
+    void saveRefusesWhatTheFieldsRefuse_data()
+    {
+        QTest::addColumn<double>("count");
+        QTest::addColumn<double>("fee");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("negative quantity") << -2.0 << 5.0 << QStringLiteral("مقدار «آرد» نمی\u200cتواند منفی باشد.");
+        QTest::newRow("quantity not a number")
+            << std::numeric_limits<double>::quiet_NaN() << 5.0 << QStringLiteral("مقدار «آرد» باید عدد باشد.");
+        QTest::newRow("infinite fee") << 1.0 << std::numeric_limits<double>::infinity()
+                                      << QStringLiteral("فی «آرد» باید عدد باشد.");
+        QTest::newRow("negative fee") << 1.0 << -3.0 << QStringLiteral("فی «آرد» نمی\u200cتواند منفی باشد.");
+        QTest::newRow("own price") << 1.0 << -1.0 << QString();
+        QTest::newRow("nothing of it") << 0.0 << 0.0 << QString();
+    }
+
+    void saveRefusesWhatTheFieldsRefuse()
+    {
+        QFETCH(double, count);
+        QFETCH(double, fee);
+        QFETCH(QString, refusal);
+        TestAccount acc(QStringLiteral("prod_refuse"));
+        catalogue();
+        const QString before = formulaOf(QStringLiteral("sku"), 12);
+        const QList<ListStruct> rows{line(0, 0, 4, 0.5, 1), line(7, 0, 0, fee, count)};
+        QCOMPARE(ProductionForm::refusal(rows), refusal);
+        QCOMPARE(ProductionForm::save(QStringLiteral("sku12"), rows), refusal);
+        if (refusal.isEmpty())
+            QVERIFY(formulaOf(QStringLiteral("sku"), 12) != before);
+        else
+            QCOMPARE(formulaOf(QStringLiteral("sku"), 12), before);
     }
 
     void saveAsksEditProduct()

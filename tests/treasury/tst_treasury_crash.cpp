@@ -186,7 +186,11 @@ void TestTreasuryCrash::killedSavesLeaveNoStaleBalance()
         return t;
     };
     int flagged = 0;
-    for (int round = 0; round < 16; ++round) {
+    // A probe run sets KESTROVA_KILL_ROUNDS to kill the writer hundreds of times.
+    const int rounds = qEnvironmentVariableIntValue("KESTROVA_KILL_ROUNDS") > 0
+                           ? qEnvironmentVariableIntValue("KESTROVA_KILL_ROUNDS")
+                           : 16;
+    for (int round = 0; round < rounds; ++round) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(), {"--payment-writer"});
@@ -212,7 +216,7 @@ void TestTreasuryCrash::killedSavesLeaveNoStaleBalance()
     }
     TestAccount acc(kBalanceUser);
     QVERIFY2(count("pay_recive", "payer_id > 0 AND receiver_id > 0") > 0, "the writer never paid between persons");
-    qInfo("persons found flagged after a kill: %d", flagged);
+    qInfo("persons found flagged after %d kills: %d", rounds, flagged);
 }
 
 void TestTreasuryCrash::killedSavesLeaveWholePayments()

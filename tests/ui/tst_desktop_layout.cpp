@@ -491,6 +491,14 @@ private slots:
                  QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
         // The ring goes round the button: a line at least as long as its height.
         QVERIFY2(ringPixels() >= back->height(), qPrintable(QString::number(ringPixels())));
+        // ... and keeps clear of the title beside it.
+        auto *title = back->parentWidget()->findChild<QLabel *>(QStringLiteral("appBarTitle"));
+        QVERIFY(title);
+        const int titleEnd = title->mapTo(back->parentWidget(), QPoint(title->width(), 0)).x();
+        QVERIFY2(
+            back->geometry().left() - titleEnd >= 4,
+            qPrintable(
+                QStringLiteral("title ends at %1, button starts at %2").arg(titleEnd).arg(back->geometry().left())));
     }
 
     // The persons and products tabs: one plain bar whose start button opens the side menu,

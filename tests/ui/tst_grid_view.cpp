@@ -408,6 +408,14 @@ void TestGridView::theChooserDrivesItsChoice()
     chooser.show();
     QCOMPARE(chooser.findChild<QLabel *>(QStringLiteral("chooserBadge"))->text(),
              QStringLiteral("3 ستون انتخاب\u200Cشده"));
+    {
+        // Over a window narrower than 360 pixels: the number alone.
+        QWidget phone;
+        phone.resize(340, 640);
+        GridColumnChooser narrow(GridKitHost::demoCatalogue(), {"qty", "name"}, {}, &phone);
+        narrow.show();
+        QCOMPARE(narrow.findChild<QLabel *>(QStringLiteral("chooserBadge"))->text(), QStringLiteral("2"));
+    }
     chooser.searchField()->setText(QStringLiteral("قیمت"));
     // Only the price group is left, with its two columns.
     QTRY_COMPARE(chooser.findChildren<QWidget *>(QStringLiteral("chooserGroup")).size(), 1);

@@ -117,6 +117,40 @@ private slots:
         QVERIFY(a->geometry().bottom() < column->height());
     }
 
+    // A child marked as wide (a document's line table) takes the window's width less its
+    // margins; the fields before and after it keep the one column, in their order.
+    void aWideChildTakesTheWindowWidth_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280") << QSize(1280, 900);
+        QTest::newRow("800") << QSize(800, 600);
+    }
+    void aWideChildTakesTheWindowWidth()
+    {
+        QFETCH(QSize, size);
+        QWidget window;
+        window.resize(size);
+        auto *before = new QLabel(QStringLiteral("پیش"));
+        auto *table = new QWidget;
+        table->setMinimumHeight(40);
+        auto *after = new QLabel(QStringLiteral("پس"));
+        MyScaffold::fillWindowWidth(table);
+        QWidget *frame = MyScaffold::getAddEditUi({}, {before, table, after}, &window, QStringLiteral("افزودن"));
+        frame->resize(window.size());
+        window.show();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        const int column = SectionLayout::formColumnWidth(size.width());
+        QCOMPARE(table->width(), size.width() - 2 * SectionLayout::formMargin);
+        QVERIFY(table->width() > column || size.width() <= column + 2 * SectionLayout::formMargin);
+        QCOMPARE(before->parentWidget()->width(), column);
+        QCOMPARE(after->parentWidget()->width(), column);
+        QVERIFY(before->parentWidget() != after->parentWidget());
+        const auto top = [frame](QWidget *w) { return w->mapTo(frame, QPoint(0, 0)).y(); };
+        QVERIFY(top(before) < top(table));
+        QVERIFY(top(table) + table->height() <= top(after));
+    }
+
     void recordViewRows()
     {
         using SectionLayout::Child;

@@ -336,7 +336,7 @@ private slots:
         broken.setTextFormat(amount.contains(u'<') || amount.contains(u'&') ? Qt::RichText : Qt::PlainText);
         broken.setWordWrap(true);
         broken.setContentsMargins(8, 2, 8, 2);
-        broken.setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+        broken.setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
         broken.setLayoutDirection(Qt::RightToLeft);
         broken.setPalette(l.value->palette());
         broken.setFont(l.value->font());
@@ -364,13 +364,32 @@ private slots:
         plain.setTextFormat(shown.contains(u'<') ? Qt::RichText : Qt::PlainText);
         plain.setWordWrap(true);
         plain.setContentsMargins(8, 2, 8, 2);
-        plain.setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+        plain.setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
         plain.setLayoutDirection(Qt::RightToLeft);
         plain.setPalette(l.value->palette());
         plain.setFont(l.value->font());
         plain.resize(l.value->size());
         QCOMPARE(l.value->height(), plain.heightForWidth(l.value->width()));
         QCOMPARE(inkColumns(l.value), inkColumns(&plain));
+    }
+
+    // A value written left to right (a phone number, a date) starts at the right of its column
+    // as a Persian one does, beside its title.
+    void leftToRightValueStartsAtTheRight_data()
+    {
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("phone") << QStringLiteral("09121234567");
+        QTest::newRow("date") << QStringLiteral("1405/09/21 - 18:10:00");
+        QTest::newRow("Persian") << QStringLiteral("مریم کاظمی");
+    }
+    void leftToRightValueStartsAtTheRight()
+    {
+        QFETCH(QString, shown);
+        const Laid l = layPlainInto(600, shown);
+        const QList<int> ink = inkColumns(l.value);
+        QVERIFY(!ink.isEmpty());
+        QVERIFY2(ink.last() >= l.value->width() - l.value->contentsMargins().right() - 4,
+                 qPrintable(QStringLiteral("ink ends at %1 of %2").arg(ink.last()).arg(l.value->width())));
     }
 
     void paintedTableLongValue_data()

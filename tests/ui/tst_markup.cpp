@@ -322,6 +322,14 @@ private slots:
         QVERIFY(qBlue(blue.darkest) > 150 && qRed(blue.darkest) < 100);
         QCOMPARE(blue.box, red.box);
 
+        // Right to left: the text starts at the rectangle's right edge, beside a row's picture,
+        // also in a rectangle much wider than the text; a Persian text alike.
+        QVERIFY(red.box.right() >= wide.right() - 3);
+        QVERIFY(red.box.left() > wide.width() / 3);
+        const Ink persian = paintInk(wide, Qt::red, QStringLiteral("مریم کاظمی"));
+        QVERIFY(persian.box.right() >= wide.right() - 3);
+        QVERIFY(persian.box.left() > wide.width() / 3);
+
         // Cut at the rectangle's edge, in the middle of its height.
         QVERIFY(red.box.right() > 40);
         const Ink narrow = paintInk(QRect(0, 0, 40, 30), Qt::red);

@@ -46,6 +46,7 @@ private slots:
     void bodyThatFitsHasNoScrollBar();
     void listAlertFromRows();
     void connectionErrorMessage();
+    void aQuestionAlwaysHasAWayOut();
     void titleIconCarriesItsGlyph_data();
     void titleIconCarriesItsGlyph();
 
@@ -164,6 +165,31 @@ void tst_MyPopup::buttonsAndDefaultTexts()
         QVERIFY(button(d, "popupNo"));
         QCOMPARE(button(d, "popupNo")->text(), noShown);
     }
+}
+
+// A question with «بله» alone gets a way out that says so: «خیر» closes it and does nothing;
+// the two answers do not share the accent.
+void tst_MyPopup::aQuestionAlwaysHasAWayOut()
+{
+    int done = 0;
+    MyPopupDialog *d =
+        MyPopup::dialogAlert(QStringLiteral("حذف فروش"),
+                             {.desc = QStringLiteral("آیا برای حذف مطمئن هستید؟"), .yes_work = [&done] { ++done; }});
+    QPointer<MyPopupDialog> guard(d);
+    QVERIFY(button(d, "popupNo"));
+    QCOMPARE(button(d, "popupNo")->text(), QStringLiteral("خیر"));
+    QVERIFY(button(d, "popupNo")->styleSheet() != button(d, "popupYes")->styleSheet());
+    QTest::mouseClick(button(d, "popupNo"), Qt::LeftButton);
+    QTRY_VERIFY(!guard || guard->isDismissed());
+    QCOMPARE(done, 0);
+    // A statement, or a question that may not be closed, stays as it is.
+    MyPopupDialog *s = MyPopup::dialogAlert(QStringLiteral("توجه"), {.desc = QStringLiteral("ثبت شد.")});
+    QVERIFY(!button(s, "popupNo"));
+    MyPopupDialog *q = MyPopup::dialogAlert(
+        QStringLiteral("توجه"), {.desc = QStringLiteral("ادامه می‌دهید؟"), .canselable = false});
+    QVERIFY(!button(q, "popupNo"));
+    MyPopup::closeTopmost();
+    MyPopup::closeTopmost();
 }
 
 void tst_MyPopup::enterRules_data()
@@ -459,6 +485,11 @@ void tst_MyPopup::titleIconCarriesItsGlyph_data()
     const auto message = [](const QString &title) {
         return Opener([title](const MyPopup::TitleIcon &icon) { MyPopup::message(title, {.title_icon = icon}); });
     };
+    const auto success = [](const QString &title) {
+        return Opener([title](const MyPopup::TitleIcon &icon) {
+            MyPopup::message(title, {.desc = QStringLiteral("فاکتور با موفقیت ثبت شد."), .title_icon = icon});
+        });
+    };
     const auto list = [](const QString &title) {
         return Opener([title](const MyPopup::TitleIcon &icon) {
             MyPopup::listAlert(QList<BottomSheetStruct>{{.title = QStringLiteral("یک")}},
@@ -475,6 +506,7 @@ void tst_MyPopup::titleIconCarriesItsGlyph_data()
     QTest::newRow("message notice") << message(QStringLiteral("خطا")) << int(K::Warning);
     QTest::newRow("message attention") << message(QStringLiteral("توجه")) << int(K::Warning);
     QTest::newRow("message plain") << message(QStringLiteral("پیام")) << int(K::Info);
+    QTest::newRow("success under a notice's title") << success(QStringLiteral("توجه")) << int(K::Check);
     QTest::newRow("question") << alert(QStringLiteral("حذف شود؟")) << int(K::Help);
     QTest::newRow("alert warning") << alert(QStringLiteral("هشدار")) << int(K::Warning);
     QTest::newRow("list") << list(QStringLiteral("مقادیر")) << int(K::ListLines);
@@ -489,12 +521,14 @@ void tst_MyPopup::titleIconCarriesItsGlyph()
     QFETCH(int, glyph);
     const QImage shown = titleDisc(open, MyPopup::TitleIcon());
     const QImage given = titleDisc(open, MyPopup::TitleIcon(MyIcons::Kind(glyph)));
-    const QImage check = titleDisc(open, MyPopup::TitleIcon(MyIcons::Kind::Check));
+    const MyIcons::Kind otherGlyph =
+        MyIcons::Kind(glyph) == MyIcons::Kind::Check ? MyIcons::Kind::Warning : MyIcons::Kind::Check;
+    const QImage other = titleDisc(open, MyPopup::TitleIcon(otherGlyph));
     const QImage none = titleDisc(open, MyPopup::TitleIcon(std::nullopt));
     QVERIFY(!shown.isNull());
     QVERIFY2(ink(shown) > 20, "the disc is empty");
     QCOMPARE(shown, given);
-    QVERIFY(shown != check);
+    QVERIFY(shown != other);
     QCOMPARE(ink(none), 0);
 }
 

@@ -3,14 +3,17 @@
 #include "account/Access.h"
 #include "bulk/BAText.h"
 #include "bulk/screens/BASkuDialogs.h"
+#include "bulk/screens/BASaveFlow.h"
 #include "bulk/screens/BulkAddLongText.h"
 #include "bulk/screens/BulkAddColumnSelector.h"
+#include "bulk/screens/BulkAddImportUi.h"
 #include "core/MyColors.h"
 #include "core/MyIcons.h"
 #include "core/grid/BEStyle.h"
 #include "core/grid/BPText.h"
 #include "core/grid/GridModel.h"
 #include "core/grid/GridNoticeQueue.h"
+#include "core/grid/GridValidationMarks.h"
 #include "ui/CommonUi.h"
 #include "ui/MyAppBar.h"
 #include "ui/MyBottomSheet.h"
@@ -33,6 +36,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -200,6 +204,14 @@ public:
         p->drawRoundedRect(t, 9, 9);
         p->setBrush(text.isEmpty() ? MyColors::bg_gray() : BEStyle::fieldChanged());
         p->drawRoundedRect(t, 9, 9);
+        // A finding of the check on the name: red for an error, the accent for a warning.
+        const QString nameKey = key + QStringLiteral("|name");
+        if (m_page->state()->_errors.contains(nameKey) || m_page->state()->_warnings.contains(nameKey)) {
+            p->setBrush(Qt::NoBrush);
+            p->setPen(
+                QPen(m_page->state()->_errors.contains(nameKey) ? MyColors::red() : MyColors::color_attention(), 1.5));
+            p->drawRoundedRect(QRectF(t).adjusted(0.75, 0.75, -0.75, -0.75), 9, 9);
+        }
         f.setPixelSize(13);
         f.setBold(!text.isEmpty());
         p->setFont(f);
@@ -517,7 +529,7 @@ ActivityBulkAdd::ActivityBulkAdd(int startRows, QWidget *parent)
         m_count = new QLabel;
         m_count->setObjectName(QStringLiteral("bulkAddCount"));
         m_count->setTextFormat(Qt::PlainText);
-        bar.btns = {m_count, m_advanced, cols};
+        bar.btns = {m_count, m_advanced, BulkAddImportUi::menuButton(this), cols};
     }
     m_bar = new MyAppBar(bar);
     if (m_count) {
@@ -551,12 +563,14 @@ ActivityBulkAdd::ActivityBulkAdd(int startRows, QWidget *parent)
     };
     skuDialogs.shown = [self] { return self && !self->m_leaving; };
     m_state->setSkuDialogs(std::move(skuDialogs));
+    BulkAddImportUi::install(this);
     m_body = new QWidget;
     m_body->setObjectName(QStringLiteral("bulkAddBody"));
     auto *bodyLayout = new QVBoxLayout(m_body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     bodyLayout->setSpacing(0);
     m_model = new GridModel(baGridConfig(m_state), m_state->store(), this);
+    m_model->setMarks(m_state->marks());
     QStringList keys;
     for (const BAColumn &c : m_state->_columns)
         keys << c.key;
@@ -683,6 +697,11 @@ ActivityBulkAdd::ActivityBulkAdd(int startRows, QWidget *parent)
     connect(m_state, &_ActivityBulkAddState::cellWritten, this,
             [this](BARow *row, const QString &key) { repaintCell(row, key); });
     connect(m_state, &_ActivityBulkAddState::notice, this, [this](const QString &t) { _toast(t); });
+    connect(m_state, &_ActivityBulkAddState::saveAsked, this, [this] { BASaveFlow::_save(this); });
+    connect(m_state, &_ActivityBulkAddState::findingsChanged, this, [this] {
+        m_view->body()->viewport()->update();
+        m_view->names()->viewport()->update();
+    });
     // The first rows come after the first frame.
     QTimer::singleShot(0, this, [this] { _checkDraft(); });
     updateBar();
@@ -891,9 +910,18 @@ void ActivityBulkAdd::dragLeaveEvent(QDragLeaveEvent *) { clearDrag(); }
 
 void ActivityBulkAdd::dropEvent(QDropEvent *event)
 {
-    // Workbooks and pictures dropped here are taken in by the import, which is not built yet.
-    event->ignore();
+    BARow *row = m_view ? _rowAt(event->position().toPoint()) : nullptr;
     clearDrag();
+    QStringList files;
+    for (const QUrl &url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    if (!m_view || files.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    m_state->_onDropFiles(files, row);
 }
 
 void ActivityBulkAdd::_back()
@@ -1152,7 +1180,7 @@ bool ActivityBulkAdd::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         if (m->button() == Qt::LeftButton && row && parts.thumb.contains(at)) {
-            _pickImageFor(row);
+            m_state->_pickImageFor(*row);
             return true;
         }
         if (m->button() == Qt::LeftButton && row && parts.mark.contains(at)) {

@@ -73,10 +73,6 @@ public:
     // the row's actions under its number and name. Returns the open menu.
     QWidget *_rowMenu(BARow *row);
     void _askDeleteRow(BARow *row);
-    // The row's picture: one picked from a file, removed, or many given to rows at once.
-    void _pickImageFor(BARow *row);
-    void _removeImage(BARow *row);
-    void _pickImages();
     // The unit sheet for a unit cell; its answer is written as one step.
     void _pickUnit(BARow *row, const BAColumn &column);
     // A multi-line cell in its dialog; a right click on the cell empties it without a step.

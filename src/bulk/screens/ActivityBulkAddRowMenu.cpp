@@ -1,4 +1,4 @@
-// The row menu of the bulk product entry and the picture actions it offers.
+// The row menu of the bulk product entry, the unit sheet and the long-text dialog of its cells.
 #include "bulk/BARowMenu.h"
 #include "bulk/screens/ActivityBulkAdd.h"
 #include "bulk/screens/BulkAddLongText.h"
@@ -6,17 +6,7 @@
 #include "ui/MyBottomSheet.h"
 #include "ui/MyPopup.h"
 
-#include <QFile>
-#include <QFileDialog>
-#include <QImageReader>
 #include <QPointer>
-
-namespace {
-
-// Pictures larger than this are refused rather than read into a row.
-constexpr qint64 kRowMenuMaxPictureBytes = 8 * 1024 * 1024;
-
-} // namespace
 
 QWidget *ActivityBulkAdd::_rowMenu(BARow *row)
 {
@@ -72,13 +62,13 @@ QWidget *ActivityBulkAdd::_rowMenu(BARow *row)
                 self->_askMakeSimple(r);
                 break;
             case BARowMenu::Action::pickImage:
-                self->_pickImageFor(r);
+                s->_pickImageFor(*r);
                 break;
             case BARowMenu::Action::removeImage:
-                self->_removeImage(r);
+                s->_removeImage(*r);
                 break;
             case BARowMenu::Action::pickImages:
-                self->_pickImages();
+                s->_pickImages();
                 break;
             case BARowMenu::Action::clearRow:
                 s->_clearRow(*r);
@@ -116,80 +106,6 @@ void ActivityBulkAdd::_askDeleteRow(BARow *row)
     };
     o.no_work = [] {};
     MyPopup::dialogAlert(QStringLiteral("حذف ردیف"), o);
-}
-
-void ActivityBulkAdd::_pickImageFor(BARow *row)
-{
-    if (!row)
-        return;
-    QPointer<ActivityBulkAdd> self(this);
-    const QString key = row->key();
-    auto *dialog = new QFileDialog(this, QStringLiteral("تصویر کالا"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setNameFilter(QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.bmp)"));
-    connect(dialog, &QFileDialog::fileSelected, this, [self, key](const QString &path) {
-        if (!self || self->m_leaving)
-            return;
-        QFile f(path);
-        if (f.size() > kRowMenuMaxPictureBytes || !f.open(QIODevice::ReadOnly)) {
-            self->_toast(QStringLiteral("این تصویر خوانده نشد."));
-            return;
-        }
-        const QByteArray bytes = f.readAll();
-        if (QImage::fromData(bytes).isNull()) {
-            self->_toast(QStringLiteral("این تصویر خوانده نشد."));
-            return;
-        }
-        if (BARow *r = self->m_state->rowByKey(key)) {
-            self->m_state->_pushUndo();
-            self->m_state->_setPicture(*r, bytes);
-            self->refreshRows();
-        }
-    });
-    dialog->open();
-}
-
-void ActivityBulkAdd::_removeImage(BARow *row)
-{
-    if (!row || (!row->hasImage && row->image.isEmpty()))
-        return;
-    m_state->_pushUndo();
-    m_state->_setPicture(*row, QByteArray());
-    refreshRows();
-}
-
-void ActivityBulkAdd::_pickImages()
-{
-    // Many pictures at once go to the rows from the first one on, one picture a row.
-    QPointer<ActivityBulkAdd> self(this);
-    auto *dialog = new QFileDialog(this, QStringLiteral("افزودن گروهی تصاویر"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFiles);
-    dialog->setNameFilter(QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.bmp)"));
-    connect(dialog, &QFileDialog::filesSelected, this, [self](const QStringList &paths) {
-        if (!self || self->m_leaving || paths.isEmpty())
-            return;
-        _ActivityBulkAddState *s = self->m_state;
-        s->_pushUndo();
-        int at = 0;
-        for (const QString &path : paths) {
-            QFile f(path);
-            if (f.size() > kRowMenuMaxPictureBytes || !f.open(QIODevice::ReadOnly))
-                continue;
-            const QByteArray bytes = f.readAll();
-            if (QImage::fromData(bytes).isNull())
-                continue;
-            while (at < s->rowCount() && (s->row(at)->hasImage || !s->row(at)->image.isEmpty()))
-                ++at;
-            if (at >= s->rowCount())
-                break;
-            s->_setPicture(*s->row(at), bytes);
-            ++at;
-        }
-        self->refreshRows();
-    });
-    dialog->open();
 }
 
 void ActivityBulkAdd::_pickUnit(BARow *row, const BAColumn &column)

@@ -1,6 +1,7 @@
 #include "bulk/screens/ActivityBulkEdit.h"
 
 #include "account/Access.h"
+#include "bulk/BEClipboard.h"
 #include "bulk/BEGridColumns.h"
 #include "bulk/screens/BEKeyValueSheet.h"
 #include "bulk/screens/BulkEditColumnSelector.h"
@@ -57,6 +58,7 @@ ActivityBulkEdit::ActivityBulkEdit(QStringList keys, bool variantMode, qint64 pr
         const BERow &row = *st->_rows[r];
         return row.isSku ? QStringLiteral("↳ ") + row.name : row.name;
     };
+    cfg.rowError = [st](int r) { return st->_rowErrorText(*st->_rows[r]); };
     // A plain, case-sensitive substring of the name or the codes; a product's rows stay together.
     cfg.matches = [this, st](int r, const QString &query) {
         const QString q = query.trimmed();
@@ -152,6 +154,15 @@ ActivityBulkEdit::ActivityBulkEdit(QStringList keys, bool variantMode, qint64 pr
         const BERow &row = *st->_rows[r];
         st->_touch(_ActivityBulkEditState::_ck(row, *c), row, *c);
     };
+    cfg.sort = [st](QList<int> &order) { st->_sortRows(order); };
+    cfg.exportValue = [this, st](int r, const GridColumn &gc) {
+        const BEColumn *c = columnOf(gc.key);
+        return c ? BEClipboard::_exportValue(*st, *st->_rows[r], *c) : QString();
+    };
+    cfg.paste = [this, st](int r, const GridColumn &gc, const QString &value) {
+        const BEColumn *c = columnOf(gc.key);
+        return c ? BEClipboard::pasteCell(*st, *st->_rows[r], *c, value) : GridPasteOutcome::Skipped;
+    };
     cfg.rowHeight = 48;
     cfg.rowHeightWithOld = 68;
     cfg.headerHeight = 44;
@@ -175,16 +186,21 @@ ActivityBulkEdit::ActivityBulkEdit(QStringList keys, bool variantMode, qint64 pr
     connect(m_view, &GridView::pickerRequested, this, &ActivityBulkEdit::_openPicker);
     connect(m_view, &GridView::numPadRequested, this, &ActivityBulkEdit::_openNumPad);
     setBody(m_view);
+    installColumnTools();
+    setupPictures();
+    setupRange();
     setHistory(m_history);
     onChooseColumns = [this] { _askColumns(); };
     onUndo = [this] { m_view->undo(); };
     onRedo = [this] { m_view->redo(); };
+    if (variantMode)
+        addAction(MyIcons::Kind::Add, QStringLiteral("افزودن تنوع جدید"),
+                  [this] { _newSkuForProduct(m_state->productId); });
     addMenuEntry(QStringLiteral("settings"), QStringLiteral("تنظیمات صفحه"), MyIcons::Kind::Tune,
                  [this] { _openSettings(); });
     addMenuEntry(QStringLiteral("cols"), QStringLiteral("انتخاب ستون‌ها"), MyIcons::Kind::ListNumbered,
                  [this] { _askColumns(); });
-    // Until the save is there its button stays hidden.
-    saveButton()->hide();
+    setupSave();
     // Leaving with changes asks first; a confirmation after the page has gone does nothing.
     setLeaveGuard([st](std::function<void()> leave) {
         if (st->_changed.isEmpty()) {
@@ -201,10 +217,16 @@ ActivityBulkEdit::ActivityBulkEdit(QStringList keys, bool variantMode, qint64 pr
     connect(this, &GridPage::searchChanged, this, &ActivityBulkEdit::searchChanged);
     updateCounters();
 
-    // After the first frame: the column selector.
+    // After the first frame: the new-variant dialog when asked for, then the column selector.
     QTimer::singleShot(0, this, [this] {
-        if (askColumnsOnStart)
-            _askColumns(true);
+        const auto askColumns = [this] {
+            if (askColumnsOnStart)
+                _askColumns(true);
+        };
+        if (m_state->openSkuCreatorOnStart && m_state->productId > 0)
+            _newSkuForProduct(m_state->productId, askColumns);
+        else
+            askColumns();
     });
 }
 
@@ -282,12 +304,16 @@ void ActivityBulkEdit::applyColumns(const QList<BEColumn> &columns)
     m_state->_cols = columns;
     m_state->_editing.reset();
     m_state->_errors.clear();
+    m_state->_errorKeys.clear();
+    m_state->_marks.clear();
     QStringList keys;
     for (const BEColumn &c : columns)
         keys << c.key;
     m_model->setColumns(keys);
     m_state->_recountAll();
     setHasColumns(!columns.isEmpty());
+    _rebuildBulkInputs();
+    _syncBulkBar();
     updateCounters();
     QPointer<ActivityBulkEdit> self(this);
     QTimer::singleShot(0, this, [self] {

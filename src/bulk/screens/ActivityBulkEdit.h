@@ -5,12 +5,16 @@
 
 #include <QHash>
 
+#include <functional>
+
 #include <memory>
 
+class BENameCell;
 class GridHistory;
 class GridModel;
 class GridView;
 class MyPopupDialog;
+class QMenu;
 
 // The bulk editor's screen: the chosen products and variants as a grid under the chosen
 // columns, on the grid kit's page. The column selector opens after the first frame; cancelled
@@ -55,11 +59,80 @@ public:
     // The second line of the title: rows, then changes and selected rows when there are any.
     QString countersText() const;
 
+    // The save: the open edit closed, the changes checked (errors marked at their rows and
+    // listed), then the question with the preview; "ثبت" writes them (ActivityBulkEditSave.cpp).
+    void _save();
+    QWidget *_changesPreview(const QList<_Change> &changes);
+    // Writes the changes and shows the grid afresh with them as stored, or says why it failed.
+    void _writeChanges(const QList<_Change> &changes);
+    // The first row with an error, with the row above it at the top.
+    void _scrollToFirstError();
+
     // The row and column of a grid row index and a column key.
     const BERow *rowAt(int gridRow) const;
     const BEColumn *columnOf(const QString &key) const;
 
+    // New variants (ActivityBulkEditNewSku.cpp): the dialog for a product, then its rows under
+    // the product, the history emptied; `then` runs after the dialog in any case.
+    void _newSkuForProduct(qint64 productId, std::function<void()> then = {});
+    void _newSku(const BERow &row);
+
+    // Row pictures (ActivityBulkEditPictures.cpp), by row key since the rows are reloaded.
+    BENameCell *nameCell() const { return m_nameCell; }
+    void _pickImageFor(const QString &rowKey);
+    // Writes the row's picture; a failed write shows "خطا در ثبت" and keeps the old picture.
+    bool _applyImageTo(const QString &rowKey, const QByteArray &bytes);
+    MyPopupDialog *_imageMenu(const QString &rowKey);
+    // Files dropped at a position of this page.
+    void _onDropFiles(const QStringList &files, const QPoint &posInPage);
+    // The visible row under a position of this page in the name column, or none.
+    const BERow *_rowAt(const QPoint &posInPage) const;
+    void _cropInto(const QString &rowKey, const QString &file);
+    void _runImageQueue(const QList<QPair<QString, QString>> &pairs);
+    QList<const BERow *> visibleRows() const;
+
+    // The column tools (ActivityBulkEditMenu.cpp): the menu of a column, opened at its header
+    // cell by a click or a right click, and the tools that ask first. The state's tools walk the
+    // rows the grid shows now (syncVisible).
+    QMenu *_columnMenu(const BEColumn &column, const QPoint &globalPos = QPoint());
+    MyPopupDialog *_genBarcodes(const BEColumn &column);
+    MyPopupDialog *_genCodes(const BEColumn &column);
+    MyPopupDialog *_formulaOnColumn(const BEColumn &column);
+    MyPopupDialog *_priceFromBuy(const BEColumn &column);
+    void sortBy(const QString &key, bool ascending);
+    void syncVisible();
+    // Block copy and paste with the editor's rules (ActivityBulkEditRange.cpp). The paste of
+    // more than one value asks first with a preview and its notes; each paste is one step.
+    void _copyRange(int r1, int r2, int c1, int c2, bool withHeader = false, bool withName = false);
+    void _pasteInto(int row, int col);
+    int _applyPaste(const QList<QStringList> &rows, int startRow, int startCol);
+    // The bulk bar's values into every selected row as one step; the cells written.
+    int _applyBulk();
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
 private:
+    void installColumnTools();
+
+    void setupSave();
+    void _hover(const QPoint &posInPage);
+    void setupPictures();
+    void setupRange();
+    // The bulk bar: its inputs made again for the chosen columns, shown while rows are selected.
+    void _rebuildBulkInputs();
+    void _syncBulkBar();
+    QWidget *m_bulkHead = nullptr;
+    // The selection bar under the grid, shown while a block of cells is selected.
+    void _syncSelectionBar();
+    QWidget *m_selectionBar = nullptr;
+    class QLabel *m_selSize = nullptr;
+    QStringList chosenTitles() const;
+    BENameCell *m_nameCell = nullptr;
+
     void updateCounters();
     void searchChanged(const QString &text);
 

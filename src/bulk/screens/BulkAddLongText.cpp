@@ -1,75 +1,81 @@
 #include "bulk/screens/BulkAddLongText.h"
 
+#include "bulk/screens/BulkPersonDialogKit.h"
 #include "core/MyColors.h"
 #include "core/MyIcons.h"
 #include "ui/AppFonts.h"
 #include "ui/MyPopup.h"
 #include "ui/MyText.h"
 
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStringList>
+#include <QTextDocument>
+#include <QTextOption>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <memory>
 
 namespace {
 
-struct BulkAddLongTextOnce
-{
-    BulkAddLongText::Answer answer;
-    bool given = false;
-    void give(const std::optional<QString> &value)
-    {
-        if (given)
-            return;
-        given = true;
-        if (answer)
-            answer(value);
-    }
-};
-
-QPushButton *bulkAddLongTextButton(const QString &text, const QString &name, const QColor &background,
-                                   const QColor &ink)
-{
-    auto *button = new QPushButton(text);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFont(AppFonts::font(13, true));
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 16px;"
-                                         " min-height: 32px; padding: 0 14px; }"
-                                         "QPushButton:focus { border: 1.5px solid %2; }")
-                              .arg(MyColors::css(background), MyColors::css(ink)));
-    return button;
-}
-
-// Ctrl+Enter in the field runs `work` instead of making a new line.
-class BulkAddLongTextCtrlEnter : public QObject
+// The field: at most maxLen characters while typed (a longer text given to it stays until
+// edited), 4 lines high growing to 8; Ctrl+Enter confirms.
+class BulkLongTextField : public QPlainTextEdit
 {
 public:
-    BulkAddLongTextCtrlEnter(QObject *parent, std::function<void()> work) : QObject(parent), m_work(std::move(work)) { }
+    BulkLongTextField(int maxLen, std::function<void()> confirm) : m_maxLen(maxLen), m_confirm(std::move(confirm))
+    {
+        setObjectName(QStringLiteral("longTextField"));
+        setFont(AppFonts::font(13));
+        setTabChangesFocus(true);
+        setLayoutDirection(Qt::RightToLeft);
+        QTextOption option = document()->defaultTextOption();
+        option.setTextDirection(Qt::RightToLeft);
+        option.setAlignment(Qt::AlignRight);
+        document()->setDefaultTextOption(option);
+        connect(this, &QPlainTextEdit::textChanged, this, [this] { fit(); });
+    }
+    void setConfirm(std::function<void()> confirm) { m_confirm = std::move(confirm); }
+    void fit()
+    {
+        const int line = fontMetrics().lineSpacing();
+        const int lines = qBound(4, int(document()->blockCount()), 8);
+        setFixedHeight(lines * line + 18);
+    }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
+    void keyPressEvent(QKeyEvent *e) override
     {
-        if (event->type() == QEvent::KeyPress) {
-            auto *key = static_cast<QKeyEvent *>(event);
-            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-                && (key->modifiers() & Qt::ControlModifier)) {
-                if (!key->isAutoRepeat())
-                    m_work();
-                return true;
-            }
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && (e->modifiers() & Qt::ControlModifier)) {
+            m_confirm();
+            return;
         }
-        return QObject::eventFilter(watched, event);
+        if (m_maxLen > 0 && !e->text().isEmpty() && e->text().at(0).isPrint()) {
+            const int selected = int(textCursor().selectedText().size());
+            if (int(toPlainText().size()) - selected + int(e->text().size()) > m_maxLen)
+                return;
+        }
+        QPlainTextEdit::keyPressEvent(e);
+    }
+    void insertFromMimeData(const QMimeData *source) override
+    {
+        if (m_maxLen <= 0) {
+            QPlainTextEdit::insertFromMimeData(source);
+            return;
+        }
+        const int room = m_maxLen - int(toPlainText().size()) + int(textCursor().selectedText().size());
+        if (room > 0)
+            insertPlainText(source->text().left(room));
     }
 
 private:
-    std::function<void()> m_work;
+    int m_maxLen;
+    std::function<void()> m_confirm;
 };
 
 } // namespace
@@ -87,104 +93,70 @@ QString BulkAddLongText::oneLine(const QString &text)
     return kept.first().trimmed() + QStringLiteral(" ⏎ ") + QString::number(kept.size() - 1);
 }
 
-MyPopupDialog *BulkAddLongText::show(QWidget *, const QString &text, int maxLen, const QString &subtitle,
+MyPopupDialog *BulkAddLongText::show(QWidget *context, const QString &text, int maxLen, const QString &subtitle,
                                      const QString &title, Answer answer)
 {
-    auto once = std::make_shared<BulkAddLongTextOnce>();
+    auto once = std::make_shared<BulkDialogKit::Once<QString>>();
     once->answer = std::move(answer);
-
-    auto *body = new QWidget;
-    body->setObjectName(QStringLiteral("bulkAddLongText"));
-    body->setLayoutDirection(Qt::RightToLeft);
-    auto *v = new QVBoxLayout(body);
-    v->setContentsMargins(14, 4, 14, 12);
-    v->setSpacing(8);
-    MyText::Options dim;
-    dim.size = 12;
-    dim.color = MyColors::withAlpha(MyColors::text_always_white(), 0.6);
-    if (!subtitle.isEmpty()) {
-        auto *sub = new MyText(subtitle, dim);
-        sub->setObjectName(QStringLiteral("longTextSubtitle"));
-        sub->setWordWrap(false);
-        v->addWidget(sub);
-    }
-    auto *field = new QPlainTextEdit;
-    field->setObjectName(QStringLiteral("longTextField"));
-    field->setLayoutDirection(Qt::RightToLeft);
-    QTextOption rtl = field->document()->defaultTextOption();
-    rtl.setTextDirection(Qt::RightToLeft);
-    rtl.setAlignment(Qt::AlignRight);
-    field->document()->setDefaultTextOption(rtl);
-    field->setPlainText(text);
-    field->setFont(AppFonts::font(13));
-    field->setTabChangesFocus(true);
-    const int line = QFontMetrics(field->font()).lineSpacing();
-    const int frame = 2 * int(field->document()->documentMargin()) + 4;
-    field->setMinimumHeight(4 * line + frame);
-    field->setMaximumHeight(8 * line + frame);
-    v->addWidget(field);
-    QLabel *counter = nullptr;
-    if (maxLen >= 1) {
-        counter = new QLabel;
-        counter->setObjectName(QStringLiteral("longTextCounter"));
-        counter->setFont(AppFonts::font(11));
-        counter->setStyleSheet(QStringLiteral("color: %1;").arg(MyColors::css(*dim.color)));
-        v->addWidget(counter, 0, Qt::AlignLeft);
-    }
-    auto *hint = new MyText(QStringLiteral("برای ایجاد خط جدید، کلید Enter را بزنید."), dim);
-    hint->setObjectName(QStringLiteral("longTextHint"));
-    v->addWidget(hint);
-
-    // The working text follows the field; typing past the maximum is undone at once, while a
-    // longer text that came in stays as it is until it is edited.
-    auto working = std::make_shared<QString>(text);
-    const auto update = [field, counter, working, maxLen] {
-        QString now = field->toPlainText();
-        if (maxLen >= 1 && now.size() > maxLen && now.size() > working->size()) {
-            const QSignalBlocker block(field->document());
-            QTextCursor c = field->textCursor();
-            const int pos = c.position();
-            const int extra = int(now.size()) - qMax(maxLen, int(working->size()));
-            now.remove(qMax(0, pos - extra), extra);
-            field->setPlainText(now);
-            c = field->textCursor();
-            c.setPosition(qMin(qMax(0, pos - extra), int(now.size())));
-            field->setTextCursor(c);
-        }
-        *working = now;
-        if (counter)
-            counter->setText(QStringLiteral("%1/%2").arg(now.size()).arg(maxLen));
-    };
-    update();
-    QObject::connect(field, &QPlainTextEdit::textChanged, field, update);
-
-    auto *buttons = new QHBoxLayout;
-    auto *cancel = bulkAddLongTextButton(QStringLiteral("انصراف"), QStringLiteral("longTextCancel"),
-                                         QColor(255, 255, 255, 30), MyColors::text_always_white());
-    auto *clear = bulkAddLongTextButton(QStringLiteral("حذف همه"), QStringLiteral("longTextClear"), MyColors::red(),
-                                        MyColors::textOn(MyColors::red()));
-    auto *ok = bulkAddLongTextButton(QStringLiteral("تایید"), QStringLiteral("longTextConfirm"),
-                                     MyColors::color_attention(), MyColors::textOn(MyColors::color_attention()));
-    buttons->addWidget(cancel);
-    buttons->addWidget(clear);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    v->addLayout(buttons);
-
-    MyPopupDialog *dialog = MyPopup::panel(title, body, 480, true, MyIcons::Kind::ListLines);
-    QPointer<MyPopupDialog> d(dialog);
-    const auto give = [once, d](const std::optional<QString> &value) {
+    auto dialogRef = std::make_shared<QPointer<MyPopupDialog>>();
+    const auto finish = [once, dialogRef](const std::optional<QString> &value) {
+        const QPointer<MyPopupDialog> d = *dialogRef;
         once->give(value);
         if (d)
             d->dismiss();
     };
-    QObject::connect(cancel, &QPushButton::clicked, cancel, [give] { give(std::nullopt); });
-    QObject::connect(clear, &QPushButton::clicked, clear, [give] { give(QString()); });
-    QObject::connect(ok, &QPushButton::clicked, ok, [give, working] { give(*working); });
-    // On the desktop Ctrl+Enter confirms (Enter makes a new line).
-    field->installEventFilter(new BulkAddLongTextCtrlEnter(field, [give, working] { give(*working); }));
-    dialog->setOnDismiss([once] { once->give(std::nullopt); });
-    field->setFocus();
-    field->moveCursor(QTextCursor::End);
-    return dialog;
+
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto *field = new BulkLongTextField(maxLen, [] {});
+    field->setPlainText(text);
+    field->fit();
+    column->addWidget(field);
+    QLabel *counter = nullptr;
+    if (maxLen > 0) {
+        counter = new QLabel;
+        counter->setObjectName(QStringLiteral("longTextCounter"));
+        counter->setStyleSheet(
+            QStringLiteral("color: %1;").arg(MyColors::css(MyColors::withAlpha(MyColors::text_always_white(), 0.6))));
+        counter->setFont(AppFonts::font(10.5));
+        counter->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        const auto count = [counter, field, maxLen] {
+            counter->setText(QStringLiteral("%1/%2").arg(field->toPlainText().size()).arg(maxLen));
+        };
+        count();
+        QObject::connect(field, &QPlainTextEdit::textChanged, counter, count);
+        column->addWidget(counter);
+    }
+    MyText::Options hint;
+    hint.size = 11;
+    hint.color = MyColors::withAlpha(MyColors::text_always_white(), 0.65);
+    column->addWidget(new MyText(QStringLiteral("برای ایجاد خط جدید، کلید Enter را بزنید."), hint));
+    QPushButton *cancel = BulkDialogKit::cancelButton();
+    QPushButton *clear = BulkDialogKit::clearButton();
+    QPushButton *confirm = BulkDialogKit::confirmButton();
+    column->addWidget(BulkDialogKit::footer({cancel, clear, confirm}));
+
+    MyPopupDialog *d =
+        BulkDialogKit::dialog(context, BulkDialogKit::titleRow(int(MyIcons::Kind::Edit), title, subtitle), body, 480,
+                              [once] { once->give(std::nullopt); });
+    *dialogRef = d;
+    QPointer<BulkLongTextField> f(field);
+    const auto confirmNow = [finish, f] {
+        if (f)
+            finish(f->toPlainText());
+    };
+    field->setConfirm(confirmNow);
+    QObject::connect(cancel, &QPushButton::clicked, d, [finish] { finish(std::nullopt); });
+    QObject::connect(clear, &QPushButton::clicked, d, [finish] { finish(QString()); });
+    QObject::connect(confirm, &QPushButton::clicked, d, confirmNow);
+    d->open();
+    QTimer::singleShot(0, field, [f] {
+        if (f) {
+            f->setFocus();
+            f->moveCursor(QTextCursor::End);
+        }
+    });
+    return d;
 }

@@ -8,17 +8,18 @@
 class MyPopupDialog;
 class QWidget;
 
-// The editor of the grids' multi-line texts and their one-line preview.
+// The multi-line text dialog of the bulk grids, and the one-line preview of such a text.
 class BulkAddLongText
 {
 public:
-    using Answer = std::function<void(const std::optional<QString> &)>;
+    using Answer = std::function<void(const std::optional<QString> &text)>;
 
-    // The dialog: `answer` runs once with the text as typed (untrimmed), "" for "حذف همه", or none
-    // for "انصراف" and a dismissal. A maximum of 1 or more limits typing and shows a counter.
+    // Opens the dialog and returns it; the answer comes once: the text as edited (untrimmed),
+    // the empty text for "حذف همه", none for "انصراف", Esc or a tap outside. maxLen 0 or less:
+    // no limit. Ctrl+Enter confirms; Enter makes a new line.
     static MyPopupDialog *show(QWidget *context, const QString &text, int maxLen, const QString &subtitle,
                                const QString &title, Answer answer);
-    // The text's lines that are not blank: one is shown whole, more as the first, " ⏎ " and how
-    // many others there are.
+    // The first line that is not blank, " ⏎ " and the count of the other such lines; a text of
+    // fewer than two such lines on one line.
     static QString oneLine(const QString &text);
 };

@@ -3,6 +3,7 @@
 #include "bulk/ActivityBulkEditState.h"
 #include "bulk/screens/ActivityBulkAdd.h"
 #include "bulk/screens/ActivityBulkEdit.h"
+#include "bulk/screens/ActivityBulkPerson.h"
 #include "core/ScreenHooks.h"
 #include "product/Product.h"
 #include "ui/CommonUi.h"
@@ -35,6 +36,20 @@ void install()
                                                   args.value(QStringLiteral("openSkuCreatorOnStart")).toBool()),
                              std::move(onClose));
     });
+    // The bulk person entry for new persons.
+    ScreenHooks::set(QStringLiteral("ActivityBulkPerson.add"),
+                     [](const ScreenHooks::Args &, std::function<void()> onClose) {
+                         ActivityBulkPerson::openAdd(std::move(onClose));
+                     });
+    // The bulk person entry over chosen persons. Arguments: ids (the person ids, in the order
+    // chosen); only the persons the employee may edit are loaded.
+    ScreenHooks::set(QStringLiteral("ActivityBulkPerson.edit"),
+                     [](const ScreenHooks::Args &args, std::function<void()> onClose) {
+                         QList<qint64> ids;
+                         for (const QVariant &v : args.value(QStringLiteral("ids")).toList())
+                             ids.append(v.toLongLong());
+                         ActivityBulkPerson::openEdit(ids, std::move(onClose));
+                     });
 }
 
 } // namespace BulkScreens

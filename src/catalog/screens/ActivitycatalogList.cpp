@@ -16,6 +16,7 @@
 #include "ui/MyCheckBox.h"
 #include "ui/PageLook.h"
 #include "ui/RecordListFrame.h"
+#include "ui/MyList.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -66,7 +67,7 @@ void CatalogListDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
     const CatalogList::Row *row = static_cast<const CatalogListModel *>(index.model())->rowAt(index.row());
     if (!row)
         return;
-    const QRect card = option.rect.adjusted(8, 3, -8, -3);
+    const QRect card = MyList::cardColumn(option.rect).adjusted(8, 3, -8, -3);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     QPainterPath path;

@@ -34,8 +34,9 @@ QVariant CatalogItemModel::data(const QModelIndex &index, int role) const
 }
 
 // Clear of the list's row counter in the upper left corner.
-QRect CatalogItemDelegate::deleteRect(const QRect &row)
+QRect CatalogItemDelegate::deleteRect(const QRect &rowRect)
 {
+    const QRect row = MyList::cardColumn(rowRect);
     return QRect(row.left() + 34, row.center().y() - 16, 32, 32);
 }
 
@@ -50,7 +51,7 @@ void CatalogItemDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
     const CatalogItems::Row *row = model->rowAt(index.row());
     if (!row)
         return;
-    const QRect card = option.rect.adjusted(8, 3, -8, -3);
+    const QRect card = MyList::cardColumn(option.rect).adjusted(8, 3, -8, -3);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     QPainterPath path;

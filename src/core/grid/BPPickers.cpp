@@ -34,4 +34,28 @@ QString build(const QList<qint64> &ids)
     return out;
 }
 
+QMap<qint64, QString> &_pending()
+{
+    static QMap<qint64, QString> map;
+    return map;
+}
+
+QMap<qint64, QString> pending() { return _pending(); }
+
+QString pendingName(qint64 id) { return _pending().value(id); }
+
+void clearPending() { _pending().clear(); }
+
+void restorePending(const QMap<QString, QString> &entries)
+{
+    QMap<qint64, QString> &map = _pending();
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+        const qint64 id = Test::tInt(it.key());
+        const QString name = it.value().trimmed();
+        if (id <= 0 || name.isEmpty() || map.contains(id))
+            continue;
+        map.insert(id, name);
+    }
+}
+
 } // namespace BPPickers

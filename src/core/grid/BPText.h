@@ -14,4 +14,13 @@ public:
     static QString importRowsCols(int rows, int cols);
     static QString fillDownDone(const QString &columnTitle);
     static QString imgDone(int n);
+    // The person grid's save.
+    static QString debtSummary(int n, const QString &sumText);
+    static QString saveConfirm(int n);
+    static QString saveEditConfirm(int n, int changes);
+    static QString savedIdFixed(int n);
+    static QString savedDesc(int n);
+    static QString savedEditDesc(int n);
+    static QString importAdded(int n);
+    static QString imgFiles(int n);
 };

@@ -72,6 +72,9 @@ struct GridConfig
     std::function<bool(int row)> isHeaderRow; // a full-width strip, never edited
     std::function<QString(int row)> headerText;
     std::function<QString(int row)> rowName; // the text of the frozen name column
+    // The row's error messages, shown as a red sign beside its name with them as its tip; empty
+    // for none.
+    std::function<QString(int row)> rowError;
 
     // Visible order: the rows a search keeps, then an optional order.
     std::function<bool(int row, const QString &query)> matches;

@@ -103,7 +103,11 @@ QSize DocumentListDelegate::sizeHint(const QStyleOptionViewItem &option, const Q
     return {option.rect.width(), isWide(option.rect.width()) ? 84 : 104};
 }
 
-QRect DocumentListDelegate::moreRect(const QRect &row) { return QRect(row.left() + 8, row.center().y() - 16, 32, 32); }
+QRect DocumentListDelegate::moreRect(const QRect &rowRect)
+{
+    const QRect row = MyList::cardColumn(rowRect);
+    return QRect(row.left() + 8, row.center().y() - 16, 32, 32);
+}
 
 QString DocumentListDelegate::ageText(const QString &dateTime)
 {
@@ -113,13 +117,14 @@ QString DocumentListDelegate::ageText(const QString &dateTime)
 
 QString DocumentListDelegate::remainingText(double remaining, const QString &currency, const QString &longText)
 {
+    // At the row's own text size: a smaller mark would read at 8 pixels.
     if (remaining == 0)
-        return Test::green(Test::bold(Test::small(QStringLiteral("تسویه شده"))));
+        return Test::green(Test::bold(QStringLiteral("تسویه شده")));
     if (remaining > 0)
-        return Test::red(Test::bold(Test::small(QStringLiteral("مانده: ") + Formater::amount(remaining, longText)
-                                                + QLatin1Char(' ') + currency)));
-    return Test::bold(Test::small(QStringLiteral("طلب: ")
-                                  + Formater::amount(std::fabs(remaining), LongAmounts::unsignedText(longText))));
+        return Test::red(Test::bold(QStringLiteral("مانده: ") + Formater::amount(remaining, longText) + QLatin1Char(' ')
+                                    + currency));
+    return Test::bold(QStringLiteral("طلب: ")
+                      + Formater::amount(std::fabs(remaining), LongAmounts::unsignedText(longText)));
 }
 
 void DocumentListDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -129,7 +134,7 @@ void DocumentListDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
         return;
     const bool wide = isWide(option.rect.width());
     const bool marked = m_model->highlighted && *m_model->highlighted == e->id;
-    const QRect card = option.rect.adjusted(4, 2, -4, -2);
+    const QRect card = MyList::cardColumn(option.rect).adjusted(4, 2, -4, -2);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
@@ -172,8 +177,9 @@ void DocumentListDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
         p->setFont(f);
         p->drawText(QRect(column.left(), column.top(), column.width(), column.height() / 2),
                     Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter, e->dateTime);
-        MarkupPainter::paint(p, QRect(column.left(), column.center().y(), column.width(), column.height() / 2),
-                             Test::bold(age), base);
+        // Under the date, starting where it starts.
+        MarkupPainter::paintLine(p, QRect(column.left(), column.center().y(), column.width(), column.height() / 2),
+                                 Test::bold(age), p->font(), base, Qt::AlignLeft);
         textLeft = column.right() + 6;
     }
 

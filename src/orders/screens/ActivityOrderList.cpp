@@ -20,6 +20,7 @@
 #include "ui/PageLook.h"
 #include "ui/RecordListFrame.h"
 #include "ui/SegmentedControl.h"
+#include "ui/MyList.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -70,7 +71,7 @@ void OrderListDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
     const OrderEntry *row = static_cast<const OrderListModel *>(index.model())->rowAt(index.row());
     if (!row)
         return;
-    const QRect card = option.rect.adjusted(8, 3, -8, -3);
+    const QRect card = MyList::cardColumn(option.rect).adjusted(8, 3, -8, -3);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     QPainterPath path;

@@ -3,6 +3,7 @@
 #include "account/Access.h"
 #include "core/MyColors.h"
 #include "core/ScreenHooks.h"
+#include "core/SectionLayout.h"
 #include "orders/OrderContact.h"
 #include "person/Person.h"
 #include "ui/CommonUi.h"
@@ -140,7 +141,17 @@ ActivityViewOrder::ActivityViewOrder(qint64 orderId, QWidget *parent) : QWidget(
     m_bodyLayout = new QVBoxLayout(m_body);
     m_bodyLayout->setContentsMargins(8, 8, 8, 8);
     m_bodyLayout->setSpacing(8);
-    scroll->setWidget(m_body);
+    // On a wide window the order reads in the forms' one column, in the middle, its values
+    // beside their titles.
+    m_body->setMaximumWidth(SectionLayout::formMaxWidth + 16);
+    m_body->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *holder = new QWidget;
+    auto *centred = new QHBoxLayout(holder);
+    centred->setContentsMargins(0, 0, 0, 0);
+    centred->addStretch(0);
+    centred->addWidget(m_body, 1);
+    centred->addStretch(0);
+    scroll->setWidget(holder);
     refresh();
 }
 

@@ -58,8 +58,9 @@ QSize PreInvoiceListDelegate::sizeHint(const QStyleOptionViewItem &option, const
     return {option.rect.width(), rowHeight};
 }
 
-QRect PreInvoiceListDelegate::moreRect(const QRect &row)
+QRect PreInvoiceListDelegate::moreRect(const QRect &rowRect)
 {
+    const QRect row = MyList::cardColumn(rowRect);
     return QRect(row.left() + 12, row.center().y() - 16, 32, 32);
 }
 
@@ -68,7 +69,7 @@ void PreInvoiceListDelegate::paint(QPainter *p, const QStyleOptionViewItem &opti
     const PreInvoiceList::Row *row = static_cast<const PreInvoiceListModel *>(index.model())->rowAt(index.row());
     if (!row)
         return;
-    const QRect card = option.rect.adjusted(8, 3, -8, -3);
+    const QRect card = MyList::cardColumn(option.rect).adjusted(8, 3, -8, -3);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     QPainterPath path;

@@ -61,7 +61,7 @@ void ActivityAddOrEditInvoiceCost::save()
     values.INVOICE_INFO = m_invoiceInfo->text();
     values.INFO = m_info->text();
     if (!CatalogEditor::write(m_img, InvoiceCost::TABLE, InvoiceCost::preImageName, !m_edit, m_id,
-                              [&values](qint64 id, bool isNew) { InvoiceCost::save(id, isNew, values); }))
+                              [&values](qint64 id, bool isNew) { return InvoiceCost::save(id, isNew, values); }))
         return;
     Common::closePage(this);
 }

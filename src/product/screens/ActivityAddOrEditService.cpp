@@ -83,7 +83,7 @@ void ActivityAddOrEditService::save()
     values.INFO = m_info->text();
     const bool isNew = !m_edit;
     if (!CatalogEditor::write(m_img, Service::TABLE, Service::preImageName, isNew, m_id,
-                              [&values](qint64 id, bool asNew) { Service::save(id, asNew, values); }))
+                              [&values](qint64 id, bool asNew) { return Service::save(id, asNew, values); }))
         return;
     Common::closePage(this);
 }

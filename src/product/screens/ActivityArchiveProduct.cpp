@@ -18,6 +18,7 @@
 #include "ui/PageLook.h"
 #include "ui/RecordListFrame.h"
 #include "ui/RowPicture.h"
+#include "ui/MyList.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -70,7 +71,7 @@ QRect ArchiveRowDelegate::restoreRect(const QRect &row) { return CatalogRowDeleg
 
 void ArchiveRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const QRect card = option.rect.adjusted(4, 2, -4, -2);
+    const QRect card = MyList::cardColumn(option.rect).adjusted(4, 2, -4, -2);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     QPainterPath path;

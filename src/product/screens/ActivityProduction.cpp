@@ -399,6 +399,11 @@ void ActivityProduction::saveAndProceed()
         Access::noPermissionPopup();
         return;
     }
+    // The save refuses what the fields would; the page stays open with the rows as typed.
+    if (const QString refused = ProductionForm::refusal(ProductionForm::result(*m_rows)); !refused.isEmpty()) {
+        MyPopup::message(QStringLiteral("خطا"), {.desc = refused});
+        return;
+    }
     finish(true);
 }
 

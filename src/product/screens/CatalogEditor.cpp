@@ -7,6 +7,7 @@
 #include "product/screens/EditorParts.h"
 #include "ui/MyEditText.h"
 #include "ui/MyImageView.h"
+#include "ui/MyPopup.h"
 
 namespace CatalogEditor {
 
@@ -34,11 +35,14 @@ MyEditText *field(TextController *text, const QString &label, MyIcons::Kind icon
 }
 
 bool write(MyImageView *img, const QString &table, const QString &prefix, bool isNew, qint64 &id,
-           const std::function<void(qint64 id, bool isNew)> &store)
+           const std::function<QString(qint64 id, bool isNew)> &store)
 {
     try {
         const qint64 rowId = isNew ? DB::generateRandomNumber(table) : id;
-        store(rowId, isNew);
+        if (const QString refused = store(rowId, isNew); !refused.isEmpty()) {
+            MyPopup::message(QStringLiteral("توجه"), {.desc = refused});
+            return false;
+        }
         id = rowId;
     } catch (const DbError &e) {
         EditorParts::saveFailed(e);

@@ -23,8 +23,9 @@ MyImageView *picture(const QString &prefix, qint64 id, MyIcons::Kind icon);
 // remark of up to 1000 characters.
 MyEditText *field(TextController *text, const QString &label, MyIcons::Kind icon, FieldKind kind = Text);
 // Draws the business id of a new row, runs `store` with it and then stores the picture taken
-// in the control; a failed write shows the error, keeps the form and returns false.
+// in the control; a refusal `store` returns or a failed write shows why, keeps the form and
+// returns false.
 bool write(MyImageView *img, const QString &table, const QString &prefix, bool isNew, qint64 &id,
-           const std::function<void(qint64 id, bool isNew)> &store);
+           const std::function<QString(qint64 id, bool isNew)> &store);
 
 } // namespace CatalogEditor

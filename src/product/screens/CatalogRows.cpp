@@ -7,6 +7,7 @@
 #include "ui/MyPopup.h"
 #include "ui/RecordListFrame.h"
 #include "ui/RowPicture.h"
+#include "ui/MyList.h"
 
 #include <QListView>
 #include <QPainter>
@@ -45,7 +46,11 @@ QSize CatalogRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QMo
     return {option.rect.width(), rowHeight};
 }
 
-QRect CatalogRowDelegate::moreRect(const QRect &row) { return QRect(row.left() + 34, row.center().y() - 14, 28, 28); }
+QRect CatalogRowDelegate::moreRect(const QRect &rowRect)
+{
+    const QRect row = MyList::cardColumn(rowRect);
+    return QRect(row.left() + 34, row.center().y() - 14, 28, 28);
+}
 
 void CatalogRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
@@ -53,7 +58,7 @@ void CatalogRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
     const CatalogRow *row = model->rowAt(index.row());
     if (!row)
         return;
-    const QRect card = option.rect.adjusted(4, 2, -4, -2);
+    const QRect card = MyList::cardColumn(option.rect).adjusted(4, 2, -4, -2);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     QPainterPath path;

@@ -94,6 +94,8 @@ void ActivityAddOrEditProductBack::build()
 
     QList<QWidget *> children{personField(true), personField(false)};
     if (m_lines) {
+        // The line table takes the window's width: its columns and totals need the room.
+        MyScaffold::fillWindowWidth(m_lines);
         children << m_lines;
         m_lines->show();
     }

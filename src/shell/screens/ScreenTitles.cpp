@@ -19,7 +19,6 @@ void install()
         {QStringLiteral("ActivityAddOrEditProductBack"), QStringLiteral("ثبت مرجوعی")},
         {QStringLiteral("ActivityPreInvoiceList"), QStringLiteral("پیش‌فاکتورها")},
         {QStringLiteral("ActivityReport"), QStringLiteral("گزارش")},
-        {QStringLiteral("ActivityBulkPerson"), QStringLiteral("ورود گروهی اشخاص")},
         {QStringLiteral("LocationDisplay"), QStringLiteral("نمایش موقعیت")},
         {QStringLiteral("LocationPickerWidget"), QStringLiteral("انتخاب موقعیت")},
         {QStringLiteral("ActivityYear"), QStringLiteral("دوره‌های مالی")},

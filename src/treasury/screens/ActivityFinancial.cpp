@@ -158,9 +158,17 @@ QSize FinancialRowDelegate::sizeHint(const QStyleOptionViewItem &option, const Q
     return {option.rect.width(), rowHeight(model->state()->tab())};
 }
 
-QRect FinancialRowDelegate::moreRect(const QRect &row) { return QRect(row.left() + 32, row.center().y() - 14, 28, 28); }
+QRect FinancialRowDelegate::moreRect(const QRect &rowRect)
+{
+    const QRect row = MyList::cardColumn(rowRect);
+    return QRect(row.left() + 32, row.center().y() - 14, 28, 28);
+}
 
-QRect FinancialRowDelegate::stateRect(const QRect &row) { return QRect(row.left() + 66, row.top() + 10, 20, 20); }
+QRect FinancialRowDelegate::stateRect(const QRect &rowRect)
+{
+    const QRect row = MyList::cardColumn(rowRect);
+    return QRect(row.left() + 66, row.top() + 10, 20, 20);
+}
 
 void FinancialRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
@@ -170,7 +178,7 @@ void FinancialRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
         return;
     const FinancialRecord &r = state->shownAt(index.row());
     const int tab = state->tab();
-    const QRect card = option.rect.adjusted(6, 3, -6, -3);
+    const QRect card = MyList::cardColumn(option.rect).adjusted(6, 3, -6, -3);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     QPainterPath path;

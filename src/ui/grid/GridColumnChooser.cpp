@@ -3,6 +3,7 @@
 #include "core/MyColors.h"
 #include "ui/FlowLayout.h"
 
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -129,9 +130,23 @@ GridColumnChooser::GridColumnChooser(const QList<GridColumn> &catalogue, const Q
     refresh();
 }
 
+void GridColumnChooser::showCount()
+{
+    // In a window narrower than 360 pixels the number alone.
+    const int room = parentWidget() ? std::min(width(), parentWidget()->window()->width()) : width();
+    const QString n = QString::number(m_choice.selectedCount());
+    m_badge->setText(room < 360 ? n : n + QStringLiteral(" ستون انتخاب\u200Cشده"));
+}
+
+void GridColumnChooser::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    showCount();
+}
+
 void GridColumnChooser::refresh()
 {
-    m_badge->setText(QString::number(m_choice.selectedCount()) + QStringLiteral(" ستون انتخاب\u200Cشده"));
+    showCount();
     m_all->setText(m_choice.allSelected() ? QStringLiteral("لغو انتخاب همه") : QStringLiteral("انتخاب همه"));
     m_confirm->setEnabled(m_allowEmpty || m_choice.canConfirm());
     while (QLayoutItem *item = m_groupsLayout->takeAt(0)) {

@@ -3,6 +3,7 @@
 #include "core/grid/GridColumnChoice.h"
 
 #include <QDialog>
+#include <QResizeEvent>
 
 #include <optional>
 
@@ -49,7 +50,13 @@ public:
     // Rebuilds the groups after the choice or the search changed.
     void refresh();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    // The count of chosen columns, with its words where the dialog has the room.
+    void showCount();
+
     GridColumnChoice m_choice;
     QLabel *m_badge = nullptr;
     QLineEdit *m_search = nullptr;

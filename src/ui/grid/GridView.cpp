@@ -1,6 +1,7 @@
 #include "ui/grid/GridView.h"
 
 #include "core/MyColors.h"
+#include "core/MyIcons.h"
 #include "core/grid/GridHistory.h"
 #include "core/grid/GridModel.h"
 #include "core/grid/BPText.h"
@@ -55,6 +56,9 @@ public:
         }
         if (role == GridModel::HeaderRowRole)
             return m_model->isHeaderRow(index.row());
+        if ((role == GridModel::ErrorRole || role == Qt::ToolTipRole) && m_model->config().rowError
+            && !m_model->isHeaderRow(index.row()))
+            return m_model->config().rowError(m_model->gridRow(index.row()));
         return {};
     }
     QVariant headerData(int, Qt::Orientation orientation, int role) const override
@@ -91,7 +95,14 @@ public:
         f.setPixelSize(13);
         p->setFont(f);
         p->setPen(header ? MyColors::text_gray() : MyColors::text_black());
-        const QRect area = r.adjusted(10, 0, -10, 0);
+        QRect area = r.adjusted(10, 0, -10, 0);
+        if (!header && !index.data(GridModel::ErrorRole).toString().isEmpty()) {
+            // The sign at the name's end (on the left, right to left).
+            const int size = 18;
+            const QRect sign(area.left(), r.top() + (r.height() - size) / 2, size, size);
+            MyIcons::icon(MyIcons::Kind::Warning, MyColors::red(), size).paint(p, sign);
+            area.setLeft(sign.right() + 6);
+        }
         p->drawText(area, Qt::AlignLeading | Qt::AlignVCenter,
                     QFontMetrics(f).elidedText(index.data().toString(), Qt::ElideRight, area.width()));
         p->restore();
@@ -573,6 +584,10 @@ void GridView::pasteAtSelection()
     const QRect b = selectedBlock();
     if (!b.isValid())
         return;
+    if (pasteHandler) {
+        pasteHandler(b.top(), b.left());
+        return;
+    }
     const QString text = QApplication::clipboard()->text();
     if (text.trimmed().isEmpty()) {
         emit notice(QStringLiteral("کلیپ‌بورد خالی است"));

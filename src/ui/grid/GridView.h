@@ -90,6 +90,9 @@ public:
 
     void copySelection();
     void pasteAtSelection();
+    // A grid's own paste from a cell on (its checks, question and notes); when set, Ctrl+V and
+    // the cell menu's paste entry call it with the block's top-left or the clicked cell.
+    std::function<void(int row, int col)> pasteHandler;
     // Delete and Backspace: the block's inputs removed when it has any, else its values emptied.
     void deleteInBlock();
     bool blockHasInput() const;

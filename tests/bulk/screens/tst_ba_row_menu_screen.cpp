@@ -154,9 +154,10 @@ private slots:
         QVERIFY(page);
         QTableView *names = page->gridView()->names();
         const QRect r = names->visualRect(names->model()->index(2, 0));
-        // The more button stands between the thumbnail and the name's tile.
+        // The more button stands between the thumbnail (whose click asks for a picture file)
+        // and the name's tile.
         bool opened = false;
-        for (int x = r.right() - 60; x > r.right() - 120 && !opened; x -= 4) {
+        for (int x = r.right() - 66; x > r.right() - 120 && !opened; x -= 4) {
             QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, QPoint(x, r.center().y()));
             ScreenHost::settle();
             opened = MyBottomSheet::shown() != nullptr;

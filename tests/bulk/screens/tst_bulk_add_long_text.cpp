@@ -91,13 +91,13 @@ private slots:
         QCOMPARE(field->toPlainText(), start);
         QCOMPARE(d->findChild<QWidget *>(QStringLiteral("longTextCounter")) != nullptr, maxLen >= 1);
         if (how == QLatin1String("confirm"))
-            QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("longTextConfirm")), Qt::LeftButton);
+            QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("dialogConfirm")), Qt::LeftButton);
         else if (how == QLatin1String("ctrl"))
             QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
         else if (how == QLatin1String("clear"))
-            QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("longTextClear")), Qt::LeftButton);
+            QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("dialogClear")), Qt::LeftButton);
         else if (how == QLatin1String("cancel"))
-            QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("longTextCancel")), Qt::LeftButton);
+            QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("dialogCancel")), Qt::LeftButton);
         else
             QTest::keyClick(field, Qt::Key_Escape);
         ScreenHost::settle();
@@ -118,7 +118,7 @@ private slots:
         QTest::keyClick(field, Qt::Key_Return);
         QTest::keyClicks(field, QStringLiteral("cdef"));
         QCOMPARE(field->toPlainText(), QStringLiteral("ab\nc"));
-        QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("longTextConfirm")), Qt::LeftButton);
+        QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("dialogConfirm")), Qt::LeftButton);
         QCOMPARE(got->value_or(QString()), QStringLiteral("ab\nc"));
     }
 
@@ -145,7 +145,7 @@ private slots:
         auto *field = d->findChild<QPlainTextEdit *>(QStringLiteral("longTextField"));
         field->setPlainText(QStringLiteral(" تازه "));
         const int tick = s->_historyTick();
-        QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("longTextConfirm")), Qt::LeftButton);
+        QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("dialogConfirm")), Qt::LeftButton);
         ScreenHost::settle();
         QCOMPARE(s->_raw(*s->row(0), info), QStringLiteral(" تازه "));
         QVERIFY(s->_historyTick() != tick);

@@ -1,5 +1,6 @@
 // The bulk editor's screen on the grid kit: opening through its two names, the column
 // selector, the cells it shows, Enter down a column past locks, and the rights check.
+#include "TempEnv.h"
 #include "TestAccount.h"
 #include "screens/ScreenDriver.h"
 #include "screens/ScreenHost.h"
@@ -62,6 +63,7 @@ GridColumnChooser *chooser()
 class tst_BulkEditScreen : public QObject
 {
     Q_OBJECT
+    TempEnv env; // its own folders: no account of an earlier run is reused
     ScreenHost host{QSize(1280, 900)};
     std::unique_ptr<TestAccount> m_account;
     int m_accounts = 0;

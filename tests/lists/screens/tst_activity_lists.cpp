@@ -20,6 +20,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include "core/Markup.h"
+
 #include <QtTest>
 
 namespace {
@@ -127,6 +129,12 @@ private slots:
         QVERIFY(credit.contains(QStringLiteral("طلب: 40")));
         QVERIFY(!credit.contains(QStringLiteral("تومان")));
         QVERIFY(!credit.contains(QLatin1Char('-')));
+        // Painted at the row's own size, never shrunk to a mark of a few pixels.
+        Markup::Style row;
+        row.size = 12;
+        for (const QString &text : {DocumentListDelegate::remainingText(0, QStringLiteral("تومان")), open, credit})
+            for (const Markup::Struct &piece : Markup::split_text(text))
+                QCOMPARE(Markup::styleFor(row, piece.tags).size, 12.0);
     }
 
     void shippingBoxes()

@@ -563,8 +563,8 @@ private slots:
         MyPopupDialog *chooser = MyPopup::topmost();
         QVERIFY(tap(chooser, row));
         const bool single = row == QStringLiteral("حذف شخص");
-        // The single deletion asks with one button; the others offer "خیر" as well.
-        QCOMPARE(MyPopup::topmost()->findChildren<QPushButton *>().size(), single ? 1 : 2);
+        // Every deletion asks with a way out beside «بله».
+        QCOMPARE(MyPopup::topmost()->findChildren<QPushButton *>().size(), 2);
         QVERIFY(answer(QStringLiteral("بله")));
         QVERIFY(!MyPopup::openDialogs().contains(chooser));
         QTEST(removed("person", id) == 1, "personGone");

@@ -12,7 +12,11 @@
 
 #include "account/screens/ActivityAddOrEditAccount.h"
 #include "bulk/screens/BAImportDialogs.h"
+#include "bulk/screens/BAImportWizard.h"
 #include "bulk/screens/BEKeyValueSheet.h"
+#include "bulk/BENewSku.h"
+#include "bulk/screens/BPSaveDialogs.h"
+#include "core/grid/BPText.h"
 #include "bulk/screens/BulkEditPickerDialogs.h"
 #include "account/screens/ActivityLogin.h"
 #include "account/screens/ActivityMustLogin.h"
@@ -115,14 +119,21 @@
 #include "ui/KitDemoPage.h"
 #include "core/grid/GridModel.h"
 #include "bulk/screens/ActivityBulkEdit.h"
+#include "bulk/screens/BEImage.h"
+#include "bulk/screens/BASaveFlow.h"
+#include "bulk/screens/BENameCell.h"
 #include "bulk/screens/BulkNumPad.h"
 #include "ui/grid/GridBulkStrip.h"
 #include "ui/grid/GridView.h"
 #include "ui/grid/GridColumnChooser.h"
 #include "bulk/screens/ActivityBulkAdd.h"
+#include "bulk/screens/ActivityBulkPerson.h"
+#include "bulk/screens/BADate.h"
+#include "bulk/screens/BulkAddLongText.h"
+#include "bulk/screens/BulkPersonGroupChooser.h"
+#include "person/PersonGroup.h"
 #include "bulk/screens/BulkAddColumnSelector.h"
 #include "bulk/screens/BASkuDialogs.h"
-#include "bulk/screens/BulkAddLongText.h"
 #include "bulk/screens/BulkAddUnits.h"
 #include "ui/grid/GridPage.h"
 #include "ui/ColorPickerDialog.h"
@@ -143,6 +154,8 @@
 #include <QDateTime>
 #include <QFileDialog>
 #include <QBuffer>
+#include <QImage>
+#include <QTableView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -159,6 +172,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTableView>
 
 #include <cmath>
 
@@ -790,6 +806,15 @@ void addProgramScreens()
         const GalleryPickerProduct &g = galleryPickerProduct();
         BulkEditPickers::pickAttributes(Common::hostWindow(), g.attributes, g.product, {});
     });
+    // The new-variant dialog of the bulk editor, from attributes with values chosen.
+    addLast(QStringLiteral("BENewSku.show"), [] {
+        MyPopupDialog *d = BENewSku::show(Common::hostWindow(), galleryPickerProduct().product, {});
+        if (!d)
+            return;
+        const auto chips = d->findChildren<BulkEditChip *>(QStringLiteral("newSkuValue"));
+        for (int i = 0; i < chips.size(); i += 2)
+            chips[i]->click();
+    });
     // The advanced products' dialogs of the bulk product entry: some attributes, values and
     // combinations chosen.
     addLast(QStringLiteral("BASkuTools.pickVariables"), [] {
@@ -815,6 +840,14 @@ void addProgramScreens()
         BulkNumPad::show(Common::hostWindow(), QStringLiteral("+10%"), QStringLiteral("چای سبز ۱۰۰ گرمی"),
                          QStringLiteral("قیمت فروش"), QStringLiteral("125000"), {});
     });
+    // The person grid's save: the confirmation of new persons with opening balances, and its outcome.
+    addLast(QStringLiteral("BPSaveDialogs.confirm"), [] {
+        BPSaveDialogs::confirm(
+            false, BPText::saveConfirm(12) + QLatin1Char('\n') + BPText::debtSummary(3, QStringLiteral("2,200,000")),
+            [] {});
+    });
+    addLast(QStringLiteral("BPSaveDialogs.showSaved"),
+            [] { BPSaveDialogs::showSaved(false, BPText::savedDesc(12) + BPText::savedIdFixed(1), [] {}); });
     // Last of all: the sheet is no dialog that the next screen would close.
     addLast(QStringLiteral("BEKeyValue.show"), [] {
         BEKeyValue::show(Common::hostWindow(),
@@ -865,6 +898,97 @@ void addProgramScreens()
         page->state()->_set(*page->state()->row(0), page->state()->_nameColumn, QStringLiteral("چای سیاه"));
         page->_back();
     });
+    // The bulk person entry with typed rows of new persons.
+    addPage(QStringLiteral("ActivityBulkPerson_add"), [] {
+        auto *page = new ActivityBulkPerson({}, 5);
+        _ActivityBulkPersonState *s = page->state();
+        s->_addRows(5);
+        const auto set = [s](int row, const char *key, const QString &text) {
+            s->_set(*s->row(row), *BPColumns::byKey(QString::fromLatin1(key)), text);
+        };
+        set(0, "name", QStringLiteral("مریم احمدی"));
+        set(0, "phone", QStringLiteral("09121234567"));
+        set(0, "address", QStringLiteral("تهران، خیابان آزادی\nپلاک ۱۲"));
+        set(1, "name", QStringLiteral("رضا کریمی"));
+        set(1, "phone", QStringLiteral("09351112233"));
+        s->markVisibleStale();
+        return page;
+    });
+    // The bulk person entry over two chosen persons: stored values faded, a typed phone in
+    // bold and a cleared address in red.
+    addPage(QStringLiteral("ActivityBulkPerson_edit"), [] {
+        static const QList<qint64> ids = [] {
+            const qint64 group = DB::insert(QStringLiteral("person_group"), {{"name", QStringLiteral("همکار")}}, true);
+            PersonGroup::getPersonGroupArray(true);
+            const qint64 a = DB::insert(QStringLiteral("person"),
+                                        {{"name", QStringLiteral("علی رضایی")},
+                                         {"phone", QStringLiteral("09121234567")},
+                                         {"person_group", QStringLiteral("#1#%1#").arg(group)},
+                                         {"address", QStringLiteral("اصفهان، میدان نقش جهان")}},
+                                        true);
+            const qint64 b = DB::insert(QStringLiteral("person"),
+                                        {{"name", QStringLiteral("سارا محمدی")},
+                                         {"phone", QStringLiteral("09137654321")},
+                                         {"address", QStringLiteral("شیراز، خیابان زند")}},
+                                        true);
+            return QList<qint64>{a, b};
+        }();
+        auto *page = new ActivityBulkPerson(ids, 5);
+        _ActivityBulkPersonState *s = page->state();
+        if (s->rowCount() == 2) {
+            s->_setFromEditor(*s->row(0), *BPColumns::byKey(QStringLiteral("phone")), QStringLiteral("09350001122"));
+            s->_markClear(*s->row(1), *BPColumns::byKey(QStringLiteral("address")));
+        }
+        return page;
+    });
+    addLast(QStringLiteral("BPPickers.pickGroups"), [] {
+        BPPickers::clearPending();
+        BPPickers::restorePending({{QStringLiteral("900001"), QStringLiteral("مشتریان نمایشگاه")}});
+        BPPickers::pickGroups(Common::hostWindow(), QStringLiteral("#1#900001#"), {});
+    });
+    addLast(QStringLiteral("BulkAddLongText.show"), [] {
+        BulkAddLongText::show(Common::hostWindow(), QStringLiteral("تهران، خیابان آزادی\nکوچه سوم، پلاک ۱۲"), 1000,
+                              QStringLiteral("مریم احمدی"), QStringLiteral("آدرس"), {});
+    });
+    addLast(QStringLiteral("BADate.pick"), [] {
+        BADate::pick(Common::hostWindow(), QStringLiteral("1370/05/12"), 0, true, {}, QStringLiteral("مریم احمدی"));
+    });
+    // Saving the bulk product entry: the confirmation with its summary and preview, and the
+    // error dialog over the marked cells.
+    add(QStringLiteral("ActivityBulkAdd_saveConfirm"), [] {
+        auto *page = new ActivityBulkAdd(5);
+        Common::openActivity(page);
+        QCoreApplication::processEvents();
+        _ActivityBulkAddState *s = page->state();
+        const auto set = [s](int row, const char *key, const QString &text) {
+            s->_set(*s->row(row), *BAColumns::byKey(QString::fromLatin1(key)), text);
+        };
+        set(0, "name", QStringLiteral("چای سیاه ۵۰۰ گرمی با طعم هل و دارچین، بستهٔ خانواده"));
+        set(0, "sell_price", QStringLiteral("222000"));
+        set(0, "buy_price", QStringLiteral("185000"));
+        set(0, "__inventory", QStringLiteral("24"));
+        set(1, "name", QStringLiteral("شکر سفید"));
+        set(1, "sell_price", QStringLiteral("75000"));
+        set(2, "name", QStringLiteral("برنج هاشمی"));
+        set(2, "sell_price", QStringLiteral("1250000"));
+        set(2, "buy_price", QStringLiteral("1100000"));
+        set(2, "__inventory", QStringLiteral("8.5"));
+        BASaveFlow::_confirmSave(page, s->_rowsToSave());
+    });
+    add(QStringLiteral("ActivityBulkAdd_saveErrors"), [] {
+        auto *page = new ActivityBulkAdd(5);
+        Common::openActivity(page);
+        QCoreApplication::processEvents();
+        _ActivityBulkAddState *s = page->state();
+        const auto set = [s](int row, const char *key, const QString &text) {
+            s->_set(*s->row(row), *BAColumns::byKey(QString::fromLatin1(key)), text);
+        };
+        set(0, "name", QStringLiteral("چای سیاه"));
+        set(0, "bar_code", QStringLiteral("6260000000017"));
+        set(1, "bar_code", QStringLiteral("6260000000017"));
+        set(1, "buy_price", QStringLiteral("100"));
+        s->_save();
+    });
     // The row menu of a product row holding a picture, over rows with an error, a warning and a variant.
     add(QStringLiteral("ActivityBulkAdd_rowMenu"), [] {
         auto *page = new ActivityBulkAdd(5);
@@ -890,12 +1014,6 @@ void addProgramScreens()
     // The unit sheet of a unit cell holding "کارتن".
     add(QStringLiteral("BulkAddUnits"),
         [] { BulkAddUnits::show(nullptr, QStringLiteral("کارتن"), QStringLiteral("واحد"), {}); });
-    // The long-text dialog of a product's notes, with its counter.
-    add(QStringLiteral("BulkAddLongText"), [] {
-        BulkAddLongText::show(nullptr,
-                              QStringLiteral("بسته‌بندی کارتنی\nتاریخ مصرف روی بسته"),
-                              2000, QStringLiteral("چای سیاه ۵۰۰ گرمی"), QStringLiteral("توضیحات"), {});
-    });
     addPage(QStringLiteral("BulkAddColumnSelector"), [] {
         auto *page = new QWidget;
         auto *v = new QVBoxLayout(page);
@@ -2096,6 +2214,14 @@ void addProgramScreens()
             QStringLiteral("حذف شود؟"),
             {.desc = QStringLiteral("این کار برگشت‌پذیر نیست."), .no_work = [] {}});
     });
+    // A delete question given «بله» alone, and a success message under a notice's title.
+    add(QStringLiteral("dialogAlert_question"), [] {
+        MyPopup::dialogAlert(QStringLiteral("حذف فروش"), {.desc = QStringLiteral("آیا برای حذف مطمئن هستید؟"),
+                                                          .yes_work = [] {},
+                                                          .title_icon = MyIcons::Kind::Delete});
+    });
+    add(QStringLiteral("message_success"),
+        [] { MyPopup::message(QStringLiteral("توجه"), {.desc = QStringLiteral("فاکتور با موفقیت ثبت شد.")}); });
     // The export dialog over a person ledger's columns, and the notice of a saved workbook.
     add(QStringLiteral("ExportDialog"), [] {
         QList<ExcelRow> rows;
@@ -2131,6 +2257,18 @@ void addProgramScreens()
     add(QStringLiteral("BAImport.fromExcelFile_extension"), [] {
         BAImport::fromExcelFile(
             nullptr, [](const std::optional<BAImportResult> &) {}, QStringLiteral("/tmp/کالاها.csv"));
+    });
+    // The import wizard over a pasted table with titles, a group column and an unknown column.
+    add(QStringLiteral("BAImport.showWizard"), [] {
+        const QList<QStringList> table{{QStringLiteral("نام کالا"), QStringLiteral("قیمت فروش"),
+                                        QStringLiteral("موجودی"), QStringLiteral("گروه"), QStringLiteral("رنگ")},
+                                       {QStringLiteral("چای سیاه ۵۰۰ گرمی"), QStringLiteral("۱۸۵٬۰۰۰"),
+                                        QStringLiteral("24"), QStringLiteral("نوشیدنی > چای"), QStringLiteral("مشکی")},
+                                       {QStringLiteral("شکر سفید"), QStringLiteral("62500"), QStringLiteral("10"),
+                                        QStringLiteral("خواروبار"), QString()},
+                                       {QStringLiteral("قهوه ترک"), QStringLiteral("240000"), QString(),
+                                        QStringLiteral("نوشیدنی"), QStringLiteral("قهوه‌ای")}};
+        BAImport::showWizardDialog(nullptr, table, 0, [](const std::optional<BAImportResult> &) {});
     });
     add(QStringLiteral("backupSaved"), [] {
         ActivitySettings::showSavedDialog(nullptr,
@@ -2195,6 +2333,134 @@ void addProgramScreens()
                 page->view()->startEdit(r, buy);
                 break;
             }
+    });
+    // The bulk editor's save: the question with its preview of 16 changes, and the errors
+    // marked at their rows.
+    const auto bulkSavePage = [] {
+        QStringList keys;
+        SqlStatement st = DB::db().prepare(
+            QStringLiteral("SELECT product_id FROM product WHERE remove = 0 ORDER BY product_id LIMIT 20"));
+        while (st.step())
+            keys << QStringLiteral("product") + QString::number(st.int64(0));
+        auto *page = new ActivityBulkEdit(keys);
+        page->askColumnsOnStart = false;
+        Common::openActivity(page);
+        QList<BEColumn> cols;
+        for (const BEColumn &c : BEColumns::all())
+            if (QStringList({"name", "bar_code", "sell_price"}).contains(c.key))
+                cols << c;
+        page->applyColumns(cols);
+        return page;
+    };
+    add(QStringLiteral("ActivityBulkEdit_saveConfirm"), [bulkSavePage] {
+        ActivityBulkEdit *page = bulkSavePage();
+        const int sell = int(page->model()->columnKeys().indexOf(QStringLiteral("sell_price")));
+        for (int r = 0; r < 16 && r < page->model()->rowCount(); ++r)
+            page->model()->setEntry(r, sell, QStringLiteral("+10%"));
+        page->_save();
+    });
+    add(QStringLiteral("ActivityBulkEdit_saveErrors"), [bulkSavePage] {
+        ActivityBulkEdit *page = bulkSavePage();
+        const int name = int(page->model()->columnKeys().indexOf(QStringLiteral("name")));
+        const int bar = int(page->model()->columnKeys().indexOf(QStringLiteral("bar_code")));
+        page->model()->setEntry(0, name, QStringLiteral("\\"));
+        page->model()->setEntry(2, bar, QStringLiteral("6260000000017"));
+        page->model()->setEntry(3, bar, QStringLiteral("6260000000017"));
+        page->_save();
+    });
+    // The bulk editor's paste of a block: the question with its preview and notes.
+    add(QStringLiteral("ActivityBulkEdit_paste"), [bulkSavePage] {
+        ActivityBulkEdit *page = bulkSavePage();
+        QApplication::clipboard()->setText(
+            QStringLiteral("نام\tقیمت فروش\r\nدفتر ۱۰۰ برگ، سیمی\t۱۲٬۵۰۰\r\n"
+                           "خودکار آبی\t+10%\r\nمداد\t\r\nپاک‌کن\t3000\r\n"));
+        page->_pasteInto(2, 0);
+    });
+    // The bulk bar under the grid: every row selected, a relative price typed in it.
+    add(QStringLiteral("ActivityBulkEdit_bulkBar"), [bulkSavePage] {
+        ActivityBulkEdit *page = bulkSavePage();
+        page->triggerMenuEntry(QStringLiteral("selall"));
+        page->view()->selectWholeColumn(2);
+        if (auto *price = page->findChild<QLineEdit *>(QStringLiteral("bulk_input_sell_price")))
+            price->setText(QStringLiteral("+10%"));
+    });
+    // The bulk editor's thumbnails: pictures given to two rows, files dragged over a third.
+    add(QStringLiteral("ActivityBulkEdit_pictures"), [advanced] {
+        QStringList keys;
+        SqlStatement st = DB::db().prepare(
+            QStringLiteral("SELECT product_id FROM product WHERE remove = 0 ORDER BY product_id LIMIT 6"));
+        while (st.step())
+            keys << QStringLiteral("product") + QString::number(st.int64(0));
+        keys << _ActivityBulkEditState::productSkuKeys(advanced()).mid(1);
+        auto *page = new ActivityBulkEdit(keys);
+        page->askColumnsOnStart = false;
+        Common::openActivity(page);
+        QList<BEColumn> cols;
+        for (const BEColumn &c : BEColumns::all())
+            if (QStringList({"name", "buy_price", "sell_price"}).contains(c.key))
+                cols << c;
+        page->applyColumns(cols);
+        const QList<QColor> colors{QColor(0x2e, 0x7d, 0x32), QColor(0xc6, 0x28, 0x28)};
+        for (int i = 0; i < 2 && i < keys.size(); ++i) {
+            QImage img(300, 200, QImage::Format_RGB32);
+            img.fill(colors[i]);
+            QPainter p(&img);
+            p.setBrush(Qt::white);
+            p.drawEllipse(QPoint(150, 100), 60, 60);
+            p.end();
+            QByteArray bytes;
+            QBuffer b(&bytes);
+            b.open(QIODevice::WriteOnly);
+            img.save(&b, "JPG");
+            page->state()._images.insert(keys[i], bytes);
+        }
+        if (keys.size() > 2)
+            page->state()._dragRowKey = keys[2];
+        page->view()->names()->viewport()->repaint();
+        page->nameCell()->images()->waitIdle();
+    });
+    // The bulk editor's column tools: the menu of the sell price, the barcode dialog, the
+    // formula dialog.
+    const auto bulkEditTools = [] {
+        QStringList keys;
+        SqlStatement st = DB::db().prepare(
+            QStringLiteral("SELECT product_id FROM product WHERE remove = 0 ORDER BY product_id LIMIT 8"));
+        while (st.step())
+            keys << QStringLiteral("product") + QString::number(st.int64(0));
+        auto *page = new ActivityBulkEdit(keys);
+        page->askColumnsOnStart = false;
+        Common::openActivity(page);
+        QList<BEColumn> cols;
+        for (const BEColumn &c : BEColumns::all())
+            if (QStringList({"name", "bar_code", "buy_price", "sell_price"}).contains(c.key))
+                cols << c;
+        page->applyColumns(cols);
+        return page;
+    };
+    add(QStringLiteral("ActivityBulkEdit_columnMenu"), [bulkEditTools] {
+        ActivityBulkEdit *page = bulkEditTools();
+        page->state()._selRows = {page->model()->visibleRowKeys().value(0)};
+        QHeaderView *h = page->view()->body()->horizontalHeader();
+        const int sell = int(page->model()->columnKeys().indexOf(QStringLiteral("sell_price")));
+        const QPoint at(h->sectionViewportPosition(sell) + h->sectionSize(sell), h->height());
+        QMenu *menu = page->_columnMenu(*page->columnOf(QStringLiteral("sell_price")), h->viewport()->mapToGlobal(at));
+        // The menu is a window of its own, which the page's picture leaves out: its picture is
+        // laid over the page where it opened.
+        QApplication::processEvents();
+        auto *shot = new QLabel(page);
+        shot->setPixmap(menu->grab());
+        shot->adjustSize();
+        shot->move(page->mapFromGlobal(menu->pos()));
+        shot->show();
+        shot->raise();
+    });
+    add(QStringLiteral("ActivityBulkEdit_genBarcodes"), [bulkEditTools] {
+        ActivityBulkEdit *page = bulkEditTools();
+        page->_genBarcodes(*page->columnOf(QStringLiteral("bar_code")));
+    });
+    add(QStringLiteral("ActivityBulkEdit_priceFromBuy"), [bulkEditTools] {
+        ActivityBulkEdit *page = bulkEditTools();
+        page->_priceFromBuy(*page->columnOf(QStringLiteral("sell_price")));
     });
     add(QStringLiteral("ActivityBulkEdit.openForProductSkus"), [advanced] {
         ScreenHooks::open(QStringLiteral("ActivityBulkEdit.openForProductSkus"),

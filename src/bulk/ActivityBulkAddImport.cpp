@@ -1,0 +1,473 @@
+// The product grid's imports and row pictures: the rows of an import applied as one step, the
+// files dropped on the grid, the sample workbook, and the pictures given to rows one by one or
+// in a batch matched by file name.
+#include "bulk/ActivityBulkAddState.h"
+
+#include "bulk/BAText.h"
+
+#include "core/G.h"
+#include "core/ImageDecode.h"
+#include "core/InstallSettings.h"
+#include "core/Login.h"
+#include "core/ServerAddress.h"
+#include "core/grid/BEThousandFormatter.h"
+#include "core/grid/BPText.h"
+#include "db/DB.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QUrl>
+
+namespace {
+
+// The largest picture file that is read at all.
+constexpr qint64 kBaImportMaxPictureBytes = 256LL * 1024 * 1024;
+
+bool baImportEndsWithAny(const QString &file, std::initializer_list<const char *> endings)
+{
+    const QString lower = file.toLower();
+    for (const char *e : endings)
+        if (lower.endsWith(QLatin1String(e)))
+            return true;
+    return false;
+}
+
+QString baImportTitle() { return QStringLiteral("ورود اطلاعات از اکسل"); }
+
+// A number cell as the grid keeps it: what BEThousandFormatter::pretty gives, done in one pass
+// for the form the conversion writes (Latin digits, a "-" in front, one "." with digits after).
+QString baImportGrouped(const QString &text)
+{
+    const qsizetype n = text.size();
+    qsizetype start = n > 0 && text[0] == QLatin1Char('-') ? 1 : 0;
+    qsizetype point = -1;
+    for (qsizetype i = start; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('.') && point < 0 && i > start && i + 1 < n)
+            point = i;
+        else if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return BEThousandFormatter::pretty(text);
+    }
+    const qsizetype integer = (point < 0 ? n : point) - start;
+    if (integer < 1 || integer > BEThousandFormatter::kMaxIntegerDigits)
+        return BEThousandFormatter::pretty(text);
+    if (integer < 4)
+        return text;
+    QString out;
+    out.reserve(n + integer / 3);
+    out.append(QStringView(text).left(start));
+    for (qsizetype i = 0; i < integer; ++i) {
+        out.append(text[start + i]);
+        const qsizetype after = integer - i - 1;
+        if (after > 0 && after % 3 == 0)
+            out.append(QLatin1Char(','));
+    }
+    if (point >= 0)
+        out.append(QStringView(text).mid(point));
+    return out;
+}
+
+} // namespace
+
+void _ActivityBulkAddState::_pasteFromExcel()
+{
+    if (!_importUi.readClipboard)
+        return;
+    QPointer<_ActivityBulkAddState> self(this);
+    _importUi.readClipboard([self](const std::optional<BAImportResult> &result) {
+        if (self)
+            self->_applyImport(result);
+    });
+}
+
+void _ActivityBulkAddState::_importFile(const QString &file)
+{
+    if (!_importUi.readFile)
+        return;
+    QPointer<_ActivityBulkAddState> self(this);
+    _importUi.readFile(file, [self](const std::optional<BAImportResult> &result) {
+        if (self)
+            self->_applyImport(result);
+    });
+}
+
+void _ActivityBulkAddState::_applyImport(const std::optional<BAImportResult> &result)
+{
+    if (!result || !_shown())
+        return;
+    if (result->rows.isEmpty()) {
+        emit notice(BPText::importAdded(0));
+        return;
+    }
+    QPointer<_ActivityBulkAddState> self(this);
+    const auto work = [self, r = *result] {
+        if (!self)
+            return;
+        _ActivityBulkAddState &s = *self;
+        s._pushUndo();
+        s._filling = true;
+        if (r.replaceAll) {
+            for (const auto &row : s._rows)
+                s._dropRowData(*row);
+            s._rows.clear();
+            s._selected.clear();
+        } else {
+            while (!s._rows.empty() && !s._isRowFilled(*s._rows.back())) {
+                s._dropRowData(*s._rows.back());
+                s._selected.remove(s._rows.back()->key());
+                s._rows.pop_back();
+            }
+        }
+        s.m_byKey.clear();
+        // The new rows' ids, drawn in one unit of work: one database lock for all the draws in
+        // place of one for each.
+        const int room = qMax(0, kMaxRows - int(s._rows.size()));
+        const int wanted = int(qMin<qsizetype>(r.rows.size(), room));
+        QList<qint64> ids;
+        ids.reserve(wanted);
+        bool unit = false;
+        try {
+            DB::begin();
+            unit = true;
+        } catch (const std::exception &e) {
+            qDebug().noquote() << QStringLiteral("_ActivityBulkAddState._applyImport : ") + QString::fromUtf8(e.what());
+        }
+        for (int i = 0; i < wanted; ++i)
+            ids.append(s._newId(false));
+        if (unit) {
+            try {
+                DB::commit();
+            } catch (const std::exception &) {
+                DB::rollback();
+            }
+        }
+        int added = 0;
+        QSet<QString> keys;
+        // Each key's column and its place in the cell store, looked up once for the whole import.
+        struct Target
+        {
+            std::optional<BAColumn> column;
+            int storeColumn = -1;
+            bool seen = false; // the key has received data
+        };
+        QHash<QString, Target> columnOf;
+        for (const QMap<QString, QString> &values : r.rows) {
+            if (int(s._rows.size()) >= kMaxRows)
+                break;
+            ++added;
+            auto row = std::make_unique<BARow>();
+            row->id = ids.value(added - 1) > 0 ? ids.value(added - 1) : s._newId(false);
+            // What _set writes into a new row that no editor shows, with the row's and the
+            // columns' places in the store taken once.
+            const int storeRow = values.isEmpty() ? -1 : s._store.internRow(row->key());
+            for (auto it = values.cbegin(); it != values.cend(); ++it) {
+                auto t = columnOf.find(it.key());
+                if (t == columnOf.end()) {
+                    Target target{BAColumns::byKey(it.key()), -1, false};
+                    if (target.column)
+                        target.storeColumn = s._store.internColumn(target.column->key);
+                    t = columnOf.insert(it.key(), target);
+                }
+                if (!t->column)
+                    continue;
+                const BAColumn &c = *t->column;
+                if (c.isTextValue())
+                    s._store.setTyped(storeRow, t->storeColumn,
+                                      c.isNumeric() ? baImportGrouped(it.value()) : it.value());
+                else if (!it.value().trimmed().isEmpty())
+                    s._store.setPicked(storeRow, t->storeColumn, it.value());
+                if (!t->seen) {
+                    t->seen = true;
+                    keys.insert(c.key);
+                }
+            }
+            s._applyDefaultsOn(*row);
+            // The named rows follow without a pass over the whole grid: the kept rows are in
+            // the set already, the dropped ones left it with their data.
+            if (!values.value(QStringLiteral("name")).trimmed().isEmpty())
+                s.m_named.insert(row.get());
+            s._usedIds.insert(row->id);
+            s._rows.push_back(std::move(row));
+        }
+        if (int(s._rows.size()) < kMaxRows)
+            s._rows.push_back(s._makeRow(true));
+
+        // The columns that received data join the shown ones, in catalogue order.
+        QSet<QString> shown;
+        for (const BAColumn &c : s._columns)
+            shown.insert(c.key);
+        bool grow = false;
+        for (const BAColumn &c : BAColumns::all())
+            if (keys.contains(c.key) && !shown.contains(c.key))
+                grow = true;
+        if (grow) {
+            QList<BAColumn> columns;
+            for (const BAColumn &c : BAColumns::all())
+                if (shown.contains(c.key) || keys.contains(c.key))
+                    columns.append(c);
+            s._columns = columns;
+            emit s.columnsChanged();
+        }
+        s._filling = false;
+        s._recount();
+        s.markVisibleStale();
+        s._scheduleDraft();
+
+        QString text = BPText::importAdded(added);
+        if (added < r.rows.size())
+            text += BAText::importTruncated(int(r.rows.size()) - added);
+        if (r.skipped > 0)
+            text += BAText::importSkipped(r.skipped);
+        if (r.groupsMade > 0)
+            text += QLatin1Char('\n') + BAText::importGroupsMade(r.groupsMade);
+        if (r.groupsNotFound > 0)
+            text += QLatin1Char('\n') + BAText::importGroupNotFound(r.groupsNotFound);
+        if (s._importUi.message)
+            s._importUi.message(baImportTitle(), text);
+    };
+    if (result->replaceAll && anyRowFilled()) {
+        if (_importUi.confirm)
+            _importUi.confirm(
+                baImportTitle(),
+                QStringLiteral(
+                    "همهٔ ردیف‌های فعلی پاک می‌شوند. آیا مطمئن هستید؟"),
+                work);
+        return;
+    }
+    work();
+}
+
+void _ActivityBulkAddState::_onDropFiles(const QStringList &files, BARow *dropRow)
+{
+    if (files.isEmpty())
+        return;
+    for (const QString &f : files)
+        if (baImportEndsWithAny(f, {".xlsx", ".xls"})) {
+            _importFile(f);
+            return;
+        }
+    QStringList pictures;
+    for (const QString &f : files)
+        if (baImportEndsWithAny(f, {".jpg", ".jpeg", ".png", ".webp", ".bmp"}))
+            pictures << f;
+    if (pictures.isEmpty())
+        return;
+    if (pictures.size() == 1 && dropRow) {
+        _cropInto(*dropRow, pictures.first());
+        return;
+    }
+    _pickImages(pictures, dropRow);
+}
+
+QString _ActivityBulkAddState::_sampleAddress()
+{
+    QString host = Login::getServer();
+    if (host.trimmed().isEmpty())
+        host = InstallSettings::defaultServer();
+    return ServerAddress::httpsUrl(host, QStringLiteral("/app/zolvani/assets/product.xlsx")).toString();
+}
+
+void _ActivityBulkAddState::_sampleFile()
+{
+    const auto fail = [](const QString &error) {
+        qDebug().noquote() << QStringLiteral("bulk_add sample file : ") + error;
+    };
+    const QString address = _sampleAddress();
+    if (address.isEmpty()) {
+        fail(QStringLiteral("no server is set"));
+        return;
+    }
+    if (_importUi.openUrl)
+        _importUi.openUrl(address, fail);
+}
+
+QString _ActivityBulkAddState::_imgAddress(const BARow &row) const
+{
+    return G::imgDir() + (row.isSku ? QStringLiteral("sku") : QStringLiteral("product")) + QLatin1Char('_')
+           + QString::number(row.id) + QStringLiteral(".jpg");
+}
+
+QByteArray _ActivityBulkAddState::_readPictureFile(const QString &file)
+{
+    // A picked or dropped file is outside input: read only within the bound, and handed on
+    // only when it decodes as a picture.
+    QFile f(file);
+    if (f.size() > kBaImportMaxPictureBytes || !f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = f.read(kBaImportMaxPictureBytes + 1);
+    if (bytes.isEmpty() || bytes.size() > kBaImportMaxPictureBytes
+        || !ImageDecode::isPicture(bytes, ImageDecode::Source::Local))
+        return {};
+    return bytes;
+}
+
+void _ActivityBulkAddState::_pickImageFor(BARow &row)
+{
+    if (!_importUi.pickImageFile)
+        return;
+    const QString file = _importUi.pickImageFile();
+    if (file.isEmpty() || !_shown())
+        return;
+    _cropInto(row, file);
+}
+
+void _ActivityBulkAddState::_cropInto(BARow &row, const QString &file)
+{
+    const QByteArray bytes = _readPictureFile(file);
+    if (bytes.isEmpty() || !_shown() || !_importUi.crop)
+        return;
+    QPointer<_ActivityBulkAddState> self(this);
+    _importUi.crop(bytes, [self, key = row.key()](const QByteArray &jpeg) {
+        if (!self || jpeg.isEmpty() || !self->_shown())
+            return;
+        if (BARow *r = self->rowByKey(key))
+            self->_applyImageTo(*r, jpeg);
+    });
+}
+
+void _ActivityBulkAddState::_applyImageTo(BARow &row, const QByteArray &bytes)
+{
+    _setPicture(row, bytes);
+    emit cellWritten(&row, QStringLiteral("name"));
+}
+
+void _ActivityBulkAddState::_removeImage(BARow &row)
+{
+    // Every row here is unsaved: a file at its address belongs to no row of this grid (a row
+    // brought back from a draft may carry an id a stored record has taken since), so nothing
+    // is deleted; the row only lets go of its bytes.
+    _setPicture(row, QByteArray());
+    emit cellWritten(&row, QStringLiteral("name"));
+}
+
+QList<std::pair<QString, QString>> _ActivityBulkAddState::_matchImages(const QStringList &files, BARow *startRow) const
+{
+    int start = 0;
+    if (startRow)
+        start = indexOf(startRow);
+    QSet<QString> taken;
+    QList<std::pair<QString, QString>> pairs;
+    QStringList rest;
+    const auto cellOf = [this](const BARow &r, const QString &key) { return _rawKey(r, key).trimmed().toLower(); };
+    for (const QString &file : files) {
+        // The file's own name, whichever separator its path uses.
+        QString stem = file.mid(qMax(file.lastIndexOf(QLatin1Char('\\')), file.lastIndexOf(QLatin1Char('/'))) + 1);
+        if (const qsizetype dot = stem.lastIndexOf(QLatin1Char('.')); dot > 0)
+            stem.truncate(dot);
+        stem = stem.trimmed().toLower();
+        const BARow *match = nullptr;
+        if (!stem.isEmpty())
+            for (const auto &r : _rows) {
+                if (taken.contains(r->key()))
+                    continue;
+                if (cellOf(*r, QStringLiteral("product_code")) == stem || cellOf(*r, QStringLiteral("bar_code")) == stem
+                    || _raw(*r, _nameColumn).trimmed().toLower() == stem) {
+                    match = r.get();
+                    break;
+                }
+            }
+        if (match) {
+            taken.insert(match->key());
+            pairs.append({match->key(), file});
+        } else {
+            rest << file;
+        }
+    }
+    for (const QString &file : rest) {
+        const BARow *chosen = nullptr;
+        for (size_t i = size_t(qMax(0, start)); i < _rows.size() && !chosen; ++i) {
+            const BARow &r = *_rows[i];
+            if (!taken.contains(r.key()) && !r.hasImage && (start > 0 || _isRowFilled(r)))
+                chosen = &r;
+        }
+        for (size_t i = 0; i < _rows.size() && !chosen; ++i) {
+            const BARow &r = *_rows[i];
+            if (!taken.contains(r.key()) && !r.hasImage)
+                chosen = &r;
+        }
+        if (!chosen)
+            chosen = _rows.back().get();
+        taken.insert(chosen->key());
+        pairs.append({chosen->key(), file});
+    }
+    return pairs;
+}
+
+void _ActivityBulkAddState::_pickImages(const QStringList &dropped, BARow *startRow)
+{
+    QStringList files = dropped;
+    if (files.isEmpty() && _importUi.pickImageFiles)
+        files = _importUi.pickImageFiles();
+    if (files.isEmpty()) {
+        emit notice(QStringLiteral("هیچ تصویری انتخاب نشده است."));
+        return;
+    }
+    if (_rows.empty()) {
+        emit notice(QStringLiteral("ابتدا چند ردیف اضافه کن"));
+        return;
+    }
+    const QList<std::pair<QString, QString>> pairs = _matchImages(files, startRow);
+    if (!_shown() || !_importUi.confirmBatch)
+        return;
+    QPointer<_ActivityBulkAddState> self(this);
+    _importUi.confirmBatch(int(files.size()), [self, pairs] {
+        if (self)
+            self->_runImageQueue(pairs);
+    });
+}
+
+void _ActivityBulkAddState::_runImageQueue(const QList<std::pair<QString, QString>> &pairs)
+{
+    // One crop page after another: each answer goes on with the next pair.
+    struct Run
+    {
+        QList<std::pair<QString, QString>> pairs;
+        int next = 0;
+        int count = 0;
+        std::function<void()> step;
+    };
+    auto run = std::make_shared<Run>();
+    run->pairs = pairs;
+    QPointer<_ActivityBulkAddState> self(this);
+    std::weak_ptr<Run> weak = run;
+    run->step = [self, weak] {
+        const std::shared_ptr<Run> r = weak.lock();
+        if (!r || !self)
+            return;
+        while (r->next < r->pairs.size()) {
+            if (!self->_shown())
+                return;
+            // Named copies, not a structured binding: a lambda below captures the key.
+            const QString key = r->pairs[r->next].first;
+            const QString file = r->pairs[r->next].second;
+            ++r->next;
+            const QByteArray bytes = _readPictureFile(file);
+            if (bytes.isEmpty())
+                continue;
+            if (!self->_shown())
+                return;
+            if (!self->_importUi.crop)
+                continue;
+            // The run lives as long as a crop page holds its answer.
+            self->_importUi.crop(bytes, [self, r, key](const QByteArray &jpeg) {
+                if (!self || !self->_shown())
+                    return;
+                if (!jpeg.isEmpty())
+                    if (BARow *row = self->rowByKey(key)) {
+                        self->_applyImageTo(*row, jpeg);
+                        ++r->count;
+                    }
+                r->step();
+            });
+            return;
+        }
+        if (self->_shown())
+            emit self->notice(BPText::imgDone(r->count));
+    };
+    // The first step holds the run until the first crop page takes it over.
+    const std::shared_ptr<Run> keep = run;
+    keep->step();
+}

@@ -1,0 +1,257 @@
+#pragma once
+
+#include "bulk/BPColumns.h"
+#include "bulk/BPDraft.h"
+#include "bulk/BPRow.h"
+#include "bulk/BPSave.h"
+#include "core/grid/GridCellStore.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class GridDraftKeeper;
+class GridHistory;
+class QTimer;
+
+// The bulk person entry without its widgets: in add mode new persons, in edit mode the persons
+// chosen in the person list. It holds the rows, the shown columns, every cell's text (typed
+// texts and picked values in one cell store, by row key and column key), the loaded persons'
+// stored values, the cells the user emptied on purpose and the count the app bar shows. The
+// screen draws from it and writes through it.
+class _ActivityBulkPersonState : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kMaxRows = 5000;
+
+    // ids: the persons to edit, none for add mode.
+    explicit _ActivityBulkPersonState(QList<qint64> ids = {}, int startRows = 5, QObject *parent = nullptr);
+    ~_ActivityBulkPersonState() override;
+
+    // The opening steps that need no window: column caches emptied, pending groups forgotten,
+    // the default columns, and in edit mode the persons loaded.
+    void initState();
+    bool _isEdit() const { return !m_ids.isEmpty(); }
+    const QList<qint64> &ids() const { return m_ids; }
+    int startRows() const { return m_startRows; }
+
+    // Of the given ids, those the employee may edit (the person editor's rule); *left gets how
+    // many were left out.
+    static QList<qint64> _editableIds(const QList<qint64> &ids, int *left = nullptr);
+
+    // Columns.
+    QList<BPColumn> _availableColumns() const;
+    const QList<BPColumn> &_allColumns();
+
+    // Rows. A row leaves through removeRowAt or clearRows, which drop its data and forget it
+    // in the key map.
+    int rowCount() const { return int(_rows.size()); }
+    BPRow *row(int index) const { return _rows[size_t(index)].get(); }
+    int indexOf(const BPRow *row) const;
+    BPRow *rowByKey(const QString &key) const;
+    void appendRow(std::unique_ptr<BPRow> row);
+    void removeRowAt(int index);
+    void clearRows();
+
+    // Cells.
+    static QString _ck(const BPRow &row, const BPColumn &column);
+    // What the user typed or picked (the empty text when nothing).
+    QString _typed(const BPRow &row, const BPColumn &column) const;
+    QString _typedKey(const BPRow &row, const QString &columnKey) const;
+    // A loaded person's stored value as text; the empty text for a new row.
+    QString _current(const BPRow &row, const BPColumn &column) const;
+    QString _current(const BPRow &row, const QString &columnKey) const;
+    // The value a save would see: "" when cleared, else the typed text when not blank, else the
+    // stored one.
+    QString _effective(const BPRow &row, const BPColumn &column) const;
+    QString _effectiveKey(const BPRow &row, const QString &columnKey) const;
+    struct CellRef
+    {
+        int row = -1;
+        int col = -1;
+    };
+    CellRef _ctrl(const BPRow &row, const BPColumn &column);
+    void _set(BPRow &row, const BPColumn &column, const QString &text);
+    // What the open editor holds now, written as it is.
+    void _setFromEditor(BPRow &row, const BPColumn &column, const QString &text);
+    void _onTyped(BPRow &row, const BPColumn &column);
+    // Empties the cell; on a loaded person with a stored value the cell is marked cleared, so
+    // that a save empties the stored value.
+    void _markClear(BPRow &row, const BPColumn &column);
+    bool _isChanged(const BPRow &row, const BPColumn &column) const;
+    bool _imageChanged(const BPRow &row) const;
+    // Counted over every row and column.
+    int _changedCount() const;
+    void _recount();
+    // Every row's marks counted afresh: after the rows, the clear marks or the removed pictures
+    // were replaced, or cells were written with _filling set.
+    void _recountAll();
+    int filledCount() const { return _filledCount; }
+    bool _isRowFilled(const BPRow &row) const;
+    bool anyRowFilled() const;
+    void _ensureTail();
+    qint64 _newId();
+    bool _idExists(qint64 id) const;
+    std::unique_ptr<BPRow> _makeRow();
+    // Adds up to n rows in add mode, stopping at the row limit (with a notice).
+    void _addRows(int n);
+    void _dropRowData(const BPRow &row);
+    void _loadPersons();
+    // A picture given to the row (empty bytes take it away).
+    void _setPicture(BPRow &row, const QByteArray &bytes);
+
+    // Search and the rows it keeps.
+    static QString normaliseQuery(const QString &search);
+    bool matches(const BPRow &row, const QString &normalisedQuery) const;
+    const QList<BPRow *> &_visible();
+    void setSearch(const QString &search);
+    QString search() const { return _search; }
+    void markVisibleStale();
+
+    // The shown text of a stored or picked value.
+    QString _display(const BPColumn &column, const QString &value) const;
+
+    // Undo, drafts and checks; the grid calls them at every edit.
+    void _armUndo(const QString &cellKey);
+    void _commitArmedUndo(const QString &cellKey);
+    void _pushUndo();
+    void _scheduleDraft();
+    void _scheduleRevalidate();
+
+    // Checks: the rows a save takes and what stops or asks before it (BPCheck); after the first
+    // check the rows to save are checked again half a second after each edit.
+    QList<BPRow *> _rowsToSave();
+    QStringList _validate(const QList<BPRow *> &rows);
+    void _clearIssues();
+    bool _rowHasError(const BPRow &row) const { return _errorRows.contains(row.key); }
+    bool _rowHasWarn(const BPRow &row) const { return _warnRows.contains(row.key); }
+    QString _rowIssueText(const BPRow &row);
+    // The warnings of these rows, each text once, in the order they first appear.
+    QStringList _warningTexts(const QList<BPRow *> &rows);
+    bool revalidatePending() const;
+
+    // Undo and redo (whole-grid snapshots) and the draft of add mode.
+    GridHistory *history();
+    int _historyTick();
+    void _undoOnce();
+    void _redoOnce();
+    BPDraftData _draftData(bool everyRow);
+    QString _snapshot();
+    bool _restore(const QString &text);
+    void _applyData(const BPDraftData &data, bool withColumns);
+    // The picture bytes given to new rows, kept by row id beside the snapshots.
+    QByteArray heldPicture(qint64 rowId) const { return m_pictures.value(rowId); }
+    GridDraftKeeper *keeper();
+    void setAutoDraft(bool on);
+    // True when the draft was stored (false also when there was nothing to store).
+    bool _saveDraft(bool silent = false);
+    // The stored draft to offer when add mode opens; none in edit mode.
+    std::optional<BPDraftData> _draftOffer();
+
+    // Saving. _prepareSave takes steps 1 to 7 of a save (the saving flag, the editor closed,
+    // the rows, their checks); _writeAll writes the rows and brings the grid into its
+    // after-save state.
+    struct SavePlan
+    {
+        enum Kind { Busy, Nothing, Errors, Warnings, Ready } kind = Nothing;
+        QStringList texts; // errors or warnings
+        QList<BPRow *> rows;
+        QString confirm; // the confirmation text
+    };
+    SavePlan _prepareSave();
+    BPSave::Job _saveJob(const QList<BPRow *> &rows);
+    struct SaveOutcome
+    {
+        BPSave::Result result;
+        QString text; // the message shown after a successful save
+    };
+    SaveOutcome _writeAll(const QList<BPRow *> &rows);
+    QString _imgWorkAddress(const BPRow &row) const;
+    void _cleanStaging();
+
+    GridCellStore *store() { return &_store; }
+    const GridCellStore *store() const { return &_store; }
+
+    // Called with each person row the load reads (tests make it throw to stop the load).
+    static void setLoadProbe(std::function<void(qint64 personId)> probe);
+
+    // The screen's fields.
+    std::vector<std::unique_ptr<BPRow>> _rows;
+    QSet<qint64> _usedIds;
+    BPColumn _nameColumn;
+    QList<BPColumn> _columns;
+    BPRow _bulkRow;
+    QMap<QString, QString> _errors;
+    QMap<QString, QString> _warnings;
+    QSet<QString> _cleared;
+    QSet<QString> _selected;
+    QSet<QString> _errorRows;
+    QSet<QString> _warnRows;
+    QSet<QString> _imageRemoved;
+    QSet<QString> _imageStaged;
+    QString _editing;
+    int _dateType = 0;
+    bool _saving = false;
+    bool _filling = false;
+    bool _narrow = false;
+    bool _nameCollapsed = false;
+    bool _collapseByUser = false;
+    bool _dragOver = false;
+    bool _autoAddRow = true;
+    bool _autoDraft = true;
+    QString _dragRowKey;
+
+signals:
+    void filledCountChanged(int count);
+    // Rows were removed or replaced, or the search changed: the shown list is made again.
+    void rowsChanged();
+    // Rows were added at the end (the shown list grows without being made again).
+    void rowsAppended(int count);
+    // A cell was written by the grid itself: the view repaints it.
+    void cellWritten(BPRow *row, const QString &columnKey);
+    void notice(const QString &text);
+    // The checks' marks changed: the cells repaint them.
+    void issuesChanged();
+    void historyChanged();
+    // The shown columns were replaced (a draft brought its own).
+    void columnsChanged();
+
+private:
+    void onKeeperSaved(int result, bool silent);
+    void applyRowValues(BPRow &row, const QList<QPair<QString, QString>> &values);
+
+    // Follows one cell's changed state, so that the count needs no pass over the rows.
+    void noteCell(const BPRow &row, const BPColumn &column);
+    void noteName(const BPRow &row);
+    void noteImage(const BPRow &row);
+    void afterPick(BPRow &row);
+
+    QList<qint64> m_ids;
+    int m_startRows;
+    GridCellStore _store;
+    int _filledCount = 0;
+    QList<BPRow *> _visibleCache;
+    bool _visibleStale = true;
+    QString _search;
+    std::optional<QList<BPColumn>> _allColumnsCache;
+    bool m_tailPending = false;
+    mutable QHash<QString, BPRow *> m_byKey;
+    // Edit mode: the changed cells and the rows whose picture changed; add mode: named rows.
+    QSet<QString> m_changed;
+    QSet<QString> m_imageChanged;
+    QSet<QString> m_named;
+    GridHistory *m_history = nullptr;
+    GridDraftKeeper *m_keeper = nullptr;
+    QTimer *m_revalidate = nullptr;
+    QHash<qint64, QByteArray> m_pictures;
+    bool m_saveFailureShown = false;
+};

@@ -1,0 +1,294 @@
+// The bulk editor's column menu and the tools behind it that ask something first.
+#include "bulk/screens/ActivityBulkEdit.h"
+
+#include "account/Access.h"
+#include "bulk/BECodes.h"
+#include "bulk/BEToolText.h"
+#include "bulk/screens/BEColumnDialogs.h"
+#include "core/MyColors.h"
+#include "core/MyIcons.h"
+#include "core/Test.h"
+#include "core/grid/BulkNumPadTools.h"
+#include "core/grid/GridHistory.h"
+#include "core/grid/GridModel.h"
+#include "core/grid/GridTsv.h"
+#include "ui/grid/GridView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPointer>
+#include <QTableView>
+
+namespace {
+
+bool activityBulkEditMenuIsNumber(const BEColumn &c) { return c.type == BEType::number || c.type == BEType::price; }
+
+} // namespace
+
+void ActivityBulkEdit::installColumnTools()
+{
+    _ActivityBulkEditState *st = m_state.get();
+    st->_history = m_history;
+    connect(st, &_ActivityBulkEditState::entriesWritten, m_model, &GridModel::entriesChanged);
+    connect(st, &_ActivityBulkEditState::notice, this, &GridPage::notice);
+    QHeaderView *header = m_view->body()->horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    header->setToolTip(QStringLiteral("ابزارهای ستون"));
+    const auto openAt = [this, header](int section) {
+        if (section < 0 || section >= m_model->columnCount())
+            return;
+        const BEColumn *c = columnOf(m_model->column(section).key);
+        if (!c)
+            return;
+        // Under the header cell, at its start (its right edge, the grid being right to left).
+        const int x = header->sectionViewportPosition(section);
+        const int w = header->sectionSize(section);
+        const QPoint corner = header->isRightToLeft() ? QPoint(x + w, header->height()) : QPoint(x, header->height());
+        _columnMenu(*c, header->viewport()->mapToGlobal(corner));
+    };
+    connect(header, &QHeaderView::sectionClicked, this, openAt);
+    connect(header, &QWidget::customContextMenuRequested, this,
+            [header, openAt](const QPoint &pos) { openAt(header->logicalIndexAt(pos)); });
+}
+
+void ActivityBulkEdit::syncVisible()
+{
+    QList<BERow *> rows;
+    const int n = m_model->rowCount();
+    rows.reserve(n);
+    for (int v = 0; v < n; ++v) {
+        const int g = m_model->gridRow(v);
+        if (g >= 0 && g < int(m_state->_rows.size()))
+            rows.append(m_state->_rows[g].get());
+    }
+    m_state->_visible = rows;
+    m_state->_visibleStale = false;
+}
+
+void ActivityBulkEdit::sortBy(const QString &key, bool ascending)
+{
+    m_history->commitTyping();
+    m_state->_sortKey = key;
+    m_state->_sortAsc = ascending;
+    m_state->_editing.reset();
+    m_view->clearBlock();
+    m_model->rowsChanged();
+    m_state->_visibleStale = true;
+}
+
+QMenu *ActivityBulkEdit::_columnMenu(const BEColumn &column, const QPoint &globalPos)
+{
+    m_history->commitTyping();
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("beColumnMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setLayoutDirection(Qt::RightToLeft);
+    QFont titleFont = menu->font();
+    titleFont.setBold(true);
+    QAction *title = menu->addAction(column.title);
+    title->setFont(titleFont);
+    title->setEnabled(false);
+    const int selected = int(m_state->_selRows.size());
+    menu->addAction(selected == 0 ? QStringLiteral("برای همه ردیف‌ها اعمال می‌شود")
+                                  : BEText::colApplySelected(selected))
+        ->setEnabled(false);
+    menu->addSeparator();
+
+    QPointer<ActivityBulkEdit> self(this);
+    const QString key = column.key;
+    // Each entry runs on the column as the catalogue has it, once the menu has closed.
+    const auto add = [&](const QString &text, MyIcons::Kind icon, std::function<void(const BEColumn &)> fn) {
+        QAction *a = menu->addAction(MyIcons::icon(icon, MyColors::text_gray(), 16), text);
+        connect(a, &QAction::triggered, this, [self, key, fn = std::move(fn)] {
+            if (!self)
+                return;
+            const BEColumn *c = self->columnOf(key);
+            if (c)
+                fn(*c);
+        });
+    };
+    const auto viewCol = [self, key] { return self ? int(self->m_model->columnKeys().indexOf(key)) : -1; };
+
+    add(QStringLiteral("کپی کل ستون برای انتقال به اکسل"), MyIcons::Kind::Copy, [self, viewCol](const BEColumn &) {
+        const int c = viewCol();
+        if (c < 0 || self->m_model->rowCount() == 0)
+            return;
+        const QList<QStringList> rows = self->m_model->exportBlock(0, self->m_model->rowCount() - 1, c, c);
+        QApplication::clipboard()->setText(BETsv::build(rows));
+        self->notice(QString::number(rows.size()) + QStringLiteral(" ردیف × 1 ستون کپی شد. در اکسل، Ctrl+V را بزنید."));
+    });
+    add(QStringLiteral("کپی نام کالا + این ستون"), MyIcons::Kind::Copy, [self, viewCol](const BEColumn &col) {
+        const int c = viewCol();
+        const int n = self->m_model->rowCount();
+        if (c < 0 || n == 0)
+            return;
+        const QList<QStringList> cells = self->m_model->exportBlock(0, n - 1, c, c);
+        QList<QStringList> rows;
+        rows.append({QStringLiteral("نام کالا"), col.title});
+        for (int v = 0; v < n && v < cells.size(); ++v) {
+            const BERow *row = self->rowAt(self->m_model->gridRow(v));
+            rows.append({row ? row->name : QString(), cells[v].value(0)});
+        }
+        QApplication::clipboard()->setText(BETsv::build(rows));
+        self->notice(QString::number(n) + QStringLiteral(" ردیف × 1 ستون کپی شد. در اکسل، Ctrl+V را بزنید."));
+    });
+    add(QStringLiteral("چسباندن در این ستون، از ردیف اول"), MyIcons::Kind::ListLines,
+        [self, viewCol](const BEColumn &) {
+            const int c = viewCol();
+            if (c < 0 || self->m_model->rowCount() == 0)
+                return;
+            self->m_view->clearBlock();
+            self->m_view->setCurrentCell(0, c);
+            self->m_view->pasteAtSelection();
+        });
+    add(QStringLiteral("انتخاب همه این ستون"), MyIcons::Kind::GridView, [self, viewCol](const BEColumn &) {
+        const int c = viewCol();
+        if (c >= 0)
+            self->m_view->selectWholeColumn(c);
+    });
+    menu->addSeparator();
+
+    const bool isBuy = key == QLatin1String("buy_price");
+    if (isBuy || key == QLatin1String("sell_price") || key == QLatin1String("sell_price2")) {
+        // The latest purchase shows buy prices: only with the right to see them.
+        if (!isBuy || Access::getValue(QStringLiteral("view_buy_price")) > 0)
+            add(_ActivityBulkEditState::_latestTradePriceTitle(column), MyIcons::Kind::History,
+                [self](const BEColumn &c) {
+                    self->syncVisible();
+                    self->m_state->_updateFromLatestTrade(c);
+                });
+    }
+    add(QStringLiteral("مرتب‌سازی صعودی"), MyIcons::Kind::ArrowUp,
+        [self](const BEColumn &c) { self->sortBy(c.key, true); });
+    add(QStringLiteral("مرتب‌سازی نزولی"), MyIcons::Kind::ArrowDown,
+        [self](const BEColumn &c) { self->sortBy(c.key, false); });
+    add(QStringLiteral("کپی مقدار ردیف اول در ردیف‌های پایین‌تر"),
+        MyIcons::Kind::ArrowDown, [self](const BEColumn &c) {
+            self->syncVisible();
+            self->m_state->_fillDown(c);
+        });
+    if (key == QLatin1String("product_code") || key == QLatin1String("sku_code"))
+        add(QStringLiteral("تولید خودکار کد"), MyIcons::Kind::Tag, [self](const BEColumn &c) { self->_genCodes(c); });
+    if (key == QLatin1String("bar_code"))
+        add(QStringLiteral("تولید خودکار بارکد"), MyIcons::Kind::Barcode,
+            [self](const BEColumn &c) { self->_genBarcodes(c); });
+    if (_ActivityBulkEditState::_buyPriceKeyFor(column))
+        add(QStringLiteral("محاسبه از قیمت خرید"), MyIcons::Kind::Percent,
+            [self](const BEColumn &c) { self->_priceFromBuy(c); });
+    if (activityBulkEditMenuIsNumber(column))
+        add(QStringLiteral("اعمال فرمول برای ستون (+10٪ یا -500)"), MyIcons::Kind::SumSign,
+            [self](const BEColumn &c) { self->_formulaOnColumn(c); });
+    if (column.type == BEType::text || activityBulkEditMenuIsNumber(column))
+        add(QStringLiteral("خالی کردن مقدار ستون"), MyIcons::Kind::Clear, [self](const BEColumn &c) {
+            self->syncVisible();
+            self->m_state->_emptyColumnValues(c);
+        });
+    add(QStringLiteral("پاک‌کردن ورودی‌های این ستون"), MyIcons::Kind::Delete,
+        [self](const BEColumn &c) { self->m_state->_clearColumnInputs(c); });
+
+    // Right to left, the menu hangs from the anchor by its right edge.
+    QPoint at = globalPos.isNull() ? mapToGlobal(rect().center()) : globalPos;
+    if (isRightToLeft())
+        at.rx() -= menu->sizeHint().width();
+    menu->popup(at);
+    return menu;
+}
+
+MyPopupDialog *ActivityBulkEdit::_formulaOnColumn(const BEColumn &column)
+{
+    QPointer<ActivityBulkEdit> self(this);
+    const QString key = column.key;
+    return BEColumnDialogs::_askFormula(BEText::formulaForColumn(column.title), QStringLiteral("+10%"),
+                                        [self, key](const QString &text) {
+                                            if (!self || text.trimmed().isEmpty())
+                                                return;
+                                            const BEColumn *c = self->columnOf(key);
+                                            if (!c)
+                                                return;
+                                            self->syncVisible();
+                                            self->m_state->_applyFormula(*c, text);
+                                        });
+}
+
+MyPopupDialog *ActivityBulkEdit::_priceFromBuy(const BEColumn &column)
+{
+    if (!_ActivityBulkEditState::_buyPriceKeyFor(column))
+        return nullptr;
+    QPointer<ActivityBulkEdit> self(this);
+    const QString key = column.key;
+    return BEColumnDialogs::_askFormula(
+        BEText::priceFromBuyTitle(column.title), QStringLiteral("10"),
+        [self, key](const QString &text) {
+            if (!self || text.trimmed().isEmpty())
+                return;
+            const BEColumn *c = self->columnOf(key);
+            if (!c)
+                return;
+            self->syncVisible();
+            self->m_state->_applyPriceFromBuy(*c, text);
+        },
+        QStringLiteral(
+            "درصد سود را وارد کنید؛ مثلاً ۱۰ یعنی قیمت خرید با ۱۰٪ افزایش. برای فرمول دقیق‌تر هم "
+            "می‌توانید +10%، *1.2 یا +500 وارد کنید."),
+        QStringLiteral("10"));
+}
+
+MyPopupDialog *ActivityBulkEdit::_genBarcodes(const BEColumn &column)
+{
+    QPointer<ActivityBulkEdit> self(this);
+    const QString key = column.key;
+    const auto prefixOf = [](const QString &text) {
+        const qint64 p = Test::tInt(text);
+        return p < 1 ? qint64(200) : p;
+    };
+    BEColumnDialogs::CodeGenOptions o;
+    o.title = QStringLiteral("تولید خودکار بارکد");
+    o.description = QStringLiteral(
+        "بارکد استاندارد ۱۳ رقمی ( EAN-13 ) با رقم کنترلی ساخته می‌شود ، فقط برای ردیف‌هایی که "
+        "بارکدشان خالی است.\nپیشوند ۲۰۰ تا ۲۹۹ برای استفاده داخلی فروشگاه است و با بارکد کالاهای "
+        "کارخانه‌ای تداخل ندارد.");
+    o.prefixLabel = QStringLiteral("پیشوند");
+    o.initialPrefix = QStringLiteral("200");
+    o.prefixHint = QStringLiteral("200");
+    o.numberPrefix = true;
+    o.suggestStart = [prefixOf](const QString &p) { return QString::number(BECodes::nextBarcodeSerial(prefixOf(p))); };
+    o.sample = [prefixOf](const QString &p, qint64 start) { return BECodes::ean13(prefixOf(p), start); };
+    o.confirm = [self, key](const QString &prefix, qint64 start) {
+        if (!self)
+            return;
+        const BEColumn *c = self->columnOf(key);
+        if (!c)
+            return;
+        self->syncVisible();
+        self->m_state->_genBarcodesRun(*c, prefix, start);
+    };
+    return BEColumnDialogs::_askCodeGen(o);
+}
+
+MyPopupDialog *ActivityBulkEdit::_genCodes(const BEColumn &column)
+{
+    QPointer<ActivityBulkEdit> self(this);
+    const QString key = column.key;
+    BEColumnDialogs::CodeGenOptions o;
+    o.title = QStringLiteral("تولید خودکار کد");
+    o.description = QStringLiteral(
+        "فقط برای ردیف‌هایی که کدشان خالی است. اگر پیشوند بنویسی ، کد به شکل  KLA1024  ساخته می‌شود.");
+    o.prefixLabel = QStringLiteral("پیشوند ( اختیاری )");
+    o.initialPrefix = m_state->_codePrefix;
+    o.prefixHint = QStringLiteral("KLA");
+    o.suggestStart = [](const QString &p) { return QString::number(BECodes::nextCode(p)); };
+    o.sample = [](const QString &p, qint64 start) { return BECodes::makeCode(p, start); };
+    o.confirm = [self, key](const QString &prefix, qint64 start) {
+        if (!self)
+            return;
+        const BEColumn *c = self->columnOf(key);
+        if (!c)
+            return;
+        self->syncVisible();
+        self->m_state->_genCodesRun(*c, prefix, start);
+    };
+    return BEColumnDialogs::_askCodeGen(o);
+}

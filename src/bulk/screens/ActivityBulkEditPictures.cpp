@@ -1,0 +1,298 @@
+// The bulk editor's row pictures: the thumbnails of the name column, choosing, cropping,
+// changing and deleting a row's picture, and many pictures dropped onto the grid at once.
+#include "bulk/screens/ActivityBulkEdit.h"
+
+#include "bulk/BEImagePicker.h"
+#include "bulk/screens/BEImage.h"
+#include "bulk/screens/BENameCell.h"
+#include "core/MyIcons.h"
+#include "core/grid/BPText.h"
+#include "core/grid/GridModel.h"
+#include "ui/MyBottomSheet.h"
+#include "ui/MyPopup.h"
+#include "ui/grid/GridView.h"
+
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QPointer>
+#include <QTableView>
+#include <QUrl>
+
+#include <memory>
+
+namespace {
+
+QStringList activityBulkEditPicturesFiles(const QMimeData *mime)
+{
+    QStringList files;
+    if (!mime || !mime->hasUrls())
+        return files;
+    for (const QUrl &url : mime->urls())
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    return files;
+}
+
+} // namespace
+
+void ActivityBulkEdit::setupPictures()
+{
+    setAcceptDrops(true);
+    _ActivityBulkEditState *st = m_state.get();
+    QPointer<ActivityBulkEdit> self(this);
+    BENameCell::Hooks hooks;
+    hooks.rowOf = [this](int viewRow) { return rowAt(m_model->gridRow(viewRow)); };
+    hooks.picture = [st](const BERow &row, QByteArray &bytes, QString &path, int &version, bool &highlight) {
+        const QString key = row.key();
+        bytes = st->_images.value(key);
+        path = st->_imgAddress(row);
+        version = st->_imageVersion.value(key, 0);
+        highlight = st->_dragRowKey && *st->_dragRowKey == key;
+    };
+    hooks.onPicture = [self](const BERow &row) {
+        if (self)
+            self->_pickImageFor(row.key());
+    };
+    hooks.onPictureMenu = [self](const BERow &row) {
+        if (self)
+            self->_imageMenu(row.key());
+    };
+    hooks.onAdd = [self](const BERow &row) {
+        if (self)
+            self->_newSku(row);
+    };
+    m_nameCell = new BENameCell(m_view, std::move(hooks));
+}
+
+QList<const BERow *> ActivityBulkEdit::visibleRows() const
+{
+    QList<const BERow *> rows;
+    for (int v = 0; v < m_model->rowCount(); ++v)
+        if (const BERow *row = rowAt(m_model->gridRow(v)))
+            rows << row;
+    return rows;
+}
+
+void ActivityBulkEdit::_pickImageFor(const QString &rowKey)
+{
+    const BERow *row = m_state->_rowByKey.value(rowKey);
+    if (!row)
+        return;
+    QPointer<ActivityBulkEdit> self(this);
+    BEImagePicker::pick(this, m_state->_imgAddress(*row), [self, rowKey](const std::optional<QByteArray> &bytes) {
+        if (self && bytes && self->isVisible())
+            self->_applyImageTo(rowKey, *bytes);
+    });
+}
+
+bool ActivityBulkEdit::_applyImageTo(const QString &rowKey, const QByteArray &bytes)
+{
+    const BERow *row = m_state->_rowByKey.value(rowKey);
+    if (!row)
+        return false;
+    QString error;
+    if (!m_state->_storeImage(*row, bytes, &error)) {
+        // The old picture stays, and so does its version: nothing was written.
+        MyPopup::message(QStringLiteral("خطا در ثبت"), {.desc = error, .plainDesc = true});
+        return false;
+    }
+    m_state->_images.insert(rowKey, bytes);
+    m_state->_imageVersion.insert(rowKey, m_state->_imageVersion.value(rowKey, 0) + 1);
+    m_view->names()->viewport()->update();
+    return true;
+}
+
+MyPopupDialog *ActivityBulkEdit::_imageMenu(const QString &rowKey)
+{
+    const BERow *row = m_state->_rowByKey.value(rowKey);
+    if (!row)
+        return nullptr;
+    QPointer<ActivityBulkEdit> self(this);
+    BottomSheetStruct change;
+    change.title = QStringLiteral("تغییر تصویر");
+    change.icon = MyIcons::Kind::AddPhoto;
+    change.onClick = [self, rowKey] {
+        MyPopup::closeTopmost();
+        if (self)
+            self->_pickImageFor(rowKey);
+    };
+    BottomSheetStruct remove;
+    remove.title = QStringLiteral("حذف تصویر");
+    remove.icon = MyIcons::Kind::Delete;
+    remove.onClick = [self, rowKey] {
+        MyPopup::closeTopmost();
+        if (!self)
+            return;
+        MyPopup::dialogAlert(QStringLiteral("حذف تصویر"),
+                             {.desc = QStringLiteral("تصویر این ردیف حذف شود؟"),
+                              .yes = QStringLiteral("حذف"),
+                              .no = QStringLiteral("انصراف"),
+                              .yes_work =
+                                  [self, rowKey] {
+                                      if (!self)
+                                          return;
+                                      const BERow *row = self->m_state->_rowByKey.value(rowKey);
+                                      if (!row)
+                                          return;
+                                      self->m_state->_removeImage(*row);
+                                      // Redrawn even when nothing was removed.
+                                      self->m_state->_images.remove(rowKey);
+                                      self->m_state->_imageVersion.insert(
+                                          rowKey, self->m_state->_imageVersion.value(rowKey, 0) + 1);
+                                      self->m_view->names()->viewport()->update();
+                                  },
+                              .no_work = [] {},
+                              .title_icon = MyIcons::Kind::Delete});
+    };
+    return MyPopup::listAlert(QList<BottomSheetStruct>{change, remove}, {.title = row->name});
+}
+
+const BERow *ActivityBulkEdit::_rowAt(const QPoint &posInPage) const
+{
+    if (!m_view)
+        return nullptr;
+    const int viewRow = m_view->rowAt(m_view->mapFrom(this, posInPage));
+    if (viewRow < 0 || viewRow >= m_model->rowCount())
+        return nullptr;
+    return rowAt(m_model->gridRow(viewRow));
+}
+
+void ActivityBulkEdit::_hover(const QPoint &posInPage)
+{
+    const BERow *row = _rowAt(posInPage);
+    const std::optional<QString> key = row ? std::optional<QString>(row->key()) : std::nullopt;
+    if (key == m_state->_dragRowKey)
+        return;
+    m_state->_dragRowKey = key;
+    m_view->setDropRow(row ? m_model->visibleRowKeys().indexOf(*key) : -1);
+    m_view->names()->viewport()->update();
+}
+
+void ActivityBulkEdit::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (activityBulkEditPicturesFiles(event->mimeData()).isEmpty())
+        return;
+    event->acceptProposedAction();
+    _hover(event->position().toPoint());
+}
+
+void ActivityBulkEdit::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (activityBulkEditPicturesFiles(event->mimeData()).isEmpty())
+        return;
+    event->acceptProposedAction();
+    _hover(event->position().toPoint());
+}
+
+void ActivityBulkEdit::dragLeaveEvent(QDragLeaveEvent *)
+{
+    m_state->_dragRowKey.reset();
+    m_view->setDropRow(-1);
+    m_view->names()->viewport()->update();
+}
+
+void ActivityBulkEdit::dropEvent(QDropEvent *event)
+{
+    const QStringList files = activityBulkEditPicturesFiles(event->mimeData());
+    if (files.isEmpty())
+        return;
+    event->acceptProposedAction();
+    _onDropFiles(files, event->position().toPoint());
+}
+
+void ActivityBulkEdit::_onDropFiles(const QStringList &files, const QPoint &posInPage)
+{
+    m_state->_dragRowKey.reset();
+    m_view->setDropRow(-1);
+    m_view->names()->viewport()->update();
+    const QStringList images = _ActivityBulkEditState::_imageFiles(files);
+    if (images.isEmpty())
+        return;
+    const BERow *target = _rowAt(posInPage);
+    if (images.size() == 1 && target) {
+        _cropInto(target->key(), images.first());
+        return;
+    }
+    const QList<_ActivityBulkEditState::DropPair> pairs =
+        _ActivityBulkEditState::_matchDrop(images, visibleRows(), target);
+    if (pairs.isEmpty())
+        return;
+    QList<QPair<QString, QString>> queue;
+    for (const auto &pair : pairs)
+        queue.append({pair.row->key(), pair.file});
+    QPointer<ActivityBulkEdit> self(this);
+    MyPopup::dialogAlert(QStringLiteral("تغییر تصویر"), {.desc = BPText::imgDone(int(queue.size())) + u'\n'
+                                                                 + QStringLiteral("تصویر را روی همان ردیف رها کن"),
+                                                         .yes = QStringLiteral("تایید"),
+                                                         .no = QStringLiteral("انصراف"),
+                                                         .yes_work =
+                                                             [self, queue] {
+                                                                 if (self)
+                                                                     self->_runImageQueue(queue);
+                                                             },
+                                                         .no_work = [] {},
+                                                         .title_icon = MyIcons::Kind::AddPhoto});
+}
+
+void ActivityBulkEdit::_cropInto(const QString &rowKey, const QString &file)
+{
+    const BERow *row = m_state->_rowByKey.value(rowKey);
+    if (!row)
+        return;
+    const std::optional<QByteArray> bytes = BEImagePicker::readPicked(file);
+    if (!bytes || !isVisible())
+        return;
+    QPointer<ActivityBulkEdit> self(this);
+    BEImagePicker::crop(this, m_state->_imgAddress(*row), *bytes,
+                        [self, rowKey](const std::optional<QByteArray> &cropped) {
+                            if (self && cropped && self->isVisible())
+                                self->_applyImageTo(rowKey, *cropped);
+                        });
+}
+
+void ActivityBulkEdit::_runImageQueue(const QList<QPair<QString, QString>> &pairs)
+{
+    // One crop page at a time, each waiting for the user.
+    struct Queue
+    {
+        QList<QPair<QString, QString>> pairs;
+        int next = 0;
+        int count = 0;
+        std::function<void()> step;
+    };
+    auto queue = std::make_shared<Queue>();
+    queue->pairs = pairs;
+    QPointer<ActivityBulkEdit> self(this);
+    std::weak_ptr<Queue> weak = queue;
+    queue->step = [self, weak] {
+        const std::shared_ptr<Queue> q = weak.lock();
+        if (!q)
+            return;
+        const auto finish = [self, q] {
+            if (self && self->isVisible())
+                self->notice(BPText::imgDone(q->count));
+        };
+        while (q->next < q->pairs.size()) {
+            if (!self || !self->isVisible())
+                return;
+            // Named copies, not a structured binding: a lambda below captures the key.
+            const QString rowKey = q->pairs[q->next].first;
+            const QString file = q->pairs[q->next].second;
+            ++q->next;
+            const BERow *row = self->m_state->_rowByKey.value(rowKey);
+            const std::optional<QByteArray> bytes = row ? BEImagePicker::readPicked(file) : std::nullopt;
+            if (!bytes)
+                continue;
+            BEImagePicker::crop(self, self->m_state->_imgAddress(*row), *bytes,
+                                [self, q, rowKey](const std::optional<QByteArray> &cropped) {
+                                    if (cropped && self && self->isVisible() && self->_applyImageTo(rowKey, *cropped))
+                                        ++q->count;
+                                    q->step();
+                                });
+            return;
+        }
+        finish();
+    };
+    // The step holds the queue only weakly; each crop page's answer holds it until the next.
+    queue->step();
+}

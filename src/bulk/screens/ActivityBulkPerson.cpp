@@ -1,0 +1,1161 @@
+#include "bulk/screens/ActivityBulkPerson.h"
+
+#include "account/Access.h"
+#include "bulk/BulkPersonPickers.h"
+#include "bulk/screens/BADate.h"
+#include "bulk/screens/BPSaveDialogs.h"
+#include "bulk/screens/BulkAddLongText.h"
+#include "bulk/screens/BulkPersonGroupChooser.h"
+#include "core/MyColors.h"
+#include "core/MyIcons.h"
+#include "core/ScreenHooks.h"
+#include "core/Test.h"
+#include "core/grid/BEStyle.h"
+#include "core/grid/BPText.h"
+#include "core/grid/GridModel.h"
+#include "core/grid/GridNoticeQueue.h"
+#include "ui/CommonUi.h"
+#include "ui/MyAppBar.h"
+#include "ui/MyPopup.h"
+#include "ui/grid/GridCellDelegate.h"
+#include "ui/grid/GridCellEditor.h"
+#include "ui/grid/GridColumnChooser.h"
+#include "ui/grid/GridView.h"
+
+#include <QAbstractTableModel>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QDebug>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPointF>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTableView>
+#include <QTextOption>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include <cmath>
+#include <exception>
+
+namespace {
+
+std::optional<BPColumn> bpColumnOf(const GridColumn &c) { return BPColumns::byKey(c.key); }
+
+QString bpCountLine(const _ActivityBulkPersonState *s)
+{
+    if (s->_isEdit())
+        return QString::number(s->rowCount()) + QStringLiteral(" شخص · ") + QString::number(s->filledCount())
+               + QStringLiteral(" تغییر");
+    return BPText::bulkSelectedCount(s->rowCount()) + QStringLiteral(" · ") + QString::number(s->filledCount())
+           + QStringLiteral(" آماده ثبت");
+}
+
+// The frozen name column: one name per shown row, after the grid model's rows.
+class BPNameModel : public QAbstractTableModel
+{
+public:
+    BPNameModel(_ActivityBulkPersonState *state, GridModel *grid, QObject *parent)
+        : QAbstractTableModel(parent), m_state(state), m_grid(grid)
+    {
+        connect(grid, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+        connect(grid, &QAbstractItemModel::modelReset, this, [this] { endResetModel(); });
+        connect(grid, &QAbstractItemModel::rowsAboutToBeInserted, this,
+                [this](const QModelIndex &, int first, int last) { beginInsertRows({}, first, last); });
+        connect(grid, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
+        connect(grid, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &tl, const QModelIndex &br) {
+            emit dataChanged(index(tl.row(), 0), index(br.row(), 0));
+        });
+    }
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : m_grid->rowCount(); }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 1; }
+    BPRow *rowAt(int viewRow) const
+    {
+        const int r = m_grid->gridRow(viewRow);
+        return r >= 0 && r < m_state->rowCount() ? m_state->row(r) : nullptr;
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        BPRow *row = index.isValid() ? rowAt(index.row()) : nullptr;
+        if (!row)
+            return {};
+        if (role == Qt::DisplayRole || role == Qt::EditRole || role == GridModel::EntryRole)
+            return m_state->_typed(*row, m_state->_nameColumn);
+        if (role == GridModel::RowKeyRole)
+            return row->key;
+        return {};
+    }
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable : Qt::NoItemFlags;
+    }
+    bool setData(const QModelIndex &, const QVariant &, int) override { return false; } // written live
+    QVariant headerData(int, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+            return m_state->_nameColumn.title;
+        return {};
+    }
+
+private:
+    _ActivityBulkPersonState *m_state;
+    GridModel *m_grid;
+};
+
+void bpPaintRowBackground(QPainter *p, const QRect &r, int viewRow, bool selected)
+{
+    if (selected)
+        p->fillRect(r, BEStyle::bgRowSelected());
+    else if (viewRow % 2 == 1)
+        p->fillRect(r, MyColors::bg_light());
+    p->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), MyColors::bg_gray());
+}
+
+void bpPaintTile(QPainter *p, const QRectF &tile, const ActivityBulkPerson::Deco &deco)
+{
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setPen(Qt::NoPen);
+    if (deco.fill.alpha() < 255) {
+        p->setBrush(MyColors::bg_white());
+        p->drawRoundedRect(tile, 9, 9);
+    }
+    p->setBrush(deco.fill);
+    if (deco.border.isValid())
+        p->setPen(QPen(deco.border, 1.4));
+    p->drawRoundedRect(tile, 9, 9);
+}
+
+class BPNameDelegate : public QStyledItemDelegate
+{
+public:
+    BPNameDelegate(ActivityBulkPerson *page, GridView *view) : QStyledItemDelegate(view), m_page(page), m_view(view) { }
+
+    static QRect tile(const QRect &r) { return r.adjusted(3, 7, -34, -7); }
+
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        p->save();
+        const QRect r = option.rect;
+        _ActivityBulkPersonState *s = m_page->state();
+        BPRow *row = m_page->rowOfView(index.row());
+        bpPaintRowBackground(p, r, index.row(), row && s->_selected.contains(row->key));
+        QFont f = option.font;
+        f.setPixelSize(11);
+        p->setFont(f);
+        p->setPen(MyColors::text_gray());
+        const int gridRow = m_page->gridModel()->gridRow(index.row());
+        p->drawText(QRect(r.right() - 30, r.top(), 28, r.height()), Qt::AlignCenter, QString::number(gridRow + 1));
+        if (m_view->collapsed() || !row) {
+            p->restore();
+            return;
+        }
+        const ActivityBulkPerson::CellLook look = m_page->_look(*row, s->_nameColumn);
+        const QRect t = tile(r);
+        bpPaintTile(p, t,
+                    ActivityBulkPerson::_cellDeco(look.changed, s->_errors.contains(s->_ck(*row, s->_nameColumn)),
+                                                  s->_warnings.contains(s->_ck(*row, s->_nameColumn))));
+        f.setPixelSize(13);
+        f.setBold(look.bold);
+        p->setFont(f);
+        p->setPen(look.color);
+        const QRect area = t.adjusted(8, 0, -8, 0);
+        p->drawText(area, Qt::AlignLeading | Qt::AlignVCenter,
+                    QFontMetrics(f).elidedText(look.text, Qt::ElideRight, area.width()));
+        p->restore();
+    }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
+    {
+        _ActivityBulkPersonState *s = m_page->state();
+        auto *edit = new GridCellEditor(s->_nameColumn.toGrid(), parent);
+        edit->installEventFilter(const_cast<BPNameDelegate *>(this));
+        QFont f = edit->font();
+        f.setBold(true);
+        edit->setFont(f);
+        if (BPRow *row = m_page->rowOfView(index.row()))
+            edit->setPlaceholderText(m_page->_hint(*row, s->_nameColumn));
+        m_page->attachEditor(edit, index.data(GridModel::RowKeyRole).toString(), s->_nameColumn);
+        return edit;
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        auto *edit = static_cast<GridCellEditor *>(editor);
+        if (!edit->property("opened").toBool()) {
+            edit->setProperty("opened", true);
+            edit->open(index.data(Qt::EditRole).toString());
+        }
+    }
+    void setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &) const override { }
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const override
+    {
+        editor->setGeometry(tile(option.rect).adjusted(1, 1, -1, -1));
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *edit = qobject_cast<GridCellEditor *>(watched);
+        if (edit && event->type() == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            const int row = m_view->names()->currentIndex().row();
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                emit closeEditor(edit, QAbstractItemDelegate::NoHint);
+                m_page->continueBelow(row, -1);
+                return true;
+            }
+            if (key->key() == Qt::Key_Escape) {
+                edit->setText(edit->openingText());
+                emit closeEditor(edit, QAbstractItemDelegate::RevertModelCache);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(watched, event);
+    }
+
+private:
+    ActivityBulkPerson *m_page;
+    GridView *m_view;
+};
+
+// The person cells: the read view of the page (stored values faded, clears in red, typed text
+// bold), the tile by the cell's state, and the in-place editor of text and number cells.
+class BPCellDelegate : public GridCellDelegate
+{
+public:
+    BPCellDelegate(ActivityBulkPerson *page, GridView *view, GridModel *model)
+        : GridCellDelegate(view, model), m_page(page), m_view(view), m_grid(model)
+    {
+        insetY = 7;
+    }
+
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        _ActivityBulkPersonState *s = m_page->state();
+        BPRow *row = m_page->rowOfView(index.row());
+        const std::optional<BPColumn> column = bpColumnOf(m_grid->column(index.column()));
+        if (!row || !column)
+            return;
+        p->save();
+        const QRect r = option.rect;
+        bpPaintRowBackground(p, r, index.row(), s->_selected.contains(row->key));
+        const QRectF tile = QRectF(r).adjusted(insetX, insetY, -insetX, -insetY);
+        const ActivityBulkPerson::CellLook look = m_page->_look(*row, *column);
+        const QString key = _ActivityBulkPersonState::_ck(*row, *column);
+        // Picker and long-text cells carry no error or warning marks.
+        const bool marks = column->isTextInput();
+        bpPaintTile(p, tile,
+                    ActivityBulkPerson::_cellDeco(look.changed, marks && s->_errors.contains(key),
+                                                  marks && s->_warnings.contains(key)));
+        if (option.state & QStyle::State_HasFocus) {
+            p->setBrush(Qt::NoBrush);
+            p->setPen(QPen(MyColors::legibleOn(MyColors::color_primary(), MyColors::bg_white()), 2));
+            p->drawRoundedRect(tile, 9, 9);
+        }
+        QFont f = option.font;
+        f.setPixelSize(13);
+        f.setBold(look.bold);
+        p->setFont(f);
+        QRectF area = tile.adjusted(8, 0, -8, 0);
+        const bool rtl = option.direction == Qt::RightToLeft;
+        std::optional<MyIcons::Kind> icon;
+        switch (column->type) {
+        case BPType::date:
+            icon = MyIcons::Kind::Cake;
+            break;
+        case BPType::location:
+            icon = MyIcons::Kind::Pin;
+            break;
+        case BPType::groups:
+            icon = MyIcons::Kind::Tag;
+            break;
+        case BPType::multiline:
+            icon = MyIcons::Kind::Edit;
+            break;
+        default:
+            break;
+        }
+        if (icon) {
+            const QRectF mark(rtl ? area.left() : area.right() - 14, area.center().y() - 7, 14, 14);
+            MyIcons::paint(*icon, *p, mark, MyColors::text_gray());
+            area.adjust(rtl ? 18 : 0, 0, rtl ? 0 : -18, 0);
+        }
+        QTextOption opt(column->type == BPType::number ? Qt::AlignCenter
+                                                       : Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+        opt.setWrapMode(QTextOption::NoWrap);
+        if (column->type == BPType::number || column->isPhone)
+            opt.setTextDirection(Qt::LeftToRight);
+        QString text = look.text;
+        text.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+        const QFontMetrics fm(f);
+        if (fm.horizontalAdvance(text) > area.width())
+            text = fm.elidedText(text, Qt::ElideRight, int(area.width()));
+        p->setPen(look.color);
+        p->drawText(area, text, opt);
+        p->restore();
+    }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
+    {
+        // Only text and number cells are typed in place; the others have their dialogs.
+        const std::optional<BPColumn> column = bpColumnOf(m_grid->column(index.column()));
+        BPRow *row = m_page->rowOfView(index.row());
+        if (!column || !row || !column->isTextInput())
+            return nullptr;
+        // Numbers are not regrouped while typed; every column keeps to its length.
+        GridColumn gc = column->toGrid();
+        gc.kind = column->isPhone ? GridKind::Phone : GridKind::Text;
+        auto *edit = new GridCellEditor(gc, parent);
+        if (column->maxLen > 0)
+            edit->setMaxLength(column->maxLen);
+        if (column->isPhone) {
+            edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            edit->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+        } else if (column->type == BPType::number) {
+            edit->setLayoutDirection(Qt::LeftToRight);
+            edit->setAlignment(Qt::AlignCenter);
+            edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        }
+        QFont f = edit->font();
+        f.setBold(true);
+        edit->setFont(f);
+        edit->setPlaceholderText(m_page->_hint(*row, *column));
+        edit->installEventFilter(const_cast<BPCellDelegate *>(this));
+        m_view->editorOpened(index);
+        m_page->attachEditor(edit, row->key, *column);
+        return edit;
+    }
+    void setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &) const override { }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (qobject_cast<GridCellEditor *>(watched) && event->type() == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            const QModelIndex c = m_view->body()->currentIndex();
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & Qt::ShiftModifier)
+                && c.isValid() && m_grid->nextOpenRow(c.row(), c.column()) < 0) {
+                const bool handled = GridCellDelegate::eventFilter(watched, event);
+                m_page->continueBelow(c.row(), c.column());
+                return handled;
+            }
+        }
+        return GridCellDelegate::eventFilter(watched, event);
+    }
+
+private:
+    ActivityBulkPerson *m_page;
+    GridView *m_view;
+    GridModel *m_grid;
+};
+
+GridConfig bpGridConfig(_ActivityBulkPersonState *s)
+{
+    GridConfig cfg;
+    for (const BPColumn &c : BPColumns::all())
+        cfg.catalogue.append(c.toGrid());
+    cfg.rowCount = [s] { return s->rowCount(); };
+    cfg.rowKey = [s](int r) { return s->row(r)->key; };
+    cfg.rowName = [s](int r) { return s->_effective(*s->row(r), s->_nameColumn); };
+    cfg.matches = [s](int r, const QString &q) {
+        return s->matches(*s->row(r), _ActivityBulkPersonState::normaliseQuery(q));
+    };
+    cfg.hint = [](int, const GridColumn &c) { return c.title; };
+    cfg.text = [s](int r, const GridColumn &gc, const QString &) {
+        const std::optional<BPColumn> c = bpColumnOf(gc);
+        return c ? s->_display(*c, s->_effective(*s->row(r), *c)) : QString();
+    };
+    cfg.rowHeight = 48;
+    cfg.headerHeight = 44;
+    cfg.nameWidth = 260;
+    cfg.nameWidthNarrow = 170;
+    cfg.nameWidthCollapsed = 74;
+    cfg.collapseAbove = 30;
+    cfg.rowIntoView = GridConfig::RowIntoView::Third;
+    return cfg;
+}
+
+} // namespace
+
+ActivityBulkPerson::ActivityBulkPerson(const QList<qint64> &ids, int startRows, QWidget *parent) : QWidget(parent)
+{
+    const bool edit = !ids.isEmpty();
+    m_denied = Access::isDeny(QStringLiteral("add_person"), 0);
+    QList<qint64> allowed = ids;
+    if (!m_denied && edit) {
+        // The person editor refuses a person the employee may not edit; so does the grid.
+        allowed = _ActivityBulkPersonState::_editableIds(ids, &m_leftOut);
+        if (allowed.isEmpty())
+            m_denied = true;
+    }
+    m_state = new _ActivityBulkPersonState(m_denied ? QList<qint64>{} : allowed, startRows, this);
+    setObjectName(QStringLiteral("ActivityBulkPerson"));
+    setLayoutDirection(Qt::RightToLeft);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, MyColors::bg_white());
+    pal.setColor(QPalette::WindowText, MyColors::text_black());
+    setPalette(pal);
+    setAutoFillBackground(true);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    QPointer<ActivityBulkPerson> self(this);
+    MyAppBar::Options bar;
+    bar.type = 1;
+    bar.title = edit ? QStringLiteral("ویرایش گروهی اشخاص") : QStringLiteral("ثبت گروهی اشخاص");
+    bar.desc = bar.title;
+    bar.onClose = [self] {
+        if (self)
+            self->_back();
+    };
+    if (!m_denied) {
+        auto *cols = new QToolButton;
+        cols->setObjectName(QStringLiteral("columnsButton"));
+        cols->setIcon(MyIcons::icon(MyIcons::Kind::GridView, MyColors::text_black(), 20));
+        cols->setIconSize({20, 20});
+        cols->setAutoRaise(true);
+        cols->setToolTip(QStringLiteral("انتخاب ستون‌ها"));
+        connect(cols, &QToolButton::clicked, this, [this] { _askColumns(); });
+        m_count = new QLabel;
+        m_count->setObjectName(QStringLiteral("bulkPersonCount"));
+        m_count->setTextFormat(Qt::PlainText);
+        auto *saveButton = new QToolButton;
+        saveButton->setObjectName(QStringLiteral("saveButton"));
+        saveButton->setIcon(MyIcons::icon(MyIcons::Kind::Save, MyColors::text_black(), 20));
+        saveButton->setIconSize({20, 20});
+        saveButton->setAutoRaise(true);
+        saveButton->setToolTip(QStringLiteral("ثبت"));
+        connect(saveButton, &QToolButton::clicked, this, [this] { _save(); });
+        bar.btns = {m_count, cols, saveButton};
+    }
+    m_bar = new MyAppBar(bar);
+    if (m_count) {
+        m_count->setMinimumWidth(0);
+        m_count->setMaximumWidth(QWIDGETSIZE_MAX);
+        m_count->setContentsMargins(8, 0, 8, 0);
+    }
+    outer->addWidget(m_bar);
+    if (m_denied) {
+        QWidget *no = Common::noPermissionUi();
+        no->setObjectName(QStringLiteral("noPermission"));
+        // Its Esc would close the view alone; here Esc leaves the page as the back arrow does.
+        for (QShortcut *sc : no->findChildren<QShortcut *>())
+            if (sc->key() == QKeySequence(Qt::Key_Escape))
+                sc->setEnabled(false);
+        outer->addWidget(no, 1);
+        return;
+    }
+
+    m_state->initState();
+    m_body = new QWidget;
+    m_body->setObjectName(QStringLiteral("bulkPersonBody"));
+    auto *bodyLayout = new QVBoxLayout(m_body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->setSpacing(0);
+    m_model = new GridModel(bpGridConfig(m_state), m_state->store(), this);
+    QStringList keys;
+    for (const BPColumn &c : m_state->_columns)
+        keys << c.key;
+    m_model->setColumns(keys);
+    m_view = new GridView(m_model, nullptr);
+    m_view->setCornerTitle(QStringLiteral("نام شخص"));
+    bodyLayout->addWidget(m_view, 1);
+    outer->addWidget(m_body, 1);
+
+    QTableView *body = m_view->body();
+    body->setObjectName(QStringLiteral("bulk_person_table"));
+    body->setItemDelegate(new BPCellDelegate(this, m_view, m_model));
+    QTableView *names = m_view->names();
+    names->setModel(new BPNameModel(m_state, m_model, this));
+    names->setItemDelegate(new BPNameDelegate(this, m_view));
+    names->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    names->horizontalHeader()->setStretchLastSection(true);
+    // Rows are chosen one by one here: the kit's block keys stand down; Delete empties the
+    // current cell as a long press does.
+    for (const char *name : {"paste", "delete", "undo", "redo", "copy"})
+        if (QAction *a = m_view->keyAction(QString::fromLatin1(name)))
+            a->setEnabled(false);
+    m_view->addKey({QKeySequence(Qt::CTRL | Qt::Key_S)}, [this] { _save(); });
+    m_view->addKey({QKeySequence(Qt::Key_Delete)}, [this] {
+        const QModelIndex c = m_view->body()->currentIndex();
+        BPRow *row = c.isValid() ? rowOfView(c.row()) : nullptr;
+        const std::optional<BPColumn> column = c.isValid() ? bpColumnOf(m_model->column(c.column())) : std::nullopt;
+        if (row && column)
+            _longPress(*row, *column);
+    });
+    body->installEventFilter(this);
+    body->viewport()->installEventFilter(this);
+    names->viewport()->installEventFilter(this);
+    connect(body, &QTableView::clicked, this, [this](const QModelIndex &i) { m_view->startEdit(i.row(), i.column()); });
+    connect(m_view, &GridView::pickerRequested, this, [this](int viewRow, int viewCol) {
+        BPRow *row = rowOfView(viewRow);
+        const std::optional<BPColumn> column = bpColumnOf(m_model->column(viewCol));
+        if (row && column)
+            _openPicker(*row, *column);
+    });
+
+    setAcceptDrops(true);
+    m_notices = new GridNoticeQueue(this);
+    connect(m_notices, &GridNoticeQueue::shown, this, [](const QString &text) { Common::showSnackBar(text); });
+
+    m_empty = new QLabel(QStringLiteral("ردیف‌ها را پر کن یا از اکسل بچسبان"), m_body);
+    m_empty->setObjectName(QStringLiteral("bulkPersonEmpty"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    QPalette ep = m_empty->palette();
+    ep.setColor(QPalette::WindowText, MyColors::text_gray());
+    m_empty->setPalette(ep);
+    m_empty->hide();
+
+    if (!m_state->_isEdit()) {
+        m_addRow = new QToolButton(m_body);
+        m_addRow->setObjectName(QStringLiteral("addRowButton"));
+        m_addRow->setToolTip(QStringLiteral("ردیف جدید"));
+        m_addRow->setIcon(MyIcons::icon(MyIcons::Kind::Add, MyColors::textOn(MyColors::color_attention()), 22));
+        m_addRow->setIconSize({22, 22});
+        m_addRow->setFixedSize(44, 44);
+        m_addRow->setStyleSheet(QStringLiteral("QToolButton{background:%1;border:none;border-radius:22px;}")
+                                    .arg(MyColors::color_attention().name()));
+        connect(m_addRow, &QToolButton::clicked, this, [this] { m_state->_addRows(1); });
+    }
+
+    connect(m_state, &_ActivityBulkPersonState::filledCountChanged, this, [this] { updateBar(); });
+    connect(m_state, &_ActivityBulkPersonState::rowsChanged, this, [this] {
+        refreshRows();
+        updateBar();
+        placeOverlays();
+    });
+    connect(m_state, &_ActivityBulkPersonState::rowsAppended, this, [this](int n) {
+        m_model->rowsAppended(n);
+        updateBar();
+        placeOverlays();
+    });
+    connect(m_state, &_ActivityBulkPersonState::cellWritten, this,
+            [this](BPRow *row, const QString &key) { repaintCell(row, key); });
+    connect(m_state, &_ActivityBulkPersonState::notice, this, [this](const QString &t) { _toast(t); });
+    connect(m_state, &_ActivityBulkPersonState::issuesChanged, this, [this] {
+        m_view->body()->viewport()->update();
+        m_view->names()->viewport()->update();
+    });
+    refreshRows();
+    if (!m_state->_isEdit()) {
+        // The first rows come after the first frame.
+        QTimer::singleShot(0, this, [this] {
+            if (m_state->rowCount() == 0)
+                BPSaveDialogs::checkDraft(m_state, [this](const QString &t) { _toast(t); });
+        });
+    }
+    updateBar();
+}
+
+ActivityBulkPerson::~ActivityBulkPerson()
+{
+    m_leaving = true;
+    if (m_view) {
+        m_view->body()->removeEventFilter(this);
+        m_view->body()->viewport()->removeEventFilter(this);
+        m_view->names()->viewport()->removeEventFilter(this);
+    }
+    // Pending groups belong to one opening of the grid.
+    if (!m_denied)
+        BPPickers::clearPending();
+    // Pictures chosen and not saved leave no staging file behind.
+    if (m_state && !m_denied)
+        m_state->_cleanStaging();
+}
+
+void ActivityBulkPerson::openAdd(std::function<void()> onClose)
+{
+    Common::openActivity(new ActivityBulkPerson({}, 5), std::move(onClose));
+}
+
+void ActivityBulkPerson::openEdit(const QList<qint64> &ids, std::function<void()> onClose)
+{
+    Common::openActivity(new ActivityBulkPerson(ids, 5), std::move(onClose));
+}
+
+void ActivityBulkPerson::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_leftOut > 0 && !m_denied && !m_noticeShown) {
+        m_noticeShown = true;
+        QPointer<ActivityBulkPerson> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self)
+                self->_toast(
+                    QString::number(self->m_leftOut)
+                    + QStringLiteral(
+                        " شخص که اجازه ویرایش‌شان را ندارید کنار گذاشته شد"));
+        });
+    }
+}
+
+bool ActivityBulkPerson::stillShown() const { return !m_leaving; }
+
+void ActivityBulkPerson::refreshRows()
+{
+    if (!m_model)
+        return;
+    m_state->_visible();
+    m_model->rowsChanged();
+}
+
+void ActivityBulkPerson::updateBar()
+{
+    if (!m_state || m_denied || !m_count)
+        return;
+    m_count->setText(bpCountLine(m_state));
+    if (m_addRow)
+        m_addRow->setVisible(m_state->_selected.isEmpty());
+    if (m_empty)
+        m_empty->setVisible(m_model->rowCount() == 0);
+}
+
+void ActivityBulkPerson::placeOverlays()
+{
+    if (!m_body)
+        return;
+    const int header = 44;
+    m_empty->setGeometry(0, header, m_body->width(), qMax(0, m_body->height() - header));
+    m_empty->raise();
+    if (m_addRow) {
+        m_addRow->move(18, m_body->height() - m_addRow->height() - 22);
+        m_addRow->raise();
+    }
+}
+
+void ActivityBulkPerson::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_state)
+        m_state->_narrow = width() < 500;
+    placeOverlays();
+}
+
+BPRow *ActivityBulkPerson::rowOfView(int viewRow) const
+{
+    if (!m_model)
+        return nullptr;
+    const int r = m_model->gridRow(viewRow);
+    return r >= 0 && r < m_state->rowCount() ? m_state->row(r) : nullptr;
+}
+
+ActivityBulkPerson::CellLook ActivityBulkPerson::_look(const BPRow &row, const BPColumn &column, bool bulk) const
+{
+    CellLook look;
+    const QString typedRaw = m_state->_typed(row, column);
+    const QString typed = typedRaw.trimmed();
+    const QString current = bulk ? QString() : m_state->_current(row, column).trimmed();
+    const bool cleared = !bulk && m_state->_cleared.contains(_ActivityBulkPersonState::_ck(row, column));
+    look.changed = !typed.isEmpty() || cleared;
+    const QColor grey = MyColors::text_gray();
+    const auto shown = [&](const QString &value) {
+        if (column.type == BPType::multiline)
+            return BulkAddLongText::oneLine(value);
+        return m_state->_display(column, value);
+    };
+    if (column.isTextInput() || column.type == BPType::multiline) {
+        if (typed.isEmpty() && cleared) {
+            look = {QStringLiteral("—"), MyColors::red(), true, true};
+        } else if (typed.isEmpty() && !current.isEmpty()) {
+            look.text = shown(current);
+            look.color = grey;
+        } else if (!typed.isEmpty()) {
+            look.text = column.type == BPType::multiline ? shown(typedRaw) : typedRaw;
+            look.color = MyColors::text_black();
+            look.bold = true;
+        } else {
+            look.text = column.title;
+            look.color = grey;
+        }
+        return look;
+    }
+    // Picker cells: the chosen value, else the clear mark, else the stored value; red while
+    // cleared whatever they show.
+    QString text;
+    if (!typed.isEmpty()) {
+        text = shown(typedRaw);
+        look.color = MyColors::text_black();
+        look.bold = true;
+    } else if (cleared) {
+        text = QStringLiteral("—");
+        look.bold = true;
+    } else if (!current.isEmpty()) {
+        text = shown(current);
+        look.color = grey;
+    }
+    if (text.isEmpty()) {
+        text = column.title;
+        look.color = grey;
+        look.bold = false;
+    }
+    if (cleared)
+        look.color = MyColors::red();
+    look.text = text;
+    return look;
+}
+
+ActivityBulkPerson::Deco ActivityBulkPerson::_cellDeco(bool changed, bool error, bool warn)
+{
+    Deco d;
+    d.fill = changed ? BEStyle::fieldChanged() : MyColors::bg_gray();
+    if (error) {
+        d.fill = BEStyle::bgCellError();
+        d.border = MyColors::red();
+    } else if (warn) {
+        d.border = MyColors::color_attention_text();
+    }
+    return d;
+}
+
+QString ActivityBulkPerson::_hint(const BPRow &row, const BPColumn &column, bool bulk) const
+{
+    const QString current = bulk ? QString() : m_state->_current(row, column).trimmed();
+    return current.isEmpty() ? column.title : current;
+}
+
+void ActivityBulkPerson::_longPress(BPRow &row, const BPColumn &column)
+{
+    m_state->_armUndo(_ActivityBulkPersonState::_ck(row, column));
+    m_state->_markClear(row, column);
+    repaintCell(&row, column.key);
+    m_state->_scheduleDraft();
+}
+
+void ActivityBulkPerson::_takeAnswer(BPRow &row, const BPColumn &column, const std::optional<QString> &value)
+{
+    if (!value || !stillShown())
+        return;
+    m_state->_pushUndo();
+    if (!value->trimmed().isEmpty())
+        m_state->_set(row, column, *value);
+    else
+        m_state->_markClear(row, column);
+    repaintCell(&row, column.key);
+    m_state->_scheduleDraft();
+}
+
+void ActivityBulkPerson::_openPicker(BPRow &row, const BPColumn &column, bool bulk)
+{
+    if (column.type == BPType::multiline) {
+        _openLongText(row, column);
+        return;
+    }
+    const QString typed = m_state->_typed(row, column);
+    const QString start = !typed.trimmed().isEmpty() ? typed : bulk ? QString() : m_state->_current(row, column);
+    QPointer<ActivityBulkPerson> self(this);
+    const QString rowKey = row.key;
+    // The row is found again by its key when the answer comes: it may have gone meanwhile.
+    const auto write = [self, rowKey, column](const std::optional<QString> &value) {
+        if (!self)
+            return;
+        if (BPRow *r = self->m_state->rowByKey(rowKey))
+            self->_takeAnswer(*r, column, value);
+    };
+    switch (column.type) {
+    case BPType::location:
+        _pickLocation(start, [write](const QString &text) { write(text); });
+        break;
+    case BPType::groups:
+        m_lastDialog = BPPickers::pickGroups(this, start, write);
+        break;
+    case BPType::date: {
+        const QString subtitle = m_state->_effective(row, m_state->_nameColumn);
+        m_lastDialog = BADate::pick(
+            this, start, m_state->_dateType, !bulk,
+            [self, rowKey, column, write](const std::optional<BADateResult> &answer) {
+                if (!self || !answer || !self->stillShown())
+                    return;
+                if (!answer->forAllRows) {
+                    write(answer->date);
+                    return;
+                }
+                _ActivityBulkPersonState *s = self->m_state;
+                s->_pushUndo();
+                for (int i = 0; i < s->rowCount(); ++i) {
+                    BPRow &r = *s->row(i);
+                    if (!answer->date.trimmed().isEmpty())
+                        s->_set(r, column, answer->date);
+                    else
+                        s->_markClear(r, column);
+                }
+                self->m_view->body()->viewport()->update();
+                s->_scheduleDraft();
+            },
+            subtitle);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void ActivityBulkPerson::_openLongText(BPRow &row, const BPColumn &column)
+{
+    const QString typed = m_state->_typed(row, column);
+    const QString start = !typed.trimmed().isEmpty() ? typed : m_state->_current(row, column);
+    QPointer<ActivityBulkPerson> self(this);
+    const QString rowKey = row.key;
+    m_lastDialog = BulkAddLongText::show(this, start, column.maxLen, m_state->_effective(row, m_state->_nameColumn),
+                                         column.title, [self, rowKey, column](const std::optional<QString> &answer) {
+                                             if (!self || !answer || !self->stillShown())
+                                                 return;
+                                             BPRow *r = self->m_state->rowByKey(rowKey);
+                                             if (!r)
+                                                 return;
+                                             self->m_state->_armUndo(_ActivityBulkPersonState::_ck(*r, column));
+                                             if (!answer->trimmed().isEmpty())
+                                                 self->m_state->_set(*r, column, *answer);
+                                             else
+                                                 self->m_state->_markClear(*r, column);
+                                             self->repaintCell(r, column.key);
+                                             self->m_state->_scheduleDraft();
+                                         });
+}
+
+QString ActivityBulkPerson::_cutNum(double value)
+{
+    // The shortest text that reads back as the same number, with ".0" on a whole one.
+    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
+    if (text.contains(QLatin1Char('e')) || text.contains(QLatin1Char('E')))
+        text = QString::number(value, 'f', QLocale::FloatingPointShortest);
+    if (std::isfinite(value) && !text.contains(QLatin1Char('.')))
+        text += QStringLiteral(".0");
+    return text.size() > 10 ? text.left(10) : text;
+}
+
+std::optional<std::pair<double, double>> ActivityBulkPerson::_locationStart(const QString &text)
+{
+    const qsizetype comma = text.indexOf(QLatin1Char(','));
+    if (comma < 0)
+        return std::nullopt;
+    return std::pair{Test::tDouble(text.left(comma).trimmed()), Test::tDouble(text.mid(comma + 1).trimmed())};
+}
+
+void ActivityBulkPerson::_pickLocation(const QString &current, std::function<void(const QString &)> answer)
+{
+    ScreenHooks::Args args{{QStringLiteral("confirm_text"), QStringLiteral("تایید موقعیت")}};
+    if (const auto start = _locationStart(current)) {
+        args.insert(QStringLiteral("latitude"), start->first);
+        args.insert(QStringLiteral("longitude"), start->second);
+    }
+    QPointer<ActivityBulkPerson> self(this);
+    ScreenHooks::open(QStringLiteral("LocationPickerWidget"),
+                      ScreenHooks::withResult(args, [self, answer](const QVariant &v) {
+                          if (!self)
+                              return;
+                          if (v.isNull() || !v.canConvert<QPointF>()) {
+                              qDebug().noquote() << QStringLiteral("bulk_person location : no point in the answer");
+                              return;
+                          }
+                          const QPointF p = v.toPointF();
+                          answer(_cutNum(p.x()) + QStringLiteral(", ") + _cutNum(p.y()));
+                      }));
+}
+
+void ActivityBulkPerson::_askColumns()
+{
+    _stopEdit();
+    QList<GridColumn> catalogue;
+    for (const BPColumn &c : m_state->_availableColumns())
+        catalogue.append(c.toGrid());
+    QStringList keys;
+    for (const BPColumn &c : m_state->_columns)
+        keys << c.key;
+    GridColumnChooser::Options options;
+    options.title = QStringLiteral("کدام ستون‌ها نمایش داده شوند؟");
+    options.subtitle = QString();
+    options.note = QStringLiteral("ستون «نام شخص» همیشه نمایش داده می‌شود.");
+    options.allowEmpty = true;
+    auto *dialog = new GridColumnChooser(catalogue, keys, options, this);
+    dialog->setObjectName(QStringLiteral("BulkPersonColumnSelector"));
+    dialog->setLayoutDirection(Qt::RightToLeft);
+    dialog->setModal(true);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->resize(460, qMax(320, int(window()->height() * 0.6)));
+    QPointer<ActivityBulkPerson> self(this);
+    connect(dialog, &QDialog::accepted, this, [self, dialog] {
+        if (self)
+            self->_applyColumns(dialog->result());
+    });
+    m_chooser = dialog;
+    dialog->open();
+}
+
+void ActivityBulkPerson::_applyColumns(const QStringList &keys)
+{
+    _stopEdit();
+    m_state->_columns.clear();
+    QStringList shown;
+    for (const BPColumn &c : m_state->_availableColumns())
+        if (keys.contains(c.key)) {
+            m_state->_columns.append(c);
+            shown << c.key;
+        }
+    m_model->setColumns(shown);
+    m_state->markVisibleStale();
+    m_state->_scheduleDraft();
+}
+
+void ActivityBulkPerson::_save()
+{
+    BPSaveDialogs::save(
+        this, m_state, [this] { _stopEdit(); },
+        [this] {
+            m_view->body()->viewport()->update();
+            m_view->names()->viewport()->update();
+            _scrollToFirstIssue();
+        },
+        [this] { Common::closePage(this); });
+}
+
+void ActivityBulkPerson::_scrollToFirstIssue()
+{
+    // One row above the first marked one stays in view.
+    const QList<BPRow *> &rows = m_state->_visible();
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (m_state->_rowHasError(*rows[i]) || m_state->_rowHasWarn(*rows[i])) {
+            QScrollBar *bar = m_view->body()->verticalScrollBar();
+            bar->setValue(std::clamp(int(i) * 48 - 48, bar->minimum(), bar->maximum()));
+            return;
+        }
+}
+
+void ActivityBulkPerson::_stopEdit()
+{
+    if (!m_view)
+        return;
+    for (QTableView *t : {m_view->body(), m_view->names()}) {
+        const QModelIndex c = t->currentIndex();
+        if (QWidget *editor = c.isValid() ? t->indexWidget(c) : nullptr)
+            QMetaObject::invokeMethod(t, "closeEditor", Q_ARG(QWidget *, editor),
+                                      Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+    }
+    m_state->_editing.clear();
+}
+
+void ActivityBulkPerson::_toast(const QString &text)
+{
+    if (isVisible() && m_notices)
+        m_notices->post(text);
+    else if (isVisible())
+        Common::showSnackBar(text);
+}
+
+void ActivityBulkPerson::_back()
+{
+    if (m_leaving)
+        return;
+    if (m_denied || m_state->filledCount() == 0) {
+        m_leaving = true;
+        Common::closePage(this);
+        return;
+    }
+    _askExit();
+}
+
+void ActivityBulkPerson::_askExit()
+{
+    QPointer<ActivityBulkPerson> self(this);
+    MyPopup::AlertOptions o;
+    o.desc =
+        m_state->_isEdit()
+            ? QStringLiteral(
+                "تغییرات ثبت‌نشده از بین می‌روند. از صفحه خارج می‌شوید؟")
+            : QStringLiteral(
+                "ردیف‌های ثبت‌نشده از بین می‌روند. از صفحه خارج می‌شوید؟");
+    o.yes = QStringLiteral("خروج");
+    o.no = QStringLiteral("انصراف");
+    o.title_icon = MyIcons::Kind::Exit;
+    o.yes_work = [self] {
+        if (!self)
+            return;
+        self->m_leaving = true;
+        Common::closePage(self);
+    };
+    MyPopup::dialogAlert(QStringLiteral("خروج از صفحه"), o);
+}
+
+void ActivityBulkPerson::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        _back();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+BPRow *ActivityBulkPerson::_rowAt(const QPoint &posInPage) const
+{
+    if (!m_view)
+        return nullptr;
+    const int viewRow = m_view->rowAt(m_view->mapFrom(this, posInPage));
+    return viewRow >= 0 ? rowOfView(viewRow) : nullptr;
+}
+
+void ActivityBulkPerson::_hover(const QPoint &posInPage)
+{
+    BPRow *row = _rowAt(posInPage);
+    m_state->_dragRowKey = row ? row->key : QString();
+    m_state->_dragOver = row == nullptr;
+    m_view->setDropRow(row ? m_model->viewRowOfGridRow(m_state->indexOf(row)) : -1);
+}
+
+void ActivityBulkPerson::clearDrag()
+{
+    m_state->_dragRowKey.clear();
+    m_state->_dragOver = false;
+    if (m_view)
+        m_view->setDropRow(-1);
+}
+
+void ActivityBulkPerson::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!m_view || !event->mimeData()->hasUrls())
+        return;
+    event->acceptProposedAction();
+    _hover(event->position().toPoint());
+}
+
+void ActivityBulkPerson::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!m_view)
+        return;
+    event->acceptProposedAction();
+    _hover(event->position().toPoint());
+}
+
+void ActivityBulkPerson::dragLeaveEvent(QDragLeaveEvent *) { clearDrag(); }
+
+void ActivityBulkPerson::dropEvent(QDropEvent *event)
+{
+    // Pictures and workbooks dropped here are taken in by the grid's import, which is not
+    // built yet.
+    event->ignore();
+    clearDrag();
+}
+
+void ActivityBulkPerson::attachEditor(QLineEdit *editor, const QString &rowKey, const BPColumn &column)
+{
+    editor->setObjectName(QStringLiteral("bulk_person_editor"));
+    m_state->_editing = rowKey + QLatin1Char('|') + column.key;
+    m_state->_armUndo(m_state->_editing);
+    QPointer<ActivityBulkPerson> self(this);
+    _ActivityBulkPersonState *s = m_state;
+    connect(editor, &QLineEdit::textChanged, s, [s, editor, rowKey, column] {
+        BPRow *row = s->rowByKey(rowKey);
+        if (row && editor->text() != s->_typed(*row, column))
+            s->_setFromEditor(*row, column, editor->text());
+    });
+    connect(editor, &QObject::destroyed, s, [self, rowKey, column] {
+        if (self)
+            self->editorClosed(rowKey, column);
+    });
+    QPointer<QLineEdit> guard(editor);
+    QTimer::singleShot(0, s, [guard, s, key = m_state->_editing] {
+        if (guard && s->_editing == key) {
+            guard->deselect();
+            guard->setCursorPosition(int(guard->text().size()));
+        }
+    });
+}
+
+void ActivityBulkPerson::editorClosed(const QString &rowKey, const BPColumn &column)
+{
+    if (m_state->_editing == rowKey + QLatin1Char('|') + column.key)
+        m_state->_editing.clear();
+    if (BPRow *row = m_state->rowByKey(rowKey))
+        repaintCell(row, column.key);
+}
+
+void ActivityBulkPerson::repaintCell(BPRow *row, const QString &columnKey)
+{
+    if (!m_model || m_leaving || !row)
+        return;
+    if (columnKey == m_state->_nameColumn.key) {
+        m_view->names()->viewport()->update();
+        return;
+    }
+    const int sr = m_state->store()->findRow(row->key);
+    const int sc = m_state->store()->findColumn(columnKey);
+    if (sr < 0 || sc < 0) {
+        m_view->body()->viewport()->update();
+        return;
+    }
+    GridCellStore::Change change;
+    change.row = sr;
+    change.col = sc;
+    m_model->entriesChanged({change});
+}
+
+void ActivityBulkPerson::continueBelow(int viewRow, int viewCol)
+{
+    QPointer<ActivityBulkPerson> self(this);
+    const bool names = viewCol < 0;
+    const auto go = [self, viewRow, viewCol, names] {
+        if (!self || self->m_model->rowCount() <= viewRow + 1)
+            return;
+        if (names)
+            self->startNameEdit(viewRow + 1);
+        else if (self->m_model->nextOpenRow(viewRow, viewCol) >= 0)
+            self->m_view->startEdit(self->m_model->nextOpenRow(viewRow, viewCol), viewCol);
+    };
+    if (viewRow + 1 >= m_model->rowCount())
+        m_state->_ensureTail(); // the last shown row: a tail row may join (add mode)
+    QTimer::singleShot(0, this, go);
+}
+
+void ActivityBulkPerson::startNameEdit(int viewRow)
+{
+    QTableView *names = m_view->names();
+    const QModelIndex i = names->model()->index(viewRow, 0);
+    if (!i.isValid())
+        return;
+    m_view->ensureRowVisible(viewRow);
+    names->setCurrentIndex(i);
+    names->edit(i);
+}
+
+bool ActivityBulkPerson::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!m_view)
+        return QWidget::eventFilter(watched, event);
+    QTableView *body = m_view->body();
+    if (watched == body && event->type() == QEvent::KeyPress && !m_view->editing()) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            _back();
+            return true;
+        }
+    }
+    if ((watched == body || watched == body->viewport()) && event->type() == QEvent::ContextMenu) {
+        // The long press of a touch screen: a right click or the menu key clears the cell.
+        auto *e = static_cast<QContextMenuEvent *>(event);
+        QModelIndex i = body->currentIndex();
+        if (e->reason() == QContextMenuEvent::Mouse)
+            i = body->indexAt(body->viewport()->mapFromGlobal(e->globalPos()));
+        if (i.isValid() && !m_view->editing()) {
+            BPRow *row = rowOfView(i.row());
+            const std::optional<BPColumn> column = bpColumnOf(m_model->column(i.column()));
+            if (row && column)
+                _longPress(*row, *column);
+        }
+        return true;
+    }
+    if (watched == m_view->names()->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        auto *m = static_cast<QMouseEvent *>(event);
+        const QModelIndex i = m_view->names()->indexAt(m->position().toPoint());
+        if (m->button() == Qt::LeftButton && i.isValid() && !m_view->collapsed()) {
+            startNameEdit(i.row());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,484 @@
+#include "bulk/screens/BAImportWizard.h"
+
+#include "core/MyColors.h"
+#include "core/MyIcons.h"
+#include "core/grid/BPText.h"
+#include "ui/CommonUi.h"
+#include "ui/FilledButton.h"
+#include "ui/MyPopup.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStandardItemModel>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+QString baWizardTitle() { return QStringLiteral("ورود اطلاعات از اکسل"); }
+
+// A one-line label that cuts its text with an ellipsis at its width.
+class BAWizardElided : public QLabel
+{
+public:
+    explicit BAWizardElided(const QString &text, QWidget *parent = nullptr) : QLabel(parent), m_full(text)
+    {
+        setToolTip(text.size() > 40 ? text.left(400) : QString());
+        setMinimumWidth(10);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    void setFull(const QString &text)
+    {
+        m_full = text;
+        update();
+    }
+    QString full() const { return m_full; }
+    QSize sizeHint() const override { return {60, fontMetrics().height() + 4}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::WindowText));
+        QString line = m_full;
+        line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeading,
+                   fontMetrics().elidedText(line.left(2000), Qt::ElideRight, width()));
+    }
+
+private:
+    QString m_full;
+};
+
+QLabel *baWizardLabel(const QString &text, bool bold = false, bool dim = false, int px = 13)
+{
+    auto *l = new QLabel(text);
+    l->setTextFormat(Qt::PlainText);
+    QFont f = l->font();
+    f.setPixelSize(px);
+    f.setBold(bold);
+    l->setFont(f);
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText,
+                 dim ? MyColors::withAlpha(MyColors::text_always_white(), 0.6) : MyColors::text_always_white());
+    l->setPalette(pal);
+    return l;
+}
+
+} // namespace
+
+BAImportCheckLine::BAImportCheckLine(const QString &label, bool value, std::function<void(bool)> action,
+                                     const QString &second, QWidget *parent)
+    : QAbstractButton(parent), m_value(value), m_second(second), m_action(std::move(action))
+{
+    setText(label);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (m_action)
+            m_action(!m_value);
+    });
+}
+
+void BAImportCheckLine::setValue(bool value)
+{
+    if (m_value == value)
+        return;
+    m_value = value;
+    update();
+}
+
+QSize BAImportCheckLine::sizeHint() const { return {300, m_second.isEmpty() ? 36 : 54}; }
+
+void BAImportCheckLine::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const int box = 18;
+    const QRect r = rect();
+    const int top = m_second.isEmpty() ? (r.height() - box) / 2 : 8;
+    const QRect b(rtl ? r.right() - box - 4 : r.left() + 4, top, box, box);
+    if (hasFocus()) {
+        p.setPen(QPen(MyColors::withAlpha(MyColors::color_attention(), 0.6), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(r.adjusted(1, 1, -1, -1), 6, 6);
+    }
+    if (m_value) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(MyColors::color_attention());
+        p.drawRoundedRect(b, 4, 4);
+        MyIcons::icon(MyIcons::Kind::Check, MyColors::textOn(MyColors::color_attention()), 14)
+            .paint(&p, b.adjusted(2, 2, -2, -2));
+    } else {
+        p.setPen(QPen(MyColors::withAlpha(MyColors::text_always_white(), 0.6), 1.6));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(b).adjusted(1, 1, -1, -1), 4, 4);
+    }
+    const QRect text = rtl ? QRect(r.left() + 4, top - 2, b.left() - 10 - r.left(), box + 4)
+                           : QRect(b.right() + 10, top - 2, r.right() - b.right() - 14, box + 4);
+    QFont f = font();
+    f.setPixelSize(13);
+    p.setFont(f);
+    p.setPen(MyColors::text_always_white());
+    p.drawText(text, Qt::AlignVCenter | Qt::AlignLeading,
+               QFontMetrics(f).elidedText(this->text(), Qt::ElideRight, text.width()));
+    if (!m_second.isEmpty()) {
+        f.setPixelSize(11);
+        p.setFont(f);
+        p.setPen(MyColors::withAlpha(MyColors::text_always_white(), 0.6));
+        const QRect second(text.left(), text.bottom() + 2, text.width(), r.height() - text.bottom() - 4);
+        p.drawText(second, Qt::AlignTop | Qt::AlignLeading | Qt::TextWordWrap, m_second);
+    }
+}
+
+BAImportWizardBody::BAImportWizardBody(const BATable &table, int dateType, int height, QWidget *parent)
+    : QWidget(parent), m_table(table), m_fields(BAImport::_offeredFields()), m_columns(BAImport::_columnCount(table)),
+      m_dateType(dateType)
+{
+    setObjectName(QStringLiteral("baImportWizard"));
+    setLayoutDirection(Qt::RightToLeft);
+    m_hasHeader = !table.isEmpty() && BAImport::_looksLikeHeader(table.first());
+    BAImport::_autoMap(m_table, m_columns, m_hasHeader, m_fields, m_mapping);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(8);
+    m_size = baWizardLabel(QString(), false, true, 12);
+    m_size->setObjectName(QStringLiteral("baImportSize"));
+    outer->addWidget(m_size);
+
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("baImportScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget;
+    content->setAutoFillBackground(false);
+    auto *col = new QVBoxLayout(content);
+    col->setContentsMargins(0, 0, 6, 0);
+    col->setSpacing(6);
+
+    m_header = new BAImportCheckLine(QStringLiteral("ردیف اول عنوان ستون است"), m_hasHeader,
+                                     [this](bool v) { setHasHeader(v); });
+    m_header->setObjectName(QStringLiteral("hasHeader"));
+    col->addWidget(m_header);
+    col->addWidget(baWizardLabel(QStringLiteral("هر ستون به کدام فیلد مربوط است؟"), true));
+
+    auto *lines = new QGridLayout;
+    lines->setHorizontalSpacing(8);
+    lines->setVerticalSpacing(4);
+    // One list of choices for every drop-down: a wide table makes many of them.
+    auto *choices = new QStandardItemModel(this);
+    const auto choice = [choices](const QString &text, const QString &key) {
+        auto *item = new QStandardItem(text);
+        item->setData(key, Qt::UserRole);
+        choices->appendRow(item);
+    };
+    choice(QStringLiteral("نادیده بگیر"), QString());
+    for (const BAImportField &f : m_fields)
+        choice(f.title, f.key);
+    for (int i = 0; i < m_columns; ++i) {
+        lines->addWidget(baWizardLabel(QString::number(i + 1), true, true, 12), i, 0);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(0);
+        auto *title = new BAWizardElided(BAImport::_cell(m_table.value(0), i).trimmed());
+        QFont tf = title->font();
+        tf.setBold(true);
+        tf.setPixelSize(12);
+        title->setFont(tf);
+        QPalette tp = title->palette();
+        tp.setColor(QPalette::WindowText, MyColors::text_always_white());
+        title->setPalette(tp);
+        m_titles.append(title);
+        texts->addWidget(title);
+        auto *samples = new BAWizardElided(BAImport::_samples(m_table, i, m_hasHeader));
+        samples->setObjectName(QStringLiteral("samples%1").arg(i));
+        QPalette sp = samples->palette();
+        sp.setColor(QPalette::WindowText, MyColors::withAlpha(MyColors::text_always_white(), 0.6));
+        samples->setPalette(sp);
+        QFont sf = samples->font();
+        sf.setPixelSize(11);
+        samples->setFont(sf);
+        texts->addWidget(samples);
+        m_titles.append(samples); // refreshed with the title option
+        lines->addLayout(texts, i, 1);
+        auto *arrow = new QLabel;
+        arrow->setPixmap(
+            MyIcons::icon(MyIcons::Kind::ArrowBack, MyColors::withAlpha(MyColors::text_always_white(), 0.6), 14)
+                .pixmap(14, 14));
+        lines->addWidget(arrow, i, 2);
+        auto *combo = new QComboBox;
+        combo->setObjectName(QStringLiteral("field%1").arg(i));
+        combo->setFocusPolicy(Qt::StrongFocus);
+        combo->setMinimumWidth(170);
+        combo->setModel(choices);
+        connect(combo, &QComboBox::activated, this, [this, i, combo](int index) {
+            if (!m_syncing)
+                choose(i, combo->itemData(index).toString());
+        });
+        m_combos.append(combo);
+        lines->addWidget(combo, i, 3);
+    }
+    lines->setColumnStretch(1, 1);
+    col->addLayout(lines);
+
+    const auto option = [this, col](const char *name, const QString &label, bool *flag, const QString &second = {}) {
+        auto *line = new BAImportCheckLine(
+            label, *flag,
+            [this, flag](bool v) {
+                *flag = v;
+                refresh();
+            },
+            second);
+        line->setObjectName(QString::fromLatin1(name));
+        m_checks.append(line);
+        col->addWidget(line);
+        return line;
+    };
+    option("skipNameless",
+           QStringLiteral("ردیف‌های بدون نام کالا نادیده گرفته شوند"),
+           &m_skipNameless);
+    option("replaceAll", QStringLiteral("جایگزین همه ردیف‌ها شود"), &m_replaceAll);
+    m_groups = option(
+        "createGroups", QStringLiteral("گروه‌های کالایی جدید ساخته شوند"), &m_createGroups,
+        QStringLiteral(
+            "اگر گروه کالایی در برنامه وجود نداشته باشد، ایجاد می‌شود. قالب: گروه اصلی / زیرگروه"));
+    option("rememberMapping", QStringLiteral("این تطبیق برای دفعات بعد ذخیره شود"), &m_rememberMapping);
+
+    col->addWidget(baWizardLabel(QStringLiteral("پیش‌نمایش"), true));
+    m_previewHolder = new QVBoxLayout;
+    m_previewHolder->setContentsMargins(0, 0, 0, 0);
+    col->addLayout(m_previewHolder);
+    col->addStretch(1);
+    scroll->setWidget(content);
+    outer->addWidget(scroll, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    auto *cancelButton = new QPushButton(QStringLiteral("انصراف"));
+    cancelButton->setObjectName(QStringLiteral("baImportCancel"));
+    cancelButton->setMinimumHeight(40);
+    connect(cancelButton, &QPushButton::clicked, this, [this] { cancel(); });
+    auto *applyButton = new FilledButton(QStringLiteral("اعمال کن"), MyIcons::Kind::Check, MyColors::color_attention(),
+                                         MyColors::textOn(MyColors::color_attention()));
+    applyButton->setObjectName(QStringLiteral("baImportApply"));
+    applyButton->setMinimumHeight(40);
+    connect(applyButton, &QPushButton::clicked, this, [this] { apply(); });
+    buttons->addWidget(applyButton, 1);
+    buttons->addWidget(cancelButton, 1);
+    m_apply = applyButton;
+    m_cancel = cancelButton;
+    outer->addLayout(buttons);
+
+    m_height = qMax(320, height);
+    setFixedHeight(m_height);
+    refresh();
+}
+
+QSize BAImportWizardBody::sizeHint() const { return {520, m_height}; }
+
+BAImportCheckLine *BAImportWizardBody::checkLine(const QString &objectName) const
+{
+    if (objectName == QLatin1String("hasHeader"))
+        return m_header;
+    for (BAImportCheckLine *c : m_checks)
+        if (c->objectName() == objectName)
+            return c;
+    return nullptr;
+}
+
+void BAImportWizardBody::setHasHeader(bool on)
+{
+    m_hasHeader = on;
+    m_mapping.clear();
+    BAImport::_autoMap(m_table, m_columns, m_hasHeader, m_fields, m_mapping);
+    refresh();
+}
+
+void BAImportWizardBody::choose(int column, const QString &key)
+{
+    if (key.isEmpty()) {
+        m_mapping.remove(column);
+    } else {
+        for (auto it = m_mapping.begin(); it != m_mapping.end();)
+            it = it.value() == key && it.key() != column ? m_mapping.erase(it) : std::next(it);
+        m_mapping.insert(column, key);
+    }
+    refresh();
+}
+
+void BAImportWizardBody::refresh()
+{
+    m_syncing = true;
+    const qsizetype rows = m_table.size() - (m_hasHeader ? 1 : 0);
+    m_size->setText(BPText::importRowsCols(int(qMax<qsizetype>(0, rows)), m_columns));
+    m_header->setValue(m_hasHeader);
+    for (int i = 0; i < m_columns; ++i) {
+        auto *title = static_cast<BAWizardElided *>(m_titles[2 * i]);
+        title->setVisible(m_hasHeader);
+        static_cast<BAWizardElided *>(m_titles[2 * i + 1])->setFull(BAImport::_samples(m_table, i, m_hasHeader));
+        QComboBox *combo = m_combos[i];
+        const int index = combo->findData(m_mapping.value(i));
+        combo->setCurrentIndex(index < 0 ? 0 : index);
+    }
+    bool grouped = false;
+    for (const QString &key : m_mapping)
+        grouped = grouped || key == QLatin1String("main_group");
+    m_groups->setVisible(grouped);
+    for (BAImportCheckLine *c : m_checks) {
+        const QString n = c->objectName();
+        c->setValue(n == QLatin1String("skipNameless")   ? m_skipNameless
+                    : n == QLatin1String("replaceAll")   ? m_replaceAll
+                    : n == QLatin1String("createGroups") ? m_createGroups
+                                                         : m_rememberMapping);
+    }
+    rebuildPreview();
+    m_syncing = false;
+}
+
+void BAImportWizardBody::rebuildPreview()
+{
+    if (m_preview)
+        m_preview->deleteLater();
+    m_preview = BAImport::_preview(m_table, m_mapping, m_hasHeader, m_fields);
+    m_preview->setObjectName(QStringLiteral("baImportPreview"));
+    m_previewHolder->addWidget(m_preview);
+}
+
+void BAImportWizardBody::apply()
+{
+    bool named = false;
+    for (const QString &key : m_mapping)
+        named = named || key == QLatin1String("name");
+    if (!named) {
+        MyPopup::message(baWizardTitle(), {.desc = QStringLiteral("حداقل یک ستون باید به فیلد «نام کالا» متصل شود."),
+                                           .title_icon = MyIcons::Kind::Warning});
+        return;
+    }
+    if (m_rememberMapping)
+        BAImport::_saveMapping(m_table, m_mapping, m_hasHeader);
+    const bool groups = m_createGroups && m_groups->isVisibleTo(this);
+    BAImportResult result =
+        BAImport::_build(m_table, m_mapping, m_hasHeader, m_skipNameless, groups, m_replaceAll, m_dateType);
+    if (auto f = std::exchange(finish, nullptr))
+        f(result);
+}
+
+void BAImportWizardBody::keyPressEvent(QKeyEvent *event)
+{
+    // Esc from any control of the wizard is its "انصراف" (a tap outside is not).
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        cancel();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void BAImportWizardBody::cancel()
+{
+    if (auto f = std::exchange(finish, nullptr))
+        f(std::nullopt);
+}
+
+namespace BAImport {
+
+QWidget *_check(const QString &label, bool value, std::function<void(bool)> action, const QString &second)
+{
+    return new BAImportCheckLine(label, value, std::move(action), second);
+}
+
+QWidget *_preview(const BATable &table, const BAImportMapping &mapping, bool hasHeader,
+                  const QList<BAImportField> &fields)
+{
+    if (mapping.isEmpty()) {
+        auto *none = baWizardLabel(QStringLiteral("نادیده بگیر"), false, true, 12);
+        return none;
+    }
+    auto *area = new QScrollArea;
+    area->setFrameShape(QFrame::NoFrame);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto *grid = new QWidget;
+    auto *g = new QGridLayout(grid);
+    g->setContentsMargins(0, 0, 0, 0);
+    g->setHorizontalSpacing(4);
+    g->setVerticalSpacing(2);
+    const auto titleOf = [&fields](const QString &key) {
+        for (const BAImportField &f : fields)
+            if (f.key == key)
+                return f.title;
+        return key;
+    };
+    int c = 0;
+    for (auto it = mapping.cbegin(); it != mapping.cend(); ++it, ++c) {
+        auto *head = new BAWizardElided(titleOf(it.value()));
+        QFont f = head->font();
+        f.setBold(true);
+        f.setPixelSize(12);
+        head->setFont(f);
+        QPalette p = head->palette();
+        p.setColor(QPalette::WindowText, MyColors::color_attention());
+        head->setPalette(p);
+        head->setFixedWidth(110);
+        g->addWidget(head, 0, c);
+        int line = 1;
+        for (qsizetype r = hasHeader ? 1 : 0; r < table.size() && line <= 3; ++r, ++line) {
+            auto *cell = new BAWizardElided(_cell(table[r], it.key()));
+            QFont cf = cell->font();
+            cf.setPixelSize(12);
+            cell->setFont(cf);
+            QPalette cp = cell->palette();
+            cp.setColor(QPalette::WindowText, MyColors::text_always_white());
+            cell->setPalette(cp);
+            cell->setFixedWidth(110);
+            g->addWidget(cell, line, c);
+        }
+    }
+    g->setColumnStretch(c, 1);
+    area->setWidget(grid);
+    area->setWidgetResizable(false);
+    grid->adjustSize();
+    area->setFixedHeight(grid->sizeHint().height() + 16);
+    return area;
+}
+
+MyPopupDialog *showWizardDialog(QWidget *context, const BATable &table, int dateType, Answer answer)
+{
+    if (table.isEmpty()) {
+        answer(std::nullopt);
+        return nullptr;
+    }
+    const int height = int(Common::getScreenHeight(context) * 0.62);
+    auto *body = new BAImportWizardBody(table, dateType, height);
+    MyPopupDialog *dialog = MyPopup::panel(baWizardTitle(), body, 520, false, MyIcons::Kind::GridView);
+    QPointer<MyPopupDialog> guard(dialog);
+    auto pending = std::make_shared<Answer>(std::move(answer));
+    body->finish = [guard, pending](const std::optional<BAImportResult> &result) {
+        const Answer a = std::exchange(*pending, nullptr);
+        if (guard)
+            guard->dismiss();
+        if (a)
+            a(result);
+    };
+    // Closed by other means (the program leaving the page): no rows.
+    dialog->setOnDismiss([pending] {
+        if (const Answer a = std::exchange(*pending, nullptr))
+            a(std::nullopt);
+    });
+    if (!body->findChildren<QComboBox *>().isEmpty())
+        body->findChildren<QComboBox *>().first()->setFocus();
+    return dialog;
+}
+
+} // namespace BAImport

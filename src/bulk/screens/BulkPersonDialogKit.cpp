@@ -1,0 +1,110 @@
+#include "bulk/screens/BulkPersonDialogKit.h"
+
+#include "core/MyColors.h"
+#include "core/MyIcons.h"
+#include "ui/AppFonts.h"
+#include "ui/CommonUi.h"
+#include "ui/MyPopup.h"
+#include "ui/MyText.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace BulkDialogKit {
+
+QWidget *titleRow(int iconKind, const QString &title, const QString &subtitle, QWidget *trailing)
+{
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("popupTitle"));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    auto *badge = new QLabel;
+    badge->setFixedSize(32, 32);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setPixmap(MyIcons::icon(MyIcons::Kind(iconKind), Qt::black, 18).pixmap(18, 18));
+    badge->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 16px;").arg(MyColors::css(MyColors::color_attention())));
+    layout->addWidget(badge);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    MyText::Options big;
+    big.size = 15;
+    big.bold = true;
+    big.color = MyColors::text_always_white();
+    auto *head = new MyText(title, big);
+    head->setObjectName(QStringLiteral("dialogTitle"));
+    texts->addWidget(head);
+    if (!subtitle.trimmed().isEmpty()) {
+        MyText::Options small;
+        small.size = 11.5;
+        small.color = MyColors::withAlpha(MyColors::text_always_white(), 0.65);
+        auto *sub = new MyText(subtitle, small);
+        sub->setObjectName(QStringLiteral("dialogSubtitle"));
+        sub->setWordWrap(false);
+        texts->addWidget(sub);
+    }
+    layout->addLayout(texts, 1);
+    if (trailing)
+        layout->addWidget(trailing);
+    return row;
+}
+
+QPushButton *button(const QString &text, const QString &objectName, const QColor &background, const QColor &foreground)
+{
+    auto *b = new QPushButton(text);
+    b->setObjectName(objectName);
+    b->setAutoDefault(false);
+    b->setFocusPolicy(Qt::TabFocus);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFont(AppFonts::font(13, true));
+    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 16px;"
+                                    " min-height: 32px; padding: 0 14px; }"
+                                    "QPushButton:focus { border: 1.5px solid %2; }")
+                         .arg(MyColors::css(background), MyColors::css(foreground)));
+    return b;
+}
+
+QPushButton *cancelButton()
+{
+    return button(QStringLiteral("انصراف"), QStringLiteral("dialogCancel"), Qt::transparent,
+                  MyColors::withAlpha(MyColors::text_always_white(), 0.75));
+}
+
+QPushButton *clearButton(const QString &text)
+{
+    return button(text, QStringLiteral("dialogClear"), Qt::transparent, QColor(0xff, 0x6e, 0x6a));
+}
+
+QPushButton *confirmButton()
+{
+    QPushButton *b =
+        button(QStringLiteral("تایید"), QStringLiteral("dialogConfirm"), MyColors::color_attention(), Qt::black);
+    b->setIcon(MyIcons::icon(MyIcons::Kind::Check, Qt::black, 16));
+    return b;
+}
+
+QWidget *footer(const QList<QPushButton *> &buttons)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 8, 0, 0);
+    layout->setSpacing(8);
+    layout->addStretch(1);
+    for (QPushButton *b : buttons)
+        layout->addWidget(b);
+    return row;
+}
+
+MyPopupDialog *dialog(QWidget *context, QWidget *title, QWidget *body, int width, std::function<void()> onDismiss)
+{
+    QWidget *host = context && context->window() ? context->window() : Common::hostWindow();
+    auto *d = new MyPopupDialog(host);
+    d->setContent(title, body, width, width);
+    d->setOnDismiss(std::move(onDismiss));
+    return d;
+}
+
+} // namespace BulkDialogKit
