@@ -355,9 +355,17 @@ std::unique_ptr<BARow> _ActivityBulkAddState::_makeRow(bool applyDefaults)
     return row;
 }
 
-void _ActivityBulkAddState::_applyDefaultsOn(BARow &)
+void _ActivityBulkAddState::_applyDefaultsOn(BARow &row)
 {
-    // The defaults dialog is not built yet: new rows start empty.
+    // Defaults fill empty open cells only, written as they are; they never replace a value.
+    for (const BAColumn &column : _allColumns()) {
+        const QString value = _defaults.valueFor(column.key);
+        if (value.trimmed().isEmpty() || !appliesTo(row, column) || _lockReason(row, column))
+            continue;
+        if (!_raw(row, column).trimmed().isEmpty())
+            continue;
+        _set(row, column, value);
+    }
 }
 
 void _ActivityBulkAddState::_addRows(int n)

@@ -2,6 +2,7 @@
 
 #include "bulk/BAColumns.h"
 #include "bulk/BADefaults.h"
+#include "bulk/BADefaultsResult.h"
 #include "bulk/BADraft.h"
 #include "bulk/BAImport.h"
 #include "bulk/BARow.h"
@@ -223,6 +224,16 @@ public:
     void _clearRow(BARow &row);
     void _insertBelow(BARow &row);
     void _duplicateRow(BARow &row);
+
+    // The defaults of new rows. The dialog comes through the page's hook; its result replaces
+    // the defaults and, when asked, fills the empty cells of the rows already in the grid.
+    using DefaultsAnswer = std::function<void(const std::optional<BADefaultsResult> &result)>;
+    std::function<void(const BADefaults &current, DefaultsAnswer answer)> _defaultsDialog;
+    void _openDefaults();
+    // One step without an undo step of its own; returns how many rows changed.
+    int _applyDefaultsResult(const BADefaultsResult &result);
+    // Every cell's text followed by "|", in the full column order: tells whether a row changed.
+    QString _rowSignature(const BARow &row);
 
     GridCellStore *store() { return &_store; }
     const GridCellStore *store() const { return &_store; }

@@ -116,7 +116,7 @@ public:
     // thumbnail, the issue mark, the more button, and the name's tile in the rest.
     struct Parts
     {
-        QRect number, arrow, thumb, mark, more, tile;
+        QRect check, number, arrow, thumb, mark, more, tile;
     };
     static Parts parts(const QRect &r, bool sku, bool collapsed)
     {
@@ -124,7 +124,9 @@ public:
         const int cy = r.center().y();
         int x = r.right() - 1;
         const int numberWidth = collapsed ? 22 : 26;
-        p.number = QRect(x - numberWidth, r.top(), numberWidth, r.height());
+        // The check box over the number.
+        p.check = QRect(x - numberWidth / 2 - 7, cy - 16, 14, 14);
+        p.number = QRect(x - numberWidth, cy, numberWidth, 16);
         x -= numberWidth + 1;
         if (sku) {
             x -= collapsed ? 4 : 10;
@@ -175,6 +177,7 @@ public:
         const int gridRow = m_page->gridModel()->gridRow(index.row());
         p->drawText(at.number, Qt::AlignCenter, QString::number(gridRow + 1));
         p->setRenderHint(QPainter::Antialiasing);
+        paintCheck(p, at.check, m_page->state()->_selected.contains(key));
         if (!at.arrow.isNull()) {
             // The diagonal arrow turned to point down and to the left, towards the variant.
             p->save();
@@ -255,6 +258,22 @@ public:
             for (auto it = map->lowerBound(prefix); it != map->end() && it.key().startsWith(prefix); ++it)
                 lines << it.value();
         return lines.join(QLatin1Char('\n'));
+    }
+
+    static void paintCheck(QPainter *p, const QRect &box, bool on)
+    {
+        p->save();
+        if (on) {
+            p->setPen(Qt::NoPen);
+            p->setBrush(MyColors::color_attention());
+        } else {
+            p->setPen(QPen(MyColors::text_gray(), 1.3));
+            p->setBrush(Qt::NoBrush);
+        }
+        p->drawRoundedRect(QRectF(box).adjusted(0.65, 0.65, -0.65, -0.65), 3, 3);
+        if (on)
+            MyIcons::paint(MyIcons::Kind::Check, *p, QRectF(box).adjusted(1.5, 1.5, -1.5, -1.5), Qt::black);
+        p->restore();
     }
 
     void paintThumb(QPainter *p, const QRect &box, const BARow &row, bool dragged) const
@@ -530,6 +549,7 @@ ActivityBulkAdd::ActivityBulkAdd(int startRows, QWidget *parent)
         m_count->setObjectName(QStringLiteral("bulkAddCount"));
         m_count->setTextFormat(Qt::PlainText);
         bar.btns = {m_count, m_advanced, BulkAddImportUi::menuButton(this), cols};
+        bar.btns.insert(bar.btns.size() - 1, _defaultsButton());
     }
     m_bar = new MyAppBar(bar);
     if (m_count) {
@@ -564,6 +584,7 @@ ActivityBulkAdd::ActivityBulkAdd(int startRows, QWidget *parent)
     skuDialogs.shown = [self] { return self && !self->m_leaving; };
     m_state->setSkuDialogs(std::move(skuDialogs));
     BulkAddImportUi::install(this);
+    _installDefaults();
     m_body = new QWidget;
     m_body->setObjectName(QStringLiteral("bulkAddBody"));
     auto *bodyLayout = new QVBoxLayout(m_body);
@@ -1175,6 +1196,10 @@ bool ActivityBulkAdd::eventFilter(QObject *watched, QEvent *event)
         const QPoint at = m->position().toPoint();
         const BANameDelegate::Parts parts = BANameDelegate::parts(
             i.isValid() ? m_view->names()->visualRect(i) : QRect(), row && row->isSku, m_view->collapsed());
+        if (m->button() == Qt::LeftButton && row && parts.check.adjusted(-5, -5, 5, 5).contains(at)) {
+            _toggleSelected(row);
+            return true;
+        }
         if (m->button() == Qt::LeftButton && row && !m_view->collapsed() && parts.more.contains(at)) {
             _rowMenu(row);
             return true;

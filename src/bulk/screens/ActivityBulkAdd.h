@@ -72,7 +72,14 @@ public:
     // The row menu (the name cell's more button, a right click or the menu key on the name):
     // the row's actions under its number and name. Returns the open menu.
     QWidget *_rowMenu(BARow *row);
+    // The row's check box: its key joins or leaves the selection (no step, no draft).
+    void _toggleSelected(BARow *row);
     void _askDeleteRow(BARow *row);
+    // The defaults dialog of new rows; its result is applied to the grid at once. The app
+    // bar's button opens it, and a menu entry may call it as well.
+    void openDefaults();
+    QToolButton *_defaultsButton();
+    void _installDefaults();
     // The unit sheet for a unit cell; its answer is written as one step.
     void _pickUnit(BARow *row, const BAColumn &column);
     // A multi-line cell in its dialog; a right click on the cell empties it without a step.

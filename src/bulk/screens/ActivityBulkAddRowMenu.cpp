@@ -154,3 +154,15 @@ void ActivityBulkAdd::_openLongText(BARow *row, const BAColumn &column)
                               self->m_state->_scheduleDraft();
                           });
 }
+
+void ActivityBulkAdd::_toggleSelected(BARow *row)
+{
+    if (!row || !m_view)
+        return;
+    const QString key = row->key();
+    if (!m_state->_selected.remove(key))
+        m_state->_selected.insert(key);
+    m_view->names()->viewport()->update();
+    m_view->body()->viewport()->update();
+    updateBar();
+}
