@@ -13,10 +13,12 @@
 #include "ui/MyPopup.h"
 #include "ui/MyText.h"
 
+#include <QAbstractButton>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -36,6 +38,24 @@ MyText *bulkAddDefaultsLabel(const QString &text, double size, double alpha, boo
     o.color = bulkAddDefaultsDim(alpha);
     return new MyText(text, o);
 }
+
+// A picker row: a framed tappable row on the dark panel (painted here, so that its texts keep
+// their own colours); Space takes it from the keyboard.
+class BulkAddDefaultsPickerRow : public QAbstractButton
+{
+public:
+    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QSize(200, 44); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(hasFocus() ? MyColors::color_attention() : bulkAddDefaultsDim(0.18), hasFocus() ? 1.5 : 1));
+        p.setBrush(bulkAddDefaultsDim(underMouse() ? 0.1 : 0.06));
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 10, 10);
+    }
+};
 
 // The working copy of the dialog and the flag of the rows already in the grid.
 struct BulkAddDefaultsWork
@@ -61,7 +81,7 @@ QWidget *BulkAddDefaults::_field(const QString &title, const QString &text,
     edit->setAccessibleName(title);
     edit->setPlaceholderText(title);
     edit->setFont(AppFonts::font(13));
-    edit->setMinimumHeight(36);
+    edit->setFixedHeight(38);
     if (options.number)
         edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     edit->setStyleSheet(
@@ -89,16 +109,13 @@ QWidget *BulkAddDefaults::_field(const QString &title, const QString &text,
 QWidget *BulkAddDefaults::_picker(const QString &title, const QString &value, MyIcons::Kind icon,
                                   std::function<void()> onTap)
 {
-    auto *button = new QPushButton;
+    auto *button = new BulkAddDefaultsPickerRow;
     button->setObjectName(QStringLiteral("defaultsPicker"));
     button->setAccessibleName(title);
-    button->setAutoDefault(false);
     button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setAttribute(Qt::WA_Hover);
     button->setMinimumHeight(44);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 10px; }"
-                                         "QPushButton:focus { border: 1.5px solid %3; }")
-                              .arg(MyColors::css(bulkAddDefaultsDim(0.06)), MyColors::css(bulkAddDefaultsDim(0.18)),
-                                   MyColors::css(MyColors::color_attention())));
     auto *row = new QHBoxLayout(button);
     row->setContentsMargins(10, 4, 10, 4);
     row->setSpacing(8);
@@ -121,7 +138,7 @@ QWidget *BulkAddDefaults::_picker(const QString &title, const QString &value, My
     row->addWidget(shown, 2);
     for (QWidget *w : button->findChildren<QWidget *>())
         w->setAttribute(Qt::WA_TransparentForMouseEvents);
-    QObject::connect(button, &QPushButton::clicked, button, [onTap] {
+    QObject::connect(button, &QAbstractButton::clicked, button, [onTap] {
         if (onTap)
             onTap();
     });
@@ -214,10 +231,10 @@ MyPopupDialog *BulkAddDefaults::show(QWidget *context, const BADefaults &current
         pair->setSpacing(10);
         pair->addWidget(_field(QStringLiteral("واحد شمارش"), d.unit, [work](const QString &t) { work->copy.unit = t; },
                                {QStringLiteral("unit_") + d.unit, false, QString(), units}),
-                        1);
+                        1, Qt::AlignTop);
         pair->addWidget(_field(QStringLiteral("درصد مالیات"), d.tax, [work](const QString &t) { work->copy.tax = t; },
                                {QStringLiteral("tax"), true, QString(), nullptr}),
-                        1);
+                        1, Qt::AlignTop);
         v->addLayout(pair);
         v->addWidget(_field(
             QStringLiteral("درصد سود پیش‌فرض"), d.margin,
