@@ -7,12 +7,18 @@
 // The undo snapshot of an 800-row grid with every column shown and ten filled cells a row (the
 // step taken when an editor opens there), median of 50, against the same texts held in plain
 // vectors made into a QJsonObject tree and written by QJsonDocument as compact text.
+//
+// The defaults applied to the rows already in the grid (unit, tax, group and store, the flag
+// on) over 5,000 product rows with names, median of 9 fresh grids, against writing the same
+// texts into the same cells of a bare GridCellStore.
 
 #include "common/BenchAccount.h"
 #include "common/Measure.h"
 
 #include "bulk/screens/ActivityBulkAdd.h"
+#include "core/grid/GridCellStore.h"
 #include "core/grid/GridModel.h"
+#include "db/DB.h"
 #include "ui/grid/GridView.h"
 
 #include <QApplication>
@@ -143,6 +149,55 @@ void snapshot800()
         std::printf("empty\n");
 }
 
+void defaults5000()
+{
+    // A second store brings the store column.
+    DB::insert(QStringLiteral("store"), {{"name", QStringLiteral("انبار شعبه")}}, false, false);
+    BADefaults d;
+    d.unit = QStringLiteral("عدد");
+    d.tax = QStringLiteral("9");
+    d.group = QStringLiteral("3|7");
+    d.store = QStringLiteral("2");
+    const QStringList keys = {QStringLiteral("unit"), QStringLiteral("tax"), QStringLiteral("main_group"),
+                              QStringLiteral("__store")};
+    std::vector<double> ours, base;
+    size_t sink = 0;
+    for (int sample = 0; sample < 9; ++sample) {
+        _ActivityBulkAddState s;
+        s.initState();
+        s._addRows(5000 - s.rowCount());
+        QStringList rowKeys;
+        for (int i = 0; i < s.rowCount(); ++i) {
+            s._set(*s.row(i), s._nameColumn, QStringLiteral("کالای ") + QString::number(i));
+            rowKeys << s.row(i)->key();
+        }
+        ours.push_back(measure::timeMs([&] { sink += size_t(s._applyDefaultsResult({d, true})); }));
+
+        GridCellStore bare;
+        for (const QString &k : rowKeys)
+            bare.setTyped(bare.internRow(k), bare.internColumn(QStringLiteral("name")), k);
+        base.push_back(measure::timeMs([&] {
+            for (const QString &k : rowKeys) {
+                const int r = bare.internRow(k);
+                for (const QString &c : keys) {
+                    const QString value = d.valueFor(c);
+                    if (c == QLatin1String("unit") || c == QLatin1String("tax"))
+                        bare.setTyped(r, bare.internColumn(c), value);
+                    else
+                        bare.setPicked(r, bare.internColumn(c), value);
+                }
+            }
+            sink += size_t(bare.size());
+        }));
+    }
+    const double a = measure::median(ours), b = measure::median(base);
+    std::printf("bulk_add_defaults_5000 %.3f ms\n", a);
+    std::printf("bulk_add_defaults_5000_bare %.3f ms\n", b);
+    std::printf("ratio bulk_add_defaults_5000 %.2f\n", a / b);
+    if (sink == 0)
+        std::printf("empty\n");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -160,5 +215,7 @@ int main(int argc, char **argv)
     std::printf("ratio bulk_add_keystroke %.2f\n", many / few);
     std::fflush(stdout);
     snapshot800();
+    std::fflush(stdout);
+    defaults5000();
     return 0;
 }

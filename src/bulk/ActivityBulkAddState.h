@@ -67,6 +67,8 @@ public:
     };
     CellRef _ctrl(const BARow &row, const BAColumn &column);
     void _set(BARow &row, const BAColumn &column, const QString &text);
+    // _set on a cell already found, with the text in the form the cell stores.
+    void _setAt(BARow &row, CellRef ref, const BAColumn &column, const QString &value);
     // What the open editor holds now, written as it is (the editor regroups numbers itself).
     void _setFromEditor(BARow &row, const BAColumn &column, const QString &text);
     void _onTyped(BARow &row, const BAColumn &column);
@@ -86,6 +88,16 @@ public:
     qint64 _newId(bool sku = false);
     std::unique_ptr<BARow> _makeRow(bool applyDefaults = true);
     void _applyDefaultsOn(BARow &row);
+    // The columns of the full list that have a default, with it, in order; and the filling of
+    // one row's empty open cells from them (true when a cell was written).
+    struct DefaultCell
+    {
+        BAColumn column;
+        QString value; // in the form the cell stores
+        int col = -1; // the column's id in the store
+    };
+    QList<DefaultCell> _defaultCells();
+    bool _fillDefaults(BARow &row, const QList<DefaultCell> &cells, int storeRow = -1);
     // Adds up to n rows with the defaults, stopping at the row limit (with a notice).
     void _addRows(int n);
     BARow *_parentOf(const BARow &row) const;
