@@ -370,8 +370,7 @@ QList<_ActivityBulkAddState::DefaultCell> _ActivityBulkAddState::_defaultCells()
         if (value.trimmed().isEmpty())
             continue;
         // The stored form as _set makes it, once for every row.
-        const QString stored =
-            column.isTextValue() && column.isNumeric() ? BEThousandFormatter::pretty(value) : value;
+        const QString stored = column.isTextValue() && column.isNumeric() ? BEThousandFormatter::pretty(value) : value;
         out.append({column, stored, _store.internColumn(column.key)});
     }
     return out;

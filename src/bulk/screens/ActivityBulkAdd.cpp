@@ -30,6 +30,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QImageReader>
 #include <QPainter>
 #include <QScrollBar>
 #include <QShortcut>
@@ -282,14 +283,24 @@ public:
         p->setBrush(dragged ? MyColors::color_attention() : MyColors::withAlpha(MyColors::color_primary(), 0.3));
         p->drawRoundedRect(box, 6, 6);
         QPixmap pic;
-        if (!row.image.isEmpty()) {
+        // The row's bytes, else (a row that has a picture without its bytes here) the file at
+        // its picture address.
+        if (!row.image.isEmpty() || row.hasImage) {
             const QString cacheKey = row.key() + QLatin1Char('#') + QString::number(row.imageVersion);
             // A few screenfuls of thumbnails are kept; older ones are made again when shown.
             if (m_thumbs.size() > 200 && !m_thumbs.contains(cacheKey))
                 m_thumbs.clear();
             auto it = m_thumbs.find(cacheKey);
             if (it == m_thumbs.end()) {
-                QImage img = QImage::fromData(row.image);
+                QImage img;
+                if (!row.image.isEmpty()) {
+                    img = QImage::fromData(row.image);
+                } else {
+                    QImageReader reader(m_page->state()->_imgAddress(row));
+                    if (reader.size().isValid())
+                        reader.setScaledSize(reader.size().scaled(box.size() * 2, Qt::KeepAspectRatio));
+                    img = reader.read();
+                }
                 QPixmap made;
                 if (!img.isNull())
                     made =

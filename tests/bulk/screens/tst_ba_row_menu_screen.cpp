@@ -12,7 +12,11 @@
 #include "ui/MyText.h"
 #include "ui/grid/GridView.h"
 
+#include <QBuffer>
 #include <QContextMenuEvent>
+#include <QLabel>
+#include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
@@ -146,6 +150,61 @@ private slots:
         QCOMPARE(s->rowCount(), 4);
         QCOMPARE(s->_raw(*s->row(0), s->_nameColumn), QStringLiteral("کفش"));
         QCOMPARE(page->gridView()->names()->model()->rowCount(), 4);
+    }
+
+    void thumbnailsFromBytesOrTheFile()
+    {
+        ActivityBulkAdd *page = openPage();
+        QVERIFY(page);
+        _ActivityBulkAddState *s = page->state();
+        QImage red(100, 100, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        red.save(&buffer, "PNG");
+        s->_setPicture(*s->row(0), bytes);
+        // A row that has a picture without its bytes shows the file at its address.
+        const QString file = s->_imgAddress(*s->row(1));
+        QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+        QImage blue(100, 100, QImage::Format_RGB32);
+        blue.fill(Qt::blue);
+        QVERIFY(blue.save(file, "JPG"));
+        s->row(1)->hasImage = true;
+        page->refreshRows();
+        ScreenHost::settle();
+        QTableView *names = page->gridView()->names();
+        const QImage shot = names->viewport()->grab().toImage();
+        const auto centre = [&](int viewRow) {
+            const QRect r = names->visualRect(names->model()->index(viewRow, 0));
+            // The thumbnail stands after the number, 34 pixels square.
+            return shot.pixelColor(QPoint(r.right() - 45, r.center().y()) * shot.devicePixelRatio());
+        };
+        QVERIFY2(centre(0).red() > 200 && centre(0).blue() < 60, qPrintable(centre(0).name()));
+        QVERIFY2(centre(1).blue() > 200 && centre(1).red() < 60, qPrintable(centre(1).name()));
+        QVERIFY2(centre(2).blue() < 200 || centre(2).red() > 60, qPrintable(centre(2).name()));
+        QFile::remove(file);
+    }
+
+    void checkBoxSelectsTheRow()
+    {
+        ActivityBulkAdd *page = openPage();
+        QVERIFY(page);
+        _ActivityBulkAddState *s = page->state();
+        QTableView *names = page->gridView()->names();
+        const QRect r = names->visualRect(names->model()->index(1, 0));
+        // The box stands over the row's number at the leading edge.
+        const QPoint box(r.right() - 14, r.center().y() - 9);
+        const int tick = s->_historyTick();
+        QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, box);
+        ScreenHost::settle();
+        QCOMPARE(s->_selected, QSet<QString>{s->row(1)->key()});
+        QVERIFY(page->countLine()->text().contains(QStringLiteral("1")));
+        QVERIFY(page->editingKey().isEmpty()); // no editor opened by the tap
+        QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, box);
+        ScreenHost::settle();
+        QVERIFY(s->_selected.isEmpty());
+        QCOMPARE(s->_historyTick(), tick);
     }
 
     void moreButtonOpensTheMenu()
