@@ -136,8 +136,11 @@ QWidget *BulkAddDefaults::_picker(const QString &title, const QString &value, My
     shown->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     shown->setMinimumWidth(60);
     row->addWidget(shown, 2);
-    for (QWidget *w : button->findChildren<QWidget *>())
+    // The texts take their own colour, not the button text colour of the row they stand in.
+    for (QWidget *w : button->findChildren<QWidget *>()) {
         w->setAttribute(Qt::WA_TransparentForMouseEvents);
+        w->setForegroundRole(QPalette::WindowText);
+    }
     QObject::connect(button, &QAbstractButton::clicked, button, [onTap] {
         if (onTap)
             onTap();
