@@ -371,7 +371,23 @@ void MyPopupDialog::relayout()
             std::min(panelWidth + m_scroll->verticalScrollBar()->sizeHint().width(), std::max(1, avail.width()));
     QRect geometry(0, 0, panelWidth, height);
     geometry.moveCenter(rect().center());
+    if (m_anchor) {
+        // Beside the anchor: on its left when there is room (the text runs right to left),
+        // else on its right, else over it; level with its top, within the free area.
+        const QRect a(mapFromGlobal(m_anchor->topLeft()), m_anchor->size());
+        int x = a.left() - 8 - panelWidth;
+        if (x < avail.left())
+            x = a.right() + 9 <= avail.right() - panelWidth ? a.right() + 9 : a.center().x() - panelWidth / 2;
+        geometry.moveTopLeft({std::clamp(x, avail.left(), std::max(avail.left(), avail.right() - panelWidth)),
+                              std::clamp(a.top(), avail.top(), std::max(avail.top(), avail.bottom() - height))});
+    }
     m_panel->setGeometry(geometry);
+}
+
+void MyPopupDialog::setAnchor(const QRect &globalRect)
+{
+    m_anchor = globalRect.isValid() ? std::optional<QRect>(globalRect) : std::nullopt;
+    relayout();
 }
 
 // ---------------------------------------------------------------------------------------------

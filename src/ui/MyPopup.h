@@ -42,6 +42,9 @@ public:
     void open();
     // Fits the panel to its content again, after the body changed its size.
     void relayout();
+    // Places the panel beside a rectangle of the screen (a cell it belongs to) instead of in the
+    // middle; it stays inside the window.
+    void setAnchor(const QRect &globalRect);
 
     // Runs a button's work unless an earlier run is still going. Sync work ends when it
     // returns; async work ends when it calls the routine it was given.
@@ -66,6 +69,7 @@ private:
     QWidget *m_body = nullptr;
     int m_minBodyWidth = 280;
     int m_maxBodyWidth = 420;
+    std::optional<QRect> m_anchor; // global
     bool m_outsideCloses = true;
     bool m_pressedOutside = false;
     bool m_dismissed = false;

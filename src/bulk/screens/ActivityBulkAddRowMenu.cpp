@@ -115,20 +115,32 @@ void ActivityBulkAdd::_pickUnit(BARow *row, const BAColumn &column)
     _stopEdit();
     QPointer<ActivityBulkAdd> self(this);
     const QString key = row->key();
-    BulkAddUnits::show(this, m_state->_raw(*row, column), column.title,
-                       [self, key, column](const std::optional<QString> &unit) {
-                           if (!self || self->m_leaving || !unit)
-                               return;
-                           BARow *r = self->m_state->rowByKey(key);
-                           if (!r || self->m_state->_raw(*r, column) == *unit)
-                               return;
-                           const QString cell = _ActivityBulkAddState::_ck(*r, column);
-                           self->m_state->_armUndo(cell);
-                           self->m_state->_set(*r, column, *unit);
-                           self->m_state->_commitArmedUndo(cell);
-                           self->repaintCell(r, column.key);
-                           self->m_state->_scheduleDraft();
-                       });
+    // The sheet stands beside the cell when the cell is on screen.
+    QRect beside;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        if (m_model->column(c).key == column.key)
+            for (int r = 0; r < m_model->rowCount(); ++r)
+                if (rowOfView(r) == row) {
+                    const QRect cell = m_view->body()->visualRect(m_model->index(r, c));
+                    if (cell.intersects(m_view->body()->viewport()->rect()))
+                        beside = QRect(m_view->body()->viewport()->mapToGlobal(cell.topLeft()), cell.size());
+                }
+    BulkAddUnits::show(
+        this, m_state->_raw(*row, column), column.title,
+        [self, key, column](const std::optional<QString> &unit) {
+            if (!self || self->m_leaving || !unit)
+                return;
+            BARow *r = self->m_state->rowByKey(key);
+            if (!r || self->m_state->_raw(*r, column) == *unit)
+                return;
+            const QString cell = _ActivityBulkAddState::_ck(*r, column);
+            self->m_state->_armUndo(cell);
+            self->m_state->_set(*r, column, *unit);
+            self->m_state->_commitArmedUndo(cell);
+            self->repaintCell(r, column.key);
+            self->m_state->_scheduleDraft();
+        },
+        beside);
 }
 
 void ActivityBulkAdd::_openLongText(BARow *row, const BAColumn &column)

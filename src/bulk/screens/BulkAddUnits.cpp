@@ -108,7 +108,8 @@ const QStringList &BulkAddUnits::common()
     return units;
 }
 
-MyPopupDialog *BulkAddUnits::show(QWidget *, const QString &current, const QString &title, Answer answer)
+MyPopupDialog *BulkAddUnits::show(QWidget *, const QString &current, const QString &title, Answer answer,
+                                  const QRect &beside)
 {
     const QStringList usedUnits = used();
     QStringList rest;
@@ -194,6 +195,8 @@ MyPopupDialog *BulkAddUnits::show(QWidget *, const QString &current, const QStri
     QObject::connect(field, &QLineEdit::returnPressed, field, [give, field] { give(field->text().trimmed()); });
     QObject::connect(clear, &QPushButton::clicked, clear, [give] { give(QString()); });
     dialog->setOnDismiss([once] { once->give(std::nullopt); });
+    if (beside.isValid())
+        dialog->setAnchor(beside);
     field->setFocus();
     return dialog;
 }

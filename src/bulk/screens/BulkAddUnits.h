@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -23,5 +24,7 @@ public:
     static const QStringList &common();
     // The sheet. `answer` runs once: with a unit (trimmed), with "" for "حذف همه", or with none
     // when the sheet is dismissed. An empty title is "واحد شمارش".
-    static MyPopupDialog *show(QWidget *context, const QString &current, const QString &title, Answer answer);
+    // `beside` (global) places the sheet next to the cell it fills; without it the sheet is centred.
+    static MyPopupDialog *show(QWidget *context, const QString &current, const QString &title, Answer answer,
+                               const QRect &beside = QRect());
 };

@@ -10,11 +10,14 @@
 #include "bulk/screens/BulkScreens.h"
 #include "core/ScreenHooks.h"
 #include "db/DB.h"
+#include "core/grid/GridModel.h"
 #include "ui/MyPopup.h"
+#include "ui/grid/GridView.h"
 
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPushButton>
+#include <QTableView>
 #include <QtTest>
 
 namespace {
@@ -213,6 +216,48 @@ private slots:
         MyPopup::topmost()->dismiss();
         ScreenHost::settle();
         QCOMPARE(s->_raw(*s->row(0), unit), QStringLiteral("عدد"));
+    }
+
+    void sheetStandsBesideTheCell()
+    {
+        // A window with room beside the cell.
+        host.close();
+        QVERIFY(host.open(1400, 900));
+        ScreenHooks::open(QStringLiteral("ActivityBulkAdd.open"));
+        ScreenHost::settle();
+        auto *page = host.top<ActivityBulkAdd>();
+        QVERIFY(page);
+        _ActivityBulkAddState *s = page->state();
+        const BAColumn unit = *BAColumns::byKey(QStringLiteral("unit"));
+        page->_applyColumns({unit});
+        ScreenHost::settle();
+        QTableView *body = page->gridView()->body();
+        const QRect cell = body->visualRect(page->gridModel()->index(1, 0));
+        const QRect cellOnScreen(body->viewport()->mapToGlobal(cell.topLeft()), cell.size());
+        page->_pickUnit(s->row(1), unit);
+        ScreenHost::settle();
+        MyPopupDialog *d = MyPopup::topmost();
+        QVERIFY(d);
+        const QRect panel(d->panel()->mapToGlobal(QPoint(0, 0)), d->panel()->size());
+        QVERIFY2(!panel.intersects(cellOnScreen), "the sheet covers its cell");
+        // Level with the cell, next to its side.
+        QCOMPARE(panel.top(), cellOnScreen.top());
+        QVERIFY2(qAbs(panel.right() + 9 - cellOnScreen.left()) <= 2
+                     || qAbs(panel.left() - cellOnScreen.right() - 9) <= 2,
+                 qPrintable(QStringLiteral("%1..%2 beside %3..%4")
+                                .arg(panel.left())
+                                .arg(panel.right())
+                                .arg(cellOnScreen.left())
+                                .arg(cellOnScreen.right())));
+        QVERIFY(panel.width() < host.window()->width() / 2 + 100); // not stretched
+        d->dismiss();
+        ScreenHost::settle();
+        // From the defaults dialog, with no cell, it stands in the middle.
+        BulkAddUnits::show(nullptr, QString(), QString(), {});
+        ScreenHost::settle();
+        MyPopupDialog *centred = MyPopup::topmost();
+        const QPoint mid = centred->panel()->geometry().center();
+        QVERIFY(qAbs(mid.x() - centred->rect().center().x()) <= 1);
     }
 };
 
