@@ -12,6 +12,10 @@
 // account of 50,000 products (--products n), median of 7 runs on a fresh grid each, against a
 // bare loop that reads the stored barcodes once into a hash set and makes 5,000 EAN-13 codes
 // checked against it and against a set of the page's codes. --only gen_barcodes runs it alone.
+//
+// The defaults applied to the rows already in the grid (unit, tax, group and store, the flag
+// on) over 5,000 product rows with names, median of 9 fresh grids, against writing the same
+// texts into the same cells of a bare GridCellStore.
 
 #include "common/BenchAccount.h"
 #include "common/FixtureData.h"
@@ -21,6 +25,7 @@
 #include "db/DB.h"
 
 #include "bulk/screens/ActivityBulkAdd.h"
+#include "core/grid/GridCellStore.h"
 #include "core/grid/GridModel.h"
 #include "ui/grid/GridView.h"
 
@@ -210,6 +215,55 @@ void genBarcodes5000(int products)
         std::printf("empty\n");
 }
 
+void defaults5000()
+{
+    // A second store brings the store column.
+    DB::insert(QStringLiteral("store"), {{"name", QStringLiteral("انبار شعبه")}}, false, false);
+    BADefaults d;
+    d.unit = QStringLiteral("عدد");
+    d.tax = QStringLiteral("9");
+    d.group = QStringLiteral("3|7");
+    d.store = QStringLiteral("2");
+    const QStringList keys = {QStringLiteral("unit"), QStringLiteral("tax"), QStringLiteral("main_group"),
+                              QStringLiteral("__store")};
+    std::vector<double> ours, base;
+    size_t sink = 0;
+    for (int sample = 0; sample < 9; ++sample) {
+        _ActivityBulkAddState s;
+        s.initState();
+        s._addRows(5000 - s.rowCount());
+        QStringList rowKeys;
+        for (int i = 0; i < s.rowCount(); ++i) {
+            s._set(*s.row(i), s._nameColumn, QStringLiteral("کالای ") + QString::number(i));
+            rowKeys << s.row(i)->key();
+        }
+        ours.push_back(measure::timeMs([&] { sink += size_t(s._applyDefaultsResult({d, true})); }));
+
+        GridCellStore bare;
+        for (const QString &k : rowKeys)
+            bare.setTyped(bare.internRow(k), bare.internColumn(QStringLiteral("name")), k);
+        base.push_back(measure::timeMs([&] {
+            for (const QString &k : rowKeys) {
+                const int r = bare.internRow(k);
+                for (const QString &c : keys) {
+                    const QString value = d.valueFor(c);
+                    if (c == QLatin1String("unit") || c == QLatin1String("tax"))
+                        bare.setTyped(r, bare.internColumn(c), value);
+                    else
+                        bare.setPicked(r, bare.internColumn(c), value);
+                }
+            }
+            sink += size_t(bare.size());
+        }));
+    }
+    const double a = measure::median(ours), b = measure::median(base);
+    std::printf("bulk_add_defaults_5000 %.3f ms\n", a);
+    std::printf("bulk_add_defaults_5000_bare %.3f ms\n", b);
+    std::printf("ratio bulk_add_defaults_5000 %.2f\n", a / b);
+    if (sink == 0)
+        std::printf("empty\n");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -238,5 +292,7 @@ int main(int argc, char **argv)
     snapshot800();
     std::fflush(stdout);
     genBarcodes5000(products);
+    std::fflush(stdout);
+    defaults5000();
     return 0;
 }

@@ -151,20 +151,24 @@ _ActivityBulkAddState::CellRef _ActivityBulkAddState::_ctrl(const BARow &row, co
 
 void _ActivityBulkAddState::_set(BARow &row, const BAColumn &column, const QString &text)
 {
-    const CellRef ref = _ctrl(row, column);
+    const QString value = column.isTextValue() && column.isNumeric() ? BEThousandFormatter::pretty(text) : text;
+    _setAt(row, _ctrl(row, column), column, value);
+}
+
+void _ActivityBulkAddState::_setAt(BARow &row, CellRef ref, const BAColumn &column, const QString &value)
+{
     if (column.isTextValue()) {
-        const QString value = column.isNumeric() ? BEThousandFormatter::pretty(text) : text;
-        if (_store.typed(ref.row, ref.col) == value)
+        if (!_store.setTyped(ref.row, ref.col, value))
             return;
-        _store.setTyped(ref.row, ref.col, value);
-        _caretAtEnd.remove(_ck(row, column));
+        if (!_caretAtEnd.isEmpty())
+            _caretAtEnd.remove(_ck(row, column));
         _onTyped(row, column);
         return;
     }
-    if (text.trimmed().isEmpty())
+    if (value.trimmed().isEmpty())
         _store.setPicked(ref.row, ref.col, std::nullopt);
     else
-        _store.setPicked(ref.row, ref.col, text);
+        _store.setPicked(ref.row, ref.col, value);
 }
 
 void _ActivityBulkAddState::_setFromEditor(BARow &row, const BAColumn &column, const QString &text)
@@ -178,7 +182,8 @@ void _ActivityBulkAddState::_onTyped(BARow &row, const BAColumn &column)
 {
     if (_filling)
         return;
-    _commitArmedUndo(_ck(row, column));
+    if (m_history->armed())
+        _commitArmedUndo(_ck(row, column));
     if (column.key == QLatin1String("name"))
         noteName(row);
     _scheduleDraft();
@@ -355,9 +360,39 @@ std::unique_ptr<BARow> _ActivityBulkAddState::_makeRow(bool applyDefaults)
     return row;
 }
 
-void _ActivityBulkAddState::_applyDefaultsOn(BARow &)
+void _ActivityBulkAddState::_applyDefaultsOn(BARow &row) { _fillDefaults(row, _defaultCells()); }
+
+QList<_ActivityBulkAddState::DefaultCell> _ActivityBulkAddState::_defaultCells()
 {
-    // The defaults dialog is not built yet: new rows start empty.
+    QList<DefaultCell> out;
+    for (const BAColumn &column : _allColumns()) {
+        const QString value = _defaults.valueFor(column.key);
+        if (value.trimmed().isEmpty())
+            continue;
+        // The stored form as _set makes it, once for every row.
+        const QString stored = column.isTextValue() && column.isNumeric() ? BEThousandFormatter::pretty(value) : value;
+        out.append({column, stored, _store.internColumn(column.key)});
+    }
+    return out;
+}
+
+bool _ActivityBulkAddState::_fillDefaults(BARow &row, const QList<DefaultCell> &cells, int storeRow)
+{
+    // Defaults fill empty open cells only, written as they are; they never replace a value.
+    bool wrote = false;
+    const int r = storeRow >= 0 ? storeRow : _store.internRow(row.key());
+    for (const DefaultCell &cell : cells) {
+        const BAColumn &column = cell.column;
+        if (!appliesTo(row, column) || _lockReason(row, column))
+            continue;
+        const QString now =
+            column.isTextValue() ? _store.typed(r, cell.col) : _store.picked(r, cell.col).value_or(QString());
+        if (!now.trimmed().isEmpty())
+            continue;
+        _setAt(row, {r, cell.col}, column, cell.value);
+        wrote = true;
+    }
+    return wrote;
 }
 
 void _ActivityBulkAddState::_addRows(int n)

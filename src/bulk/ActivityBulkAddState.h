@@ -2,6 +2,7 @@
 
 #include "bulk/BAColumns.h"
 #include "bulk/BADefaults.h"
+#include "bulk/BADefaultsResult.h"
 #include "bulk/BADraft.h"
 #include "bulk/BAImport.h"
 #include "bulk/BARow.h"
@@ -66,6 +67,8 @@ public:
     };
     CellRef _ctrl(const BARow &row, const BAColumn &column);
     void _set(BARow &row, const BAColumn &column, const QString &text);
+    // _set on a cell already found, with the text in the form the cell stores.
+    void _setAt(BARow &row, CellRef ref, const BAColumn &column, const QString &value);
     // What the open editor holds now, written as it is (the editor regroups numbers itself).
     void _setFromEditor(BARow &row, const BAColumn &column, const QString &text);
     void _onTyped(BARow &row, const BAColumn &column);
@@ -85,6 +88,16 @@ public:
     qint64 _newId(bool sku = false);
     std::unique_ptr<BARow> _makeRow(bool applyDefaults = true);
     void _applyDefaultsOn(BARow &row);
+    // The columns of the full list that have a default, with it, in order; and the filling of
+    // one row's empty open cells from them (true when a cell was written).
+    struct DefaultCell
+    {
+        BAColumn column;
+        QString value; // in the form the cell stores
+        int col = -1; // the column's id in the store
+    };
+    QList<DefaultCell> _defaultCells();
+    bool _fillDefaults(BARow &row, const QList<DefaultCell> &cells, int storeRow = -1);
     // Adds up to n rows with the defaults, stopping at the row limit (with a notice).
     void _addRows(int n);
     // Empties the grid after an undo step: five fresh rows with the defaults.
@@ -254,6 +267,23 @@ public:
     // "bar_code", else in either code column.
     bool _codeUsedInPage(const QString &code, const BAColumn &column, const BARow *exceptRow) const;
     QString _lastCodePrefix;
+    // The row menu's own actions. Deleting a product row takes its variants along and leaves
+    // one fresh row when none is left; clearing keeps the row's kind, id, picture and variants;
+    // a duplicate is a simple product row without code, barcode or picture.
+    void _deleteRow(BARow &row);
+    void _clearRow(BARow &row);
+    void _insertBelow(BARow &row);
+    void _duplicateRow(BARow &row);
+
+    // The defaults of new rows. The dialog comes through the page's hook; its result replaces
+    // the defaults and, when asked, fills the empty cells of the rows already in the grid.
+    using DefaultsAnswer = std::function<void(const std::optional<BADefaultsResult> &result)>;
+    std::function<void(const BADefaults &current, DefaultsAnswer answer)> _defaultsDialog;
+    void _openDefaults();
+    // One step without an undo step of its own; returns how many rows changed.
+    int _applyDefaultsResult(const BADefaultsResult &result);
+    // Every cell's text followed by "|", in the full column order: tells whether a row changed.
+    QString _rowSignature(const BARow &row);
 
     GridCellStore *store() { return &_store; }
     const GridCellStore *store() const { return &_store; }

@@ -381,6 +381,15 @@ void MyPopupDialog::relayout()
         else
             geometry.moveRight(std::min(rect().right() - 8, a.right()));
         geometry.setHeight(std::min(height, rect().bottom() - 8 - geometry.top()));
+    } else if (m_anchorRect) {
+        // Beside the anchor: on its left when there is room (the text runs right to left),
+        // else on its right, else over it; level with its top, within the free area.
+        const QRect a(mapFromGlobal(m_anchorRect->topLeft()), m_anchorRect->size());
+        int x = a.left() - 8 - panelWidth;
+        if (x < avail.left())
+            x = a.right() + 9 <= avail.right() - panelWidth ? a.right() + 9 : a.center().x() - panelWidth / 2;
+        geometry.moveTopLeft({std::clamp(x, avail.left(), std::max(avail.left(), avail.right() - panelWidth)),
+                              std::clamp(a.top(), avail.top(), std::max(avail.top(), avail.bottom() - height))});
     }
     m_panel->setGeometry(geometry);
 }
@@ -389,6 +398,12 @@ void MyPopupDialog::setAnchor(QWidget *anchor)
 {
     m_anchor = anchor;
     m_minBodyWidth = 0;
+    relayout();
+}
+
+void MyPopupDialog::setAnchorRect(const QRect &globalRect)
+{
+    m_anchorRect = globalRect.isValid() ? std::optional<QRect>(globalRect) : std::nullopt;
     relayout();
 }
 

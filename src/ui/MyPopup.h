@@ -44,6 +44,9 @@ public:
     void relayout();
     // The panel at its body's natural width under the given button, instead of centred.
     void setAnchor(QWidget *anchor);
+    // Places the panel beside a rectangle of the screen (a cell it belongs to) instead of in the
+    // middle; it stays inside the window.
+    void setAnchorRect(const QRect &globalRect);
 
     // Runs a button's work unless an earlier run is still going. Sync work ends when it
     // returns; async work ends when it calls the routine it was given.
@@ -69,6 +72,7 @@ private:
     QWidget *m_body = nullptr;
     int m_minBodyWidth = 280;
     int m_maxBodyWidth = 420;
+    std::optional<QRect> m_anchorRect; // global
     bool m_outsideCloses = true;
     bool m_pressedOutside = false;
     bool m_dismissed = false;

@@ -4,6 +4,7 @@
 #include "bulk/BAText.h"
 #include "bulk/screens/BASkuDialogs.h"
 #include "bulk/screens/BASaveFlow.h"
+#include "bulk/screens/BulkAddLongText.h"
 #include "bulk/screens/BulkAddColumnSelector.h"
 #include "bulk/screens/BulkAddImportUi.h"
 #include "core/MyColors.h"
@@ -30,6 +31,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QImageReader>
 #include <QPainter>
 #include <QScrollBar>
 #include <QShortcut>
@@ -43,6 +45,7 @@
 namespace {
 
 std::optional<BAColumn> baColumnOf(const GridColumn &c) { return BAColumns::byKey(c.key); }
+bool baIsUnitColumn(const BAColumn &c) { return c.key == QLatin1String("unit") || c.key == QLatin1String("unit_sub"); }
 
 // The frozen name column: one editable name per shown row, after the grid model's rows.
 class BANameModel : public QAbstractTableModel
@@ -114,7 +117,47 @@ class BANameDelegate : public QStyledItemDelegate
 public:
     BANameDelegate(ActivityBulkAdd *page, GridView *view) : QStyledItemDelegate(view), m_page(page), m_view(view) { }
 
-    static QRect tile(const QRect &r) { return r.adjusted(3, 7, -34, -7); }
+    // The name cell from its leading edge: the number, a variant's indent and arrow, the
+    // thumbnail, the issue mark, the more button, and the name's tile in the rest.
+    struct Parts
+    {
+        QRect check, number, arrow, thumb, mark, more, tile;
+    };
+    static Parts parts(const QRect &r, bool sku, bool collapsed)
+    {
+        Parts p;
+        const int cy = r.center().y();
+        int x = r.right() - 1;
+        const int numberWidth = collapsed ? 22 : 26;
+        // The check box over the number.
+        p.check = QRect(x - numberWidth / 2 - 7, cy - 16, 14, 14);
+        p.number = QRect(x - numberWidth, cy, numberWidth, 16);
+        x -= numberWidth + 1;
+        if (sku) {
+            x -= collapsed ? 4 : 10;
+            p.arrow = QRect(x - 10, cy - 5, 10, 10);
+            x -= 12;
+        }
+        p.thumb = QRect(x - 34, cy - 17, 34, 34);
+        x -= 36;
+        if (collapsed) {
+            // No room beside the thumbnail: the mark sits on its far corner.
+            p.mark = QRect(p.thumb.left() - 2, p.thumb.top() - 2, 13, 13);
+            return p;
+        }
+        p.mark = QRect(x - 14, cy - 7, 14, 14);
+        x -= 16;
+        p.more = QRect(x - 20, cy - 11, 20, 22);
+        x -= 22;
+        p.tile = QRect(r.left() + 3, r.top() + 7, qMax(0, x - r.left() - 3), r.height() - 14);
+        return p;
+    }
+    Parts partsOf(const QRect &r, const QModelIndex &index) const
+    {
+        const BARow *row = m_page->state()->rowByKey(index.data(GridModel::RowKeyRole).toString());
+        return parts(r, row && row->isSku, m_view->collapsed());
+    }
+    static QRect tile(const QRect &r) { return parts(r, false, false).tile; }
     static QRect skuButton(const QRect &r)
     {
         const QRect t = tile(r);
@@ -126,23 +169,44 @@ public:
         p->save();
         const QRect r = option.rect;
         const QString key = index.data(GridModel::RowKeyRole).toString();
+        const BARow *row = m_page->state()->rowByKey(key);
         baPaintRowBackground(p, r, index.row(), m_page->state()->_selected.contains(key));
         if (index.row() == m_view->dropRow())
             p->fillRect(r, MyColors::withAlpha(MyColors::color_attention(), 0.25));
+        const Parts at = parts(r, row && row->isSku, m_view->collapsed());
         QFont f = option.font;
         f.setPixelSize(11);
         p->setFont(f);
         p->setPen(MyColors::text_gray());
         // The number of the row in the whole grid, at the leading edge.
         const int gridRow = m_page->gridModel()->gridRow(index.row());
-        p->drawText(QRect(r.right() - 30, r.top(), 28, r.height()), Qt::AlignCenter, QString::number(gridRow + 1));
+        p->drawText(at.number, Qt::AlignCenter, QString::number(gridRow + 1));
+        p->setRenderHint(QPainter::Antialiasing);
+        paintCheck(p, at.check, m_page->state()->_selected.contains(key));
+        if (!at.arrow.isNull()) {
+            // The diagonal arrow turned to point down and to the left, towards the variant.
+            p->save();
+            p->translate(QRectF(at.arrow).center());
+            p->rotate(180);
+            MyIcons::paint(MyIcons::Kind::ArrowDiagonal, *p, QRectF(-5, -5, 10, 10), MyColors::text_gray());
+            p->restore();
+        }
+        if (row)
+            paintThumb(p, at.thumb, *row, m_page->dragRowKey() == key);
+        if (row) {
+            const int issue = issueOf(*row);
+            if (issue == 2)
+                MyIcons::paint(MyIcons::Kind::Info, *p, QRectF(at.mark), MyColors::red());
+            else if (issue == 1)
+                MyIcons::paint(MyIcons::Kind::Warning, *p, QRectF(at.mark), MyColors::color_attention());
+        }
         if (m_view->collapsed()) {
             p->restore();
             return;
         }
+        MyIcons::paint(MyIcons::Kind::More, *p, QRectF(at.more).adjusted(1, 2, -1, -2), MyColors::text_gray());
         const QString text = index.data().toString().trimmed();
-        const QRect t = tile(r);
-        p->setRenderHint(QPainter::Antialiasing);
+        const QRect t = at.tile;
         p->setPen(Qt::NoPen);
         p->setBrush(MyColors::bg_white());
         p->drawRoundedRect(t, 9, 9);
@@ -162,7 +226,6 @@ public:
         p->setPen(text.isEmpty() ? MyColors::hint() : MyColors::text_black());
         const QString shown = text.isEmpty() ? m_page->state()->_nameColumn.title : index.data().toString();
         QRect area = t.adjusted(8, 0, -8, 0);
-        const BARow *row = m_page->state()->rowByKey(key);
         if (row && !row->isSku && row->advanced) {
             // The add button of an advanced product opens its variant menu.
             const QRect plus = skuButton(r);
@@ -179,6 +242,94 @@ public:
         p->restore();
     }
 
+    // 2: the row has errors, 1: warnings only, 0: neither.
+    int issueOf(const BARow &row) const
+    {
+        const QString prefix = row.key() + QLatin1Char('|');
+        const auto has = [&prefix](const QMap<QString, QString> &map) {
+            const auto it = map.lowerBound(prefix);
+            return it != map.end() && it.key().startsWith(prefix);
+        };
+        if (has(m_page->state()->_errors))
+            return 2;
+        return has(m_page->state()->_warnings) ? 1 : 0;
+    }
+    // The row's findings, errors first, one a line.
+    QString issueText(const BARow &row) const
+    {
+        const QString prefix = row.key() + QLatin1Char('|');
+        QStringList lines;
+        for (const QMap<QString, QString> *map : {&m_page->state()->_errors, &m_page->state()->_warnings})
+            for (auto it = map->lowerBound(prefix); it != map->end() && it.key().startsWith(prefix); ++it)
+                lines << it.value();
+        return lines.join(QLatin1Char('\n'));
+    }
+
+    static void paintCheck(QPainter *p, const QRect &box, bool on)
+    {
+        p->save();
+        if (on) {
+            p->setPen(Qt::NoPen);
+            p->setBrush(MyColors::color_attention());
+        } else {
+            p->setPen(QPen(MyColors::text_gray(), 1.3));
+            p->setBrush(Qt::NoBrush);
+        }
+        p->drawRoundedRect(QRectF(box).adjusted(0.65, 0.65, -0.65, -0.65), 3, 3);
+        if (on)
+            MyIcons::paint(MyIcons::Kind::Check, *p, QRectF(box).adjusted(1.5, 1.5, -1.5, -1.5), Qt::black);
+        p->restore();
+    }
+
+    void paintThumb(QPainter *p, const QRect &box, const BARow &row, bool dragged) const
+    {
+        p->setPen(Qt::NoPen);
+        p->setBrush(dragged ? MyColors::color_attention() : MyColors::withAlpha(MyColors::color_primary(), 0.3));
+        p->drawRoundedRect(box, 6, 6);
+        QPixmap pic;
+        // The row's bytes, else (a row that has a picture without its bytes here) the file at
+        // its picture address.
+        if (!row.image.isEmpty() || row.hasImage) {
+            const QString cacheKey = row.key() + QLatin1Char('#') + QString::number(row.imageVersion);
+            // A few screenfuls of thumbnails are kept; older ones are made again when shown.
+            if (m_thumbs.size() > 200 && !m_thumbs.contains(cacheKey))
+                m_thumbs.clear();
+            auto it = m_thumbs.find(cacheKey);
+            if (it == m_thumbs.end()) {
+                QImage img;
+                if (!row.image.isEmpty()) {
+                    img = QImage::fromData(row.image);
+                } else {
+                    QImageReader reader(m_page->state()->_imgAddress(row));
+                    if (reader.size().isValid())
+                        reader.setScaledSize(reader.size().scaled(box.size() * 2, Qt::KeepAspectRatio));
+                    img = reader.read();
+                }
+                QPixmap made;
+                if (!img.isNull())
+                    made =
+                        QPixmap::fromImage(img.scaled(box.size() * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+                it = m_thumbs.insert(cacheKey, made);
+            }
+            pic = it.value();
+        }
+        if (!pic.isNull()) {
+            const QSize s = pic.size().scaled(box.size(), Qt::KeepAspectRatio);
+            const QRect target(QPoint(box.center().x() - s.width() / 2, box.center().y() - s.height() / 2), s);
+            p->drawPixmap(target, pic);
+            return;
+        }
+        // The placeholder: an add-a-photo sign over "افزودن تصویر".
+        MyIcons::paint(MyIcons::Kind::AddPhoto, *p, QRectF(box.center().x() - 7, box.top() + 3, 14, 14),
+                       MyColors::text_gray());
+        QFont f = p->font();
+        f.setPixelSize(6);
+        p->setFont(f);
+        p->setPen(MyColors::text_gray());
+        p->drawText(QRect(box.left() - 2, box.top() + 18, box.width() + 4, 14), Qt::AlignCenter | Qt::TextWordWrap,
+                    QStringLiteral("افزودن تصویر"));
+    }
+
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
     {
         auto *edit = new GridCellEditor(m_page->state()->_nameColumn.toGrid(), parent);
@@ -191,9 +342,10 @@ public:
         static_cast<GridCellEditor *>(editor)->openOnce(index.data(Qt::EditRole).toString());
     }
     void setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &) const override { }
-    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const override
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const override
     {
-        editor->setGeometry(tile(option.rect).adjusted(1, 1, -1, -1));
+        editor->setGeometry(partsOf(option.rect, index).tile.adjusted(1, 1, -1, -1));
     }
 
 protected:
@@ -212,6 +364,7 @@ protected:
 private:
     ActivityBulkAdd *m_page;
     GridView *m_view;
+    mutable QHash<QString, QPixmap> m_thumbs;
 };
 
 // The kit's cell painter, with the typed text in bold; editors write into the state while they
@@ -235,7 +388,25 @@ public:
         if (!index.data(Qt::DisplayRole).toString().trimmed().isEmpty())
             o.font.setBold(true);
         GridCellDelegate::paint(p, o, index);
+        if (const std::optional<BAColumn> bc = baColumnOf(m_grid->column(index.column()));
+            bc && baIsUnitColumn(*bc) && m_grid->cellState(index.row(), index.column()).enterable()) {
+            // The unit sheet's button at the cell's end.
+            p->save();
+            p->setRenderHint(QPainter::Antialiasing);
+            MyIcons::paint(MyIcons::Kind::BalanceScale, *p, QRectF(unitButton(option.rect)), MyColors::text_gray());
+            p->restore();
+        }
+        if (m_grid->column(index.column()).kind == GridKind::Multiline
+            && m_grid->cellState(index.row(), index.column()).enterable()) {
+            // The notes sign after the preview.
+            p->save();
+            p->setRenderHint(QPainter::Antialiasing);
+            MyIcons::paint(MyIcons::Kind::ListLines, *p, QRectF(unitButton(option.rect)).adjusted(2, 2, -2, -2),
+                           MyColors::text_gray());
+            p->restore();
+        }
     }
+    static QRect unitButton(const QRect &r) { return QRect(r.left() + 8, r.center().y() - 8, 16, 16); }
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -309,6 +480,8 @@ GridConfig baGridConfig(_ActivityBulkAddState *s)
     cfg.hint = [](int, const GridColumn &c) { return c.title; };
     cfg.text = [s](int, const GridColumn &gc, const QString &entry) {
         const std::optional<BAColumn> c = baColumnOf(gc);
+        if (c && c->type == BAType::multiline)
+            return BulkAddLongText::oneLine(entry);
         if (!c || c->isTextValue())
             return entry;
         return s->_display(*c, entry);
@@ -387,6 +560,7 @@ ActivityBulkAdd::ActivityBulkAdd(int startRows, QWidget *parent)
     skuDialogs.shown = [self] { return self && !self->m_leaving; };
     m_state->setSkuDialogs(std::move(skuDialogs));
     BulkAddImportUi::install(this);
+    _installDefaults();
     m_body = new QWidget;
     m_body->setObjectName(QStringLiteral("bulkAddBody"));
     auto *bodyLayout = new QVBoxLayout(m_body);
@@ -436,6 +610,7 @@ ActivityBulkAdd::ActivityBulkAdd(int startRows, QWidget *parent)
     body->installEventFilter(this);
     body->viewport()->installEventFilter(this);
     names->viewport()->installEventFilter(this);
+    names->installEventFilter(this);
     connect(body, &QTableView::clicked, this, [this](const QModelIndex &i) {
         const GridColumn &gc = m_model->column(i.column());
         const GridCellState st = m_model->cellState(i.row(), i.column());
@@ -453,6 +628,17 @@ ActivityBulkAdd::ActivityBulkAdd(int startRows, QWidget *parent)
             return;
         } else if (bc && gc.isNumeric() && m_state->_numPad) {
             _openNumPad(rowOfView(i.row()), *bc);
+            return;
+        }
+        if (const std::optional<BAColumn> bc = baColumnOf(gc);
+            bc && baIsUnitColumn(*bc)
+            && BACellDelegate::unitButton(m_view->body()->visualRect(i)).adjusted(-6, -8, 6, 8).contains(m_bodyPress)) {
+            _pickUnit(rowOfView(i.row()), *bc);
+            return;
+        }
+        if (gc.kind == GridKind::Multiline) {
+            if (const std::optional<BAColumn> bc = baColumnOf(gc))
+                _openLongText(rowOfView(i.row()), *bc);
             return;
         }
         if (gc.kind == GridKind::Boolean)
@@ -547,6 +733,7 @@ ActivityBulkAdd::~ActivityBulkAdd()
         m_view->body()->removeEventFilter(this);
         m_view->body()->viewport()->removeEventFilter(this);
         m_view->names()->viewport()->removeEventFilter(this);
+        m_view->names()->removeEventFilter(this);
     }
 }
 
@@ -939,6 +1126,8 @@ bool ActivityBulkAdd::eventFilter(QObject *watched, QEvent *event)
     if (!m_view)
         return GridPage::eventFilter(watched, event);
     QTableView *body = m_view->body();
+    if (watched == body->viewport() && event->type() == QEvent::MouseButtonPress)
+        m_bodyPress = static_cast<QMouseEvent *>(event)->position().toPoint();
     if (watched == body && event->type() == QEvent::KeyPress && !m_view->editing()) {
         auto *key = static_cast<QKeyEvent *>(event);
         const QModelIndex c = body->currentIndex();
@@ -969,23 +1158,62 @@ bool ActivityBulkAdd::eventFilter(QObject *watched, QEvent *event)
         QModelIndex i = body->currentIndex();
         if (e->reason() == QContextMenuEvent::Mouse)
             i = body->indexAt(body->viewport()->mapFromGlobal(e->globalPos()));
-        if (i.isValid() && !m_view->editing())
-            clearTypedCell(i.row(), i.column());
+        if (i.isValid() && !m_view->editing()) {
+            const std::optional<BAColumn> bc = baColumnOf(m_model->column(i.column()));
+            BARow *row = rowOfView(i.row());
+            if (bc && row && bc->type == BAType::multiline) {
+                // A multi-line cell empties without a step.
+                if (m_model->cellState(i.row(), i.column()).enterable() && !m_state->_raw(*row, *bc).isEmpty()) {
+                    m_state->_set(*row, *bc, QString());
+                    repaintCell(row, bc->key);
+                    m_state->_scheduleDraft();
+                }
+            } else {
+                clearTypedCell(i.row(), i.column());
+            }
+        }
         return true;
     }
-    if (watched == m_view->names()->viewport() && event->type() == QEvent::ContextMenu) {
+    if ((watched == m_view->names()->viewport() || watched == m_view->names())
+        && event->type() == QEvent::ContextMenu) {
+        // A right click on a name, or the menu key on the current one, opens the row menu.
         auto *e = static_cast<QContextMenuEvent *>(event);
-        const QModelIndex i = m_view->names()->indexAt(e->pos());
+        const QModelIndex i = e->reason() == QContextMenuEvent::Mouse
+                                  ? m_view->names()->indexAt(m_view->names()->viewport()->mapFromGlobal(e->globalPos()))
+                                  : m_view->names()->currentIndex();
         if (i.isValid() && !m_view->editing())
-            _variantEntries(rowOfView(i.row()));
+            _rowMenu(rowOfView(i.row()));
         return true;
     }
     if (watched == m_view->names()->viewport() && event->type() == QEvent::MouseButtonRelease) {
         auto *m = static_cast<QMouseEvent *>(event);
         const QModelIndex i = m_view->names()->indexAt(m->position().toPoint());
         BARow *row = i.isValid() ? rowOfView(i.row()) : nullptr;
+        const QPoint at = m->position().toPoint();
+        const BANameDelegate::Parts parts = BANameDelegate::parts(
+            i.isValid() ? m_view->names()->visualRect(i) : QRect(), row && row->isSku, m_view->collapsed());
+        if (m->button() == Qt::LeftButton && row && parts.check.adjusted(-5, -5, 5, 5).contains(at)) {
+            _toggleSelected(row);
+            return true;
+        }
+        if (m->button() == Qt::LeftButton && row && !m_view->collapsed() && parts.more.contains(at)) {
+            _rowMenu(row);
+            return true;
+        }
+        if (m->button() == Qt::LeftButton && row && parts.thumb.contains(at)) {
+            m_state->_pickImageFor(*row);
+            return true;
+        }
+        if (m->button() == Qt::LeftButton && row && parts.mark.contains(at)) {
+            auto *delegate = static_cast<BANameDelegate *>(m_view->names()->itemDelegate());
+            const QString text = delegate->issueText(*row);
+            if (!text.isEmpty())
+                QToolTip::showText(m_view->names()->viewport()->mapToGlobal(parts.mark.bottomLeft()), text,
+                                   m_view->names()->viewport(), parts.mark, 6000);
+            return true;
+        }
         if (m->button() == Qt::LeftButton && row && !row->isSku && row->advanced && !m_view->collapsed()
-            && BANameDelegate::skuButton(m_view->names()->visualRect(i)).contains(m->position().toPoint())) {
+            && BANameDelegate::skuButton(m_view->names()->visualRect(i)).contains(at)) {
             _skuMenu(row);
             return true;
         }
@@ -1030,52 +1258,6 @@ void ActivityBulkAdd::_skuMenu(BARow *row)
             entry(QStringLiteral("ویژگی‌های این کالا"), MyIcons::Kind::Palette,
                   &_ActivityBulkAddState::_editVariables)},
         o);
-}
-
-void ActivityBulkAdd::_variantEntries(BARow *row)
-{
-    if (!row)
-        return;
-    _stopEdit();
-    QPointer<ActivityBulkAdd> self(this);
-    const QString key = row->key();
-    const auto entry = [self, key](const QString &title, MyIcons::Kind icon, std::function<void(BARow *)> work) {
-        BottomSheetStruct e;
-        e.title = title;
-        e.icon = icon;
-        e.onClick = [self, key, work] {
-            MyPopup::closeTopmost();
-            if (!self)
-                return;
-            if (BARow *r = self->m_state->rowByKey(key))
-                work(r);
-        };
-        return e;
-    };
-    _ActivityBulkAddState *s = m_state;
-    QList<BottomSheetStruct> entries;
-    if (row->isSku) {
-        entries.append(
-            entry(QStringLiteral("تکثیر این ردیف"), MyIcons::Kind::Copy, [s](BARow *r) { s->_duplicateSku(*r); }));
-    } else if (!row->advanced) {
-        entries.append(entry(QStringLiteral("تبدیل به کالای پیشرفته (دارای تنوع)"), MyIcons::Kind::Palette,
-                             [s](BARow *r) { s->_makeAdvanced(*r); }));
-    } else {
-        entries.append(entry(QStringLiteral("افزودن تنوع"), MyIcons::Kind::Add, [s](BARow *r) { s->_addSku(*r); }));
-        entries.append(entry(QStringLiteral("ساخت خودکار تنوع‌ها از ویژگی‌ها"),
-                             MyIcons::Kind::Sparkle, [s](BARow *r) { s->_generateSkus(*r); }));
-        entries.append(entry(QStringLiteral("ویژگی‌های این کالا"), MyIcons::Kind::Palette,
-                             [s](BARow *r) { s->_editVariables(*r); }));
-        entries.append(entry(QStringLiteral("برگرداندن به کالای ساده"), MyIcons::Kind::Undo, [self](BARow *r) {
-            if (self)
-                self->_askMakeSimple(r);
-        }));
-    }
-    MyPopup::ListOptions o;
-    const QString name = m_state->_raw(*row, m_state->_nameColumn).trimmed();
-    o.title = name.isEmpty() ? QStringLiteral("ردیف ") + QString::number(m_state->indexOf(row) + 1) : name;
-    o.title_icon = MyIcons::Kind::More;
-    MyPopup::listAlert(entries, o);
 }
 
 void ActivityBulkAdd::_askMakeSimple(BARow *row)

@@ -78,11 +78,9 @@ public:
     void continueBelow(int viewRow, int viewCol);
     void startNameEdit(int viewRow);
 
-    // Advanced products: the variant menu of an advanced product's add button, the variant
-    // entries of a row (a right click on its name), the value dialog of a variant's attributes
-    // cell, and making a product simple again after its question.
+    // Advanced products: the variant menu of an advanced product's add button, the value
+    // dialog of a variant's attributes cell, and making a product simple again after its question.
     void _skuMenu(BARow *row);
-    void _variantEntries(BARow *row);
     void _pickSkuValues(BARow *row);
     void _askMakeSimple(BARow *row);
 
@@ -103,6 +101,21 @@ public:
     QWidget *bulkBarHead() const { return m_bulkHead; }
     // The corner cell's check box: all rows or none.
     QWidget *selectAllBox() const { return m_selectAll; }
+
+    // The row menu (the name cell's more button, a right click or the menu key on the name):
+    // the row's actions under its number and name. Returns the open menu.
+    QWidget *_rowMenu(BARow *row);
+    // The row's check box: its key joins or leaves the selection (no step, no draft).
+    void _toggleSelected(BARow *row);
+    void _askDeleteRow(BARow *row);
+    // The defaults dialog of new rows; its result is applied to the grid at once. The app
+    // bar's button opens it, and a menu entry may call it as well.
+    void openDefaults();
+    void _installDefaults();
+    // The unit sheet for a unit cell; its answer is written as one step.
+    void _pickUnit(BARow *row, const BAColumn &column);
+    // A multi-line cell in its dialog; a right click on the cell empties it without a step.
+    void _openLongText(BARow *row, const BAColumn &column);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -150,4 +163,5 @@ private:
     QWidget *m_tint = nullptr;
     bool m_dragOver = false;
     QString m_dragRowKey;
+    QPoint m_bodyPress; // where the last press on the body fell
 };

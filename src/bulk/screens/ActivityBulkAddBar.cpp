@@ -155,10 +155,7 @@ MyPopupDialog *ActivityBulkAdd::_askAddRows()
     return MyPopup::listAlert(rows, o);
 }
 
-void ActivityBulkAdd::_menuDefaults()
-{
-    // The defaults dialog for new rows opens here once it is part of the page.
-}
+void ActivityBulkAdd::_menuDefaults() { openDefaults(); }
 
 void ActivityBulkAdd::_menuSelectAll()
 {

@@ -139,6 +139,8 @@
 #include "person/PersonGroup.h"
 #include "bulk/screens/BulkAddColumnSelector.h"
 #include "bulk/screens/BASkuDialogs.h"
+#include "bulk/screens/BulkAddDefaults.h"
+#include "bulk/screens/BulkAddUnits.h"
 #include "ui/grid/GridPage.h"
 #include "ui/ColorPickerDialog.h"
 #include "ui/MyDateView.h"
@@ -1198,6 +1200,65 @@ void addProgramScreens()
         set(1, "buy_price", QStringLiteral("100"));
         s->_save();
     });
+    // The name cells: a selected row, a picture, an advanced product with its variant, and
+    // rows with an error and a warning.
+    add(QStringLiteral("ActivityBulkAdd_nameCells"), [] {
+        auto *page = new ActivityBulkAdd(5);
+        Common::openActivity(page);
+        QCoreApplication::processEvents();
+        _ActivityBulkAddState *s = page->state();
+        s->_set(*s->row(0), s->_nameColumn, QStringLiteral("چای سیاه ۵۰۰ گرمی"));
+        QImage pic(100, 100, QImage::Format_RGB32);
+        pic.fill(QColor(0xc0, 0x70, 0x30));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        pic.save(&buffer, "PNG");
+        s->_setPicture(*s->row(0), bytes);
+        s->_set(*s->row(1), s->_nameColumn, QStringLiteral("پیراهن مردانه"));
+        s->row(1)->advanced = true;
+        s->_addSku(*s->row(1));
+        s->_errors.insert(s->row(1)->key() + QStringLiteral("|name"), QStringLiteral("نام تکراری است."));
+        s->_warnings.insert(s->row(2)->key() + QStringLiteral("|buy_price"), QStringLiteral("قیمت خرید خالی است."));
+        s->_selected.insert(s->row(3)->key());
+        page->refreshRows();
+    });
+    // The row menu of a product row holding a picture, over rows with an error, a warning and a variant.
+    add(QStringLiteral("ActivityBulkAdd_rowMenu"), [] {
+        auto *page = new ActivityBulkAdd(5);
+        Common::openActivity(page);
+        QCoreApplication::processEvents();
+        _ActivityBulkAddState *s = page->state();
+        s->_set(*s->row(0), s->_nameColumn, QStringLiteral("چای سیاه ۵۰۰ گرمی"));
+        QImage pic(100, 100, QImage::Format_RGB32);
+        pic.fill(QColor(0xc0, 0x70, 0x30));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        pic.save(&buffer, "PNG");
+        s->_setPicture(*s->row(0), bytes);
+        s->_set(*s->row(1), s->_nameColumn, QStringLiteral("پیراهن مردانه"));
+        s->row(1)->advanced = true;
+        s->_addSku(*s->row(1));
+        s->_errors.insert(s->row(1)->key() + QStringLiteral("|name"), QStringLiteral("نام تکراری است."));
+        s->_warnings.insert(s->row(2)->key() + QStringLiteral("|buy_price"), QStringLiteral("قیمت خرید خالی است."));
+        s->_selected.insert(s->row(3)->key());
+        page->refreshRows();
+        page->_rowMenu(s->row(0));
+    });
+    // The defaults dialog of new rows with a unit, a tax, a margin and an expiry date set.
+    add(QStringLiteral("BulkAddDefaults"), [] {
+        BADefaults d;
+        d.unit = QStringLiteral("عدد");
+        d.tax = QStringLiteral("9");
+        d.margin = QStringLiteral("25");
+        d.expire = QStringLiteral("1405/06/31");
+        d.online = true;
+        BulkAddDefaults::show(Common::hostWindow(), d, {});
+    });
+    // The unit sheet of a unit cell holding "کارتن".
+    add(QStringLiteral("BulkAddUnits"),
+        [] { BulkAddUnits::show(nullptr, QStringLiteral("کارتن"), QStringLiteral("واحد"), {}); });
     addPage(QStringLiteral("BulkAddColumnSelector"), [] {
         auto *page = new QWidget;
         auto *v = new QVBoxLayout(page);
