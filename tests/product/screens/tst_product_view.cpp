@@ -420,7 +420,13 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return v && !v->stockWorkerRunning(); }, 10000));
         QTest::qWait(80);
         ScreenHost::settle();
-        QCOMPARE(v->stockRebuilds(), running ? 2 : 3);
+        // Seen running, the worker may still end in the moment before the first refresh looks:
+        // then both refreshes rebuild. Seen ended, it cannot run again.
+        if (running)
+            QVERIFY2(v->stockRebuilds() == 2 || v->stockRebuilds() == 3,
+                     qPrintable(QString::number(v->stockRebuilds())));
+        else
+            QCOMPARE(v->stockRebuilds(), 3);
         QCOMPARE(testdb::count(QStringLiteral("inventory"), QStringLiteral("product_id = 500")), qint64(2));
         QCOMPARE(plain(valueOf(v, QStringLiteral("موجودی کل"))), QStringLiteral("400 کیلو"));
     }
