@@ -30,6 +30,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QImageReader>
 #include <QPainter>
@@ -730,6 +731,10 @@ ActivityBulkAdd::~ActivityBulkAdd()
 {
     m_leaving = true;
     if (m_view) {
+        // The page's own frame goes before the state (its child made after it): an open cell
+        // editor, destroyed with the frame, must then call nothing of this page.
+        for (QLineEdit *editor : m_view->findChildren<QLineEdit *>())
+            QObject::disconnect(editor, nullptr, m_state, nullptr);
         m_view->body()->removeEventFilter(this);
         m_view->body()->viewport()->removeEventFilter(this);
         m_view->names()->viewport()->removeEventFilter(this);

@@ -22,6 +22,7 @@
 #include "ui/grid/GridColumnChooser.h"
 #include "ui/grid/GridView.h"
 
+#include <QLineEdit>
 #include <QAbstractTableModel>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
@@ -455,6 +456,11 @@ ActivityBulkPerson::~ActivityBulkPerson()
         m_view->body()->removeEventFilter(this);
         m_view->body()->viewport()->removeEventFilter(this);
         m_view->names()->viewport()->removeEventFilter(this);
+        // The page's own frame goes before the state (its child made after it): an open cell
+        // editor, destroyed with the frame, must then call nothing of this page.
+        if (m_state)
+            for (QLineEdit *editor : m_view->findChildren<QLineEdit *>())
+                QObject::disconnect(editor, nullptr, m_state, nullptr);
     }
     // A pending draft is written, pictures chosen and not saved leave no staging file behind,
     // and pending groups belong to one opening of the grid.
