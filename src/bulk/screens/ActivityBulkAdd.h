@@ -41,7 +41,7 @@ public:
     void _searchBar();
     MyPopupDialog *_openSettings();
     MyPopupDialog *_askAddRows();
-    // The chooser of a group, tags, attributes, date, store or specification cell (bulk: the
+    // The chooser of a group, tags, attributes, date, store or feature-list cell (bulk: the
     // selection bar's cell), and the number pad of a number or price cell. Answers are written
     // only while the page is shown, after an undo step.
     void _openPicker(BARow *row, const BAColumn &column, bool bulk = false);

@@ -1,4 +1,4 @@
-// The product grid's chosen cells (group, tags, attributes, expiry date, store, specification
+// The product grid's chosen cells (group, tags, attributes, expiry date, store, feature
 // list) and the number pad of its number and price cells.
 #include "bulk/screens/ActivityBulkAdd.h"
 

@@ -918,7 +918,7 @@ void addProgramScreens()
         page->_back();
     });
     // The bulk product entry's chosen cells (expiry date, group without a name, a
-    // specification list) with the search strip open, and its options sheet beside the menu.
+    // feature list) with the search strip open, and its options sheet beside the menu.
     addPage(QStringLiteral("ActivityBulkAdd_search"), [] {
         auto *page = new ActivityBulkAdd(5);
         _ActivityBulkAddState *s = page->state();
