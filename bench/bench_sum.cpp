@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QImage>
 #include <QPlainTextEdit>
 #include <QString>
 
@@ -123,8 +122,8 @@ double perRun(int samples, int inner, const std::function<void()> &f)
 
 } // namespace
 
-// One key typed at the end of the field's text, then the pause's end, then the card (with the
-// open tape) painted, unless `paint` is off.
+// One key typed at the end of the field's text, then the pause's end, then the window (the
+// input, the card and the open tape) brought up to date and painted, unless `paint` is off.
 void typeIntoField(SumTextField *field, SumManualClock &clock, bool insert, bool paint = true)
 {
     QKeyEvent press(QEvent::KeyPress, insert ? Qt::Key_7 : Qt::Key_Backspace, Qt::NoModifier,
@@ -133,12 +132,9 @@ void typeIntoField(SumTextField *field, SumManualClock &clock, bool insert, bool
     clock.advance(220);
     if (!paint)
         return;
-    // Painted into an image of the card's size: the drawing itself, without the offscreen
-    // platform's copy of the whole window on every flush.
-    static QImage canvas;
-    if (canvas.size() != field->card()->size())
-        canvas = QImage(field->card()->size(), QImage::Format_ARGB32_Premultiplied);
-    field->card()->render(&canvas);
+    // The window's own repaint: the layouts brought up to date, then what changed drawn into
+    // the window's backing store, as after a real key.
+    QApplication::processEvents();
 }
 
 void screenKeystroke()
@@ -186,6 +182,11 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
+    // "--only screen": the keystroke alone.
+    if (app.arguments().contains(QStringLiteral("--only")) && app.arguments().contains(QStringLiteral("screen"))) {
+        screenKeystroke();
+        return 0;
+    }
     const SumOptions options; // the screen's
     const QString text20k = ordinaryText(20000, 1);
     const QString text2m = ordinaryText(2000000, 2);

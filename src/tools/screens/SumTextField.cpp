@@ -144,9 +144,16 @@ public:
     using QFrame::QFrame;
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintEvent(QPaintEvent *event) override
     {
         QPainter p(this);
+        // While typing only the figures inside change: their rectangles are filled plainly, and
+        // the rounded border is drawn only when the part to paint reaches it.
+        const int edge = 13;
+        if (rect().adjusted(edge, edge, -edge, -edge).contains(event->rect())) {
+            p.fillRect(event->rect(), MyColors::bg_white());
+            return;
+        }
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(MyColors::bg_gray(), 1));
         p.setBrush(MyColors::bg_white());
@@ -238,6 +245,43 @@ public:
         m_entries = entries;
         m_headers = headers;
         endResetModel();
+    }
+
+    // Takes the new entries as changes to the rows already shown: only the rows that differ are
+    // told, and rows come or go at the end. A keystroke changes one number and the running totals
+    // after it, so a list showing the start of a long tape draws nothing again when typing at
+    // its end. `digitsChanged`: every figure is written anew (Persian digits turned on or off).
+    void update(const QList<SumEntry> &entries, const QStringList &headers, bool digitsChanged)
+    {
+        if (headers != m_headers) {
+            reset(entries, headers);
+            return;
+        }
+        const int oldCount = int(m_entries.size());
+        const int newCount = int(entries.size());
+        const int common = qMin(oldCount, newCount);
+        int first = 0;
+        if (!digitsChanged)
+            while (first < common && m_entries.at(first) == entries.at(first))
+                ++first;
+        int last = common - 1;
+        if (!digitsChanged)
+            while (last >= first && m_entries.at(last) == entries.at(last))
+                --last;
+        if (newCount < oldCount) {
+            beginRemoveRows({}, newCount, oldCount - 1);
+            m_entries.erase(m_entries.begin() + newCount, m_entries.end());
+            endRemoveRows();
+        }
+        for (int i = first; i <= last; ++i)
+            m_entries[i] = entries.at(i);
+        if (first <= last)
+            emit dataChanged(index(first, 0), index(last, 2), {Qt::DisplayRole});
+        if (newCount > oldCount) {
+            beginInsertRows({}, oldCount, newCount - 1);
+            m_entries.append(entries.mid(oldCount));
+            endInsertRows();
+        }
     }
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_entries.size()); }
     int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 3; }
@@ -351,6 +395,31 @@ private:
     mutable QHash<QString, QStaticText> m_cache;
 };
 
+// The tape's list. Rows coming or going below the rows in sight change only the scroll bar:
+// the stock view lays out and draws every row in sight again when the count changes, which
+// typing a new number at the end of a long text did on every key.
+class SumTapeTable : public QTableView
+{
+public:
+    SumTapeTable()
+    {
+        disconnect(verticalHeader(), &QHeaderView::sectionCountChanged, this, nullptr);
+        connect(verticalHeader(), &QHeaderView::sectionCountChanged, this,
+                [this](int oldCount, int newCount) { countChanged(oldCount, newCount); });
+    }
+
+private:
+    void countChanged(int oldCount, int newCount)
+    {
+        const int lastInSight = rowAt(viewport()->height() - 1);
+        if (lastInSight >= 0 && qMin(oldCount, newCount) > lastInSight + 1) {
+            updateGeometries();
+            return;
+        }
+        rowCountChanged(oldCount, newCount);
+    }
+};
+
 // The tape: the list of every number with its running total, and the note when it was cut.
 class SumTextField::_Tape : public QWidget
 {
@@ -361,7 +430,7 @@ public:
         auto *l = new QVBoxLayout(this);
         l->setContentsMargins(0, 6, 0, 0);
         l->setSpacing(4);
-        view = new QTableView;
+        view = new SumTapeTable;
         view->setObjectName(QStringLiteral("sumTapeList"));
         model = new SumTapeModel(field, view);
         view->setModel(model);
@@ -922,7 +991,8 @@ void SumTextField::redrawTape()
         return;
     }
     const SumTextFieldStrings &t = m_cfg.texts;
-    m_tapeBox->model->reset(m_result.entries, {QString(), t.amount, t.running});
+    m_tapeBox->model->update(m_result.entries, {QString(), t.amount, t.running}, m_tapeDigits != m_cfg.persianDigits);
+    m_tapeDigits = m_cfg.persianDigits;
     m_truncNote->setVisible(m_result.truncated);
 }
 

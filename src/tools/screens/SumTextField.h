@@ -190,6 +190,8 @@ private:
     bool m_busy = false;
     int m_length = 0;
     bool m_tapeOpen = false;
+    // The digits the tape's rows were last written in.
+    bool m_tapeDigits = false;
     int m_pauseHandle = 0;
     QTimer *m_pauseTimer = nullptr;
     QString m_lastText;

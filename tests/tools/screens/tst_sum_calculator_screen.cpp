@@ -347,6 +347,61 @@ private slots:
         QCOMPARE(f->tape()->model()->index(1, 1).data().toString(), QStringLiteral("45,000  ( 3*15000 )"));
     }
 
+    // The open tape is told only of the rows that changed: after each edit every row must still
+    // show what a tape opened afresh would show.
+    void theOpenTapeFollowsEveryEdit()
+    {
+        ActivitySumCalculator *page = open();
+        SumTextField *f = page->field();
+        QStringList lines;
+        for (int i = 1; i <= 40; ++i)
+            lines << QString::number(i * 10);
+        page->controller()->setText(lines.join(QLatin1Char('\n')));
+        clock->advance(220);
+        f->setTapeOpen(true);
+        QTableView *view = f->tape();
+        const auto rowsAsShown = [view] {
+            QStringList out;
+            for (int r = 0; r < view->model()->rowCount(); ++r)
+                out << view->model()->index(r, 0).data().toString() + u'|'
+                           + view->model()->index(r, 1).data().toString() + u'|'
+                           + view->model()->index(r, 2).data().toString();
+            return out;
+        };
+        const auto rowsAfresh = [f] {
+            QStringList out;
+            for (const SumEntry &e : f->result().entries)
+                out << f->_num(e.index) + u'|' + f->_fmt(e.value) + u'|' + f->_fmt(e.running);
+            return out;
+        };
+        const auto edit = [&](const QString &text) {
+            page->controller()->setText(text);
+            clock->advance(220);
+        };
+        // The first number changed: every running total after it moves.
+        lines[0] = QStringLiteral("1000");
+        edit(lines.join(QLatin1Char('\n')));
+        QCOMPARE(rowsAsShown(), rowsAfresh());
+        QCOMPARE(view->model()->index(39, 2).data().toString(), QStringLiteral("9,190"));
+        // A number added below the rows in sight, and the scroll bar reaching it.
+        edit(lines.join(QLatin1Char('\n')) + QStringLiteral("\n5"));
+        QCOMPARE(view->model()->rowCount(), 41);
+        QCOMPARE(rowsAsShown(), rowsAfresh());
+        view->scrollToBottom();
+        QVERIFY(view->rowAt(view->viewport()->height() - 1) >= 39);
+        // Numbers taken away at the end and in the middle.
+        lines.removeAt(5);
+        edit(lines.mid(0, 20).join(QLatin1Char('\n')));
+        QCOMPARE(view->model()->rowCount(), 20);
+        QCOMPARE(rowsAsShown(), rowsAfresh());
+        // Persian digits write every row anew though no number changed.
+        page->setPersianDigits(true);
+        QCOMPARE(view->model()->index(0, 0).data().toString(), QStringLiteral("۱"));
+        QCOMPARE(rowsAsShown(), rowsAfresh());
+        edit(QString());
+        QCOMPARE(view->model()->rowCount(), 0);
+    }
+
     void pasteAppendsAndClearEmpties()
     {
         ActivitySumCalculator *page = open();
