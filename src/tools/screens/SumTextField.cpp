@@ -148,12 +148,19 @@ protected:
     {
         QPainter p(this);
         // While typing only the figures inside change: their rectangles are filled plainly, and
-        // the rounded border is drawn only when the part to paint reaches it.
+        // the rounded border is drawn only over the parts that reach it.
         const int edge = 13;
-        if (rect().adjusted(edge, edge, -edge, -edge).contains(event->rect())) {
-            p.fillRect(event->rect(), MyColors::bg_white());
-            return;
+        const QRect inner = rect().adjusted(edge, edge, -edge, -edge);
+        QRegion border;
+        for (const QRect &r : event->region()) {
+            if (inner.contains(r))
+                p.fillRect(r, MyColors::bg_white());
+            else
+                border += r;
         }
+        if (border.isEmpty())
+            return;
+        p.setClipRegion(border);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(MyColors::bg_gray(), 1));
         p.setBrush(MyColors::bg_white());
@@ -162,6 +169,9 @@ protected:
 };
 
 // A chip: an icon and a small label in the chip's colour on a rounded, lightly tinted ground.
+// It draws its text itself from a layout made once per text: the chips change on every key,
+// and a label would measure its text again for every layout that asks, and lay the window out
+// again around it even when its size stays the same.
 class SumTextField::_Chip : public QWidget
 {
 public:
@@ -170,23 +180,16 @@ public:
         : QWidget(parent), m_ground(std::move(ground))
     {
         setObjectName(name);
-        auto *l = new QHBoxLayout(this);
-        l->setContentsMargins(8, 3, 8, 3);
-        l->setSpacing(4);
-        m_icon = new QLabel;
-        m_icon->setFixedSize(14, 14);
-        m_text = new QLabel;
-        m_text->setObjectName(name + QStringLiteral("Text"));
-        QFont f = m_text->font();
+        QFont f = font();
         f.setPixelSize(12);
-        m_text->setFont(f);
-        l->addWidget(m_icon);
-        l->addWidget(m_text);
+        setFont(f);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        layOut();
     }
 
     void set(const QString &text, std::optional<MyIcons::Kind> icon, std::optional<QColor> color)
     {
+        const QColor was = m_color;
         m_color = color.value_or(MyColors::text_gray());
         // The label reads on the tinted ground it is painted on.
         const QColor under = m_ground();
@@ -195,42 +198,186 @@ public:
                                                under.greenF() * (1 - a) + m_color.greenF() * a,
                                                under.blueF() * (1 - a) + m_color.blueF() * a);
         const QColor ink = MyColors::legibleOn(m_color, tinted);
-        // Only what changed is drawn again: while typing, mostly the figure.
+        bool changed = m_color != was;
         if (icon != m_iconKind || ink != m_ink) {
             m_iconKind = icon;
-            m_icon->setVisible(icon.has_value());
-            if (icon)
-                m_icon->setPixmap(MyIcons::icon(*icon, ink).pixmap(14, 14));
+            m_icon = icon ? MyIcons::icon(*icon, ink).pixmap(kIcon, kIcon) : QPixmap();
+            layOut();
+            changed = true;
         }
         if (ink != m_ink) {
             m_ink = ink;
-            QPalette pal = m_text->palette();
-            pal.setColor(QPalette::WindowText, ink);
-            m_text->setPalette(pal);
-            update();
+            changed = true;
         }
-        if (m_text->text() != text)
-            m_text->setText(text);
+        if (text != m_text) {
+            m_text = text;
+            layOut();
+            changed = true;
+        }
+        // Only what changed is drawn again: while typing, mostly the figure.
+        if (changed)
+            update();
     }
-    QString text() const { return m_text->text(); }
+    QString text() const { return m_text; }
+    QSize sizeHint() const override { return m_size; }
+    QSize minimumSizeHint() const override { return m_size; }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(MyColors::withAlpha(m_color, 0.35), 1));
-        p.setBrush(MyColors::withAlpha(m_color, 0.10));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+        // The ground is drawn once for each size and colour and kept: the chips are painted on
+        // every key, and a rounded, antialiased shape costs more than the text on it.
+        const qreal dpr = devicePixelRatioF();
+        if (m_groundFor != std::tuple(size(), m_color, dpr)) {
+            m_groundFor = std::tuple(size(), m_color, dpr);
+            m_groundImage = QPixmap(size() * dpr);
+            m_groundImage.setDevicePixelRatio(dpr);
+            m_groundImage.fill(Qt::transparent);
+            QPainter g(&m_groundImage);
+            g.setRenderHint(QPainter::Antialiasing);
+            g.setPen(QPen(MyColors::withAlpha(m_color, 0.35), 1));
+            g.setBrush(MyColors::withAlpha(m_color, 0.10));
+            g.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+        }
+        p.drawPixmap(0, 0, m_groundImage);
+        // From the start of the chip (its right in a right-to-left window): the icon, then the text.
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        int x = rtl ? width() - kMarginX : kMarginX;
+        if (m_iconKind) {
+            const int ix = rtl ? x - kIcon : x;
+            p.drawPixmap(ix, (height() - kIcon) / 2, m_icon);
+            x = rtl ? ix - kGap : ix + kIcon + kGap;
+        }
+        p.setPen(m_ink);
+        const qreal w = m_layout.maximumWidth();
+        const qreal tx = rtl ? x - w : x;
+        m_layout.draw(&p, QPointF(tx, (height() - m_layout.boundingRect().height()) / 2.0));
+    }
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange)
+            layOut();
+        QWidget::changeEvent(event);
     }
 
 private:
-    QLabel *m_icon = nullptr;
-    QLabel *m_text = nullptr;
+    static constexpr int kIcon = 14;
+    static constexpr int kGap = 4;
+    static constexpr int kMarginX = 8;
+    static constexpr int kMarginY = 3;
+
+    // The text laid out on one line, in the chip's direction; the size asked of the layouts
+    // follows it, and they hear of it only when it changes.
+    void layOut()
+    {
+        m_layout.clearLayout();
+        m_layout.setText(m_text);
+        m_layout.setFont(font());
+        QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
+        option.setTextDirection(layoutDirection());
+        option.setWrapMode(QTextOption::NoWrap);
+        m_layout.setTextOption(option);
+        m_layout.setCacheEnabled(true);
+        m_layout.beginLayout();
+        QTextLine line = m_layout.createLine();
+        if (line.isValid()) {
+            line.setLineWidth(1e6);
+            line.setLineWidth(line.naturalTextWidth());
+            line.setPosition(QPointF(0, 0));
+        }
+        m_layout.endLayout();
+        const int textWidth = qCeil(m_text.isEmpty() ? 0 : m_layout.maximumWidth());
+        // As tall as a label of the font: measured once for each font.
+        if (m_heightFont != font()) {
+            m_heightFont = font();
+            m_textHeight =
+                QFontMetrics(font())
+                    .boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft | Qt::TextSingleLine, QStringLiteral("0"))
+                    .height();
+        }
+        const int textHeight = m_textHeight;
+        const QSize size((m_iconKind ? kIcon + kGap : 0) + textWidth + 2 * kMarginX,
+                         qMax(kIcon, textHeight) + 2 * kMarginY);
+        if (size != m_size) {
+            m_size = size;
+            updateGeometry();
+        }
+    }
+
+    QString m_text;
+    QFont m_heightFont;
+    int m_textHeight = 0;
+    QTextLayout m_layout;
+    QPixmap m_groundImage;
+    std::tuple<QSize, QColor, qreal> m_groundFor;
+    QSize m_size;
+    QPixmap m_icon;
     QColor m_color;
     QColor m_ink;
     std::optional<MyIcons::Kind> m_iconKind;
     std::function<QColor()> m_ground;
+};
+
+// Holds the sum's label and keeps the layouts above it out of its changes: its figures are of
+// equal width, so a sum written anew with as many characters asks for the size it had, and the
+// window is not laid out again around it. The label is measured again only when its length,
+// font or width changes.
+class SumFigureHolder : public QWidget
+{
+public:
+    explicit SumFigureHolder(QLabel *label) : m_label(label)
+    {
+        label->setParent(this);
+        setSizePolicy(label->sizePolicy());
+        refresh(true);
+    }
+    QSize sizeHint() const override { return m_hint; }
+    QSize minimumSizeHint() const override { return m_minimum; }
+    bool hasHeightForWidth() const override { return m_label->hasHeightForWidth(); }
+    int heightForWidth(int width) const override
+    {
+        if (width != m_hfwWidth) {
+            m_hfwWidth = width;
+            m_hfw = m_label->heightForWidth(width);
+        }
+        return m_hfw;
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest) {
+            refresh(false);
+            return true;
+        }
+        return QWidget::event(event);
+    }
+    void resizeEvent(QResizeEvent *) override { m_label->setGeometry(rect()); }
+
+private:
+    void refresh(bool always)
+    {
+        const qsizetype length = m_label->text().size();
+        const QFont font = m_label->font();
+        if (always || length != m_length || font != m_font) {
+            m_length = length;
+            m_font = font;
+            m_hint = m_label->sizeHint();
+            m_minimum = m_label->minimumSizeHint();
+            m_hfwWidth = -1;
+            updateGeometry();
+        }
+        m_label->setGeometry(rect());
+    }
+
+    QLabel *m_label;
+    qsizetype m_length = -1;
+    QFont m_font;
+    QSize m_hint;
+    QSize m_minimum;
+    mutable int m_hfwWidth = -1;
+    mutable int m_hfw = -1;
 };
 
 // The tape's rows, made as the list asks for them.
@@ -624,7 +771,7 @@ SumTextField::SumTextField(Config config, QWidget *parent) : QWidget(parent), m_
         pal.setColor(QPalette::WindowText, MyColors::text_black());
         m_sumLabel->setPalette(pal);
     }
-    cl->addWidget(m_sumLabel);
+    cl->addWidget(new SumFigureHolder(m_sumLabel));
     m_chipsBox = new QWidget;
     m_chipsBox->setObjectName(QStringLiteral("sumChips"));
     m_chips = new FlowLayout(m_chipsBox, 6, 6);

@@ -402,6 +402,31 @@ private slots:
         QCOMPARE(view->model()->rowCount(), 0);
     }
 
+    // The chips and the sum draw themselves and tell the layouts only of a new size: a longer
+    // figure must still get the room it needs, and a shorter one give it back.
+    void chipsAndSumKeepTheRoomTheirTextsNeed()
+    {
+        ActivitySumCalculator *page = open();
+        SumTextField *f = page->field();
+        QWidget *average = f->resultChip(QStringLiteral("میانگین"));
+        const auto settle = [&](const QString &text) {
+            page->controller()->setText(text);
+            clock->advance(220);
+            drive::settle(3);
+        };
+        settle(QStringLiteral("5\n7"));
+        const int narrow = average->width();
+        QCOMPARE(average->size(), average->sizeHint());
+        settle(QStringLiteral("5\n1250000000.75"));
+        QVERIFY(average->width() > narrow);
+        QCOMPARE(average->size(), average->sizeHint());
+        QLabel *sum = f->sumLabel();
+        QVERIFY(sum->width() >= sum->fontMetrics().horizontalAdvance(sum->text()));
+        QVERIFY(sum->height() >= sum->sizeHint().height());
+        settle(QStringLiteral("5\n7"));
+        QCOMPARE(average->width(), narrow);
+    }
+
     void pasteAppendsAndClearEmpties()
     {
         ActivitySumCalculator *page = open();
