@@ -175,7 +175,9 @@ int _ActivityBulkPersonState::_applyBulk()
         BPRow &r = *_rows[i];
         if (!_selected.contains(r.key))
             continue;
-        const int sr = _store.internRow(r.key);
+        if (r.storeRow < 0)
+            r.storeRow = _store.internRow(r.key);
+        const int sr = r.storeRow;
         for (const Write &w : writes) {
             // An applied value is a typed change: it is no longer to be emptied.
             if (!_cleared.isEmpty())
