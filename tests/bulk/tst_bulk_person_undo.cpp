@@ -58,8 +58,9 @@ class TestBulkPersonUndo : public QObject
 
     QString randomText(QRandomGenerator &rng)
     {
-        static const QStringList words{QString(), QStringLiteral("علی"), QStringLiteral("0912 111"),
-                                       QStringLiteral("تهران"), QStringLiteral("x"), QStringLiteral("  ")};
+        static const QStringList words{
+            QString(),           QStringLiteral("علی"), QStringLiteral("0912 111"), QStringLiteral("تهران"),
+            QStringLiteral("x"), QStringLiteral("  ")};
         return words[rng.bounded(int(words.size()))] + (rng.bounded(2) ? QString::number(rng.bounded(9)) : QString());
     }
 
@@ -80,7 +81,11 @@ class TestBulkPersonUndo : public QObject
         for (int i = 0; i < ticks; ++i)
             s._setSelected(*s.row(rng.bounded(s.rowCount())), true);
         const int what = rng.bounded(s._isEdit() ? 7 : 10);
-        m_log << QStringLiteral("act %1 row %2 col %3 ticks %4").arg(what).arg(s.indexOf(&row)).arg(column.key).arg(ticks);
+        m_log << QStringLiteral("act %1 row %2 col %3 ticks %4")
+                     .arg(what)
+                     .arg(s.indexOf(&row))
+                     .arg(column.key)
+                     .arg(ticks);
         switch (what) {
         case 0: { // typing into a cell
             const BPColumn c = texts[rng.bounded(int(texts.size()))];
@@ -103,7 +108,8 @@ class TestBulkPersonUndo : public QObject
             if (s._selected.isEmpty())
                 s._setSelected(row, true);
             const BPColumn c = s._columns[rng.bounded(int(s._columns.size()))];
-            s._set(s._bulkRow, c, c.isTextValue() ? QStringLiteral("bar%1").arg(rng.bounded(5)) : QStringLiteral("#2#"));
+            s._set(s._bulkRow, c,
+                   c.isTextValue() ? QStringLiteral("bar%1").arg(rng.bounded(5)) : QStringLiteral("#2#"));
             s._applyBulk();
             break;
         }
@@ -151,7 +157,8 @@ class TestBulkPersonUndo : public QObject
                 --at;
                 m_log << QStringLiteral("undo");
                 if (bpUndoGrid(s) != states[at])
-                    qWarning().noquote() << m_log.join(QLatin1Char('\n')) << "\nwant" << states[at] << "\nhave" << bpUndoGrid(s);
+                    qWarning().noquote() << m_log.join(QLatin1Char('\n')) << "\nwant" << states[at] << "\nhave"
+                                         << bpUndoGrid(s);
                 QCOMPARE(bpUndoGrid(s), states[at]);
                 continue;
             }
@@ -160,14 +167,16 @@ class TestBulkPersonUndo : public QObject
                 ++at;
                 m_log << QStringLiteral("redo");
                 if (bpUndoGrid(s) != states[at])
-                    qWarning().noquote() << m_log.join(QLatin1Char('\n')) << "\nwant" << states[at] << "\nhave" << bpUndoGrid(s);
+                    qWarning().noquote() << m_log.join(QLatin1Char('\n')) << "\nwant" << states[at] << "\nhave"
+                                         << bpUndoGrid(s);
                 QCOMPARE(bpUndoGrid(s), states[at]);
                 continue;
             }
             const int tick = s._historyTick();
             act(s, rng);
             const QStringList now = bpUndoGrid(s);
-            m_log << (QStringLiteral("  -> ") + (s._historyTick() != tick ? QStringLiteral("step ") : QStringLiteral("merged "))
+            m_log << (QStringLiteral("  -> ")
+                      + (s._historyTick() != tick ? QStringLiteral("step ") : QStringLiteral("merged "))
                       + now.join(QLatin1Char(' ')));
             if (s._historyTick() != tick) { // one step recorded (the oldest may have gone)
                 states.resize(at + 1);
@@ -185,7 +194,8 @@ class TestBulkPersonUndo : public QObject
             --at;
             m_log << QStringLiteral("undo");
             if (bpUndoGrid(s) != states[at])
-                qWarning().noquote() << m_log.join(QLatin1Char('\n')) << "\nwant" << states[at] << "\nhave" << bpUndoGrid(s);
+                qWarning().noquote() << m_log.join(QLatin1Char('\n')) << "\nwant" << states[at] << "\nhave"
+                                     << bpUndoGrid(s);
             QCOMPARE(bpUndoGrid(s), states[at]);
         }
         while (s.history()->canRedo()) {
