@@ -30,7 +30,7 @@ public:
         bool hasImage = false;
         QByteArray image;
         int imageVersion = 0;
-        QList<QPair<int, QString>> typed;  // store column, text
+        QList<QPair<int, QString>> typed; // store column, text
         QList<QPair<int, QString>> picked; // store column, value
     };
 
