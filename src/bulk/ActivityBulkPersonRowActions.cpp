@@ -7,6 +7,7 @@
 
 #include "bulk/BEImagePicker.h"
 #include "core/G.h"
+#include "core/grid/BEThousandFormatter.h"
 #include "core/grid/BPText.h"
 #include "core/grid/GridTsv.h"
 
@@ -147,16 +148,49 @@ int _ActivityBulkPersonState::_applyBulk()
         emit notice(bpRowActionsEmptyBar());
         return -1;
     }
-    _pushUndo();
+    // One undo step of the written cells only; each cell is written once, straight into the
+    // store, and its earlier value kept for the step.
+    _beginDelta(true, _selected.size() * values.size());
+    struct Write
+    {
+        const BPColumn *column;
+        int col;
+        GridCellStore::Kind kind;
+        std::optional<QString> value;
+    };
+    std::vector<Write> writes;
+    for (const auto &[column, text] : values) {
+        if (column.isTextValue())
+            writes.push_back({&column, _store.internColumn(column.key), GridCellStore::Kind::Typed,
+                              column.type == BPType::number ? BEThousandFormatter::pretty(text) : text});
+        else
+            writes.push_back({&column, _store.internColumn(column.key), GridCellStore::Kind::Picked, text});
+    }
     int count = 0;
     // Every person column exists on every row: no lock to ask. The written cells follow their
     // marks one by one; the per-keystroke reactions wait for the end.
     _filling = true;
-    for (const auto &r : _rows) {
-        if (!_selected.contains(r->key))
+    const bool edit = _isEdit();
+    for (size_t i = 0; i < _rows.size(); ++i) {
+        BPRow &r = *_rows[i];
+        if (!_selected.contains(r.key))
             continue;
-        for (const auto &[column, text] : values) {
-            _set(*r, column, text);
+        if (r.storeRow < 0)
+            r.storeRow = _store.internRow(r.key);
+        const int sr = r.storeRow;
+        for (const Write &w : writes) {
+            // An applied value is a typed change: it is no longer to be emptied.
+            if (!_cleared.isEmpty())
+                _cleared.remove(_ck(r, *w.column));
+            std::optional<QString> before = _store.value(sr, w.col, w.kind);
+            if (before != w.value) {
+                _store.set(sr, w.col, w.kind, w.value);
+                _noteDeltaCell(int(i), w.col, w.kind, std::move(before));
+            }
+            if (edit)
+                noteCell(r, *w.column);
+            if (w.column->key == _nameColumn.key)
+                noteName(r);
             ++count;
         }
     }
@@ -164,6 +198,7 @@ int _ActivityBulkPersonState::_applyBulk()
         _set(_bulkRow, column, QString());
     _filling = false;
     _ensureTail(); // a filled last row gets an empty one after it, as after typing
+    _pushDelta();
     markVisibleStale();
     _recount();
     _scheduleDraft();

@@ -270,7 +270,12 @@ void _ActivityBulkPersonState::afterPick(BPRow &row)
 
 void _ActivityBulkPersonState::_markClear(BPRow &row, const BPColumn &column)
 {
+    // A step armed for this cell is recorded when the cell held a value (a picked one too,
+    // which no typing reports).
+    const bool held = &row != &_bulkRow && !_typed(row, column).trimmed().isEmpty();
     _set(row, column, QString());
+    if (held && !_filling)
+        _commitArmedUndo(_ck(row, column));
     if (!row.isNew && &row != &_bulkRow && !_current(row, column).trimmed().isEmpty())
         _cleared.insert(_ck(row, column));
     noteCell(row, column);

@@ -21,6 +21,7 @@
 #include <optional>
 #include <vector>
 
+class BPDeltaStep;
 class GridDraftKeeper;
 class GridHistory;
 class QTimer;
@@ -130,6 +131,14 @@ public:
     void _armUndo(const QString &cellKey);
     void _commitArmedUndo(const QString &cellKey);
     void _pushUndo();
+    // The undo step of a command over many cells (paste, fill down, clearing a column, the
+    // selection bar's apply): _beginDelta before it, _pushDelta after it. The step keeps only
+    // the cells, clear marks and appended rows the command changed, by row position (a
+    // restored snapshot keeps the rows' positions, not their keys); nothing changed, no step.
+    // A command that writes each cell once may record its cells itself (_noteDeltaCell).
+    void _beginDelta(bool ownCells = false, qsizetype expectedCells = 0);
+    void _noteDeltaCell(int pos, int storeCol, GridCellStore::Kind kind, std::optional<QString> before);
+    void _pushDelta();
     void _scheduleDraft();
     void _scheduleRevalidate();
 
@@ -179,7 +188,14 @@ public:
     {
         BPSave::Result result;
         QString text; // the message shown after a successful save
+        bool busy = false; // a save was already running: nothing was done
     };
+    // The writing: the saving flag raised first (a save already running does nothing), the wait
+    // overlay shown (showWait, by the page while it is shown), 60 ms for it to be painted, then
+    // the rows (found again by their keys) written in one unit; answer gets the outcome.
+    void _writeAll(const QList<BPRow *> &rows, std::function<void()> showWait,
+                   std::function<void(const SaveOutcome &)> answer);
+    // The same at once, without overlay and pause (tests and the benchmark).
     SaveOutcome _writeAll(const QList<BPRow *> &rows);
     QString _imgWorkAddress(const BPRow &row) const;
     void _cleanStaging();
@@ -318,6 +334,10 @@ signals:
     void selectionChanged();
 
 private:
+    friend class BPDeltaStep;
+    void applyDelta(BPDeltaStep &step, bool forward);
+    // The writing after the saving flag was raised; the flag is down again at its end.
+    SaveOutcome writeRows(const QList<BPRow *> &rows);
     void onKeeperSaved(int result, bool silent);
     void applyRowValues(BPRow &row, const QList<QPair<QString, QString>> &values);
 
@@ -346,6 +366,8 @@ private:
     QSet<QString> m_imageChanged;
     QSet<QString> m_named;
     GridHistory *m_history = nullptr;
+    std::shared_ptr<BPDeltaStep> m_delta; // the command being recorded
+    QSet<QString> m_deltaCleared; // the clear marks before it
     GridDraftKeeper *m_keeper = nullptr;
     QTimer *m_revalidate = nullptr;
     QHash<qint64, QByteArray> m_pictures;

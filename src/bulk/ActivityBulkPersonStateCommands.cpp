@@ -34,11 +34,12 @@ void _ActivityBulkPersonState::_fillDown(const BPColumn &column)
     const QString value = _effective(*rows.first(), column);
     if (value.trimmed().isEmpty())
         return;
-    _pushUndo();
+    _beginDelta();
     for (BPRow *r : rows) {
         _set(*r, column, value);
         emit cellWritten(r, column.key);
     }
+    _pushDelta();
     _recount();
     _scheduleDraft();
     emit notice(BPText::fillDownDone(column.title));
@@ -81,7 +82,7 @@ int _ActivityBulkPersonState::_pasteColumn(const BPColumn &column, const QString
         lines.removeFirst();
         --total;
     }
-    _pushUndo();
+    _beginDelta();
     _filling = true;
     _editing.clear();
     int written = 0;
@@ -113,6 +114,7 @@ int _ActivityBulkPersonState::_pasteColumn(const BPColumn &column, const QString
         _rows.push_back(std::move(row));
     }
     _filling = false;
+    _pushDelta();
     // The cells' marks followed every write; the named rows follow the name column.
     if (column.key == _nameColumn.key)
         for (qsizetype i = 0; i < written; ++i)
@@ -130,11 +132,12 @@ int _ActivityBulkPersonState::_pasteColumn(const BPColumn &column, const QString
 void _ActivityBulkPersonState::_clearColumn(const BPColumn &column)
 {
     const QList<BPRow *> rows = _targetRows();
-    _pushUndo();
+    _beginDelta();
     for (BPRow *r : rows) {
         _markClear(*r, column);
         emit cellWritten(r, column.key);
     }
+    _pushDelta();
     _editing.clear();
     _recount();
     _scheduleDraft();

@@ -40,13 +40,15 @@ void _ActivityBulkPersonState::_pushUndo() { history()->pushUndo(); }
 
 void _ActivityBulkPersonState::_armUndo(const QString &cellKey)
 {
+    if (m_delta) // a command's own step is being recorded
+        return;
     if (!cellKey.startsWith(_bulkRow.key + QLatin1Char('|'))) // the selection bar's values are no step
         history()->armUndo(cellKey);
 }
 
 void _ActivityBulkPersonState::_commitArmedUndo(const QString &cellKey)
 {
-    if (m_history)
+    if (m_history && !m_delta)
         m_history->commitArmedUndo(cellKey);
 }
 

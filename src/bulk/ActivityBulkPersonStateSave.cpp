@@ -221,10 +221,48 @@ BPSave::Job _ActivityBulkPersonState::_saveJob(const QList<BPRow *> &rows)
     return job;
 }
 
+void _ActivityBulkPersonState::_writeAll(const QList<BPRow *> &rows, std::function<void()> showWait,
+                                         std::function<void(const SaveOutcome &)> answer)
+{
+    if (_saving) {
+        SaveOutcome busy;
+        busy.busy = true;
+        if (answer)
+            answer(busy);
+        return;
+    }
+    _saving = true;
+    if (showWait)
+        showWait();
+    QStringList keys;
+    for (const BPRow *r : rows)
+        keys.append(r->key);
+    // A moment for the overlay to be painted; the unit itself runs without returning here.
+    QTimer::singleShot(60, this, [this, keys, answer = std::move(answer)] {
+        QList<BPRow *> found;
+        for (const QString &key : keys)
+            if (BPRow *r = rowByKey(key))
+                found.append(r);
+        const SaveOutcome out = writeRows(found);
+        if (answer)
+            answer(out);
+    });
+}
+
 _ActivityBulkPersonState::SaveOutcome _ActivityBulkPersonState::_writeAll(const QList<BPRow *> &rows)
 {
-    SaveOutcome out;
+    if (_saving) {
+        SaveOutcome busy;
+        busy.busy = true;
+        return busy;
+    }
     _saving = true;
+    return writeRows(rows);
+}
+
+_ActivityBulkPersonState::SaveOutcome _ActivityBulkPersonState::writeRows(const QList<BPRow *> &rows)
+{
+    SaveOutcome out;
     BPSave::Job job = _saveJob(rows);
     out.result = BPSave::writeAll(job);
     // Ids the clash check changed keep their new values, whatever the outcome.

@@ -139,6 +139,8 @@ struct BPRow
     bool hasImage = false;
     QByteArray image;
     int imageVersion = 0;
+    // The row's id in its grid's cell store, once asked for (a key's id never changes).
+    mutable int storeRow = -1;
 
     static QString nextKey()
     {

@@ -246,6 +246,43 @@ private slots:
         QCOMPARE(s._prepareSave().kind, _ActivityBulkPersonState::SavePlan::Busy);
     }
 
+    // The writing raises the saving flag as its first step, before the overlay's pause: a save
+    // asked for in that pause is refused, and the flag is down after the unit.
+    void theWritingRaisesTheSavingFlagFirst()
+    {
+        _ActivityBulkPersonState s;
+        s.initState();
+        s._addRows(2);
+        s._set(*s.row(0), s._nameColumn, "a");
+        int waits = 0;
+        auto outs = std::make_shared<QList<_ActivityBulkPersonState::SaveOutcome>>();
+        const auto keep = [outs](const _ActivityBulkPersonState::SaveOutcome &o) { outs->append(o); };
+        s._writeAll(
+            s._rowsToSave(),
+            [&] {
+                ++waits;
+                QVERIFY(s._saving);
+            },
+            keep);
+        QVERIFY(s._saving);
+        QCOMPARE(waits, 1);
+        QVERIFY(outs->isEmpty());
+        QCOMPARE(s._prepareSave().kind, _ActivityBulkPersonState::SavePlan::Busy);
+        s._writeAll(
+            s._rowsToSave(), [&] { ++waits; }, keep);
+        QCOMPARE(outs->size(), 1);
+        QVERIFY(outs->first().busy);
+        QVERIFY(s._writeAll(s._rowsToSave()).busy);
+        QCOMPARE(waits, 1);
+        QTRY_COMPARE(outs->size(), 2);
+        QVERIFY(!outs->at(1).busy);
+        QVERIFY(outs->at(1).result.ok);
+        QCOMPARE(outs->at(1).result.done, 1);
+        QVERIFY(!s._saving);
+        QCOMPARE(s.rowCount(), 1); // the saved row left, the empty one stays
+        QVERIFY(!s.anyRowFilled());
+    }
+
     void findingsStopOrAsk()
     {
         addPerson(9301, "Stored", {{"phone", "0912"}});

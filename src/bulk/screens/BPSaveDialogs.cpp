@@ -88,27 +88,30 @@ namespace {
 void bpSaveWrite(QPointer<QWidget> page, QPointer<_ActivityBulkPersonState> state, const QStringList &keys,
                  std::function<void()> leave)
 {
-    if (!state || state->_saving)
+    if (!state)
         return;
-    state->_saving = true;
-    if (page && page->isVisible())
-        Common::wait(page, QStringLiteral("درحال ثبت ..."), false);
-    // A moment for the overlay to be painted; the unit itself runs without returning here.
-    QTimer::singleShot(60, state, [page, state, keys, leave] {
-        QList<BPRow *> rows;
-        for (const QString &key : keys)
-            if (BPRow *r = state->rowByKey(key))
-                rows.append(r);
-        const _ActivityBulkPersonState::SaveOutcome out = state->_writeAll(rows);
-        Common::dismissWait();
-        if (!page || !page->isVisible())
-            return;
-        if (!out.result.ok) {
-            showFailure(out.result.error);
-            return;
-        }
-        showSaved(state->_isEdit(), out.text, leave);
-    });
+    QList<BPRow *> rows;
+    for (const QString &key : keys)
+        if (BPRow *r = state->rowByKey(key))
+            rows.append(r);
+    state->_writeAll(
+        rows,
+        [page] {
+            if (page && page->isVisible())
+                Common::wait(page, QStringLiteral("درحال ثبت ..."), false);
+        },
+        [page, state, leave](const _ActivityBulkPersonState::SaveOutcome &out) {
+            if (out.busy)
+                return;
+            Common::dismissWait();
+            if (!page || !page->isVisible() || !state)
+                return;
+            if (!out.result.ok) {
+                showFailure(out.result.error);
+                return;
+            }
+            showSaved(state->_isEdit(), out.text, leave);
+        });
 }
 
 } // namespace

@@ -72,6 +72,37 @@ private:
     bool m_pushed = true;
 };
 
+// A command that recorded what it changed: the grid applies it backward and forward.
+class GridDeltaStep : public QUndoCommand
+{
+public:
+    GridDeltaStep(GridHistory *history, std::shared_ptr<GridHistory::Delta> delta)
+        : m_history(history), m_delta(std::move(delta))
+    { }
+    void redo() override
+    {
+        if (m_pushed) {
+            m_pushed = false;
+            return;
+        }
+        apply(true);
+    }
+    void undo() override { apply(false); }
+    std::shared_ptr<GridHistory::Delta> delta() const { return m_delta; }
+
+private:
+    void apply(bool forward)
+    {
+        m_history->m_applying = true;
+        m_delta->apply(forward);
+        m_history->m_applying = false;
+    }
+
+    GridHistory *m_history;
+    std::shared_ptr<GridHistory::Delta> m_delta;
+    bool m_pushed = true;
+};
+
 GridHistory::GridHistory(Mode mode, QObject *parent)
     : QObject(parent), m_mode(mode), m_stack(new QUndoStack(this)), m_limit(&GridHistory::defaultStepLimit)
 { }
@@ -198,6 +229,8 @@ void GridHistory::trim(int maxSteps, qsizetype maxEntries)
             kept.append(new GridCellStep(this, step->text(), step->data()));
         else if (const auto *snap = dynamic_cast<const GridSnapshotStep *>(c))
             kept.append(new GridSnapshotStep(this, snap->text()));
+        else if (const auto *delta = dynamic_cast<const GridDeltaStep *>(c))
+            kept.append(new GridDeltaStep(this, delta->delta()));
     }
     m_stack->clear();
     for (QUndoCommand *c : kept)
@@ -231,6 +264,18 @@ void GridHistory::pushUndo()
         return;
     pushCommand(new GridSnapshotStep(this, snap));
     trim(m_limit(m_rowCount ? m_rowCount() : 0), std::numeric_limits<qsizetype>::max());
+    bump();
+}
+
+void GridHistory::pushDelta(std::shared_ptr<Delta> delta, int rowsBefore)
+{
+    m_armedSnapshot.clear();
+    m_armedCell.clear();
+    if (!delta)
+        return;
+    pushCommand(new GridDeltaStep(this, std::move(delta)));
+    const int rows = rowsBefore >= 0 ? rowsBefore : (m_rowCount ? m_rowCount() : 0);
+    trim(m_limit(rows), std::numeric_limits<qsizetype>::max());
     bump();
 }
 

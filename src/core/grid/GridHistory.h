@@ -21,7 +21,9 @@ class QUndoStack;
 // Snapshot mode (the entry grids): a step holds the whole grid as the grid's own text (its
 // draft encoding); undo and redo swap that text with the grid's current one. The number of
 // steps kept shrinks as the grid grows (25 up to 300 rows, 10 up to 800, 3 above), and cell
-// edits of grids above 800 rows are not armed.
+// edits of grids above 800 rows are not armed. A command over many cells may record a delta
+// step instead (pushDelta): the grid keeps what the command changed and applies it backward or
+// forward itself; such steps sit among the snapshots and count against the same limit.
 class GridHistory : public QObject
 {
     Q_OBJECT
@@ -70,6 +72,18 @@ public:
     void setStepLimit(std::function<int(int rows)> limit) { m_limit = std::move(limit); }
     static int defaultStepLimit(int rows);
     void pushUndo();
+    // What a delta step holds: apply(false) takes the grid back to before the command,
+    // apply(true) forward again. It runs only from undo and redo, while applying() is true.
+    class Delta
+    {
+    public:
+        virtual ~Delta() = default;
+        virtual void apply(bool forward) = 0;
+    };
+    // Records a command that has already run as one step (the armed snapshot is dropped, as
+    // by pushUndo); rowsBefore, the grid's rows before the command, sets the step limit as the
+    // snapshot taken before it would (-1: the rows now).
+    void pushDelta(std::shared_ptr<Delta> delta, int rowsBefore = -1);
     void armUndo(const QString &cellKey);
     void commitArmedUndo(const QString &cellKey);
     bool armed() const { return !m_armedCell.isEmpty(); }
@@ -95,6 +109,7 @@ signals:
 private:
     friend class GridCellStep;
     friend class GridSnapshotStep;
+    friend class GridDeltaStep;
     struct DiffData;
 
     void bump();

@@ -545,6 +545,18 @@ private slots:
         page->_hover(inPage);
         QCOMPARE(s->_dragRowKey, s->row(2)->key);
         QVERIFY(!s->_dragOver);
+        // Every column shown: the sideways jump is clamped as well.
+        QStringList keys;
+        for (const BPColumn &c : s->_availableColumns())
+            keys << c.key;
+        page->_applyColumns(keys);
+        ScreenHost::settle();
+        QScrollBar *h = body->horizontalScrollBar();
+        QVERIFY(h->maximum() > 0);
+        page->_setH(1e9);
+        QCOMPARE(h->value(), h->maximum());
+        page->_setH(-5);
+        QCOMPARE(h->value(), 0);
     }
 };
 

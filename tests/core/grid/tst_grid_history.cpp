@@ -75,6 +75,7 @@ private slots:
     void armingRecordsOnFirstChange();
     void noArmingAbove800Rows();
     void undecodableStepMovesButLeavesTheGrid();
+    void deltaStepsSitAmongSnapshots();
 };
 
 void TestGridHistory::storeWritesAndDropsRowsExactly()
@@ -484,6 +485,64 @@ void TestGridHistory::undecodableStepMovesButLeavesTheGrid()
     QCOMPARE(g.state, 4);
     QCOMPARE(g.history.undoCount(), 0);
     QCOMPARE(g.history.redoCount(), 1);
+}
+
+namespace {
+// A delta step that adds `by` to the grid's state: backward subtracts it.
+struct AddDelta : GridHistory::Delta
+{
+    SnapGrid *grid;
+    int by;
+    int *applied;
+    AddDelta(SnapGrid *g, int n, int *count) : grid(g), by(n), applied(count) { }
+    void apply(bool forward) override
+    {
+        QVERIFY(grid->history.applying());
+        grid->state += forward ? by : -by;
+        ++*applied;
+    }
+};
+} // namespace
+
+void TestGridHistory::deltaStepsSitAmongSnapshots()
+{
+    SnapGrid g(10); // 25 steps kept
+    int applied = 0;
+    const auto delta = [&](int by) {
+        g.state += by;
+        g.history.pushDelta(std::make_shared<AddDelta>(&g, by, &applied));
+    };
+    delta(100); // 100
+    g.step(); // 101
+    delta(10); // 111
+    g.step(); // 112
+    QCOMPARE(g.history.undoCount(), 4);
+    const int expected[] = {111, 101, 100, 0};
+    for (int want : expected) {
+        QVERIFY(g.history.undoOnce());
+        QCOMPARE(g.state, want);
+    }
+    QCOMPARE(applied, 2);
+    const int forward[] = {100, 101, 111, 112};
+    for (int want : forward) {
+        QVERIFY(g.history.redoOnce());
+        QCOMPARE(g.state, want);
+    }
+    // A new delta empties redo; trimming to the limit keeps the newest deltas working.
+    g.history.undoOnce();
+    delta(1000); // 1111
+    QCOMPARE(g.history.redoCount(), 0);
+    for (int i = 0; i < 30; ++i)
+        delta(1);
+    QCOMPARE(g.history.undoCount(), 25);
+    for (int i = 0; i < 25; ++i)
+        QVERIFY(g.history.undoOnce());
+    QCOMPARE(g.state, 1111 + 30 - 25);
+    // The limit counts the rows the caller names (the grid before its command).
+    g.history.clearHistory();
+    for (int i = 0; i < 5; ++i)
+        g.history.pushDelta(std::make_shared<AddDelta>(&g, 1, &applied), 900);
+    QCOMPARE(g.history.undoCount(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestGridHistory)
