@@ -67,6 +67,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QFile>
@@ -578,6 +579,7 @@ void runVariants(bool quick)
         int madeRows = 0;
         BareDb bare(LOAD_DB::dbFilePath(DB::openedForUserName()));
         qint64 bareProduct = 0;
+        std::vector<double> beforeFrame;
         QStringList bareNames;
         const auto newProduct = [&] {
             return DB::insert(QStringLiteral("product"),
@@ -621,7 +623,10 @@ void runVariants(bool quick)
                 QApplication::processEvents();
             },
             [&] {
+                QElapsedTimer written;
+                written.start();
                 dialog->findChild<QPushButton *>(QStringLiteral("newSkuConfirm"))->click();
+                beforeFrame.push_back(double(written.nsecsElapsed()) / 1e6);
                 paintPage(*page);
                 madeRows = int(page->state()._rows.size()) - 1;
             },
@@ -654,6 +659,8 @@ void runVariants(bool quick)
                 sqlite3_reset(up);
                 bare.exec("COMMIT");
             });
+        // The bare side draws no frame: the same figure up to the frame, beside it.
+        std::printf("bulk_edit_new_variants_unpainted %.3f ms\n", measure::median(beforeFrame));
         std::printf("new_variants_made %d count\n", madeRows);
         if (dialog)
             dialog->dismiss();
@@ -786,6 +793,14 @@ void runUndo(const QStringList &keys, bool quick)
         }));
         bareTimes.push_back(measure::timeMs([&] { bare(false); }));
     }
+    // The same without the frame: what the history, the store and the flags cost.
+    std::vector<double> written;
+    for (int i = 0; i < repeats; ++i) {
+        written.push_back(measure::timeMs([&] { history->undoOnce(); }));
+        written.push_back(measure::timeMs([&] { history->redoOnce(); }));
+    }
+    QApplication::processEvents();
+    std::printf("bulk_edit_undo_unpainted %.3f ms\n", measure::median(written));
     const double u = measure::median(undo), r = measure::median(redo), b = measure::median(bareTimes);
     std::printf("undo_cells %lld count\n", qint64(texts.size()));
     std::printf("undo_changed %d count\n", changed);
