@@ -78,6 +78,9 @@ void ActivityBulkEdit::setupHistory()
                 st->_applyStepFlags(changes, after);
                 m_model->repaintEntries(changes);
             });
+    // The grid passes the history's notices on to the page already: one way is enough, or each
+    // undo would be told twice.
+    disconnect(m_history, &GridHistory::notice, this, &GridPage::notice);
     new ActivityBulkEditHistoryKeys(this, m_view->body()->viewport());
     onUndo = [this] { _undoOnce(); };
     onRedo = [this] { _redoOnce(); };

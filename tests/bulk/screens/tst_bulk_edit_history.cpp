@@ -11,6 +11,7 @@
 #include "ui/CommonUi.h"
 #include "core/grid/GridHistory.h"
 #include "core/grid/GridModel.h"
+#include "core/grid/GridNoticeQueue.h"
 #include "db/DB.h"
 #include "ui/MyPopup.h"
 #include "ui/ScreenClose.h"
@@ -201,6 +202,7 @@ private slots:
         QCOMPARE(e->history()->undoCount(), 0);
         QCOMPARE(e->history()->redoCount(), 1);
         QCOMPARE(e->lastNotice(), BEText::undoDone(QStringLiteral("ویرایش سلول")));
+        QCOMPARE(e->notices()->waiting(), 0); // told once
         QCOMPARE(e->counters(), QStringLiteral("2 مورد"));
         QVERIFY(!e->saveBadge()->isVisible());
         // An editor opened and closed unchanged records nothing and keeps the redo.
