@@ -77,6 +77,7 @@ void ActivityBulkEdit::setupHistory()
                 st->_editing.reset();
                 st->_applyStepFlags(changes, after);
                 m_model->repaintEntries(changes);
+                st->_revalidateNow(); // the errors shown follow at once (nothing without any)
             });
     // The grid passes the history's notices on to the page already: one way is enough, or each
     // undo would be told twice.
