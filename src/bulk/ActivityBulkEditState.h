@@ -159,8 +159,8 @@ public:
     GridCellStore _cells;
     BECellEntries _inputs{&_cells, GridCellStore::Kind::Typed};
     BECellEntries _picked{&_cells, GridCellStore::Kind::Picked};
-    // The cell keys whose entry is a change, whatever columns are chosen; _changeCount counts
-    // those of the chosen columns.
+    // The cells of the chosen columns whose entry is a change, and their count. An undo step
+    // carries each cell's flag, so undo and redo set them without working the entries out again.
     BEChangedCells _changed{&_cells};
     BEObservableInt _changeCount;
     // After an undo or redo wrote the entries back (after: a redo): each cell's flag as the
