@@ -29,6 +29,11 @@
 //         EAN-13 codes built and tested against a set in a plain loop) and
 //         bulk_edit_latest_trade (the latest purchase price of 30,000 rows to the painted frame,
 //         against bare SQLite running the two reads with the ids bound).
+//   undo  one recorded action that sets 50,000 inputs (10,000 rows × the five price columns,
+//         relative and plain numbers mixed), then its undo and its redo, each to the painted
+//         frame at 1280 × 900 (bulk_edit_undo, bulk_edit_redo), against writing the same 50,000
+//         texts into a QHash by an integer cell index and repainting the same screenful of a
+//         bare QTableView.
 // The median of alternating repeats. --quick runs on a tenth of the data.
 
 #include "common/BareDb.h"
@@ -62,6 +67,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QFile>
@@ -70,6 +76,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QTableView>
 
 #include <sqlite3.h>
@@ -572,6 +579,7 @@ void runVariants(bool quick)
         int madeRows = 0;
         BareDb bare(LOAD_DB::dbFilePath(DB::openedForUserName()));
         qint64 bareProduct = 0;
+        std::vector<double> beforeFrame;
         QStringList bareNames;
         const auto newProduct = [&] {
             return DB::insert(QStringLiteral("product"),
@@ -615,7 +623,10 @@ void runVariants(bool quick)
                 QApplication::processEvents();
             },
             [&] {
+                QElapsedTimer written;
+                written.start();
                 dialog->findChild<QPushButton *>(QStringLiteral("newSkuConfirm"))->click();
+                beforeFrame.push_back(double(written.nsecsElapsed()) / 1e6);
                 paintPage(*page);
                 madeRows = int(page->state()._rows.size()) - 1;
             },
@@ -648,6 +659,8 @@ void runVariants(bool quick)
                 sqlite3_reset(up);
                 bare.exec("COMMIT");
             });
+        // The bare side draws no frame: the same figure up to the frame, beside it.
+        std::printf("bulk_edit_new_variants_unpainted %.3f ms\n", measure::median(beforeFrame));
         std::printf("new_variants_made %d count\n", madeRows);
         if (dialog)
             dialog->dismiss();
@@ -697,6 +710,107 @@ void runVariants(bool quick)
             shown += images->showsPicture(QStringLiteral("product") + QString::number(id));
         std::printf("thumbs_shown %d count\n", shown);
     }
+}
+
+// Undo and redo of one action over 50,000 cells.
+void runUndo(const QStringList &keys, bool quick)
+{
+    const QStringList prices = {"buy_price", "sell_price", "sell_price2", "buy_price_sub", "sell_price_sub"};
+    ActivityBulkEdit page(keys);
+    page.askColumnsOnStart = false;
+    page.resize(1280, 900);
+    page.show();
+    page.applyColumns(columnsOf(prices));
+    QApplication::processEvents();
+    paintPage(page);
+    _ActivityBulkEditState &st = page.state();
+    GridHistory *history = page.history();
+    QList<int> rowIds;
+    for (const auto &row : st._rows) {
+        if (rowIds.size() >= (quick ? 1000 : 10000))
+            break;
+        if (!row->isHeader)
+            rowIds << st._cells.internRow(row->key());
+    }
+    QList<int> colIds;
+    for (const QString &k : prices)
+        colIds << st._cells.internColumn(k);
+    QStringList texts;
+    for (int r = 0; r < rowIds.size(); ++r)
+        for (int c = 0; c < colIds.size(); ++c)
+            texts << ((r + c) % 2 ? QStringLiteral("+5%") : QString::number(1200 + r));
+    // The one recorded action, as the column tools record theirs.
+    history->history(QStringLiteral("اعمال فرمول"), [&] {
+        int i = 0;
+        for (const int r : std::as_const(rowIds))
+            for (const int c : std::as_const(colIds))
+                st._cells.setTyped(r, c, texts[i++]);
+        st._recountAll();
+    });
+    page.model()->entriesChanged({});
+    QApplication::processEvents();
+    paintPage(page);
+    const int changed = st._changeCount.value();
+
+    // The bare side: the same texts by an integer cell index, and a bare table's screenful.
+    QStandardItemModel bareModel(40, int(prices.size()));
+    for (int r = 0; r < 40; ++r)
+        for (int c = 0; c < prices.size(); ++c)
+            bareModel.setItem(r, c, new QStandardItem(texts[(r * int(prices.size()) + c) % texts.size()]));
+    QTableView bareView;
+    bareView.setModel(&bareModel);
+    bareView.resize(1280, 900);
+    bareView.show();
+    QApplication::processEvents();
+    QHash<quint64, QString> bareCells;
+    bareCells.reserve(texts.size());
+    size_t sink = 0;
+    const auto bare = [&](bool empty) {
+        int i = 0;
+        for (const int r : std::as_const(rowIds))
+            for (const int c : std::as_const(colIds)) {
+                const quint64 k = (quint64(quint32(r)) << 32) | quint32(c);
+                if (empty)
+                    bareCells.remove(k);
+                else
+                    bareCells.insert(k, texts[i]);
+                ++i;
+            }
+        bareView.viewport()->repaint();
+        sink += size_t(bareCells.size());
+    };
+    std::vector<double> undo, redo, bareTimes;
+    const int repeats = quick ? 7 : 20;
+    for (int i = 0; i < repeats; ++i) {
+        undo.push_back(measure::timeMs([&] {
+            history->undoOnce();
+            paintPage(page);
+        }));
+        bareTimes.push_back(measure::timeMs([&] { bare(true); }));
+        redo.push_back(measure::timeMs([&] {
+            history->redoOnce();
+            paintPage(page);
+        }));
+        bareTimes.push_back(measure::timeMs([&] { bare(false); }));
+    }
+    // The same without the frame: what the history, the store and the flags cost.
+    std::vector<double> written;
+    for (int i = 0; i < repeats; ++i) {
+        written.push_back(measure::timeMs([&] { history->undoOnce(); }));
+        written.push_back(measure::timeMs([&] { history->redoOnce(); }));
+    }
+    QApplication::processEvents();
+    std::printf("bulk_edit_undo_unpainted %.3f ms\n", measure::median(written));
+    const double u = measure::median(undo), r = measure::median(redo), b = measure::median(bareTimes);
+    std::printf("undo_cells %lld count\n", qint64(texts.size()));
+    std::printf("undo_changed %d count\n", changed);
+    std::printf("undo_sink %zu count\n", sink);
+    std::printf("bulk_edit_undo %.3f ms\n", u);
+    std::printf("bulk_edit_redo %.3f ms\n", r);
+    std::printf("bulk_edit_undo_bare %.3f ms\n", b);
+    std::printf("ratio bulk_edit_undo %.2f\n", u / b);
+    std::printf("ratio bulk_edit_redo %.2f\n", r / b);
+    std::fflush(stdout);
 }
 
 // The column tools' section: the first `noBarcode` products lose their barcodes and
@@ -919,6 +1033,10 @@ int main(int argc, char **argv)
         }
         if (only.isEmpty() || only == QLatin1String("grid")) {
             runGrid(Product::product_and_sku().mid(0, o.products), quick);
+            printLoad();
+        }
+        if (only.isEmpty() || only == QLatin1String("undo")) {
+            runUndo(Product::product_and_sku().mid(0, o.products), quick);
             printLoad();
         }
         if (only.isEmpty() || only == QLatin1String("tools")) {

@@ -127,6 +127,12 @@ _ActivityBulkEditState::_ActivityBulkEditState(QStringList keys, bool variantMod
       m_screenKeys(std::move(keys))
 {
     _marks.setRecheck([this] { _revalidateNow(); });
+    // Each recorded entry keeps its cell's change flag, so undo and redo set it back.
+    _cells.setFlagSource([this](int row, int col) -> qint8 {
+        if (_changed.contains(row, col))
+            return 1;
+        return _changed.isChosen(col) ? 0 : -1;
+    });
 }
 
 _ActivityBulkEditState::~_ActivityBulkEditState() { dispose(); }
@@ -485,6 +491,10 @@ void _ActivityBulkEditState::_touch(const QString &cellKey, const BERow &row, co
 void _ActivityBulkEditState::_recountAll()
 {
     _changed.clear();
+    QList<int> chosenIds;
+    for (const BEColumn &c : _cols)
+        chosenIds << _cells.internColumn(c.key);
+    _changed.setChosen(chosenIds);
     // Only cells with an entry can change: the store's entries are walked, not rows × columns.
     QHash<QString, int> chosen;
     for (int i = 0; i < _cols.size(); ++i)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bulk/BEChangedCells.h"
 #include "bulk/BEColumns.h"
 #include "bulk/BERow.h"
 #include "core/Decimal.h"
@@ -158,10 +159,13 @@ public:
     GridCellStore _cells;
     BECellEntries _inputs{&_cells, GridCellStore::Kind::Typed};
     BECellEntries _picked{&_cells, GridCellStore::Kind::Picked};
-    // The cell keys whose entry is a change, whatever columns are chosen; _changeCount counts
-    // those of the chosen columns.
-    QSet<QString> _changed;
+    // The cells of the chosen columns whose entry is a change, and their count. An undo step
+    // carries each cell's flag, so undo and redo set them without working the entries out again.
+    BEChangedCells _changed{&_cells};
     BEObservableInt _changeCount;
+    // After an undo or redo wrote the entries back (after: a redo): each cell's flag as the
+    // step kept it, worked out only where the step does not know it; the count follows.
+    void _applyStepFlags(const QList<GridCellStore::Change> &changes, bool after);
     QHash<QString, QString> _errors;
 
     QHash<QString, QString> _oldCache;
@@ -212,6 +216,7 @@ public:
     QHash<QString, QByteArray> _images;
     QHash<QString, int> _imageVersion;
     std::optional<QString> _dragRowKey; // the row under files dragged over the grid
+    bool _dragOutsideRows = false; // files dragged over the screen but not over a row's name
     // The row's picture file: the image folder, kind, "_", id, ".jpg".
     QString _imgAddress(const BERow &row) const;
     // Writes the row's picture and stamps the row as the user's change (its picture goes out
@@ -235,6 +240,11 @@ public:
 
     // Variants made in this screen (already written): their rows carry isNew.
     QSet<QString> _newKeys;
+    // New variants of one product (keys already in _keys) put under the product's rows as a
+    // reload would place them, only they read; the index of the first. None when they cannot
+    // be placed so (keys of another kind, of several products, a product with no row): the
+    // caller reloads every row.
+    std::optional<int> _insertNewRows(const QStringList &keys);
 
     // The column tools and the code generators (ActivityBulkEditTools.cpp). Each tool that
     // changes cells is one step of _history (when there is one) and tells the screen which

@@ -1,6 +1,7 @@
 // The bulk editor's column tools and code generators: every one works on pending entries only,
 // as one undo step, over the rows its rule walks.
 #include "bulk/ActivityBulkEditState.h"
+#include "bulk/BELabels.h"
 
 #include "account/Access.h"
 #include "bulk/BECodes.h"
@@ -279,7 +280,7 @@ int _ActivityBulkEditState::_genBarcodesRun(const BEColumn &column, const QStrin
     QSet<QString> inGrid = _codesInTable(column);
     const QList<BERow *> targets = _targetRows();
     std::optional<BECodes::Taken> taken; // read once, only when a cell is to be filled
-    toolStep(QStringLiteral("تولید بارکد"), [&] {
+    toolStep(BELabels::of(BELabels::Step::barcodes), [&] {
         for (BERow *row : targets) {
             if (!_eligible(*row, column) || !_valueNow(*row, column).isEmpty())
                 continue;
@@ -307,7 +308,7 @@ int _ActivityBulkEditState::_genCodesRun(const BEColumn &column, const QString &
     QSet<QString> inGrid = _codesInTable(column);
     const QList<BERow *> targets = _targetRows();
     std::optional<BECodes::Taken> taken;
-    toolStep(QStringLiteral("تولید کد"), [&] {
+    toolStep(BELabels::of(BELabels::Step::codes), [&] {
         for (BERow *row : targets) {
             if (!_eligible(*row, column) || !_valueNow(*row, column).isEmpty())
                 continue;
@@ -362,7 +363,7 @@ void _ActivityBulkEditState::_fillDown(const BEColumn &column)
     }
     if (value.isEmpty())
         return;
-    toolStep(QStringLiteral("کپی به پایین"), [&] {
+    toolStep(BELabels::of(BELabels::Step::fillDown), [&] {
         bool after = false;
         for (const BERow *row : std::as_const(_visible)) {
             if (row == source) {
@@ -381,7 +382,7 @@ void _ActivityBulkEditState::_fillDown(const BEColumn &column)
 
 void _ActivityBulkEditState::_clearColumnInputs(const BEColumn &column)
 {
-    toolStep(QStringLiteral("پاک‌کردن ستون"), [&] {
+    toolStep(BELabels::of(BELabels::Step::clearColumn), [&] {
         for (const auto &row : _rows) {
             const QString key = _ck(*row, column);
             _inputs.remove(key);
@@ -395,7 +396,7 @@ void _ActivityBulkEditState::_emptyColumnValues(const BEColumn &column)
     if (!bulkEditToolsIsTyped(column))
         return;
     const QList<BERow *> rows = toolRows(true);
-    toolStep(QStringLiteral("خالی کردن ستون"), [&] {
+    toolStep(BELabels::of(BELabels::Step::emptyColumn), [&] {
         for (const BERow *row : rows)
             if (_eligible(*row, column))
                 _inputs.set(_ck(*row, column), QStringLiteral("\\"));
@@ -408,7 +409,7 @@ void _ActivityBulkEditState::_applyFormula(const BEColumn &column, const QString
     if (t.isEmpty())
         return;
     const QList<BERow *> rows = toolRows(true);
-    toolStep(QStringLiteral("اعمال فرمول"), [&] {
+    toolStep(BELabels::of(BELabels::Step::formula), [&] {
         for (const BERow *row : rows)
             if (_eligible(*row, column))
                 _inputs.set(_ck(*row, column), t);
@@ -460,7 +461,7 @@ bool _ActivityBulkEditState::_applyPriceFromBuy(const BEColumn &column, const QS
     }
     const QList<BERow *> rows = toolRows(false);
     int count = 0;
-    toolStep(QStringLiteral("اعمال فرمول"), [&] {
+    toolStep(BELabels::of(BELabels::Step::formula), [&] {
         for (const BERow *row : rows) {
             if (!_eligible(*row, column))
                 continue;
@@ -539,7 +540,7 @@ int _ActivityBulkEditState::_updateFromLatestTrade(const BEColumn &column)
         shown = shown || c.key == column.key;
     int count = 0;
     toolStep(
-        QStringLiteral("به‌روزرسانی از آخرین معامله"),
+        BELabels::of(BELabels::Step::latestTrade),
         [&] {
             for (const BERow *row : std::as_const(rows)) {
                 if (!_eligible(*row, column))

@@ -1,6 +1,8 @@
 #include "bulk/screens/ActivityBulkEdit.h"
 
 #include "account/Access.h"
+#include "bulk/BELabels.h"
+#include "bulk/BEBulkApply.h"
 #include "bulk/BEClipboard.h"
 #include "bulk/BEGridColumns.h"
 #include "bulk/screens/BEKeyValueSheet.h"
@@ -176,8 +178,6 @@ ActivityBulkEdit::ActivityBulkEdit(QStringList keys, bool variantMode, qint64 pr
     m_model = new GridModel(std::move(cfg), &st->_cells, this);
     m_history = new GridHistory(GridHistory::Mode::Diff, this);
     m_history->attach(&st->_cells);
-    connect(m_history, &GridHistory::stepApplied, m_model, &GridModel::entriesChanged);
-    connect(m_history, &GridHistory::stepApplied, this, [st] { st->_recountAll(); });
     m_view = new GridView(m_model, m_history);
     m_view->setBlockSelection(true);
     m_view->setCornerTitle(QStringLiteral("کالا"));
@@ -191,8 +191,6 @@ ActivityBulkEdit::ActivityBulkEdit(QStringList keys, bool variantMode, qint64 pr
     setupRange();
     setHistory(m_history);
     onChooseColumns = [this] { _askColumns(); };
-    onUndo = [this] { m_view->undo(); };
-    onRedo = [this] { m_view->redo(); };
     if (variantMode)
         addAction(MyIcons::Kind::Add, QStringLiteral("افزودن تنوع جدید"),
                   [this] { _newSkuForProduct(m_state->productId); });
@@ -200,6 +198,7 @@ ActivityBulkEdit::ActivityBulkEdit(QStringList keys, bool variantMode, qint64 pr
                  [this] { _openSettings(); });
     addMenuEntry(QStringLiteral("cols"), QStringLiteral("انتخاب ستون‌ها"), MyIcons::Kind::ListNumbered,
                  [this] { _askColumns(); });
+    setupHistory();
     setupSave();
     // Leaving with changes asks first; a confirmation after the page has gone does nothing.
     setLeaveGuard([st](std::function<void()> leave) {
@@ -345,7 +344,7 @@ void ActivityBulkEdit::_openPicker(int viewRow, int viewCol)
         const int viewCol = self->m_model->columnKeys().indexOf(colKey);
         if (viewRow < 0 || viewCol < 0)
             return;
-        self->m_history->history(QStringLiteral("انتخاب مقدار"),
+        self->m_history->history(BELabels::of(BELabels::Step::picker),
                                  [&] { self->m_model->setEntry(viewRow, viewCol, *value); });
     };
     switch (c->type) {
@@ -388,7 +387,7 @@ void ActivityBulkEdit::_openNumPad(int viewRow, int viewCol)
                 return;
             const std::optional<QString> entry =
                 text->isEmpty() ? std::nullopt : std::optional<QString>(BEThousandFormatter::pretty(*text));
-            self->m_history->history(QStringLiteral("ورود عدد"),
+            self->m_history->history(BELabels::of(BELabels::Step::numPad),
                                      [&] { self->m_model->setEntry(viewRow, viewCol, entry); });
         });
 }
@@ -451,16 +450,20 @@ void ActivityBulkEdit::_clearAllInputs(bool silent)
         });
         for (const GridCellStore::Change &c : changes)
             cells.set(c.row, c.col, c.kind, std::nullopt);
+        // The bulk bar's inputs too; they are never part of a step, so no undo brings them back.
+        cells.dropRow(BEBulkApply::kBulkRow);
         m_state->_recountAll();
         if (!silent)
             m_model->entriesChanged(changes);
     };
     if (silent) {
         work();
+        _rebuildBulkInputs();
         return;
     }
     m_view->clearBlock();
-    m_history->history(QStringLiteral("خالی کردن همه"), work);
+    m_history->history(BELabels::of(BELabels::Step::clearAll), work);
+    _rebuildBulkInputs();
     updateCounters();
 }
 

@@ -76,6 +76,9 @@ public:
     // the product, the history emptied; `then` runs after the dialog in any case.
     void _newSkuForProduct(qint64 productId, std::function<void()> then = {});
     void _newSku(const BERow &row);
+    // The dialog's new variants of the product into the grid: only they are read and put
+    // under the product (every row is read again when they cannot be placed so).
+    void _takeNewSkus(qint64 productId, const QStringList &keys);
 
     // Row pictures (ActivityBulkEditPictures.cpp), by row key since the rows are reloaded.
     BENameCell *nameCell() const { return m_nameCell; }
@@ -109,6 +112,13 @@ public:
     // The bulk bar's values into every selected row as one step; the cells written.
     int _applyBulk();
 
+    // Undo and redo (ActivityBulkEditHistory.cpp): an open editor closes first and its typing
+    // is the step undone; a notice names the step.
+    void _undoOnce();
+    void _redoOnce();
+    // "حذف مرتب‌سازی": the rows back in their load order.
+    void _sortNone();
+
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
@@ -117,6 +127,8 @@ protected:
 
 private:
     void installColumnTools();
+    void setupHistory();
+    void _closeOpenEditor();
 
     void setupSave();
     void _hover(const QPoint &posInPage);

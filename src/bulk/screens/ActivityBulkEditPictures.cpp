@@ -5,6 +5,7 @@
 #include "bulk/BEImagePicker.h"
 #include "bulk/screens/BEImage.h"
 #include "bulk/screens/BENameCell.h"
+#include "core/MyColors.h"
 #include "core/MyIcons.h"
 #include "core/grid/BPText.h"
 #include "core/grid/GridPictures.h"
@@ -15,12 +16,55 @@
 
 #include <QDragEnterEvent>
 #include <QMimeData>
+#include <QPainter>
+#include <QToolButton>
 #include <QPointer>
 #include <QTableView>
 
 namespace {
 
 QStringList activityBulkEditPicturesFiles(const QMimeData *mime) { return GridPictures::localFiles(mime); }
+
+// While files are dragged over the screen but not over a row's name, everything under the app
+// bar is tinted: a drop there matches the files to rows by name. The tint lets pointer and drag
+// events through to the grid under it.
+class ActivityBulkEditDragTint : public QWidget
+{
+public:
+    explicit ActivityBulkEditDragTint(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("bulk_drag_tint"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QColor c = MyColors::color_attention();
+        c.setAlphaF(0.12);
+        QPainter(this).fillRect(rect(), c);
+    }
+};
+
+void activityBulkEditPicturesTint(ActivityBulkEdit *page, bool on)
+{
+    auto *tint =
+        page->findChild<ActivityBulkEditDragTint *>(QStringLiteral("bulk_drag_tint"), Qt::FindDirectChildrenOnly);
+    if (!on) {
+        if (tint)
+            tint->hide();
+        return;
+    }
+    if (!tint)
+        tint = new ActivityBulkEditDragTint(page);
+    // Under the app bar: the bar is the back arrow's row.
+    const QWidget *bar = page->backButton() ? page->backButton()->parentWidget() : nullptr;
+    const int top = bar && bar != page ? bar->mapTo(page, QPoint(0, bar->height())).y() : 0;
+    tint->setGeometry(0, top, page->width(), page->height() - top);
+    tint->show();
+    tint->raise();
+}
 
 } // namespace
 
@@ -163,11 +207,14 @@ void ActivityBulkEdit::_hover(const QPoint &posInPage)
 {
     const BERow *row = _rowAt(posInPage);
     const std::optional<QString> key = row ? std::optional<QString>(row->key()) : std::nullopt;
-    if (key == m_state->_dragRowKey)
+    const bool outside = !row;
+    if (key == m_state->_dragRowKey && outside == m_state->_dragOutsideRows)
         return;
     m_state->_dragRowKey = key;
+    m_state->_dragOutsideRows = outside;
     m_view->setDropRow(row ? m_model->visibleRowKeys().indexOf(*key) : -1);
     m_view->names()->viewport()->update();
+    activityBulkEditPicturesTint(this, outside);
 }
 
 void ActivityBulkEdit::dragEnterEvent(QDragEnterEvent *event)
@@ -189,6 +236,8 @@ void ActivityBulkEdit::dragMoveEvent(QDragMoveEvent *event)
 void ActivityBulkEdit::dragLeaveEvent(QDragLeaveEvent *)
 {
     m_state->_dragRowKey.reset();
+    m_state->_dragOutsideRows = false;
+    activityBulkEditPicturesTint(this, false);
     m_view->setDropRow(-1);
     m_view->names()->viewport()->update();
 }
@@ -205,6 +254,8 @@ void ActivityBulkEdit::dropEvent(QDropEvent *event)
 void ActivityBulkEdit::_onDropFiles(const QStringList &files, const QPoint &posInPage)
 {
     m_state->_dragRowKey.reset();
+    m_state->_dragOutsideRows = false;
+    activityBulkEditPicturesTint(this, false);
     m_view->setDropRow(-1);
     m_view->names()->viewport()->update();
     const QStringList images = _ActivityBulkEditState::_imageFiles(files);

@@ -2,6 +2,7 @@
 // and notes before a paste of more than one value, and the bulk bar's apply.
 #include "bulk/BEBulkApply.h"
 #include "bulk/BEClipboard.h"
+#include "bulk/BELabels.h"
 #include "bulk/screens/ActivityBulkEdit.h"
 #include "core/grid/GridHistory.h"
 #include "core/grid/GridModel.h"
@@ -313,7 +314,7 @@ void ActivityBulkEdit::_pasteInto(int row, int col)
 int ActivityBulkEdit::_applyPaste(const QList<QStringList> &rows, int startRow, int startCol)
 {
     GridModel::PasteCount n;
-    m_history->history(QStringLiteral("چسباندن"), [&] { n = m_model->pasteBlock(startRow, startCol, rows); });
+    m_history->history(BELabels::of(BELabels::Step::paste), [&] { n = m_model->pasteBlock(startRow, startCol, rows); });
     if (n.skipped > 0)
         notice(BEText::pasteFilledSkipped(n.filled, n.skipped));
     return n.filled;
@@ -327,7 +328,8 @@ int ActivityBulkEdit::_applyBulk()
     m_state->_editing.reset();
     int count = 0;
     QList<GridCellStore::Change> written;
-    m_history->history(QStringLiteral("اعمال گروهی"), [&] { count = BEBulkApply::apply(*m_state, &written); });
+    m_history->history(BELabels::of(BELabels::Step::bulkApply),
+                       [&] { count = BEBulkApply::apply(*m_state, &written); });
     m_model->entriesChanged(written);
     notice(count > 0 ? BPText::bulkDone(count) : QStringLiteral("تغییری برای اعمال وجود ندارد"));
     return count;

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QTimer>
 
 namespace {
 
@@ -109,12 +110,19 @@ void BEImage::fetchCheck(const QString &rowKey, const Input &in)
 {
     if (!in.canFetch || in.path.trimmed().isEmpty())
         return;
+    // The check reads the row's times and may ask the server: it runs after the frame that
+    // showed the row, never inside its paint.
     QPointer<BEImage> self(this);
-    BEImagePicker::download(in.path, this, [self, rowKey](bool written) {
-        if (!written || !self)
+    const QString path = in.path;
+    QTimer::singleShot(0, this, [self, rowKey, path] {
+        if (!self)
             return;
-        ++self->m_rows[rowKey].epoch;
-        emit self->changed();
+        BEImagePicker::download(path, self, [self, rowKey](bool written) {
+            if (!written || !self)
+                return;
+            ++self->m_rows[rowKey].epoch;
+            emit self->changed();
+        });
     });
 }
 

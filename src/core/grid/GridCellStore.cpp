@@ -95,7 +95,7 @@ void GridCellStore::note(int row, int col, Kind kind, const std::optional<QStrin
     if (m_recordIndex.contains(k))
         return;
     m_recordIndex.insert(k, m_recorded.size());
-    m_recorded.append(Change{row, col, kind, before, std::nullopt});
+    m_recorded.append(Change{row, col, kind, before, std::nullopt, flagOf(row, col)});
 }
 
 bool GridCellStore::set(int row, int col, Kind kind, const std::optional<QString> &v)

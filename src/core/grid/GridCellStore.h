@@ -31,6 +31,11 @@ public:
         Kind kind = Kind::Typed;
         std::optional<QString> before;
         std::optional<QString> after;
+        // The grid's change flag of the cell before and after (1 set, 0 clear, -1 not known),
+        // when the grid gives a flag source; an undo or redo sets them back without working
+        // the flags out again.
+        qint8 flagBefore = -1;
+        qint8 flagAfter = -1;
     };
 
     // Row and column ids: made on first use, stable for the store's life.
@@ -83,6 +88,13 @@ public:
     bool isRecording() const { return m_recording; }
     QList<Change> endRecording();
 
+    // The grid's change flag of a cell now (1, 0, or -1 when it does not know): read at the
+    // first recorded write of each entry, and by the history when it writes a step back.
+    using FlagSource = std::function<qint8(int row, int col)>;
+    void setFlagSource(FlagSource source) { m_flagOf = std::move(source); }
+    qint8 flagOf(int row, int col) const { return m_flagOf ? m_flagOf(row, col) : qint8(-1); }
+    bool hasFlagSource() const { return bool(m_flagOf); }
+
 private:
     struct Cell
     {
@@ -112,4 +124,5 @@ private:
     bool m_recording = false;
     QHash<quint64, qsizetype> m_recordIndex;
     QList<Change> m_recorded;
+    FlagSource m_flagOf;
 };

@@ -12,7 +12,7 @@ struct GridHistory::DiffData
 class GridCellStep : public QUndoCommand
 {
 public:
-    GridCellStep(GridHistory *history, const QString &label, std::shared_ptr<const GridHistory::DiffData> data)
+    GridCellStep(GridHistory *history, const QString &label, std::shared_ptr<GridHistory::DiffData> data)
         : QUndoCommand(label), m_history(history), m_data(std::move(data))
     { }
     // The action has already happened when its step is pushed.
@@ -31,11 +31,11 @@ public:
         m_history->m_undoValues -= entries();
     }
     qsizetype entries() const { return m_data->changes.size(); }
-    std::shared_ptr<const GridHistory::DiffData> data() const { return m_data; }
+    std::shared_ptr<GridHistory::DiffData> data() const { return m_data; }
 
 private:
     GridHistory *m_history;
-    std::shared_ptr<const GridHistory::DiffData> m_data;
+    std::shared_ptr<GridHistory::DiffData> m_data;
     bool m_pushed = true;
 };
 
@@ -176,7 +176,7 @@ void GridHistory::commitTyping()
     m_typingOpen = false;
     QList<GridCellStore::Change> changes = m_store->endRecording();
     if (!m_applying)
-        pushStep(typingLabel(), std::move(changes));
+        pushStep(m_typingLabel.isEmpty() ? typingLabel() : m_typingLabel, std::move(changes));
 }
 
 bool GridHistory::pushStep(const QString &label, QList<GridCellStore::Change> changes)
@@ -193,16 +193,23 @@ bool GridHistory::pushStep(const QString &label, QList<GridCellStore::Change> ch
     return true;
 }
 
-void GridHistory::applyDiff(const DiffData &data, bool after)
+void GridHistory::applyDiff(DiffData &data, bool after)
 {
     m_applying = true;
     if (m_typingOpen) { // an open typing step is dropped, not recorded
         m_typingOpen = false;
         m_store->endRecording();
     }
-    for (const GridCellStore::Change &c : data.changes)
+    // The flags the cells have now are those of the side being left: kept for the way back
+    // (the after side of a step is known only once the action has done its counting).
+    const bool flags = m_store->hasFlagSource();
+    for (GridCellStore::Change &c : data.changes) {
+        if (flags)
+            (after ? c.flagBefore : c.flagAfter) = m_store->flagOf(c.row, c.col);
         m_store->set(c.row, c.col, c.kind, after ? c.after : c.before);
-    // The grid's reaction (recount, repaint) runs while applying, so it records nothing.
+    }
+    // The grid's reaction (flags, recount, repaint) runs while applying, so it records nothing.
+    emit stepWritten(data.changes, after);
     emit stepApplied(data.changes);
     m_applying = false;
 }
@@ -313,7 +320,7 @@ bool GridHistory::undoOnce()
         const QString label = m_stack->undoText();
         m_stack->undo();
         bump();
-        emit notice(undoneNotice(label));
+        emit notice(m_undoneText ? m_undoneText(label) : undoneNotice(label));
         return true;
     }
     if (!m_stack->canUndo())
@@ -338,7 +345,7 @@ bool GridHistory::redoOnce()
         const QString label = m_stack->redoText();
         m_stack->redo();
         bump();
-        emit notice(redoneNotice(label));
+        emit notice(m_redoneText ? m_redoneText(label) : redoneNotice(label));
         return true;
     }
     if (!m_stack->canRedo())

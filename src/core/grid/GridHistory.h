@@ -98,6 +98,15 @@ public:
     static QString nothingToUndo();
     static QString nothingToRedo();
     static QString typingLabel();
+    // The label of typing steps; typingLabel() unless the grid names it.
+    void setTypingLabel(const QString &label) { m_typingLabel = label; }
+    // The notices after an undo and a redo of diff mode; undoneNotice and redoneNotice unless
+    // the grid gives its own.
+    void setDoneNotices(std::function<QString(const QString &)> undone, std::function<QString(const QString &)> redone)
+    {
+        m_undoneText = std::move(undone);
+        m_redoneText = std::move(redone);
+    }
 
 signals:
     void versionChanged(int version);
@@ -105,6 +114,9 @@ signals:
     void notice(const QString &text);
     // Diff mode: the entries a step just wrote back (undo or redo).
     void stepApplied(const QList<GridCellStore::Change> &changes);
+    // Diff mode, just before stepApplied: the same entries and which side of them was written
+    // (after: a redo), so a grid with a flag source sets each cell's flag from the step.
+    void stepWritten(const QList<GridCellStore::Change> &changes, bool after);
 
 private:
     friend class GridCellStep;
@@ -113,7 +125,7 @@ private:
     struct DiffData;
 
     void bump();
-    void applyDiff(const DiffData &data, bool after);
+    void applyDiff(DiffData &data, bool after);
     void trim(int maxSteps, qsizetype maxEntries);
     void pushCommand(class QUndoCommand *command);
 
@@ -132,4 +144,7 @@ private:
     std::function<int(int)> m_limit;
     QString m_armedSnapshot;
     QString m_armedCell;
+    QString m_typingLabel;
+    std::function<QString(const QString &)> m_undoneText;
+    std::function<QString(const QString &)> m_redoneText;
 };

@@ -281,13 +281,15 @@ QList<QStringList> GridModel::exportBlock(int r1, int r2, int c1, int c2) const
     return out;
 }
 
-void GridModel::entriesChanged(const QList<GridCellStore::Change> &changes)
+void GridModel::entriesChanged(const QList<GridCellStore::Change> &changes) { notifyEntries(changes, true); }
+
+void GridModel::notifyEntries(const QList<GridCellStore::Change> &changes, bool touch)
 {
     int top = INT_MAX, bottom = -1, left = INT_MAX, right = -1;
     for (const GridCellStore::Change &c : changes) {
         const int v = viewRowOfStoreRow(c.row);
         const int col = int(m_storeCols.indexOf(c.col));
-        if (m_config.touched && c.row >= 0) {
+        if (touch && m_config.touched && c.row >= 0) {
             const int gr = gridRow(v);
             if (gr >= 0 && col >= 0)
                 m_config.touched(gr, column(col));

@@ -106,6 +106,8 @@ public:
 
     // Entries that changed outside the model (undo, redo): the cells shown repaint.
     void entriesChanged(const QList<GridCellStore::Change> &changes);
+    // The cells of the entries repainted, with no touched call (the grid has set its flags).
+    void repaintEntries(const QList<GridCellStore::Change> &changes) { notifyEntries(changes, false); }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -115,6 +117,7 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
+    void notifyEntries(const QList<GridCellStore::Change> &changes, bool touch);
     void rebuildVisible();
     QString shownText(int viewRow, int viewCol) const;
 

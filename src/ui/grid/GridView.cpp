@@ -603,7 +603,7 @@ void GridView::pasteAtSelection()
     GridModel::PasteCount n;
     const auto apply = [&] { n = m_model->pasteBlock(b.top(), b.left(), t.rows); };
     if (m_history && m_history->mode() == GridHistory::Mode::Diff) {
-        m_history->history(QStringLiteral("چسباندن"), apply);
+        m_history->history(stepLabels.paste, apply);
     } else {
         if (m_history)
             m_history->pushUndo();
@@ -651,7 +651,7 @@ void GridView::clearSelectionInputs()
                 m_model->setEntry(r, c, std::nullopt);
     };
     if (m_history && m_history->mode() == GridHistory::Mode::Diff) {
-        m_history->history(QStringLiteral("پاک‌کردن محدوده"), apply);
+        m_history->history(stepLabels.clearRange, apply);
     } else {
         if (m_history)
             m_history->pushUndo();
@@ -675,7 +675,7 @@ void GridView::emptySelection()
             }
     };
     if (m_history && m_history->mode() == GridHistory::Mode::Diff) {
-        m_history->history(QStringLiteral("خالی کردن محدوده"), apply);
+        m_history->history(stepLabels.emptyRange, apply);
     } else {
         if (m_history)
             m_history->pushUndo();
@@ -832,7 +832,7 @@ void GridView::toggleCurrent()
     const bool on = c.data(Qt::DisplayRole).toString() == QLatin1String("1");
     const auto apply = [&] { m_model->setEntry(c.row(), c.column(), on ? QStringLiteral("0") : QStringLiteral("1")); };
     if (m_history && m_history->mode() == GridHistory::Mode::Diff) {
-        m_history->history(QStringLiteral("تغییر وضعیت تیک"), apply);
+        m_history->history(stepLabels.toggle, apply);
     } else {
         if (m_history)
             m_history->pushUndo();

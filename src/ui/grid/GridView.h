@@ -105,6 +105,15 @@ public:
     // A grid's own paste from a cell on (its checks, question and notes); when set, Ctrl+V and
     // the cell menu's paste entry call it with the block's top-left or the clicked cell.
     std::function<void(int row, int col)> pasteHandler;
+    // The names of the undo steps the view records itself; a grid may give its own.
+    struct StepLabels
+    {
+        QString paste = QStringLiteral("چسباندن");
+        QString clearRange = QStringLiteral("پاک‌کردن محدوده");
+        QString emptyRange = QStringLiteral("خالی کردن محدوده");
+        QString toggle = QStringLiteral("تغییر وضعیت تیک");
+    };
+    StepLabels stepLabels;
     // Delete and Backspace: the block's inputs removed when it has any, else its values emptied.
     void deleteInBlock();
     bool blockHasInput() const;

@@ -160,6 +160,10 @@
 #include <QDateTime>
 #include <QFileDialog>
 #include <QBuffer>
+#include <QPointer>
+#include <QDragEnterEvent>
+#include <QUrl>
+#include <QMimeData>
 #include <QImage>
 #include <QTableView>
 #include <QKeyEvent>
@@ -2677,6 +2681,33 @@ void addProgramScreens()
             page->state()._dragRowKey = keys[2];
         page->view()->names()->viewport()->repaint();
         page->nameCell()->images()->waitIdle();
+    });
+    // Files dragged over the cells, outside the rows' names: the screen under the app bar tinted.
+    add(QStringLiteral("ActivityBulkEdit_dragTint"), [] {
+        QStringList keys;
+        SqlStatement st = DB::db().prepare(
+            QStringLiteral("SELECT product_id FROM product WHERE remove = 0 ORDER BY product_id LIMIT 6"));
+        while (st.step())
+            keys << QStringLiteral("product") + QString::number(st.int64(0));
+        auto *page = new ActivityBulkEdit(keys);
+        page->askColumnsOnStart = false;
+        Common::openActivity(page);
+        QList<BEColumn> cols;
+        for (const BEColumn &c : BEColumns::all())
+            if (QStringList({"name", "buy_price", "sell_price"}).contains(c.key))
+                cols << c;
+        page->applyColumns(cols);
+        QPointer<ActivityBulkEdit> self(page);
+        QTimer::singleShot(0, page, [self] {
+            if (!self)
+                return;
+            static QMimeData mime;
+            mime.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/gallery-drop.jpg"))});
+            QTableView *body = self->view()->body();
+            const QPoint at = body->viewport()->mapTo(self, body->viewport()->rect().center());
+            QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(self, &enter);
+        });
     });
     // The bulk editor's column tools: the menu of the sell price, the barcode dialog, the
     // formula dialog.
