@@ -22,6 +22,8 @@
 #include <QSet>
 #include <QUrl>
 
+#include <climits>
+
 namespace {
 
 // The largest picture file that is read at all.
@@ -218,8 +220,9 @@ void _ActivityBulkAddState::_applyImport(const std::optional<BAImportResult> &re
         s._scheduleDraft();
 
         QString text = BPText::importAdded(added);
-        if (added < r.rows.size())
-            text += BAText::importTruncated(int(r.rows.size()) - added);
+        const qint64 notAdded = qint64(r.rows.size()) - added + qMax<qint64>(0, r.notRead);
+        if (notAdded > 0)
+            text += BAText::importTruncated(int(qMin<qint64>(notAdded, INT_MAX)));
         if (r.skipped > 0)
             text += BAText::importSkipped(r.skipped);
         if (r.groupsMade > 0)

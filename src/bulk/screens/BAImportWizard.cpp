@@ -6,8 +6,11 @@
 #include "ui/CommonUi.h"
 #include "ui/FilledButton.h"
 #include "ui/MyPopup.h"
+#include "ui/Waiting.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,6 +24,7 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
+#include <climits>
 #include <memory>
 
 namespace {
@@ -180,6 +184,10 @@ BAImportWizardKind BAImportWizardKind::product(int dateType)
     k.build = [dateType](const BATable &t, const BAImportMapping &m, bool h, bool skip, bool groups, bool replace) {
         return BAImport::_build(t, m, h, skip, groups, replace, dateType);
     };
+    k.startBuild = [dateType](const BATable &t, const BAImportMapping &m, bool h, bool skip, bool groups,
+                              bool replace) {
+        return std::make_unique<BAImport::_BuildRun>(t, m, h, skip, groups, replace, dateType);
+    };
     k.groupKey = QStringLiteral("main_group");
     k.columnsLabel = QStringLiteral("هر ستون به کدام فیلد مربوط است؟");
     k.skipLabel = QStringLiteral("ردیف‌های بدون نام کالا نادیده گرفته شوند");
@@ -241,58 +249,22 @@ BAImportWizardBody::BAImportWizardBody(const BATable &table, BAImportWizardKind 
     auto *lines = new QGridLayout;
     lines->setHorizontalSpacing(8);
     lines->setVerticalSpacing(4);
+    m_lines = lines;
     // One list of choices for every drop-down: a wide table makes many of them.
-    auto *choices = new QStandardItemModel(this);
-    const auto choice = [choices](const QString &text, const QString &key) {
+    m_choices = new QStandardItemModel(this);
+    const auto choice = [this](const QString &text, const QString &key) {
         auto *item = new QStandardItem(text);
         item->setData(key, Qt::UserRole);
-        choices->appendRow(item);
+        m_choices->appendRow(item);
     };
     choice(QStringLiteral("نادیده بگیر"), QString());
     for (const BAImportField &f : m_fields)
         choice(f.title, f.key);
-    for (int i = 0; i < m_columns; ++i) {
-        lines->addWidget(baWizardLabel(QString::number(i + 1), true, true, 12), i, 0);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(0);
-        auto *title = new BAWizardElided(BAImport::_cell(m_table.value(0), i).trimmed());
-        QFont tf = title->font();
-        tf.setBold(true);
-        tf.setPixelSize(12);
-        title->setFont(tf);
-        QPalette tp = title->palette();
-        tp.setColor(QPalette::WindowText, MyColors::text_always_white());
-        title->setPalette(tp);
-        m_titles.append(title);
-        texts->addWidget(title);
-        auto *samples = new BAWizardElided(BAImport::_samples(m_table, i, m_hasHeader));
-        samples->setObjectName(QStringLiteral("samples%1").arg(i));
-        QPalette sp = samples->palette();
-        sp.setColor(QPalette::WindowText, MyColors::withAlpha(MyColors::text_always_white(), 0.6));
-        samples->setPalette(sp);
-        QFont sf = samples->font();
-        sf.setPixelSize(11);
-        samples->setFont(sf);
-        texts->addWidget(samples);
-        m_titles.append(samples); // refreshed with the title option
-        lines->addLayout(texts, i, 1);
-        auto *arrow = new QLabel;
-        arrow->setPixmap(
-            MyIcons::icon(MyIcons::Kind::ArrowBack, MyColors::withAlpha(MyColors::text_always_white(), 0.6), 14)
-                .pixmap(14, 14));
-        lines->addWidget(arrow, i, 2);
-        auto *combo = new QComboBox;
-        combo->setObjectName(QStringLiteral("field%1").arg(i));
-        combo->setFocusPolicy(Qt::StrongFocus);
-        combo->setMinimumWidth(170);
-        combo->setModel(choices);
-        connect(combo, &QComboBox::activated, this, [this, i, combo](int index) {
-            if (!m_syncing)
-                choose(i, combo->itemData(index).toString());
-        });
-        m_combos.append(combo);
-        lines->addWidget(combo, i, 3);
-    }
+    m_arrow = MyIcons::icon(MyIcons::Kind::ArrowBack, MyColors::withAlpha(MyColors::text_always_white(), 0.6), 14)
+                  .pixmap(14, 14);
+    // The first lines come at once; the lines of a wide table follow in batches once the
+    // wizard is up (or at once when asked for), so it opens without waiting for all of them.
+    addLines(kFirstLines);
     lines->setColumnStretch(1, 1);
     col->addLayout(lines);
 
@@ -342,6 +314,82 @@ BAImportWizardBody::BAImportWizardBody(const BATable &table, BAImportWizardKind 
     m_height = qMax(320, height);
     setFixedHeight(m_height);
     refresh();
+    if (int(m_combos.size()) < m_columns)
+        QTimer::singleShot(0, this, [this] { addLinesLater(); });
+}
+
+void BAImportWizardBody::addLinesLater()
+{
+    addLines(kLaterLines);
+    if (int(m_combos.size()) < m_columns)
+        QTimer::singleShot(0, this, [this] { addLinesLater(); });
+}
+
+void BAImportWizardBody::addLines(int count)
+{
+    const int from = int(m_combos.size());
+    const int to = qMin(m_columns, from + qMax(0, count));
+    if (from >= to)
+        return;
+    QComboBox *previous = m_combos.isEmpty() ? nullptr : m_combos.last();
+    for (int i = from; i < to; ++i) {
+        m_lines->addWidget(baWizardLabel(QString::number(i + 1), true, true, 12), i, 0);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(0);
+        auto *title = new BAWizardElided(BAImport::_cell(m_table.value(0), i).trimmed());
+        QFont tf = title->font();
+        tf.setBold(true);
+        tf.setPixelSize(12);
+        title->setFont(tf);
+        QPalette tp = title->palette();
+        tp.setColor(QPalette::WindowText, MyColors::text_always_white());
+        title->setPalette(tp);
+        if (!m_hasHeader)
+            title->hide(); // (never shown here: the line has no parent yet)
+        m_titles.append(title);
+        texts->addWidget(title);
+        auto *samples = new BAWizardElided(BAImport::_samples(m_table, i, m_hasHeader));
+        samples->setObjectName(QStringLiteral("samples%1").arg(i));
+        QPalette sp = samples->palette();
+        sp.setColor(QPalette::WindowText, MyColors::withAlpha(MyColors::text_always_white(), 0.6));
+        samples->setPalette(sp);
+        QFont sf = samples->font();
+        sf.setPixelSize(11);
+        samples->setFont(sf);
+        texts->addWidget(samples);
+        m_titles.append(samples); // refreshed with the title option
+        m_lines->addLayout(texts, i, 1);
+        auto *arrow = new QLabel;
+        arrow->setPixmap(m_arrow);
+        m_lines->addWidget(arrow, i, 2);
+        auto *combo = new QComboBox;
+        combo->setObjectName(QStringLiteral("field%1").arg(i));
+        combo->setFocusPolicy(Qt::StrongFocus);
+        combo->setMinimumWidth(170);
+        // Sized without measuring every choice: the choices are the same for every line.
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(14);
+        combo->setModel(m_choices);
+        const int index = combo->findData(m_mapping.value(i));
+        combo->setCurrentIndex(index < 0 ? 0 : index);
+        connect(combo, &QComboBox::activated, this, [this, i, combo](int index) {
+            if (!m_syncing)
+                choose(i, combo->itemData(index).toString());
+        });
+        m_combos.append(combo);
+        m_lines->addWidget(combo, i, 3);
+        // Lines added after the options keep their place in the Tab order: after the line before.
+        if (previous)
+            QWidget::setTabOrder(previous, combo);
+        previous = combo;
+    }
+}
+
+QComboBox *BAImportWizardBody::comboOf(int column)
+{
+    if (column >= int(m_combos.size()) && column < m_columns)
+        addLines(column + 1 - int(m_combos.size()));
+    return m_combos.value(column);
 }
 
 QSize BAImportWizardBody::sizeHint() const { return {520, m_height}; }
@@ -361,6 +409,10 @@ void BAImportWizardBody::setHasHeader(bool on)
     m_hasHeader = on;
     m_mapping.clear();
     m_kind.autoMap(m_table, m_columns, m_hasHeader, m_fields, m_mapping);
+    for (int i = 0; i < int(m_combos.size()); ++i) {
+        m_titles[2 * i]->setVisible(m_hasHeader);
+        static_cast<BAWizardElided *>(m_titles[2 * i + 1])->setFull(BAImport::_samples(m_table, i, m_hasHeader));
+    }
     refresh();
 }
 
@@ -382,12 +434,12 @@ void BAImportWizardBody::refresh()
     const qsizetype rows = m_table.size() - (m_hasHeader ? 1 : 0);
     m_size->setText(BPText::importRowsCols(int(qMax<qsizetype>(0, rows)), m_columns));
     m_header->setValue(m_hasHeader);
-    for (int i = 0; i < m_columns; ++i) {
-        auto *title = static_cast<BAWizardElided *>(m_titles[2 * i]);
-        title->setVisible(m_hasHeader);
-        static_cast<BAWizardElided *>(m_titles[2 * i + 1])->setFull(BAImport::_samples(m_table, i, m_hasHeader));
+    for (int i = 0; i < int(m_combos.size()); ++i) {
         QComboBox *combo = m_combos[i];
-        const int index = combo->findData(m_mapping.value(i));
+        const QString key = m_mapping.value(i);
+        if (combo->currentData().toString() == key)
+            continue;
+        const int index = combo->findData(key);
         combo->setCurrentIndex(index < 0 ? 0 : index);
     }
     bool grouped = false;
@@ -426,7 +478,73 @@ void BAImportWizardBody::apply()
     if (m_rememberMapping && m_hasHeader)
         m_kind.saveMapping(m_table, m_mapping, m_hasHeader);
     const bool groups = m_createGroups && m_groups->isVisibleTo(this);
+    if (m_kind.startBuild) {
+        if (m_run)
+            return;
+        m_buildCancelled = false;
+        m_run = m_kind.startBuild(m_table, m_mapping, m_hasHeader, m_skipNameless, groups, m_replaceAll);
+        buildSlice();
+        return;
+    }
     BAImportResult result = m_kind.build(m_table, m_mapping, m_hasHeader, m_skipNameless, groups, m_replaceAll);
+    if (auto f = std::exchange(finish, nullptr))
+        f(result);
+}
+
+BAImportWizardBody::~BAImportWizardBody()
+{
+    if (m_waiting)
+        Waiting::_shared().hide();
+}
+
+void BAImportWizardBody::buildSlice()
+{
+    // A table that converts at once closes the wizard at once; a longer one goes on in slices
+    // between which the window is drawn, behind the overlay with its progress line.
+    if (!m_run)
+        return;
+    if (m_buildCancelled) {
+        endBuild(false);
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 budget = m_waiting ? m_sliceMs : m_firstSliceMs;
+    bool more = true;
+    do
+        more = m_run->step(200);
+    while (more && clock.elapsed() < budget);
+    if (!more) {
+        endBuild(true);
+        return;
+    }
+    if (!m_waiting) {
+        m_waiting = true;
+        setEnabled(false);
+        QPointer<BAImportWizardBody> self(this);
+        Waiting::_shared().showCancellable(this, QStringLiteral("در حال آماده‌سازی ردیف‌ها…"),
+                                           true, [self] {
+                                               if (self)
+                                                   self->m_buildCancelled = true;
+                                           });
+    }
+    Waiting::_shared().setProgress(int(qMin<qsizetype>(m_run->done(), INT_MAX)),
+                                   int(qMin<qsizetype>(m_run->total(), INT_MAX)));
+    QTimer::singleShot(0, this, [this] { buildSlice(); });
+}
+
+void BAImportWizardBody::endBuild(bool finished)
+{
+    std::unique_ptr<BAImport::_BuildRun> run = std::move(m_run);
+    if (m_waiting) {
+        m_waiting = false;
+        Waiting::_shared().hide();
+        setEnabled(true);
+    }
+    // A cancelled build leaves the wizard open (groups made so far stay, as they are made).
+    if (!finished || !run)
+        return;
+    BAImportResult result = run->take();
     if (auto f = std::exchange(finish, nullptr))
         f(result);
 }
@@ -444,6 +562,8 @@ void BAImportWizardBody::keyPressEvent(QKeyEvent *event)
 
 void BAImportWizardBody::cancel()
 {
+    if (m_run)
+        return;
     if (auto f = std::exchange(finish, nullptr))
         f(std::nullopt);
 }

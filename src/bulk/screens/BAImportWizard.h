@@ -5,11 +5,15 @@
 
 #include <QAbstractButton>
 #include <QList>
+#include <QPixmap>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QComboBox;
+class QGridLayout;
+class QStandardItemModel;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
@@ -48,6 +52,11 @@ struct BAImportWizardKind
     std::function<BAImportResult(const BATable &, const BAImportMapping &, bool hasHeader, bool skipNameless,
                                  bool createGroups, bool replaceAll)>
         build;
+    // The same conversion a slice of rows at a time, so that a long table shows its progress;
+    // none: `build` at once.
+    std::function<std::unique_ptr<BAImport::_BuildRun>(const BATable &, const BAImportMapping &, bool hasHeader,
+                                                       bool skipNameless, bool createGroups, bool replaceAll)>
+        startBuild;
     QString groupKey; // the field whose mapping shows the create-groups option
     QString capped; // a warning line under the size (empty: none)
     QString columnsLabel;
@@ -70,6 +79,7 @@ class BAImportWizardBody : public QWidget
 public:
     BAImportWizardBody(const BATable &table, int dateType, int height, QWidget *parent = nullptr);
     BAImportWizardBody(const BATable &table, BAImportWizardKind kind, int height, QWidget *parent = nullptr);
+    ~BAImportWizardBody() override;
 
     // Called once with the built rows, or none when the wizard is left.
     std::function<void(const std::optional<BAImportResult> &result)> finish;
@@ -77,7 +87,9 @@ public:
     QSize sizeHint() const override;
     const BAImportMapping &mapping() const { return m_mapping; }
     bool hasHeader() const { return m_hasHeader; }
-    QComboBox *comboOf(int column) const { return m_combos.value(column); }
+    // The drop-down of a column (its line made now when it has not come yet).
+    QComboBox *comboOf(int column);
+    int linesShown() const { return int(m_combos.size()); }
     BAImportCheckLine *checkLine(const QString &objectName) const;
     QWidget *previewBlock() const { return m_preview; }
     QAbstractButton *applyButton() const { return m_apply; }
@@ -87,6 +99,14 @@ public:
     void choose(int column, const QString &key);
     void apply();
     void cancel();
+    // True while the rows are being built in slices behind the wait overlay.
+    bool building() const { return bool(m_run); }
+    // How long the first slice (before the overlay shows) and each later one may take.
+    void setBuildSlices(int firstMs, int laterMs)
+    {
+        m_firstSliceMs = firstMs;
+        m_sliceMs = laterMs;
+    }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -94,6 +114,10 @@ protected:
 private:
     void refresh();
     void rebuildPreview();
+    void buildSlice();
+    void addLines(int count);
+    void addLinesLater();
+    void endBuild(bool finished);
 
     BATable m_table;
     BAImportWizardKind m_kind;
@@ -108,6 +132,11 @@ private:
     bool m_syncing = false;
     int m_height = 320;
 
+    static constexpr int kFirstLines = 60;
+    static constexpr int kLaterLines = 100;
+    QGridLayout *m_lines = nullptr;
+    QStandardItemModel *m_choices = nullptr;
+    QPixmap m_arrow;
     QLabel *m_size = nullptr;
     QList<QLabel *> m_titles;
     QList<QComboBox *> m_combos;
@@ -118,6 +147,11 @@ private:
     QWidget *m_preview = nullptr;
     QAbstractButton *m_apply = nullptr;
     QAbstractButton *m_cancel = nullptr;
+    std::unique_ptr<BAImport::_BuildRun> m_run;
+    bool m_waiting = false; // the overlay of a long build is shown
+    bool m_buildCancelled = false;
+    int m_firstSliceMs = 150;
+    int m_sliceMs = 40;
 };
 
 namespace BAImport {

@@ -16,6 +16,7 @@
 #include "ui/CommonUi.h"
 #include "ui/MyCrop.h"
 #include "ui/MyPopup.h"
+#include "ui/Waiting.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +26,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTableView>
 #include <QToolButton>
@@ -176,6 +178,97 @@ private slots:
         QVERIFY(!wizard());
         QCOMPARE(answers->count, 1);
         QVERIFY(!answers->last);
+    }
+
+    void wideTableLinesFollow()
+    {
+        // A wide table opens with its first lines; the others follow, in their Tab order.
+        Table t{{}, {}};
+        for (int c = 0; c < 300; ++c) {
+            t[0] << QStringLiteral("ستون %1").arg(c + 1);
+            t[1] << QString::number(c);
+        }
+        t[0][299] = QStringLiteral("نام کالا");
+        const auto answers = open(t);
+        BAImportWizardBody *w = wizard();
+        QVERIFY(w);
+        QTRY_COMPARE(w->linesShown(), 300);
+        QCOMPARE(w->mapping(), BAImportMapping({{299, "name"}}));
+        QCOMPARE(w->comboOf(299)->currentData().toString(), QStringLiteral("name"));
+        QComboBox *c59 = w->comboOf(59);
+        QCOMPARE(c59->nextInFocusChain(), w->comboOf(60));
+        QCOMPARE(w->comboOf(299)->nextInFocusChain(), w->checkLine("skipNameless"));
+        // A late line's choice moves the field as an early one's does.
+        QComboBox *c = w->comboOf(250);
+        c->setCurrentIndex(c->findData("name"));
+        emit c->activated(c->currentIndex());
+        QCOMPARE(w->mapping(), BAImportMapping({{250, "name"}}));
+        QCOMPARE(w->comboOf(299)->currentText(), QStringLiteral("نادیده بگیر"));
+        // The title option reaches the late lines too.
+        QTest::mouseClick(w->checkLine("hasHeader"), Qt::LeftButton);
+        QVERIFY(!w->hasHeader());
+        QCOMPARE(w->comboOf(0)->currentData().toString(), QStringLiteral("name"));
+        QCOMPARE(w->comboOf(1)->currentData().toString(), QStringLiteral("product_code"));
+        QCOMPARE(w->comboOf(250)->currentText(), QStringLiteral("نادیده بگیر"));
+        QCOMPARE(answers->count, 0);
+    }
+
+    void longBuildShowsProgress()
+    {
+        // Rows built in slices behind the overlay with its progress line; its cancel leaves the
+        // wizard open, a second apply ends with every row.
+        Table t{{"نام کالا", "قیمت فروش"}};
+        for (int r = 0; r < 3000; ++r)
+            t.append({QStringLiteral("کالای %1").arg(r), QString::number(r)});
+        const auto answers = open(t);
+        BAImportWizardBody *w = wizard();
+        QVERIFY(w);
+        w->setBuildSlices(0, 0);
+        QTest::mouseClick(w->applyButton(), Qt::LeftButton);
+        QVERIFY(w->building());
+        QVERIFY(Waiting::_shared().isShown());
+        QVERIFY(!w->isEnabled());
+        QCOMPARE(answers->count, 0);
+        auto *stop = Waiting::_shared().overlay()->findChild<QPushButton *>(QStringLiteral("waitCancel"));
+        QVERIFY(stop);
+        QTest::mouseClick(stop, Qt::LeftButton);
+        ScreenHost::settle();
+        QVERIFY(!w->building());
+        QVERIFY(!Waiting::_shared().isShown());
+        QVERIFY(w->isEnabled());
+        QVERIFY(wizard());
+        QCOMPARE(answers->count, 0);
+
+        QTest::mouseClick(w->applyButton(), Qt::LeftButton);
+        QVERIFY(w->building());
+        QTRY_COMPARE(answers->count, 1);
+        QVERIFY(!Waiting::_shared().isShown());
+        QVERIFY(answers->last);
+        QCOMPARE(answers->last->rows.size(), 3000);
+        QCOMPARE(answers->last->rows[2999].value("sell_price"), QStringLiteral("2999"));
+        QVERIFY(!wizard());
+    }
+
+    void unkeptRowsReachTheResult()
+    {
+        // Rows a reader counted past its cell bound travel with the grid's wizard's result.
+        ScreenHooks::open(QStringLiteral("ActivityBulkAdd.open"));
+        ScreenHost::settle();
+        auto *page = host.top<ActivityBulkAdd>();
+        QVERIFY(page);
+        auto answers = std::make_shared<Answers>();
+        BAImport::showWizard(page, {{"نام کالا"}, {"چای"}}, 5, [answers](const std::optional<BAImportResult> &r) {
+            ++answers->count;
+            answers->last = r;
+        });
+        ScreenHost::settle();
+        QVERIFY(wizard());
+        QTest::mouseClick(wizard()->applyButton(), Qt::LeftButton);
+        ScreenHost::settle();
+        QCOMPARE(answers->count, 1);
+        QVERIFY(answers->last);
+        QCOMPARE(answers->last->notRead, 5);
+        QCOMPARE(answers->last->rows.size(), 1);
     }
 
     void pasteIntoGrid()
