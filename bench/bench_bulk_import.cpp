@@ -9,7 +9,7 @@
 // model with the same texts in the same run. Medians of 11.
 //
 // The wizard over a wide table: opening it on 2,000 columns × 50 rows until it is drawn, and
-// one choice of a field in it. Medians of 3.
+// one choice of a field in it, drawn again. Medians of 3.
 
 #include "common/BenchAccount.h"
 #include "common/Measure.h"

@@ -5,14 +5,14 @@
 
 #include <QAbstractButton>
 #include <QList>
-#include <QPixmap>
+#include <QListView>
+#include <QPersistentModelIndex>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 
 class QComboBox;
-class QGridLayout;
 class QStandardItemModel;
 class QLabel;
 class QScrollArea;
@@ -71,6 +71,40 @@ struct BAImportWizardKind
     static BAImportWizardKind product(int dateType);
 };
 
+class BAImportWizardBody;
+
+// The wizard's lines, one per incoming column: its number, its title (with a title row), its
+// samples and the field it goes to. Only the lines in view are drawn and only the current line
+// holds a real drop-down (Tab and Shift+Tab move it from line to line and out at the ends), so a
+// table of thousands of columns opens and changes as fast as one of three.
+class BAImportColumnLines : public QListView
+{
+    Q_OBJECT
+public:
+    static constexpr int kLineHeight = 44;
+
+    explicit BAImportColumnLines(BAImportWizardBody *body);
+    // Makes the column's line current, with its drop-down.
+    void openLine(int column);
+    QComboBox *editor() const;
+    // The body's mapping or title option changed.
+    void sync();
+    BAImportWizardBody *body() const { return m_body; }
+
+protected:
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void updateGeometries() override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void placeEditor();
+
+    BAImportWizardBody *m_body;
+    QAbstractListModel *m_model;
+    QPersistentModelIndex m_open;
+};
+
 // The import wizard's body: the size of the table, the title option, one line per incoming
 // column with its drop-down, the options, the preview and the two buttons.
 class BAImportWizardBody : public QWidget
@@ -87,9 +121,19 @@ public:
     QSize sizeHint() const override;
     const BAImportMapping &mapping() const { return m_mapping; }
     bool hasHeader() const { return m_hasHeader; }
-    // The drop-down of a column (its line made now when it has not come yet).
+    // The drop-down of a column: its line becomes the current one.
     QComboBox *comboOf(int column);
-    int linesShown() const { return int(m_combos.size()); }
+    int columnCount() const { return m_columns; }
+    QString columnTitle(int column) const;
+    QString samples(int column) const { return m_samples.value(column); }
+    // The title of the field the column goes to ("نادیده بگیر" for none).
+    QString fieldTitle(int column) const;
+    QStandardItemModel *choices() const { return m_choices; }
+    BAImportColumnLines *lines() const { return m_lines; }
+    // Where Tab goes after the last line and Shift+Tab before the first.
+    QWidget *afterLines() const;
+    QWidget *beforeLines() const { return m_header; }
+    QScrollArea *scrollArea() const { return m_scroll; }
     BAImportCheckLine *checkLine(const QString &objectName) const;
     QWidget *previewBlock() const { return m_preview; }
     QAbstractButton *applyButton() const { return m_apply; }
@@ -115,8 +159,7 @@ private:
     void refresh();
     void rebuildPreview();
     void buildSlice();
-    void addLines(int count);
-    void addLinesLater();
+    void updateSamples();
     void endBuild(bool finished);
 
     BATable m_table;
@@ -132,14 +175,11 @@ private:
     bool m_syncing = false;
     int m_height = 320;
 
-    static constexpr int kFirstLines = 60;
-    static constexpr int kLaterLines = 100;
-    QGridLayout *m_lines = nullptr;
     QStandardItemModel *m_choices = nullptr;
-    QPixmap m_arrow;
+    BAImportColumnLines *m_lines = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QStringList m_samples; // of each column, for the title option in force
     QLabel *m_size = nullptr;
-    QList<QLabel *> m_titles;
-    QList<QComboBox *> m_combos;
     QList<BAImportCheckLine *> m_checks;
     BAImportCheckLine *m_header = nullptr;
     BAImportCheckLine *m_groups = nullptr;

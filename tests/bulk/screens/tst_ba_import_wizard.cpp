@@ -180,36 +180,56 @@ private slots:
         QVERIFY(!answers->last);
     }
 
-    void wideTableLinesFollow()
+    void wideTable()
     {
-        // A wide table opens with its first lines; the others follow, in their Tab order.
+        // Thousands of columns: one line each, one drop-down on the current line, which Tab
+        // and Shift+Tab move along the lines and out of them at their ends.
         Table t{{}, {}};
-        for (int c = 0; c < 300; ++c) {
+        for (int c = 0; c < 3000; ++c) {
             t[0] << QStringLiteral("ستون %1").arg(c + 1);
             t[1] << QString::number(c);
         }
-        t[0][299] = QStringLiteral("نام کالا");
+        t[0][2999] = QStringLiteral("نام کالا");
         const auto answers = open(t);
         BAImportWizardBody *w = wizard();
         QVERIFY(w);
-        QTRY_COMPARE(w->linesShown(), 300);
-        QCOMPARE(w->mapping(), BAImportMapping({{299, "name"}}));
-        QCOMPARE(w->comboOf(299)->currentData().toString(), QStringLiteral("name"));
-        QComboBox *c59 = w->comboOf(59);
-        QCOMPARE(c59->nextInFocusChain(), w->comboOf(60));
-        QCOMPARE(w->comboOf(299)->nextInFocusChain(), w->checkLine("skipNameless"));
-        // A late line's choice moves the field as an early one's does.
-        QComboBox *c = w->comboOf(250);
+        QCOMPARE(w->lines()->model()->rowCount(), 3000);
+        QCOMPARE(w->findChildren<QComboBox *>(QRegularExpression(QStringLiteral("^field"))).size(), 1);
+        QCOMPARE(w->mapping(), BAImportMapping({{2999, "name"}}));
+        QCOMPARE(w->fieldTitle(2999), BAColumns::name().title);
+        QCOMPARE(w->samples(7), QStringLiteral("7"));
+        QComboBox *first = w->comboOf(0);
+        QVERIFY(first);
+        first->setFocus();
+        QTest::keyClick(first, Qt::Key_Tab);
+        QComboBox *second = w->lines()->editor();
+        QVERIFY(second && second != first);
+        QCOMPARE(w->lines()->currentIndex().row(), 1);
+        QVERIFY(second->hasFocus());
+        QTest::keyClick(second, Qt::Key_Backtab);
+        QCOMPARE(w->lines()->currentIndex().row(), 0);
+        QTest::keyClick(w->lines()->editor(), Qt::Key_Backtab);
+        QVERIFY(w->checkLine("hasHeader")->hasFocus());
+        QComboBox *last = w->comboOf(2999);
+        QCOMPARE(last->currentData().toString(), QStringLiteral("name"));
+        last->setFocus();
+        QTest::keyClick(last, Qt::Key_Tab);
+        QVERIFY(w->checkLine("skipNameless")->hasFocus());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the lines left
+        QCOMPARE(w->findChildren<QComboBox *>(QRegularExpression(QStringLiteral("^field"))).size(), 1);
+        // A choice on one line moves the field from another, as on a short table.
+        QComboBox *c = w->comboOf(2500);
         c->setCurrentIndex(c->findData("name"));
         emit c->activated(c->currentIndex());
-        QCOMPARE(w->mapping(), BAImportMapping({{250, "name"}}));
-        QCOMPARE(w->comboOf(299)->currentText(), QStringLiteral("نادیده بگیر"));
-        // The title option reaches the late lines too.
+        QCOMPARE(w->mapping(), BAImportMapping({{2500, "name"}}));
+        QCOMPARE(w->fieldTitle(2999), QStringLiteral("نادیده بگیر"));
+        QCOMPARE(w->comboOf(2999)->currentText(), QStringLiteral("نادیده بگیر"));
+        // The title option reaches every line.
         QTest::mouseClick(w->checkLine("hasHeader"), Qt::LeftButton);
         QVERIFY(!w->hasHeader());
-        QCOMPARE(w->comboOf(0)->currentData().toString(), QStringLiteral("name"));
+        QCOMPARE(w->samples(7), QStringLiteral("ستون 8 ، 7"));
         QCOMPARE(w->comboOf(1)->currentData().toString(), QStringLiteral("product_code"));
-        QCOMPARE(w->comboOf(250)->currentText(), QStringLiteral("نادیده بگیر"));
+        QCOMPARE(w->comboOf(2500)->currentText(), QStringLiteral("نادیده بگیر"));
         QCOMPARE(answers->count, 0);
     }
 
