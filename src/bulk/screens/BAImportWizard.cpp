@@ -25,6 +25,7 @@
 #include <QWheelEvent>
 #include <QStandardItemModel>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include <climits>
@@ -432,6 +433,20 @@ void BAImportColumnLines::currentChanged(const QModelIndex &current, const QMode
             combo->setFocus();
         if (QScrollArea *area = m_body->scrollArea(); area && isVisible())
             area->ensureWidgetVisible(combo, 0, kLineHeight);
+    }
+}
+
+void BAImportColumnLines::mousePressEvent(QMouseEvent *event)
+{
+    // A click on a line's drop-down opens it at once, as on a real one.
+    const QModelIndex index = indexAt(event->position().toPoint());
+    QListView::mousePressEvent(event);
+    if (!index.isValid() || event->button() != Qt::LeftButton)
+        return;
+    openLine(index.row());
+    if (QComboBox *combo = editor(); combo && combo->geometry().contains(event->position().toPoint())) {
+        combo->setFocus(Qt::MouseFocusReason);
+        combo->showPopup();
     }
 }
 

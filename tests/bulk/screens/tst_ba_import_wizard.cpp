@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QImage>
@@ -198,6 +199,13 @@ private slots:
         QCOMPARE(w->mapping(), BAImportMapping({{2999, "name"}}));
         QCOMPARE(w->fieldTitle(2999), BAColumns::name().title);
         QCOMPARE(w->samples(7), QStringLiteral("7"));
+        // A click on a line's drawn drop-down opens the real one there.
+        QListView *lines = w->lines();
+        const QRect third = lines->visualRect(lines->model()->index(2, 0));
+        QTest::mouseClick(lines->viewport(), Qt::LeftButton, {}, QPoint(third.left() + 90, third.center().y()));
+        QCOMPARE(lines->currentIndex().row(), 2);
+        QVERIFY(w->lines()->editor() && w->lines()->editor()->view()->isVisible());
+        w->lines()->editor()->hidePopup();
         QComboBox *first = w->comboOf(0);
         QVERIFY(first);
         first->setFocus();
