@@ -7,17 +7,22 @@
 // (names, codes, bar codes, prices, stock, a unit; no lookups) into the empty grid of a shown
 // page, to the end of its state change, beside filling the kit's GridCellStore of a bare grid
 // model with the same texts in the same run. Medians of 11.
+//
+// The wizard over a wide table: opening it on 2,000 columns × 50 rows until it is drawn, and
+// one choice of a field in it, drawn again. Medians of 3.
 
 #include "common/BenchAccount.h"
 #include "common/Measure.h"
 
 #include "bulk/XlsxReader.h"
 #include "bulk/screens/ActivityBulkAdd.h"
+#include "bulk/screens/BAImportWizard.h"
 #include "core/grid/GridCellStore.h"
 #include "core/grid/GridModel.h"
 
 #include <QApplication>
 #include <QByteArray>
+#include <QComboBox>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -162,6 +167,39 @@ void applyRows()
     delete page;
 }
 
+void wideWizard()
+{
+    constexpr int kWide = 2000;
+    BATable table;
+    QStringList titles;
+    for (int c = 0; c < kWide; ++c)
+        titles << QStringLiteral("ستون %1").arg(c + 1);
+    table.append(titles);
+    for (int r = 0; r < 50; ++r) {
+        QStringList row;
+        for (int c = 0; c < kWide; ++c)
+            row << QString::number(r * kWide + c);
+        table.append(row);
+    }
+    std::vector<double> open, choose;
+    for (int i = 0; i < 3; ++i) {
+        BAImportWizardBody *body = nullptr;
+        open.push_back(measure::timeMs([&] {
+            body = new BAImportWizardBody(table, 0, 700);
+            body->show();
+            QCoreApplication::processEvents();
+        }));
+        choose.push_back(measure::timeMs([&] {
+            body->choose(kWide - 1, QStringLiteral("name"));
+            QCoreApplication::processEvents();
+        }));
+        delete body;
+    }
+    std::printf("bulk_add_wizard_open_2000 %.3f ms\n", measure::median(open));
+    std::printf("bulk_add_wizard_choose_2000 %.3f ms\n", measure::median(choose));
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -173,6 +211,7 @@ int main(int argc, char **argv)
     bench::Environment environment;
     bench::openAccount(QStringLiteral("bulk_import"));
     applyRows();
+    wideWizard();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("import.xlsx"));
     if (!writeWorkbook(path)) {

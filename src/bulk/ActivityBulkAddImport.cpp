@@ -14,6 +14,7 @@
 #include "core/grid/BPText.h"
 #include "core/grid/GridPictures.h"
 #include "db/DB.h"
+#include "db/DbIdDraws.h"
 
 #include <QDebug>
 #include <QFile>
@@ -21,6 +22,8 @@
 #include <QPointer>
 #include <QSet>
 #include <QUrl>
+
+#include <climits>
 
 namespace {
 
@@ -136,8 +139,13 @@ void _ActivityBulkAddState::_applyImport(const std::optional<BAImportResult> &re
         } catch (const std::exception &e) {
             qDebug().noquote() << QStringLiteral("_ActivityBulkAddState._applyImport : ") + QString::fromUtf8(e.what());
         }
-        for (int i = 0; i < wanted; ++i)
-            ids.append(s._newId(false));
+        try {
+            for (const qint64 id : DbIdDraws::draw(QStringLiteral("product"), wanted))
+                if (!s._usedIds.contains(id))
+                    ids.append(id);
+        } catch (const std::exception &e) {
+            qDebug().noquote() << QStringLiteral("_ActivityBulkAddState._applyImport : ") + QString::fromUtf8(e.what());
+        }
         if (unit) {
             try {
                 DB::commit();
@@ -152,9 +160,14 @@ void _ActivityBulkAddState::_applyImport(const std::optional<BAImportResult> &re
         {
             std::optional<BAColumn> column;
             int storeColumn = -1;
+            bool typed = false; // a text cell, not a picked one
+            bool numeric = false;
             bool seen = false; // the key has received data
         };
         QHash<QString, Target> columnOf;
+        // The defaults for new rows, taken once for all of them.
+        const QList<DefaultCell> defaults = s._defaultCells();
+        const QString nameKey = QStringLiteral("name");
         for (const QMap<QString, QString> &values : r.rows) {
             if (int(s._rows.size()) >= kMaxRows)
                 break;
@@ -167,28 +180,29 @@ void _ActivityBulkAddState::_applyImport(const std::optional<BAImportResult> &re
             for (auto it = values.cbegin(); it != values.cend(); ++it) {
                 auto t = columnOf.find(it.key());
                 if (t == columnOf.end()) {
-                    Target target{BAColumns::byKey(it.key()), -1, false};
-                    if (target.column)
+                    Target target{BAColumns::byKey(it.key()), -1, false, false, false};
+                    if (target.column) {
                         target.storeColumn = s._store.internColumn(target.column->key);
+                        target.typed = target.column->isTextValue();
+                        target.numeric = target.column->isNumeric();
+                    }
                     t = columnOf.insert(it.key(), target);
                 }
                 if (!t->column)
                     continue;
-                const BAColumn &c = *t->column;
-                if (c.isTextValue())
-                    s._store.setTyped(storeRow, t->storeColumn,
-                                      c.isNumeric() ? baImportGrouped(it.value()) : it.value());
+                if (t->typed)
+                    s._store.setTyped(storeRow, t->storeColumn, t->numeric ? baImportGrouped(it.value()) : it.value());
                 else if (!it.value().trimmed().isEmpty())
                     s._store.setPicked(storeRow, t->storeColumn, it.value());
                 if (!t->seen) {
                     t->seen = true;
-                    keys.insert(c.key);
+                    keys.insert(t->column->key);
                 }
             }
-            s._applyDefaultsOn(*row);
+            s._fillDefaults(*row, defaults, storeRow); // what _applyDefaultsOn does, its cells taken once
             // The named rows follow without a pass over the whole grid: the kept rows are in
             // the set already, the dropped ones left it with their data.
-            if (!values.value(QStringLiteral("name")).trimmed().isEmpty())
+            if (!values.value(nameKey).trimmed().isEmpty())
                 s.m_named.insert(row.get());
             s._usedIds.insert(row->id);
             s._rows.push_back(std::move(row));
@@ -218,8 +232,9 @@ void _ActivityBulkAddState::_applyImport(const std::optional<BAImportResult> &re
         s._scheduleDraft();
 
         QString text = BPText::importAdded(added);
-        if (added < r.rows.size())
-            text += BAText::importTruncated(int(r.rows.size()) - added);
+        const qint64 notAdded = qint64(r.rows.size()) - added + qMax<qint64>(0, r.notRead);
+        if (notAdded > 0)
+            text += BAText::importTruncated(int(qMin<qint64>(notAdded, INT_MAX)));
         if (r.skipped > 0)
             text += BAText::importSkipped(r.skipped);
         if (r.groupsMade > 0)

@@ -655,6 +655,7 @@ ClipboardRead _readClipboardText(const QString &text, qint64 maxCells)
     }
     const GridTsv::Table parsed = BATsv::parse(text, maxRows, width);
     read.rowCount = parsed.rowCount;
+    read.keptRows = parsed.rows.size();
     read.table = _clean(parsed.rows);
     read.outcome = read.table.isEmpty() ? ClipboardRead::Outcome::Empty : ClipboardRead::Outcome::Table;
     return read;

@@ -22,6 +22,9 @@ struct BAImportResult
     int skipped = 0;
     int groupsMade = 0;
     int groupsNotFound = 0;
+    // Rows of the source past the reader's cell bound: counted, never read, reported with the
+    // rows past the grid's limit.
+    qint64 notRead = 0;
 };
 
 // The rebuilt workbook package and what the rebuilding changed.
@@ -90,6 +93,7 @@ struct ClipboardRead
     Outcome outcome = Outcome::Empty;
     BATable table; // cleaned
     qint64 rowCount = 0; // rows of the text, kept or not
+    qint64 keptRows = 0;
 };
 ClipboardRead _readClipboardText(const QString &text, qint64 maxCells = XlsxLimits{}.cells);
 

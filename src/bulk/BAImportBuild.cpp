@@ -200,83 +200,122 @@ QString _resolveStore(const QString &text)
     return QString();
 }
 
-BAImportResult _build(const BATable &table, const BAImportMapping &mapping, bool hasHeader, bool skipNameless,
-                      bool createGroups, bool replaceAll, int dateType)
+struct _BuildRun::Data
 {
+    explicit Data(const BATable &t) : table(t) { }
+    const BATable &table;
+    int dateType = 0;
+    bool skipNameless = false;
+    bool createGroups = false;
     BAImportResult result;
-    result.replaceAll = replaceAll;
     QHash<QString, _GroupResult> groups;
     QHash<QString, QString> tags;
     QHash<QString, QString> stores;
+    QList<std::pair<int, BAColumn>> fields; // the mapped fields, looked up once
+    qsizetype first = 0;
+    qsizetype next = 0;
 
-    // The mapped fields, looked up once.
-    QList<std::pair<int, BAColumn>> fields;
+    void convert(const QStringList &row);
+};
+
+_BuildRun::_BuildRun(const BATable &table, const BAImportMapping &mapping, bool hasHeader, bool skipNameless,
+                     bool createGroups, bool replaceAll, int dateType)
+    : d(std::make_unique<Data>(table))
+{
+    d->dateType = dateType;
+    d->skipNameless = skipNameless;
+    d->createGroups = createGroups;
+    d->result.replaceAll = replaceAll;
     for (auto it = mapping.cbegin(); it != mapping.cend(); ++it)
         if (const std::optional<BAColumn> c = BAColumns::byKey(it.value()))
-            fields.append({it.key(), *c});
+            d->fields.append({it.key(), *c});
+    d->first = d->next = qMin<qsizetype>(hasHeader ? 1 : 0, table.size());
+}
 
-    for (qsizetype r = hasHeader ? 1 : 0; r < table.size(); ++r) {
-        QMap<QString, QString> values;
-        for (const auto &[index, field] : fields) {
-            const QString raw = _cell(table[r], index);
-            const QString cell = raw.trimmed();
-            if (cell.isEmpty())
-                continue;
-            std::optional<QString> value;
-            switch (field.type) {
-            case BAType::price:
-            case BAType::number:
-                value = _numberValue(cell);
-                break;
-            case BAType::boolean:
-                if (const std::optional<bool> b = _parseBool(cell))
-                    value = *b ? QStringLiteral("1") : QStringLiteral("0");
-                break;
-            case BAType::group: {
-                auto found = groups.find(cell);
-                if (found == groups.end()) {
-                    const _GroupResult g = _resolveGroup(cell, createGroups);
-                    result.groupsMade += g.created;
-                    if (g.value.isEmpty())
-                        ++result.groupsNotFound;
-                    found = groups.insert(cell, g);
-                }
-                if (!found->value.isEmpty())
-                    value = found->value;
-                break;
+_BuildRun::~_BuildRun() = default;
+
+bool _BuildRun::step(qsizetype rows)
+{
+    const qsizetype end = rows >= d->table.size() - d->next ? d->table.size() : d->next + qMax<qsizetype>(1, rows);
+    for (; d->next < end; ++d->next)
+        d->convert(d->table[d->next]);
+    return d->next < d->table.size();
+}
+
+qsizetype _BuildRun::done() const { return d->next - d->first; }
+qsizetype _BuildRun::total() const { return d->table.size() - d->first; }
+
+BAImportResult _BuildRun::take() { return std::move(d->result); }
+
+void _BuildRun::Data::convert(const QStringList &row)
+{
+    QMap<QString, QString> values;
+    for (const auto &[index, field] : fields) {
+        const QString raw = _cell(row, index);
+        const QString cell = raw.trimmed();
+        if (cell.isEmpty())
+            continue;
+        std::optional<QString> value;
+        switch (field.type) {
+        case BAType::price:
+        case BAType::number:
+            value = _numberValue(cell);
+            break;
+        case BAType::boolean:
+            if (const std::optional<bool> b = _parseBool(cell))
+                value = *b ? QStringLiteral("1") : QStringLiteral("0");
+            break;
+        case BAType::group: {
+            auto found = groups.find(cell);
+            if (found == groups.end()) {
+                const _GroupResult g = _resolveGroup(cell, createGroups);
+                result.groupsMade += g.created;
+                if (g.value.isEmpty())
+                    ++result.groupsNotFound;
+                found = groups.insert(cell, g);
             }
-            case BAType::tags: {
-                auto found = tags.find(cell);
-                if (found == tags.end())
-                    found = tags.insert(cell, _resolveTags(cell));
-                if (!found->isEmpty())
-                    value = *found;
-                break;
-            }
-            case BAType::date:
-                value = _dateValue(cell, dateType);
-                break;
-            case BAType::store: {
-                auto found = stores.find(cell);
-                if (found == stores.end())
-                    found = stores.insert(cell, _resolveStore(cell));
-                if (!found->isEmpty())
-                    value = *found;
-                break;
-            }
-            default:
-                value = field.maxLen > 0 && cell.size() > field.maxLen ? cell.left(field.maxLen) : cell;
-                break;
-            }
-            if (value && !value->isEmpty())
-                values.insert(field.key, *value);
+            if (!found->value.isEmpty())
+                value = found->value;
+            break;
         }
-        if (!values.value(QStringLiteral("name")).trimmed().isEmpty() || !skipNameless)
-            result.rows.append(values);
-        else
-            ++result.skipped;
+        case BAType::tags: {
+            auto found = tags.find(cell);
+            if (found == tags.end())
+                found = tags.insert(cell, _resolveTags(cell));
+            if (!found->isEmpty())
+                value = *found;
+            break;
+        }
+        case BAType::date:
+            value = _dateValue(cell, dateType);
+            break;
+        case BAType::store: {
+            auto found = stores.find(cell);
+            if (found == stores.end())
+                found = stores.insert(cell, _resolveStore(cell));
+            if (!found->isEmpty())
+                value = *found;
+            break;
+        }
+        default:
+            value = field.maxLen > 0 && cell.size() > field.maxLen ? cell.left(field.maxLen) : cell;
+            break;
+        }
+        if (value && !value->isEmpty())
+            values.insert(field.key, *value);
     }
-    return result;
+    if (!values.value(QStringLiteral("name")).trimmed().isEmpty() || !skipNameless)
+        result.rows.append(values);
+    else
+        ++result.skipped;
+}
+
+BAImportResult _build(const BATable &table, const BAImportMapping &mapping, bool hasHeader, bool skipNameless,
+                      bool createGroups, bool replaceAll, int dateType)
+{
+    _BuildRun run(table, mapping, hasHeader, skipNameless, createGroups, replaceAll, dateType);
+    run.step(table.size());
+    return run.take();
 }
 
 } // namespace BAImport

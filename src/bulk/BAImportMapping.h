@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -81,6 +82,28 @@ struct _GroupResult
 // calendar (1 Gregorian, else Jalali): dates the workbook held as date cells are written in it.
 BAImportResult _build(const BATable &table, const BAImportMapping &mapping, bool hasHeader, bool skipNameless,
                       bool createGroups, bool replaceAll, int dateType = 0);
+
+// The same conversion a slice of rows at a time, so that a long table can show how far it is.
+// The table is held by reference: it must outlive the run.
+class _BuildRun
+{
+public:
+    _BuildRun(const BATable &table, const BAImportMapping &mapping, bool hasHeader, bool skipNameless,
+              bool createGroups, bool replaceAll, int dateType = 0);
+    ~_BuildRun();
+    _BuildRun(const _BuildRun &) = delete;
+    _BuildRun &operator=(const _BuildRun &) = delete;
+
+    // Converts up to `rows` more rows; false once every row is converted.
+    bool step(qsizetype rows);
+    qsizetype done() const;
+    qsizetype total() const;
+    BAImportResult take();
+
+private:
+    struct Data;
+    std::unique_ptr<Data> d;
+};
 _GroupResult _resolveGroup(const QString &text, bool createGroups);
 QString _resolveTags(const QString &text);
 QString _resolveStore(const QString &text);

@@ -6,11 +6,13 @@
 #include "core/Hook.h"
 #include "core/Login.h"
 #include "core/MyPreferences.h"
+#include "db/DbIdDraws.h"
 #include "db/DbNumbers.h"
 #include "db/TableRegistry.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QtDebug>
 
 namespace {
@@ -114,6 +116,33 @@ qint64 DB::generateRandomNumber(const QString &table)
     const QString idColumn = table + QStringLiteral("_id");
     TableRegistry::requireColumn(*t, idColumn);
     return drawId(table, idColumn);
+}
+
+QList<qint64> DbIdDraws::draw(const QString &table, int count)
+{
+    auto t = TableRegistry::require(table);
+    const QString idColumn = table + QStringLiteral("_id");
+    TableRegistry::requireColumn(*t, idColumn);
+    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE ") + idColumn
+                                       + QStringLiteral(" = ? LIMIT 1"));
+    QList<qint64> out;
+    out.reserve(qMax(0, count));
+    QSet<qint64> drawn;
+    // A source that keeps drawing the same few numbers ends the batch short, not the program.
+    for (qint64 tries = qint64(count) * 20 + 100; out.size() < count && tries > 0; --tries) {
+        const quint64 draw = g_random ? g_random() : QRandomGenerator::global()->bounded(DB::idRange);
+        const qint64 id = qint64(draw % DB::idRange) + DB::idOffset;
+        if (drawn.contains(id))
+            continue;
+        st.bind(1, id);
+        const bool taken = st.step();
+        st.reset();
+        if (taken)
+            continue;
+        drawn.insert(id);
+        out.append(id);
+    }
+    return out;
 }
 
 qint64 DB::drawId(const QString &table, const QString &idColumn)

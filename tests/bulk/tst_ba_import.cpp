@@ -364,6 +364,7 @@ void tst_BAImport::clipboardBounds()
     const BAImport::ClipboardRead read = BAImport::_readClipboardText(QStringLiteral("a\tb\nc\td\ne\tf\ng\th"), 5);
     QCOMPARE(read.table, (Table{{"a", "b"}, {"c", "d"}}));
     QCOMPARE(read.rowCount, 4);
+    QCOMPARE(read.keptRows, 2);
 }
 
 QTEST_GUILESS_MAIN(tst_BAImport)

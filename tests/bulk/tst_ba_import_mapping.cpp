@@ -290,6 +290,17 @@ void tst_BAImportMapping::groupsAndTags()
     QCOMPARE(r.groupsMade, 0);
     QVERIFY(!r.rows[0].contains("main_group"));
     QCOMPARE(r.rows[2].value("main_group"), QString::number(dairy) + "|0");
+    // Built one row at a time, the lookups and counts are those of the whole table.
+    BAImport::_BuildRun run(t, m, true, false, false, false);
+    QCOMPARE(run.total(), 3);
+    int slices = 0;
+    while (run.step(1))
+        ++slices;
+    QCOMPARE(slices, 2);
+    QCOMPARE(run.done(), 3);
+    const BAImportResult sliced = run.take();
+    QCOMPARE(sliced.groupsNotFound, 1);
+    QCOMPARE(sliced.rows, r.rows);
     account.resetSyncStarts();
     r = BAImport::_build(t, m, true, false, true, false);
     QCOMPARE(r.groupsNotFound, 0);

@@ -169,6 +169,15 @@ void tst_BulkAddImport::rowLimit()
         g.messages[0],
         QStringLiteral(
             "5000 ردیف اضافه شد\n⚠️ 1000 ردیف به‌دلیل رسیدن به سقف مجاز وارد نشد."));
+    // Rows the reader counted past its cell bound are reported in the same line.
+    Grid h(1);
+    BAImportResult r = rowsNamed({"x"});
+    r.notRead = 7;
+    h.s._applyImport(r);
+    QCOMPARE(
+        h.messages,
+        QStringList(
+            {"1 ردیف اضافه شد\n⚠️ 7 ردیف به‌دلیل رسیدن به سقف مجاز وارد نشد."}));
 }
 
 void tst_BulkAddImport::replaceAll()

@@ -1,4 +1,5 @@
 #include "DbTestTables.h"
+#include "db/DbIdDraws.h"
 #include "db/RowUpdate.h"
 
 #include <QtTest>
@@ -13,6 +14,7 @@ private slots:
     void insert();
     void idAbove32BitsReadsBackUnchanged();
     void takenIdIsDrawnAgain();
+    void batchOfIdsPassesTakenAndRepeated();
     void givenIdIsNotChecked();
     void addedPairsReachTheCaller();
     void absentValueStoresTheColumnDefault();
@@ -117,6 +119,23 @@ void TestDbWrites::takenIdIsDrawnAgain()
     DB::softDelete("person", {{"person_id", 1005}}, true);
     QCOMPARE(DB::insert("person", {{"name", "b"}}, true), qint64(1009));
     QCOMPARE(draws, 4);
+}
+
+void TestDbWrites::batchOfIdsPassesTakenAndRepeated()
+{
+    // A batch of ids: the table's and the batch's own are drawn again; a source that keeps
+    // repeating itself ends the batch short instead of drawing for ever.
+    Account acc;
+    QList<quint64> script{5, 7, 5, 7, 8, 9};
+    int draws = 0;
+    DB::setRandomSource([&] { return script.at(draws++); });
+    QCOMPARE(DB::insert("person", {{"name", "a"}}, true), qint64(1005));
+    draws = 1;
+    QCOMPARE(DbIdDraws::draw("person", 3), (QList<qint64>{1007, 1008, 1009}));
+    QCOMPARE(draws, 6);
+    DB::setRandomSource([] { return quint64(7); });
+    QCOMPARE(DbIdDraws::draw("person", 3), QList<qint64>{1007});
+    QVERIFY_THROWS_EXCEPTION(DbError, DbIdDraws::draw("no_such_table", 1));
 }
 
 void TestDbWrites::givenIdIsNotChecked()

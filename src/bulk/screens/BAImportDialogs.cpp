@@ -53,13 +53,13 @@ QString _chooseExcelFile(QWidget *context)
                : QFileDialog::getOpenFileName(context, QString(), QString(), QStringLiteral("Excel (*.xlsx *.xls)"));
 }
 
-void showWizard(QWidget *context, const BATable &table, qint64 sourceRows, Answer answer)
+void showWizard(QWidget *context, const BATable &table, qint64 unkeptRows, Answer answer)
 {
     if (table.isEmpty() || !baImportWizard()) {
         answer(std::nullopt);
         return;
     }
-    baImportWizard()(context, table, sourceRows, std::move(answer));
+    baImportWizard()(context, table, unkeptRows, std::move(answer));
 }
 
 void fromClipboard(QWidget *context, Answer answer)
@@ -88,7 +88,7 @@ void fromClipboard(QWidget *context, Answer answer)
         answer(std::nullopt);
         return;
     }
-    showWizard(context, read.table, read.rowCount, std::move(answer));
+    showWizard(context, read.table, read.rowCount - read.keptRows, std::move(answer));
 }
 
 void fromExcelFile(QWidget *context, Answer answer, const QString &file)
@@ -152,7 +152,7 @@ void fromExcelFile(QWidget *context, Answer answer, const QString &file)
             answer(std::nullopt);
             return;
         }
-        showWizard(screen, read.table, read.rowCount, answer);
+        showWizard(screen, read.table, read.rowCount - read.keptRows, answer);
     });
     XlsxReader::Options options;
     options.cancel = cancel.get();

@@ -15,13 +15,14 @@ class QWidget;
 namespace BAImport {
 
 using Answer = std::function<void(const std::optional<BAImportResult> &result)>;
-// The import wizard: the incoming table and the rows of its source (kept or not).
-using Wizard = std::function<void(QWidget *context, const BATable &table, qint64 sourceRows, Answer answer)>;
+// The import wizard: the incoming table and the rows of its source past the cell bound (counted,
+// not kept).
+using Wizard = std::function<void(QWidget *context, const BATable &table, qint64 unkeptRows, Answer answer)>;
 using FileChooser = std::function<QString(QWidget *parent)>;
 
 // The wizard is the grid's; until one is installed it answers none.
 void setWizard(Wizard wizard);
-void showWizard(QWidget *context, const BATable &table, qint64 sourceRows, Answer answer);
+void showWizard(QWidget *context, const BATable &table, qint64 unkeptRows, Answer answer);
 // Where the file dialog is asked for a workbook (tests answer it themselves).
 void setFileChooser(FileChooser chooser);
 // A workbook asked for in the file dialog (or of the chooser installed); empty when none.

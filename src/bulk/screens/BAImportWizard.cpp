@@ -6,8 +6,14 @@
 #include "ui/CommonUi.h"
 #include "ui/FilledButton.h"
 #include "ui/MyPopup.h"
+#include "ui/Waiting.h"
 
+#include <QAbstractListModel>
 #include <QComboBox>
+#include <QStyleOptionComboBox>
+#include <QStyledItemDelegate>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,8 +25,10 @@
 #include <QWheelEvent>
 #include <QStandardItemModel>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include <climits>
 #include <memory>
 
 namespace {
@@ -168,6 +176,319 @@ void BAImportCheckLine::paintEvent(QPaintEvent *)
     }
 }
 
+// --- the column lines ----------------------------------------------------------------------
+
+namespace {
+
+// One row per incoming column; what a line shows comes from the body.
+class BAWizardLinesModel : public QAbstractListModel
+{
+public:
+    explicit BAWizardLinesModel(BAImportWizardBody *body) : QAbstractListModel(body), m_body(body) { }
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : m_body->columnCount(); }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid())
+            return {};
+        if (role == Qt::DisplayRole)
+            return m_body->fieldTitle(index.row());
+        if (role == Qt::AccessibleTextRole)
+            return QString(QString::number(index.row() + 1) + QLatin1Char(' ') + m_body->columnTitle(index.row())
+                           + QLatin1Char(' ') + m_body->fieldTitle(index.row()));
+        return {};
+    }
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsEditable : Qt::NoItemFlags;
+    }
+    void changed()
+    {
+        if (rowCount() > 0)
+            emit dataChanged(index(0), index(rowCount() - 1));
+    }
+
+private:
+    BAImportWizardBody *m_body;
+};
+
+// Where each part of a line stands, in reading order: number, texts, arrow, drop-down.
+struct BAWizardLineRects
+{
+    QRect number, title, samples, arrow, combo;
+};
+
+BAWizardLineRects baWizardLineRects(const QStyleOptionViewItem &option, bool withTitle)
+{
+    const QRect r = option.rect;
+    const int h = r.height();
+    const int comboWidth = 180;
+    BAWizardLineRects l;
+    const QRect number(r.left(), r.top(), 26, h);
+    const QRect combo(r.right() - comboWidth + 1, r.top() + (h - 30) / 2, comboWidth, 30);
+    const QRect arrow(combo.left() - 22, r.top(), 18, h);
+    const QRect texts(number.right() + 5, r.top() + 3, arrow.left() - number.right() - 10, h - 6);
+    const QRect top(texts.left(), texts.top(), texts.width(), texts.height() / 2);
+    const QRect bottom(texts.left(), top.bottom() + 1, texts.width(), texts.height() - top.height());
+    const auto visual = [&](const QRect &logical) { return QStyle::visualRect(option.direction, r, logical); };
+    l.number = visual(number);
+    l.combo = visual(combo);
+    l.arrow = visual(arrow);
+    l.title = visual(withTitle ? top : QRect());
+    l.samples = visual(withTitle ? bottom : texts);
+    return l;
+}
+
+class BAWizardLineDelegate : public QStyledItemDelegate
+{
+public:
+    BAWizardLineDelegate(BAImportColumnLines *lines) : QStyledItemDelegate(lines), m_lines(lines)
+    {
+        // The look of a drop-down for the lines that hold none.
+        m_look = new QComboBox(lines);
+        m_look->hide();
+        m_look->setFocusPolicy(Qt::NoFocus);
+        m_arrow = MyIcons::icon(MyIcons::Kind::ArrowBack, MyColors::withAlpha(MyColors::text_always_white(), 0.6), 14);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
+    {
+        return {option.rect.width(), BAImportColumnLines::kLineHeight};
+    }
+
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        BAImportWizardBody *body = m_lines->body();
+        const int column = index.row();
+        const bool withTitle = body->hasHeader();
+        const BAWizardLineRects l = baWizardLineRects(option, withTitle);
+        p->save();
+        QFont f = option.font;
+        f.setBold(true);
+        f.setPixelSize(12);
+        p->setFont(f);
+        const QColor dim = MyColors::withAlpha(MyColors::text_always_white(), 0.6);
+        p->setPen(dim);
+        p->drawText(l.number, Qt::AlignCenter, QString::number(column + 1));
+        const int align = Qt::AlignVCenter | Qt::AlignLeading;
+        const auto oneLine = [](QString text) { return text.left(2000).replace(QLatin1Char('\n'), QLatin1Char(' ')); };
+        if (withTitle) {
+            p->setPen(MyColors::text_always_white());
+            p->drawText(
+                l.title, align,
+                QFontMetrics(f).elidedText(oneLine(body->columnTitle(column)), Qt::ElideRight, l.title.width()));
+        }
+        f.setBold(false);
+        f.setPixelSize(11);
+        p->setFont(f);
+        p->setPen(dim);
+        p->drawText(l.samples, align,
+                    QFontMetrics(f).elidedText(oneLine(body->samples(column)), Qt::ElideRight, l.samples.width()));
+        m_arrow.paint(p, l.arrow.adjusted(2, (l.arrow.height() - 14) / 2, -2, -(l.arrow.height() - 14) / 2));
+        if (!m_lines->indexWidget(index)) {
+            QStyleOptionComboBox box;
+            box.initFrom(m_look);
+            box.rect = l.combo;
+            box.currentText = body->fieldTitle(column);
+            box.editable = false;
+            box.frame = true;
+            box.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
+            p->setFont(m_look->font());
+            m_look->style()->drawComplexControl(QStyle::CC_ComboBox, &box, p, m_look);
+            m_look->style()->drawControl(QStyle::CE_ComboBoxLabel, &box, p, m_look);
+        }
+        p->restore();
+    }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
+    {
+        auto *combo = new QComboBox(parent);
+        const int column = index.row();
+        combo->setObjectName(QStringLiteral("field%1").arg(column));
+        combo->setFocusPolicy(Qt::StrongFocus);
+        combo->setModel(m_lines->body()->choices());
+        QPointer<BAImportWizardBody> body(m_lines->body());
+        connect(combo, &QComboBox::activated, combo, [body, combo, column](int i) {
+            if (body)
+                body->choose(column, combo->itemData(i).toString());
+        });
+        return combo;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        auto *combo = static_cast<QComboBox *>(editor);
+        const int i = combo->findData(m_lines->body()->mapping().value(index.row()));
+        combo->setCurrentIndex(i < 0 ? 0 : i);
+    }
+
+    void setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &) const override { }
+
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const override
+    {
+        editor->setGeometry(baWizardLineRects(option, m_lines->body()->hasHeader()).combo);
+    }
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        // Tab and Shift+Tab move the drop-down to the next or previous line and leave the
+        // lines at their ends; Esc is the wizard's "انصراف", as everywhere in it.
+        auto *combo = qobject_cast<QComboBox *>(object);
+        if (combo && event->type() == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            const int row = m_lines->currentIndex().row();
+            BAImportWizardBody *body = m_lines->body();
+            if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+                body->cancel();
+                return true;
+            }
+            if (key->key() == Qt::Key_Tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+                if (row + 1 < body->columnCount()) {
+                    m_lines->openLine(row + 1);
+                    if (QComboBox *next = m_lines->editor())
+                        next->setFocus(Qt::TabFocusReason);
+                } else if (QWidget *after = body->afterLines()) {
+                    after->setFocus(Qt::TabFocusReason);
+                }
+                return true;
+            }
+            if (key->key() == Qt::Key_Backtab) {
+                if (row > 0) {
+                    m_lines->openLine(row - 1);
+                    if (QComboBox *previous = m_lines->editor())
+                        previous->setFocus(Qt::BacktabFocusReason);
+                } else if (QWidget *before = body->beforeLines()) {
+                    before->setFocus(Qt::BacktabFocusReason);
+                }
+                return true;
+            }
+            return false;
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    BAImportColumnLines *m_lines;
+    QComboBox *m_look = nullptr;
+    QIcon m_arrow;
+};
+
+} // namespace
+
+BAImportColumnLines::BAImportColumnLines(BAImportWizardBody *body) : m_body(body)
+{
+    m_model = new BAWizardLinesModel(body);
+    setModel(m_model);
+    setItemDelegate(new BAWizardLineDelegate(this));
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setMouseTracking(false);
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, Qt::transparent);
+    setPalette(pal);
+    // As tall as its lines: the wizard's body scrolls them with everything else.
+    setFixedHeight(qMax(1, body->columnCount()) * kLineHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    openLine(0);
+}
+
+void BAImportColumnLines::openLine(int column)
+{
+    const QModelIndex index = m_model->index(column, 0);
+    if (!index.isValid())
+        return;
+    if (currentIndex() != index)
+        setCurrentIndex(index);
+    else if (!indexWidget(index))
+        currentChanged(index, QModelIndex());
+}
+
+QComboBox *BAImportColumnLines::editor() const
+{
+    return m_open.isValid() ? qobject_cast<QComboBox *>(indexWidget(m_open)) : nullptr;
+}
+
+void BAImportColumnLines::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QListView::currentChanged(current, previous);
+    const bool focused = hasFocus() || (editor() && editor()->hasFocus());
+    if (m_open.isValid() && m_open != current) {
+        closePersistentEditor(m_open);
+        update(m_open);
+    }
+    m_open = current;
+    if (!current.isValid())
+        return;
+    if (!indexWidget(current))
+        openPersistentEditor(current);
+    if (QComboBox *combo = editor()) {
+        if (focused)
+            combo->setFocus();
+        if (QScrollArea *area = m_body->scrollArea(); area && isVisible())
+            area->ensureWidgetVisible(combo, 0, kLineHeight);
+    }
+}
+
+void BAImportColumnLines::mousePressEvent(QMouseEvent *event)
+{
+    // A click on a line's drop-down opens it at once, as on a real one.
+    const QModelIndex index = indexAt(event->position().toPoint());
+    QListView::mousePressEvent(event);
+    if (!index.isValid() || event->button() != Qt::LeftButton)
+        return;
+    openLine(index.row());
+    if (QComboBox *combo = editor(); combo && combo->geometry().contains(event->position().toPoint())) {
+        combo->setFocus(Qt::MouseFocusReason);
+        combo->showPopup();
+    }
+}
+
+void BAImportColumnLines::focusInEvent(QFocusEvent *event)
+{
+    QListView::focusInEvent(event);
+    if (QComboBox *combo = editor())
+        combo->setFocus(event->reason());
+}
+
+void BAImportColumnLines::sync()
+{
+    static_cast<BAWizardLinesModel *>(m_model)->changed();
+    if (QComboBox *combo = editor())
+        itemDelegate()->setEditorData(combo, m_open);
+    placeEditor();
+    viewport()->update();
+}
+
+void BAImportColumnLines::placeEditor()
+{
+    QComboBox *combo = editor();
+    if (!combo)
+        return;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(m_open);
+    itemDelegate()->updateEditorGeometry(combo, option, m_open);
+}
+
+void BAImportColumnLines::updateGeometries()
+{
+    QListView::updateGeometries();
+    placeEditor();
+}
+
+void BAImportColumnLines::resizeEvent(QResizeEvent *event)
+{
+    QListView::resizeEvent(event);
+    placeEditor();
+}
+
 BAImportWizardKind BAImportWizardKind::product(int dateType)
 {
     BAImportWizardKind k;
@@ -179,6 +500,10 @@ BAImportWizardKind BAImportWizardKind::product(int dateType)
     k.saveMapping = [](const BATable &t, const BAImportMapping &m, bool h) { BAImport::_saveMapping(t, m, h); };
     k.build = [dateType](const BATable &t, const BAImportMapping &m, bool h, bool skip, bool groups, bool replace) {
         return BAImport::_build(t, m, h, skip, groups, replace, dateType);
+    };
+    k.startBuild = [dateType](const BATable &t, const BAImportMapping &m, bool h, bool skip, bool groups,
+                              bool replace) {
+        return std::make_unique<BAImport::_BuildRun>(t, m, h, skip, groups, replace, dateType);
     };
     k.groupKey = QStringLiteral("main_group");
     k.columnsLabel = QStringLiteral("هر ستون به کدام فیلد مربوط است؟");
@@ -238,63 +563,23 @@ BAImportWizardBody::BAImportWizardBody(const BATable &table, BAImportWizardKind 
     col->addWidget(m_header);
     col->addWidget(baWizardLabel(m_kind.columnsLabel, true));
 
-    auto *lines = new QGridLayout;
-    lines->setHorizontalSpacing(8);
-    lines->setVerticalSpacing(4);
-    // One list of choices for every drop-down: a wide table makes many of them.
-    auto *choices = new QStandardItemModel(this);
-    const auto choice = [choices](const QString &text, const QString &key) {
+    // One list of choices for every drop-down.
+    m_choices = new QStandardItemModel(this);
+    const auto choice = [this](const QString &text, const QString &key) {
         auto *item = new QStandardItem(text);
         item->setData(key, Qt::UserRole);
-        choices->appendRow(item);
+        m_choices->appendRow(item);
     };
     choice(QStringLiteral("نادیده بگیر"), QString());
     for (const BAImportField &f : m_fields)
         choice(f.title, f.key);
-    for (int i = 0; i < m_columns; ++i) {
-        lines->addWidget(baWizardLabel(QString::number(i + 1), true, true, 12), i, 0);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(0);
-        auto *title = new BAWizardElided(BAImport::_cell(m_table.value(0), i).trimmed());
-        QFont tf = title->font();
-        tf.setBold(true);
-        tf.setPixelSize(12);
-        title->setFont(tf);
-        QPalette tp = title->palette();
-        tp.setColor(QPalette::WindowText, MyColors::text_always_white());
-        title->setPalette(tp);
-        m_titles.append(title);
-        texts->addWidget(title);
-        auto *samples = new BAWizardElided(BAImport::_samples(m_table, i, m_hasHeader));
-        samples->setObjectName(QStringLiteral("samples%1").arg(i));
-        QPalette sp = samples->palette();
-        sp.setColor(QPalette::WindowText, MyColors::withAlpha(MyColors::text_always_white(), 0.6));
-        samples->setPalette(sp);
-        QFont sf = samples->font();
-        sf.setPixelSize(11);
-        samples->setFont(sf);
-        texts->addWidget(samples);
-        m_titles.append(samples); // refreshed with the title option
-        lines->addLayout(texts, i, 1);
-        auto *arrow = new QLabel;
-        arrow->setPixmap(
-            MyIcons::icon(MyIcons::Kind::ArrowBack, MyColors::withAlpha(MyColors::text_always_white(), 0.6), 14)
-                .pixmap(14, 14));
-        lines->addWidget(arrow, i, 2);
-        auto *combo = new QComboBox;
-        combo->setObjectName(QStringLiteral("field%1").arg(i));
-        combo->setFocusPolicy(Qt::StrongFocus);
-        combo->setMinimumWidth(170);
-        combo->setModel(choices);
-        connect(combo, &QComboBox::activated, this, [this, i, combo](int index) {
-            if (!m_syncing)
-                choose(i, combo->itemData(index).toString());
-        });
-        m_combos.append(combo);
-        lines->addWidget(combo, i, 3);
-    }
-    lines->setColumnStretch(1, 1);
-    col->addLayout(lines);
+    updateSamples();
+    // One line per incoming column, drawn as it comes into view: a table of thousands of
+    // columns opens as fast as one of three.
+    m_lines = new BAImportColumnLines(this);
+    m_lines->setObjectName(QStringLiteral("baImportLines"));
+    col->addWidget(m_lines);
+    m_scroll = scroll;
 
     const auto option = [this, col](const char *name, const QString &label, bool *flag, const QString &second = {}) {
         auto *line = new BAImportCheckLine(
@@ -344,6 +629,38 @@ BAImportWizardBody::BAImportWizardBody(const BATable &table, BAImportWizardKind 
     refresh();
 }
 
+QComboBox *BAImportWizardBody::comboOf(int column)
+{
+    if (column < 0 || column >= m_columns)
+        return nullptr;
+    m_lines->openLine(column);
+    return m_lines->editor();
+}
+
+QWidget *BAImportWizardBody::afterLines() const { return m_checks.isEmpty() ? nullptr : m_checks.first(); }
+
+QString BAImportWizardBody::columnTitle(int column) const
+{
+    return BAImport::_cell(m_table.value(0), column).trimmed();
+}
+
+QString BAImportWizardBody::fieldTitle(int column) const
+{
+    const QString key = m_mapping.value(column);
+    for (const BAImportField &f : m_fields)
+        if (f.key == key)
+            return f.title;
+    return QStringLiteral("نادیده بگیر");
+}
+
+void BAImportWizardBody::updateSamples()
+{
+    m_samples.clear();
+    m_samples.reserve(m_columns);
+    for (int i = 0; i < m_columns; ++i)
+        m_samples.append(BAImport::_samples(m_table, i, m_hasHeader));
+}
+
 QSize BAImportWizardBody::sizeHint() const { return {520, m_height}; }
 
 BAImportCheckLine *BAImportWizardBody::checkLine(const QString &objectName) const
@@ -361,6 +678,7 @@ void BAImportWizardBody::setHasHeader(bool on)
     m_hasHeader = on;
     m_mapping.clear();
     m_kind.autoMap(m_table, m_columns, m_hasHeader, m_fields, m_mapping);
+    updateSamples();
     refresh();
 }
 
@@ -382,14 +700,7 @@ void BAImportWizardBody::refresh()
     const qsizetype rows = m_table.size() - (m_hasHeader ? 1 : 0);
     m_size->setText(BPText::importRowsCols(int(qMax<qsizetype>(0, rows)), m_columns));
     m_header->setValue(m_hasHeader);
-    for (int i = 0; i < m_columns; ++i) {
-        auto *title = static_cast<BAWizardElided *>(m_titles[2 * i]);
-        title->setVisible(m_hasHeader);
-        static_cast<BAWizardElided *>(m_titles[2 * i + 1])->setFull(BAImport::_samples(m_table, i, m_hasHeader));
-        QComboBox *combo = m_combos[i];
-        const int index = combo->findData(m_mapping.value(i));
-        combo->setCurrentIndex(index < 0 ? 0 : index);
-    }
+    m_lines->sync();
     bool grouped = false;
     for (const QString &key : m_mapping)
         grouped = grouped || key == m_kind.groupKey;
@@ -426,7 +737,73 @@ void BAImportWizardBody::apply()
     if (m_rememberMapping && m_hasHeader)
         m_kind.saveMapping(m_table, m_mapping, m_hasHeader);
     const bool groups = m_createGroups && m_groups->isVisibleTo(this);
+    if (m_kind.startBuild) {
+        if (m_run)
+            return;
+        m_buildCancelled = false;
+        m_run = m_kind.startBuild(m_table, m_mapping, m_hasHeader, m_skipNameless, groups, m_replaceAll);
+        buildSlice();
+        return;
+    }
     BAImportResult result = m_kind.build(m_table, m_mapping, m_hasHeader, m_skipNameless, groups, m_replaceAll);
+    if (auto f = std::exchange(finish, nullptr))
+        f(result);
+}
+
+BAImportWizardBody::~BAImportWizardBody()
+{
+    if (m_waiting)
+        Waiting::_shared().hide();
+}
+
+void BAImportWizardBody::buildSlice()
+{
+    // A table that converts at once closes the wizard at once; a longer one goes on in slices
+    // between which the window is drawn, behind the overlay with its progress line.
+    if (!m_run)
+        return;
+    if (m_buildCancelled) {
+        endBuild(false);
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 budget = m_waiting ? m_sliceMs : m_firstSliceMs;
+    bool more = true;
+    do
+        more = m_run->step(200);
+    while (more && clock.elapsed() < budget);
+    if (!more) {
+        endBuild(true);
+        return;
+    }
+    if (!m_waiting) {
+        m_waiting = true;
+        setEnabled(false);
+        QPointer<BAImportWizardBody> self(this);
+        Waiting::_shared().showCancellable(this, QStringLiteral("در حال آماده‌سازی ردیف‌ها…"),
+                                           true, [self] {
+                                               if (self)
+                                                   self->m_buildCancelled = true;
+                                           });
+    }
+    Waiting::_shared().setProgress(int(qMin<qsizetype>(m_run->done(), INT_MAX)),
+                                   int(qMin<qsizetype>(m_run->total(), INT_MAX)));
+    QTimer::singleShot(0, this, [this] { buildSlice(); });
+}
+
+void BAImportWizardBody::endBuild(bool finished)
+{
+    std::unique_ptr<BAImport::_BuildRun> run = std::move(m_run);
+    if (m_waiting) {
+        m_waiting = false;
+        Waiting::_shared().hide();
+        setEnabled(true);
+    }
+    // A cancelled build leaves the wizard open (groups made so far stay, as they are made).
+    if (!finished || !run)
+        return;
+    BAImportResult result = run->take();
     if (auto f = std::exchange(finish, nullptr))
         f(result);
 }
@@ -444,6 +821,8 @@ void BAImportWizardBody::keyPressEvent(QKeyEvent *event)
 
 void BAImportWizardBody::cancel()
 {
+    if (m_run)
+        return;
     if (auto f = std::exchange(finish, nullptr))
         f(std::nullopt);
 }
@@ -539,8 +918,8 @@ MyPopupDialog *showWizardDialog(QWidget *context, const BATable &table, BAImport
         if (const Answer a = std::exchange(*pending, nullptr))
             a(std::nullopt);
     });
-    if (!body->findChildren<QComboBox *>().isEmpty())
-        body->findChildren<QComboBox *>().first()->setFocus();
+    if (QComboBox *first = body->comboOf(0))
+        first->setFocus();
     return dialog;
 }
 

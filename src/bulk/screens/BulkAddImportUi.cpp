@@ -23,12 +23,19 @@ namespace {
 void bulkAddImportUiWizard(ActivityBulkAdd *page)
 {
     QPointer<ActivityBulkAdd> self(page);
-    BAImport::setWizard([self](QWidget *context, const BATable &table, qint64, BAImport::Answer answer) {
+    BAImport::setWizard([self](QWidget *context, const BATable &table, qint64 unkept, BAImport::Answer answer) {
         if (!self) {
             answer(std::nullopt);
             return;
         }
-        BAImport::showWizardDialog(context, table, self->state()->_defaults.dateType, std::move(answer));
+        // Rows the reader counted past its cell bound are reported with those past the grid's.
+        BAImport::showWizardDialog(context, table, self->state()->_defaults.dateType,
+                                   [unkept, answer = std::move(answer)](const std::optional<BAImportResult> &r) {
+                                       std::optional<BAImportResult> result = r;
+                                       if (result)
+                                           result->notRead = unkept;
+                                       answer(result);
+                                   });
     });
 }
 
@@ -40,6 +47,7 @@ void install(ActivityBulkAdd *page)
 {
     QPointer<ActivityBulkAdd> self(page);
     _ActivityBulkAddState::ImportUi &ui = page->state()->_importUi;
+    bulkAddImportUiWizard(page);
     // Still open: a crop page above it hides the page without closing it.
     ui.shown = [self] { return self && self->window() && self->window()->isVisible(); };
     ui.readClipboard = [self](_ActivityBulkAddState::ImportAnswer answer) {

@@ -99,7 +99,7 @@ void tst_BAImportDialogs::clipboardToTheWizard()
     QCOMPARE(m_answers, 1);
     QVERIFY(m_wizardTable);
     QCOMPARE(*m_wizardTable, (Table{{"نام", "بارکد"}, {"قند", "6260123456789"}}));
-    QCOMPARE(m_wizardRows, 4);
+    QCOMPARE(m_wizardRows, 0); // every row kept
     QVERIFY(m_answer && m_answer->rows.size() == 1);
     QVERIFY(!MyPopup::topmost());
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("\r\nنام\tبارکد\r\nقند\t6260123456789\r\n\r\n"));

@@ -16,15 +16,18 @@
 #include "ui/CommonUi.h"
 #include "ui/MyCrop.h"
 #include "ui/MyPopup.h"
+#include "ui/Waiting.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QImage>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTableView>
 #include <QToolButton>
@@ -176,6 +179,124 @@ private slots:
         QVERIFY(!wizard());
         QCOMPARE(answers->count, 1);
         QVERIFY(!answers->last);
+    }
+
+    void wideTable()
+    {
+        // Thousands of columns: one line each, one drop-down on the current line, which Tab
+        // and Shift+Tab move along the lines and out of them at their ends.
+        Table t{{}, {}};
+        for (int c = 0; c < 3000; ++c) {
+            t[0] << QStringLiteral("ستون %1").arg(c + 1);
+            t[1] << QString::number(c);
+        }
+        t[0][2999] = QStringLiteral("نام کالا");
+        const auto answers = open(t);
+        BAImportWizardBody *w = wizard();
+        QVERIFY(w);
+        QCOMPARE(w->lines()->model()->rowCount(), 3000);
+        QCOMPARE(w->findChildren<QComboBox *>(QRegularExpression(QStringLiteral("^field"))).size(), 1);
+        QCOMPARE(w->mapping(), BAImportMapping({{2999, "name"}}));
+        QCOMPARE(w->fieldTitle(2999), BAColumns::name().title);
+        QCOMPARE(w->samples(7), QStringLiteral("7"));
+        // A click on a line's drawn drop-down opens the real one there.
+        QListView *lines = w->lines();
+        const QRect third = lines->visualRect(lines->model()->index(2, 0));
+        QTest::mouseClick(lines->viewport(), Qt::LeftButton, {}, QPoint(third.left() + 90, third.center().y()));
+        QCOMPARE(lines->currentIndex().row(), 2);
+        QVERIFY(w->lines()->editor() && w->lines()->editor()->view()->isVisible());
+        w->lines()->editor()->hidePopup();
+        QComboBox *first = w->comboOf(0);
+        QVERIFY(first);
+        first->setFocus();
+        QTest::keyClick(first, Qt::Key_Tab);
+        QComboBox *second = w->lines()->editor();
+        QVERIFY(second && second != first);
+        QCOMPARE(w->lines()->currentIndex().row(), 1);
+        QVERIFY(second->hasFocus());
+        QTest::keyClick(second, Qt::Key_Backtab);
+        QCOMPARE(w->lines()->currentIndex().row(), 0);
+        QTest::keyClick(w->lines()->editor(), Qt::Key_Backtab);
+        QVERIFY(w->checkLine("hasHeader")->hasFocus());
+        QComboBox *last = w->comboOf(2999);
+        QCOMPARE(last->currentData().toString(), QStringLiteral("name"));
+        last->setFocus();
+        QTest::keyClick(last, Qt::Key_Tab);
+        QVERIFY(w->checkLine("skipNameless")->hasFocus());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the lines left
+        QCOMPARE(w->findChildren<QComboBox *>(QRegularExpression(QStringLiteral("^field"))).size(), 1);
+        // A choice on one line moves the field from another, as on a short table.
+        QComboBox *c = w->comboOf(2500);
+        c->setCurrentIndex(c->findData("name"));
+        emit c->activated(c->currentIndex());
+        QCOMPARE(w->mapping(), BAImportMapping({{2500, "name"}}));
+        QCOMPARE(w->fieldTitle(2999), QStringLiteral("نادیده بگیر"));
+        QCOMPARE(w->comboOf(2999)->currentText(), QStringLiteral("نادیده بگیر"));
+        // The title option reaches every line.
+        QTest::mouseClick(w->checkLine("hasHeader"), Qt::LeftButton);
+        QVERIFY(!w->hasHeader());
+        QCOMPARE(w->samples(7), QStringLiteral("ستون 8 ، 7"));
+        QCOMPARE(w->comboOf(1)->currentData().toString(), QStringLiteral("product_code"));
+        QCOMPARE(w->comboOf(2500)->currentText(), QStringLiteral("نادیده بگیر"));
+        QCOMPARE(answers->count, 0);
+    }
+
+    void longBuildShowsProgress()
+    {
+        // Rows built in slices behind the overlay with its progress line; its cancel leaves the
+        // wizard open, a second apply ends with every row.
+        Table t{{"نام کالا", "قیمت فروش"}};
+        for (int r = 0; r < 3000; ++r)
+            t.append({QStringLiteral("کالای %1").arg(r), QString::number(r)});
+        const auto answers = open(t);
+        BAImportWizardBody *w = wizard();
+        QVERIFY(w);
+        w->setBuildSlices(0, 0);
+        QTest::mouseClick(w->applyButton(), Qt::LeftButton);
+        QVERIFY(w->building());
+        QVERIFY(Waiting::_shared().isShown());
+        QVERIFY(!w->isEnabled());
+        QCOMPARE(answers->count, 0);
+        auto *stop = Waiting::_shared().overlay()->findChild<QPushButton *>(QStringLiteral("waitCancel"));
+        QVERIFY(stop);
+        QTest::mouseClick(stop, Qt::LeftButton);
+        ScreenHost::settle();
+        QVERIFY(!w->building());
+        QVERIFY(!Waiting::_shared().isShown());
+        QVERIFY(w->isEnabled());
+        QVERIFY(wizard());
+        QCOMPARE(answers->count, 0);
+
+        QTest::mouseClick(w->applyButton(), Qt::LeftButton);
+        QVERIFY(w->building());
+        QTRY_COMPARE(answers->count, 1);
+        QVERIFY(!Waiting::_shared().isShown());
+        QVERIFY(answers->last);
+        QCOMPARE(answers->last->rows.size(), 3000);
+        QCOMPARE(answers->last->rows[2999].value("sell_price"), QStringLiteral("2999"));
+        QVERIFY(!wizard());
+    }
+
+    void unkeptRowsReachTheResult()
+    {
+        // Rows a reader counted past its cell bound travel with the grid's wizard's result.
+        ScreenHooks::open(QStringLiteral("ActivityBulkAdd.open"));
+        ScreenHost::settle();
+        auto *page = host.top<ActivityBulkAdd>();
+        QVERIFY(page);
+        auto answers = std::make_shared<Answers>();
+        BAImport::showWizard(page, {{"نام کالا"}, {"چای"}}, 5, [answers](const std::optional<BAImportResult> &r) {
+            ++answers->count;
+            answers->last = r;
+        });
+        ScreenHost::settle();
+        QVERIFY(wizard());
+        QTest::mouseClick(wizard()->applyButton(), Qt::LeftButton);
+        ScreenHost::settle();
+        QCOMPARE(answers->count, 1);
+        QVERIFY(answers->last);
+        QCOMPARE(answers->last->notRead, 5);
+        QCOMPARE(answers->last->rows.size(), 1);
     }
 
     void pasteIntoGrid()

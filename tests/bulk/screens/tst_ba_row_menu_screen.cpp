@@ -20,7 +20,10 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -185,6 +188,54 @@ private slots:
         QVERIFY2(centre(1).blue() > 200 && centre(1).red() < 60, qPrintable(centre(1).name()));
         QVERIFY2(centre(2).blue() < 200 || centre(2).red() > 60, qPrintable(centre(2).name()));
         QFile::remove(file);
+    }
+
+    void pictureEntries()
+    {
+        // "تصویر کالا" picks one file and crops it into the row; "حذف تصویر این ردیف" takes the
+        // picture back and leaves the file a stored record keeps at the same address.
+        ActivityBulkAdd *page = openPage();
+        QVERIFY(page);
+        _ActivityBulkAddState *s = page->state();
+        s->_set(*s->row(1), s->_nameColumn, QStringLiteral("چای"));
+        page->refreshRows();
+        ScreenHost::settle();
+        QTemporaryDir dir;
+        const QString picked = dir.filePath(QStringLiteral("tea.png"));
+        QImage green(60, 40, QImage::Format_RGB32);
+        green.fill(Qt::green);
+        QVERIFY(green.save(picked, "PNG"));
+        auto crops = std::make_shared<QList<QByteArray>>();
+        s->_importUi.pickImageFile = [picked] { return picked; };
+        s->_importUi.crop = [crops](const QByteArray &bytes, std::function<void(const QByteArray &)> answer) {
+            crops->append(bytes);
+            answer(QByteArrayLiteral("jpeg of the row"));
+        };
+        baRowMenuRightClick(page, 1);
+        QVERIFY(!baRowMenuTexts("sheetRow").contains(QStringLiteral("حذف تصویر این ردیف")));
+        QVERIFY(baRowMenuTap(QStringLiteral("تصویر کالا")));
+        QCOMPARE(crops->size(), 1);
+        QCOMPARE(crops->first().size(), QFileInfo(picked).size());
+        QVERIFY(s->row(1)->hasImage);
+        QCOMPARE(s->row(1)->image, QByteArrayLiteral("jpeg of the row"));
+        QVERIFY(!s->row(0)->hasImage);
+
+        const QString stored = s->_imgAddress(*s->row(1));
+        QVERIFY(QDir().mkpath(QFileInfo(stored).absolutePath()));
+        QVERIFY(green.save(stored, "JPG"));
+        baRowMenuRightClick(page, 1);
+        QVERIFY(baRowMenuTap(QStringLiteral("حذف تصویر این ردیف")));
+        QVERIFY(!s->row(1)->hasImage);
+        QVERIFY(s->row(1)->image.isEmpty());
+        QVERIFY(QFileInfo::exists(stored));
+        QFile::remove(stored);
+
+        // A cancelled pick changes nothing.
+        s->_importUi.pickImageFile = [] { return QString(); };
+        baRowMenuRightClick(page, 1);
+        QVERIFY(baRowMenuTap(QStringLiteral("تصویر کالا")));
+        QCOMPARE(crops->size(), 1);
+        QVERIFY(!s->row(1)->hasImage);
     }
 
     void checkBoxSelectsTheRow()

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// Many new business ids for one table at once: what DB::generateRandomNumber draws, with its
+// random source, through one prepared look-up. Up to `count` ids, distinct from each other and
+// from every id the table holds (fewer only when the random source keeps repeating itself).
+// Errors are thrown as by DB::generateRandomNumber.
+namespace DbIdDraws {
+QList<qint64> draw(const QString &table, int count);
+}
