@@ -4,8 +4,8 @@
 // printed as "<name> <value> ms", "<name>_bare <value> ms" and "ratio <name> <x>".
 //
 // A call far shorter than a millisecond cannot be timed alone on a loaded machine: the clock's
-// own cost and every interruption weigh as much as the work. So each side is first timed once,
-// and a side that takes less than kMinSampleMs is called as many times in each sample as reach
+// own cost and every interruption weigh as much as the work. So each side is first timed a few
+// times, and a side that takes less than kMinSampleMs is called as many times in each sample as reach
 // it (with its preparation before each call, outside the time), its figure the time per call.
 
 #include <QElapsedTimer>
@@ -61,10 +61,16 @@ inline double sampleMs(const std::function<void()> &prepare, const std::function
 inline void compare(const char *name, int repeats, const std::function<void()> &prepare,
                     const std::function<void()> &ours, const std::function<void()> &bare)
 {
-    const double prepareMs = timeMs(prepare);
-    const int oursCalls = callsPerSample(timeMs(ours), prepareMs);
-    prepare();
-    const int bareCalls = callsPerSample(timeMs(bare), prepareMs);
+    // The least of three calls: the first of all is often slower (caches, first allocations).
+    double prepareMs = 1e300, oursOnce = 1e300, bareOnce = 1e300;
+    for (int i = 0; i < 3; ++i) {
+        prepareMs = std::min(prepareMs, timeMs(prepare));
+        oursOnce = std::min(oursOnce, timeMs(ours));
+        prepare();
+        bareOnce = std::min(bareOnce, timeMs(bare));
+    }
+    const int oursCalls = callsPerSample(oursOnce, prepareMs);
+    const int bareCalls = callsPerSample(bareOnce, prepareMs);
     std::vector<double> a, b;
     for (int i = 0; i < repeats; ++i) {
         a.push_back(sampleMs(prepare, ours, oursCalls));

@@ -14,6 +14,8 @@
 #include <QRandomGenerator>
 #include <QtDebug>
 
+#include <unordered_map>
+
 namespace {
 
 Hook<quint64()> g_random;
@@ -268,11 +270,26 @@ qint64 drawFreeId(SqlStatement &probe)
 
 } // namespace
 
+namespace {
+thread_local std::unordered_map<const QString *, SqlStatement> t_keptLookups;
+} // namespace
+
 void KeptStatements::drop()
 {
     t_insertPlans.byTable.clear();
     t_insertPlans.registry = 0;
+    t_keptLookups.clear();
 }
+
+KeptStatements::Use::Use(const QString &staticSql)
+{
+    auto it = t_keptLookups.find(&staticSql);
+    if (it == t_keptLookups.end())
+        it = t_keptLookups.emplace(&staticSql, DB::db().prepare(staticSql)).first;
+    m_st = &it->second;
+}
+
+KeptStatements::Use::~Use() { m_st->reset(); }
 
 qint64 DB::insert(const QString &table, KeyValues &values, bool byUser, bool startSync)
 {

@@ -10,6 +10,7 @@
 #include "core/Test.h"
 #include "db/DB.h"
 #include "db/DbNumbers.h"
+#include "db/KeptStatements.h"
 #include "db/Recompute.h"
 #include "db/RecordKind.h"
 #include "db/Settings.h"
@@ -359,7 +360,8 @@ namespace {
 // side, the year, the remove flag and the number as these queries read it (rows from the
 // server may hold the number as text, hence the cast).
 // The fiscal year an invoice is numbered in: its own when it is stored, else the current one
-// (bound as ?1). Read inside the statements that need it, so a number costs one statement.
+// (bound as ?1). Read inside the statements that need it, so a number costs one statement; the
+// index over the business id, the remove flag and the year answers it without a sort.
 QString numberingYearSql(bool stored)
 {
     return stored ? QStringLiteral("COALESCE((SELECT year FROM buy_sell WHERE buy_sell_id = ?3 AND year IS NOT NULL "
@@ -381,17 +383,17 @@ qint64 nextInvoiceNumber(bool sale, qint64 invoiceId)
     static const QString sql[2][2] = {{sqlFor(Buy_Sell::BUYER_ID, false), sqlFor(Buy_Sell::BUYER_ID, true)},
                                       {sqlFor(Buy_Sell::SELLER_ID, false), sqlFor(Buy_Sell::SELLER_ID, true)}};
     static const QString saleStart = QStringLiteral("invoice_number"), buyStart = QStringLiteral("buy_invoice_info");
-    SqlStatement st = DB::db().prepare(sql[sale ? 1 : 0][invoiceId > 0 ? 1 : 0]);
-    st.bind(1, DB::currentYear());
-    st.bind(2, sale ? saleStart : buyStart);
+    KeptStatements::Use st(sql[sale ? 1 : 0][invoiceId > 0 ? 1 : 0]);
+    st->bind(1, DB::currentYear());
+    st->bind(2, sale ? saleStart : buyStart);
     if (invoiceId > 0)
-        st.bind(3, invoiceId);
+        st->bind(3, invoiceId);
     qint64 start = 1;
-    if (st.step()) {
-        if (!st.isNull(0))
-            start = DbNumbers::toInt(st.text(0));
-        if (!st.isNull(1)) {
-            const qint64 highest = st.int64(1);
+    if (st->step()) {
+        if (!st->isNull(0))
+            start = DbNumbers::toInt(st->text(0));
+        if (!st->isNull(1)) {
+            const qint64 highest = st->int64(1);
             if (highest >= start)
                 return highest + 1;
         }
@@ -408,11 +410,11 @@ bool invoiceNumberExists(bool sale, qint64 number, qint64 id)
     };
     static const QString sql[2][2] = {{sqlFor(Buy_Sell::BUYER_ID, false), sqlFor(Buy_Sell::BUYER_ID, true)},
                                       {sqlFor(Buy_Sell::SELLER_ID, false), sqlFor(Buy_Sell::SELLER_ID, true)}};
-    SqlStatement st = DB::db().prepare(sql[sale ? 1 : 0][id > 0 ? 1 : 0]);
-    st.bind(1, DB::currentYear());
-    st.bind(3, id);
-    st.bind(4, number);
-    return st.step();
+    KeptStatements::Use st(sql[sale ? 1 : 0][id > 0 ? 1 : 0]);
+    st->bind(1, DB::currentYear());
+    st->bind(3, id);
+    st->bind(4, number);
+    return st->step();
 }
 
 QList<qint64> liveIdsOfInvoice(const QString &table, const QString &idColumn, qint64 invoiceId)
