@@ -1,6 +1,6 @@
 // Database layer costs against bare SQLite on the same machine and run:
 //   (a) 10,000 inserts through DB::insert in one unit of work vs one bare prepared statement;
-//   (b) one user write committed alone vs the same bare;
+//   (b) one user write committed alone vs the same bare (timed in runs of 20);
 //   (c) search-as-you-type over 50,000 product names per keystroke vs a bare substring scan.
 // Each figure is the median of several repeats. Further parts add a function and a line in main.
 
@@ -148,14 +148,19 @@ void partB(int repeats)
     sqlite3_stmt *ins = nullptr, *probe = nullptr;
     sqlite3_prepare_v2(db, kBareInsert, -1, &ins, nullptr);
     sqlite3_prepare_v2(db, "SELECT 1 FROM bare_person WHERE bare_person_id = ? LIMIT 1", -1, &probe, nullptr);
+    // One write commits in a fraction of a millisecond: each sample times a run of them, each
+    // committed alone, and gives the time per write.
+    constexpr int kWritesPerSample = 20;
     for (int r = 0; r < repeats; ++r) {
         QElapsedTimer t;
         t.start();
-        oursInsert(r);
-        ours.push_back(t.nsecsElapsed() / 1e6);
+        for (int i = 0; i < kWritesPerSample; ++i)
+            oursInsert(r * kWritesPerSample + i);
+        ours.push_back(t.nsecsElapsed() / 1e6 / kWritesPerSample);
         t.restart();
-        bareInsert(db, ins, probe, r);
-        bare.push_back(t.nsecsElapsed() / 1e6);
+        for (int i = 0; i < kWritesPerSample; ++i)
+            bareInsert(db, ins, probe, r * kWritesPerSample + i);
+        bare.push_back(t.nsecsElapsed() / 1e6 / kWritesPerSample);
     }
     sqlite3_finalize(ins);
     sqlite3_finalize(probe);

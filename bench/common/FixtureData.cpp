@@ -8,10 +8,14 @@
 #include "records/InvoiceAmount.h"
 #include "records/ListStruct.h"
 
+#include <QElapsedTimer>
 #include <QVector>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace fixture {
 
@@ -125,6 +129,9 @@ Counts write(const Options &o)
     const bool withRecent = o.recentDays > 0;
     DB::setRandomSource([&rng] { return rng.bounded(quint64(DB::idRange)); });
     Counts n;
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 changesBefore = sqlite3_total_changes64(DB::db().handle());
     Transaction unit;
 
     QVector<qint64> stores{1};
@@ -802,6 +809,13 @@ Counts write(const Options &o)
 
     unit.commit();
     DB::setRandomSource({});
+    // Every benchmark prints how long its data took to write, and how many rows that was.
+    const qint64 rows = sqlite3_total_changes64(DB::db().handle()) - changesBefore;
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    std::printf("fixture_write %.1f ms\n", ms);
+    std::printf("fixture_rows %lld count\n", rows);
+    std::printf("fixture_row_write %.2f us\n", rows > 0 ? ms * 1000.0 / double(rows) : 0.0);
+    std::fflush(stdout);
     return n;
 }
 

@@ -1,4 +1,5 @@
 #include "core/Decimal.h"
+#include "core/ShortDecimal.h"
 
 #include <gmpxx.h>
 
@@ -204,42 +205,8 @@ bool asciiOf(QStringView text, std::string &out)
     return true;
 }
 
-constexpr double kShortLimit = 1125899906842624.0; // 2^50
-
-// Whether v is exactly m / 10^s for the m nearest to v·10^s. Exact: the double nearest to
-// m / 10^s (one correctly rounded division of exact operands) is v, so m / 10^s lies in v's
-// rounding interval; with |m| <= 2^50 that interval is narrower than 10^-s / 4 and holds no
-// other multiple of 10^-s, and then no shorter decimal either: m / 10^s is exactly the value
-// of v's shortest round-trip text, whichever s is tried.
-inline bool isShortAt(double v, int s, long long &units)
-{
-    const double t = v * kPow10d[s];
-    if (!(std::fabs(t) <= kShortLimit))
-        return false;
-    // Rounds to an integer (|t| <= 2^50) in two additions, far cheaper than nearbyint; which
-    // integer a tie goes to does not matter, the check below decides.
-    constexpr double kRound = 6755399441055744.0; // 1.5 · 2^52
-    const double m = (t + kRound) - kRound;
-    if (m / kPow10d[s] != v)
-        return false;
-    units = (long long)m;
-    return true;
-}
-
-// Splits a double that is a short decimal into units / 10^scale, trying scales from `from`
-// up, without formatting it.
-inline bool splitShortDouble(double v, long long &units, int &scale, int from = 0)
-{
-    for (int s = from; s <= 15; ++s) {
-        if (isShortAt(v, s, units)) {
-            scale = s;
-            return true;
-        }
-        if (!(std::fabs(v * kPow10d[s]) <= kShortLimit))
-            return false;
-    }
-    return false;
-}
+using ShortDecimal::isShortAt;
+using ShortDecimal::splitShortDouble;
 
 // Both operands on the same scale, when that fits the small form.
 bool align(const Decimal &a, const Decimal &b, i128 &ua, i128 &ub, int &scale)

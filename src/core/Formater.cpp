@@ -4,8 +4,10 @@
 #include "core/G.h"
 #include "core/MyPreferences.h"
 #include "core/Decimal.h"
+#include "core/ShortDecimal.h"
 #include "core/Test.h"
 
+#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -61,6 +63,52 @@ Digits roundedDigits(double x, int decimals)
         const long long whole = static_cast<long long>(x);
         out.negative = whole < 0;
         out.intDigits = std::to_string(whole < 0 ? -whole : whole);
+        return out;
+    }
+    // A short decimal (nearly every stored amount) is rounded on its integer units.
+    long long units;
+    int scale;
+    if (ShortDecimal::splitShortDouble(x, units, scale)) {
+        static constexpr unsigned long long kPow10[] = {1ULL,
+                                                        10ULL,
+                                                        100ULL,
+                                                        1000ULL,
+                                                        10000ULL,
+                                                        100000ULL,
+                                                        1000000ULL,
+                                                        10000000ULL,
+                                                        100000000ULL,
+                                                        1000000000ULL,
+                                                        10000000000ULL,
+                                                        100000000000ULL,
+                                                        1000000000000ULL,
+                                                        10000000000000ULL,
+                                                        100000000000000ULL,
+                                                        1000000000000000ULL};
+        unsigned long long mag = units < 0 ? 0ULL - (unsigned long long)units : (unsigned long long)units;
+        const int keep = std::max(decimals, 0);
+        if (scale > keep) {
+            const unsigned long long p = kPow10[scale - keep];
+            const unsigned long long r = mag % p;
+            mag = mag / p + (r >= p - r ? 1 : 0);
+            scale = keep;
+        }
+        while (scale > 0 && mag % 10 == 0) {
+            mag /= 10;
+            --scale;
+        }
+        char buf[24];
+        const int n = int(std::to_chars(buf, buf + sizeof buf, mag).ptr - buf);
+        Digits out;
+        out.negative = units < 0 && mag != 0;
+        if (n > scale) {
+            out.intDigits.assign(buf, std::size_t(n - scale));
+            out.fracDigits.assign(buf + (n - scale), std::size_t(scale));
+        } else {
+            out.intDigits.push_back('0');
+            out.fracDigits.assign(std::size_t(scale - n), '0');
+            out.fracDigits.append(buf, std::size_t(n));
+        }
         return out;
     }
     const std::optional<Decimal> value = Decimal::fromDouble(x);

@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
 
 namespace {
 std::atomic<quint64> g_prefChanges{0};
@@ -336,8 +337,7 @@ bool PrefStore::containsKey(const QString &key) const { return m_entries.contain
 void PrefStore::remove(const QString &key)
 {
     m_entries.remove(key);
-    noteChange();
-    persist(key);
+    changed(key);
 }
 
 QStringList PrefStore::getKeys() const { return m_entries.keys(); }
@@ -345,25 +345,48 @@ QStringList PrefStore::getKeys() const { return m_entries.keys(); }
 void PrefStore::put(const QString &key, const QJsonValue &value)
 {
     m_entries.insert(key, value);
-    noteChange();
-    persist(key);
+    changed(key);
 }
 
-void PrefStore::persist(const QString &key)
+void PrefStore::changed(const QString &key)
+{
+    noteChange();
+    if (m_batchDepth > 0) {
+        if (!m_batchKeys.contains(key))
+            m_batchKeys.append(key);
+        return;
+    }
+    persist(QStringList{key});
+}
+
+PrefStore::Batch::Batch(PrefStore &store) : m_store(store) { ++m_store.m_batchDepth; }
+
+PrefStore::Batch::~Batch()
+{
+    if (--m_store.m_batchDepth > 0)
+        return;
+    const QStringList keys = std::exchange(m_store.m_batchKeys, {});
+    if (!keys.isEmpty())
+        m_store.persist(keys);
+}
+
+void PrefStore::persist(const QStringList &keys)
 {
     m_lastWriteOk = true;
     if (m_path.isEmpty())
         return;
     FileGuard guard(m_path);
-    // The change goes into what the files hold now, so entries that other stores (threads or
+    // The changes go into what the files hold now, so entries that other stores (threads or
     // processes) wrote since this one was loaded stay.
     const Choice choice(m_path, m_backupPath);
     QJsonObject onDisk = choice.chosen ? choice.chosen->entries : m_entries;
-    const auto it = m_entries.constFind(key);
-    if (it == m_entries.constEnd())
-        onDisk.remove(key);
-    else
-        onDisk.insert(key, *it);
+    for (const QString &key : keys) {
+        const auto it = m_entries.constFind(key);
+        if (it == m_entries.constEnd())
+            onDisk.remove(key);
+        else
+            onDisk.insert(key, *it);
+    }
     const QByteArray bytes = fileBytes(onDisk);
     // Main first: if the backup's write is cut short, the main file is the current one and
     // sound; if the main file's is, the backup still holds the state before this change.

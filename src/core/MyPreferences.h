@@ -47,6 +47,22 @@ public:
 
     QString filePath() const { return m_path; }
 
+    // Several changes written as one: while a Batch is open, changes are made in the store at
+    // once but reach the files only when the outermost Batch ends, in one rewrite of the file
+    // and one of its backup (each replaced whole, as every write is). A crash before the end
+    // leaves both files as they were before the batch.
+    class Batch
+    {
+    public:
+        explicit Batch(PrefStore &store);
+        ~Batch();
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+
+    private:
+        PrefStore &m_store;
+    };
+
     // True while every write of this store so far reached the disk.
     bool writesSucceeded() const { return m_writesOk; }
     // True when the last change reached both files (or the store keeps no file).
@@ -54,7 +70,8 @@ public:
 
 private:
     void put(const QString &key, const QJsonValue &value);
-    void persist(const QString &key);
+    void changed(const QString &key);
+    void persist(const QStringList &keys);
 
     QString m_path;
     QString m_backupPath;
@@ -62,6 +79,8 @@ private:
     QString m_error;
     bool m_writesOk = true;
     bool m_lastWriteOk = true;
+    int m_batchDepth = 0;
+    QStringList m_batchKeys; // changed inside the open batch, not yet written
 };
 
 class MyPreferences

@@ -7,6 +7,7 @@
 #include "core/MyPreferences.h"
 #include "core/SyncHooks.h"
 #include "db/FullCheck.h"
+#include "db/KeptStatements.h"
 #include "db/LOAD_DB.h"
 
 #include <QCoreApplication>
@@ -107,6 +108,7 @@ QString DB::openedForUserName() { return t_db.user; }
 
 void DB::attach(std::unique_ptr<SqlConnection> connection, const QString &userName)
 {
+    KeptStatements::drop();
     t_db.conn = std::move(connection);
     t_db.user = userName;
     t_db.depth = 0;
@@ -145,6 +147,7 @@ void DB::dispose()
             qWarning() << "closing the database:" << e.what();
         }
     }
+    KeptStatements::drop();
     t.conn->close();
     t.conn.reset();
     t.depth = 0;
@@ -158,6 +161,7 @@ void DB::closeConnection()
         t.lostUnits += t.depth;
         rollbackWholeTransaction(t);
     }
+    KeptStatements::drop();
     if (t.conn)
         t.conn->close();
     t.conn.reset();

@@ -8,12 +8,15 @@
 #include "core/MyPreferences.h"
 #include "db/DbIdDraws.h"
 #include "db/DbNumbers.h"
+#include "db/KeptStatements.h"
 #include "db/TableRegistry.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QtDebug>
+
+#include <unordered_map>
 
 namespace {
 
@@ -160,61 +163,204 @@ qint64 DB::drawId(const QString &table, const QString &idColumn)
     }
 }
 
+namespace {
+
+// What every insert into one table with one list of given columns does, worked out once: the
+// columns it adds (id, times, year, user or synchronisation), the defaults of absent values,
+// and its statements, kept prepared on this thread's connection. A bulk save, an import or a
+// received page writes thousands of rows through the same plan.
+struct InsertPlan
+{
+    std::shared_ptr<const TableRegistry::Table> table;
+    QStringList given; // the caller's column names, in their order
+    bool byUser = false;
+    bool draft = false;
+    int givenId = -1; // where the caller gives the business id; -1 when it is drawn
+    bool addUpdateTime = false;
+    bool addInsertTime = false;
+    bool addYear = false;
+    bool addInsertUser = false;
+    bool addUpdateUser = false;
+    bool addSend = false;
+    QString idColumn;
+    QList<QVariant> defaults; // of every column the statement writes
+    SqlStatement insert;
+    SqlStatement probe; // whether a drawn id is taken
+
+    bool matches(const KeyValues &values, bool user) const
+    {
+        if (user != byUser || values.size() != given.size())
+            return false;
+        for (qsizetype i = 0; i < values.size(); ++i)
+            if (values.at(i).name != given.at(i))
+                return false;
+        return true;
+    }
+};
+
+// This thread's plans. They are dropped when the connection closes or another opens (no write
+// reaches another account's file) and when the listed tables change (a migration's new column
+// is written from then on).
+struct InsertPlans
+{
+    quint64 registry = 0;
+    QHash<QString, std::vector<std::shared_ptr<InsertPlan>>> byTable;
+};
+
+thread_local InsertPlans t_insertPlans;
+
+std::shared_ptr<InsertPlan> buildInsertPlan(const QString &table, const KeyValues &values, bool byUser)
+{
+    auto plan = std::make_shared<InsertPlan>();
+    plan->table = TableRegistry::require(table);
+    const TableRegistry::Table &t = *plan->table;
+    plan->byUser = byUser;
+    plan->draft = t.traits.draft;
+    plan->idColumn = table + QStringLiteral("_id");
+    QStringList columns;
+    columns.reserve(values.size() + 7);
+    for (const KeyValue &kv : values) {
+        TableRegistry::requireColumn(t, kv.name);
+        plan->given.append(kv.name);
+        columns.append(kv.name);
+    }
+    const auto given = [&](const QString &name) { return plan->given.contains(name); };
+    if (!plan->draft) {
+        plan->givenId = int(plan->given.indexOf(plan->idColumn));
+        if (plan->givenId < 0) {
+            TableRegistry::requireColumn(t, plan->idColumn);
+            columns.append(plan->idColumn);
+        }
+    }
+    const auto add = [&](bool &flag, const QString &name, bool wanted) {
+        flag = wanted && t.hasColumn(name) && !given(name);
+        if (flag)
+            columns.append(name);
+    };
+    add(plan->addUpdateTime, QStringLiteral("update_time_milli"), true);
+    add(plan->addInsertTime, QStringLiteral("insert_time_milli"), true);
+    plan->addYear = t.traits.yearly() && !given(QStringLiteral("year"));
+    if (plan->addYear) {
+        TableRegistry::requireColumn(t, QStringLiteral("year"));
+        columns.append(QStringLiteral("year"));
+    }
+    add(plan->addInsertUser, QStringLiteral("insert_by_user"), byUser);
+    add(plan->addUpdateUser, QStringLiteral("update_by_user"), byUser);
+    add(plan->addSend, QStringLiteral("send_to_server"), !byUser);
+
+    QString sql;
+    sql.reserve(40 + columns.size() * 24);
+    sql += QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(QLatin1Char(','))
+           + QStringLiteral(") VALUES (");
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        sql += i ? QStringLiteral(",?") : QStringLiteral("?");
+    sql += QLatin1Char(')');
+    for (const QString &c : std::as_const(columns))
+        plan->defaults.append(t.defaultValue(c));
+    SqlConnection &c = DB::db();
+    plan->insert = c.prepare(sql);
+    if (!plan->draft && plan->givenId < 0)
+        plan->probe = c.prepare(QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE ") + plan->idColumn
+                                + QStringLiteral(" = ? LIMIT 1"));
+    return plan;
+}
+
+InsertPlan &insertPlan(const QString &table, const KeyValues &values, bool byUser)
+{
+    InsertPlans &plans = t_insertPlans;
+    const quint64 registry = TableRegistry::version();
+    if (plans.registry != registry) {
+        plans.byTable.clear();
+        plans.registry = registry;
+    }
+    std::vector<std::shared_ptr<InsertPlan>> &list = plans.byTable[table];
+    for (const auto &p : list)
+        if (p->matches(values, byUser))
+            return *p;
+    // A caller that writes many shapes of row (one column list a row) keeps a few plans only.
+    if (list.size() >= 16)
+        list.erase(list.begin());
+    list.push_back(buildInsertPlan(table, values, byUser));
+    return *list.back();
+}
+
+qint64 drawFreeId(SqlStatement &probe)
+{
+    for (;;) {
+        const quint64 draw = g_random ? g_random() : QRandomGenerator::global()->bounded(DB::idRange);
+        const qint64 id = qint64(draw % DB::idRange) + DB::idOffset;
+        probe.bind(1, id);
+        const bool taken = probe.step();
+        probe.reset();
+        if (!taken)
+            return id;
+    }
+}
+
+} // namespace
+
+namespace {
+thread_local std::unordered_map<const QString *, SqlStatement> t_keptLookups;
+} // namespace
+
+void KeptStatements::drop()
+{
+    t_insertPlans.byTable.clear();
+    t_insertPlans.registry = 0;
+    t_keptLookups.clear();
+}
+
+KeptStatements::Use::Use(const QString &staticSql)
+{
+    auto it = t_keptLookups.find(&staticSql);
+    if (it == t_keptLookups.end())
+        it = t_keptLookups.emplace(&staticSql, DB::db().prepare(staticSql)).first;
+    m_st = &it->second;
+}
+
+KeptStatements::Use::~Use() { m_st->reset(); }
+
 qint64 DB::insert(const QString &table, KeyValues &values, bool byUser, bool startSync)
 {
-    auto t = TableRegistry::require(table);
+    InsertPlan &plan = insertPlan(table, values, byUser);
     const qint64 clock = now();
-    const QString idColumn = table + QStringLiteral("_id");
-    const bool draft = isDraftTable(table);
     values.reserve(values.size() + 7);
     qint64 id = 0;
-    if (!draft) {
-        if (const KeyValue *given = KeyValue::find(values, idColumn)) {
-            id = DbNumbers::toInt(given->text());
+    if (!plan.draft) {
+        if (plan.givenId >= 0) {
+            id = DbNumbers::toInt(values.at(plan.givenId).text());
         } else {
-            TableRegistry::requireColumn(*t, idColumn);
-            id = drawId(table, idColumn);
-            values.append(KeyValue(idColumn, id));
+            id = drawFreeId(plan.probe);
+            values.append(KeyValue(plan.idColumn, id));
         }
     }
     const QVariant stamp = QVariant(clock);
-    if (t->hasColumn(QStringLiteral("update_time_milli")))
-        addIfMissing(values, QStringLiteral("update_time_milli"), stamp);
-    if (t->hasColumn(QStringLiteral("insert_time_milli")))
-        addIfMissing(values, QStringLiteral("insert_time_milli"), stamp);
-    if (isYearlyTable(table) && !KeyValue::find(values, QStringLiteral("year")))
+    if (plan.addUpdateTime)
+        values.append(KeyValue(QStringLiteral("update_time_milli"), stamp));
+    if (plan.addInsertTime)
+        values.append(KeyValue(QStringLiteral("insert_time_milli"), stamp));
+    if (plan.addYear)
         values.append(KeyValue(QStringLiteral("year"), currentYear()));
-    if (byUser) {
+    if (plan.addInsertUser || plan.addUpdateUser) {
         const QString user = userName();
-        if (t->hasColumn(QStringLiteral("insert_by_user")))
-            addIfMissing(values, QStringLiteral("insert_by_user"), user);
-        if (t->hasColumn(QStringLiteral("update_by_user")))
-            addIfMissing(values, QStringLiteral("update_by_user"), user);
-    } else if (t->hasColumn(QStringLiteral("send_to_server"))) {
-        addIfMissing(values, QStringLiteral("send_to_server"), QStringLiteral("1"));
+        if (plan.addInsertUser)
+            values.append(KeyValue(QStringLiteral("insert_by_user"), user));
+        if (plan.addUpdateUser)
+            values.append(KeyValue(QStringLiteral("update_by_user"), user));
     }
-    checkColumns(*t, values);
+    if (plan.addSend)
+        values.append(KeyValue(QStringLiteral("send_to_server"), QStringLiteral("1")));
 
-    QString sql;
-    sql.reserve(40 + values.size() * 24);
-    sql += QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (");
-    for (int i = 0; i < values.size(); ++i) {
-        if (i)
-            sql += QLatin1Char(',');
-        sql += values.at(i).name;
+    SqlStatement &st = plan.insert;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const QVariant &v = values.at(i).value;
+        st.bindValue(int(i) + 1, isAbsent(v) ? plan.defaults.at(i) : v, SqlStatement::Form::RowText);
     }
-    sql += QStringLiteral(") VALUES (");
-    for (int i = 0; i < values.size(); ++i)
-        sql += i ? QStringLiteral(",?") : QStringLiteral("?");
-    sql += QLatin1Char(')');
-
-    SqlConnection &c = db();
-    SqlStatement st = c.prepare(sql);
-    for (int i = 0; i < values.size(); ++i)
-        bindPair(st, i + 1, values.at(i).value, *t, values.at(i).name);
+    // A failing step resets the statement itself; the bindings go with the next row's.
     st.exec();
-    if (draft)
-        id = c.lastInsertRowId();
+    st.reset();
+    if (plan.draft)
+        id = db().lastInsertRowId();
     requestSync(byUser, startSync);
     return id;
 }

@@ -91,11 +91,58 @@ void SqlStatement::check(int rc) const
 
 SqlStatement &SqlStatement::bind(int index, const QString &text) { return bind(index, QStringView(text)); }
 
+namespace {
+// The text as UTF-8 at `out`, which holds at least 3 bytes per code unit; a lone surrogate is
+// written as U+FFFD, as WellFormedText repairs it. Returns the bytes written.
+qsizetype sqliteUtf8Into(QStringView text, char *out)
+{
+    auto *p = reinterpret_cast<unsigned char *>(out);
+    const char16_t *u = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = u[i];
+        if (c < 0x80) {
+            *p++ = static_cast<unsigned char>(c);
+            continue;
+        }
+        if (c < 0x800) {
+            *p++ = static_cast<unsigned char>(0xC0 | (c >> 6));
+            *p++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            continue;
+        }
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            if (c <= 0xDBFF && i + 1 < n && u[i + 1] >= 0xDC00 && u[i + 1] <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (char32_t(u[i + 1]) - 0xDC00);
+                ++i;
+                *p++ = static_cast<unsigned char>(0xF0 | (c >> 18));
+                *p++ = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
+                *p++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+                *p++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+                continue;
+            }
+            c = 0xFFFD;
+        }
+        *p++ = static_cast<unsigned char>(0xE0 | (c >> 12));
+        *p++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+        *p++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+    }
+    return qsizetype(reinterpret_cast<char *>(p) - out);
+}
+} // namespace
+
 SqlStatement &SqlStatement::bind(int index, QStringView text)
 {
     // As UTF-8 with lone surrogates replaced: bound as UTF-16, SQLite takes a lone surrogate
-    // and the code unit after it for one character. An empty QByteArray still has a data
-    // pointer, so the empty text is stored as text, not NULL.
+    // and the code unit after it for one character. SQLite copies the bytes, so the usual short
+    // value goes through a buffer on the stack. A non-null pointer keeps the empty text a
+    // text, not NULL.
+    constexpr qsizetype kStackUnits = 170;
+    if (text.size() <= kStackUnits) {
+        char buf[kStackUnits * 3 + 1];
+        const qsizetype n = sqliteUtf8Into(text, buf);
+        check(sqlite3_bind_text(m_stmt, index, buf, int(n), SQLITE_TRANSIENT));
+        return *this;
+    }
     const QByteArray bytes = WellFormedText::utf8(text);
     check(sqlite3_bind_text(m_stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT));
     return *this;

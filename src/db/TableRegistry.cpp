@@ -6,11 +6,13 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 QReadWriteLock g_lock;
 QHash<QString, std::shared_ptr<const TableRegistry::Table>> g_tables;
 QStringList g_order; // names in the order they were first added
+std::atomic<quint64> g_version{1};
 
 // The names whose traits give an order, sorted by it.
 QStringList ordered(int TableRegistry::Traits::*order)
@@ -90,7 +92,10 @@ void TableRegistry::add(const QString &table, const QList<Colume> &columns, Trai
     if (!g_tables.contains(table))
         g_order.append(table);
     g_tables.insert(table, std::move(t));
+    g_version.fetch_add(1, std::memory_order_release);
 }
+
+quint64 TableRegistry::version() { return g_version.load(std::memory_order_acquire); }
 
 std::shared_ptr<const TableRegistry::Table> TableRegistry::find(const QString &table)
 {
@@ -149,4 +154,5 @@ void TableRegistry::clear()
     QWriteLocker lock(&g_lock);
     g_tables.clear();
     g_order.clear();
+    g_version.fetch_add(1, std::memory_order_release);
 }

@@ -67,4 +67,7 @@ public:
 
     // Forgets every table (tests).
     static void clear();
+    // Goes up whenever a table is added, replaced or forgotten: what was built from the listed
+    // tables (the row writers' kept statements) is built again when this has changed.
+    static quint64 version();
 };

@@ -9,9 +9,12 @@
 #include "db/DbError.h"
 #include "db/Sqlite.h"
 
+#include <QStringMatcher>
+
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 
 namespace LedgerEntryTypes {
 
@@ -377,14 +380,26 @@ void PersonLedger::rebuildVisibleEntries()
     m_visibleCredit = Decimal();
     const QString query = searchText.trimmed();
     const bool allKinds = selectedTypes.size() == LedgerEntryTypes::count;
+    // The kinds are few: whether a kind is shown, and whether its label holds the text, is
+    // decided once for the keystroke instead of on every line (the test of matchesSearch).
+    std::array<bool, LedgerEntryTypes::count> kindShown{}, labelHolds{};
+    for (const LedgerEntryType t : LedgerEntryTypes::all()) {
+        const int i = LedgerEntryTypes::index(t);
+        kindShown[size_t(i)] = allKinds || selectedTypes.contains(t);
+        labelHolds[size_t(i)] = query.isEmpty() || LedgerEntryTypes::label(t).contains(query);
+    }
+    // Its skip table is built once; each field is then searched without that work.
+    const QStringMatcher matcher(query);
     for (const PersonLedgerEntry &e : std::as_const(m_all)) {
         if (periodFrom >= 1 && e.dateKey < periodFrom)
             continue;
         if (periodTo >= 1 && e.dateKey > periodTo)
             continue;
-        if (!allKinds && !selectedTypes.contains(e.type))
+        const size_t kind = size_t(LedgerEntryTypes::index(e.type));
+        if (!kindShown[kind])
             continue;
-        if (!e.matchesSearch(query))
+        if (!labelHolds[kind] && matcher.indexIn(e.dateTime) < 0 && matcher.indexIn(e.number) < 0
+            && matcher.indexIn(e.description) < 0)
             continue;
         m_visible.append(e);
         m_visibleDebit += e.debit;

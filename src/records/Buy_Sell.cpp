@@ -9,6 +9,8 @@
 #include "core/ScreenHooks.h"
 #include "core/Test.h"
 #include "db/DB.h"
+#include "db/DbNumbers.h"
+#include "db/KeptStatements.h"
 #include "db/Recompute.h"
 #include "db/RecordKind.h"
 #include "db/Settings.h"
@@ -357,48 +359,62 @@ namespace {
 // Sales and purchases are told apart by the shop's side; each kind has its own index over the
 // side, the year, the remove flag and the number as these queries read it (rows from the
 // server may hold the number as text, hence the cast).
-// The fiscal year an invoice is numbered in: its own when it is stored, else the current one.
-qint64 numberingYear(qint64 invoiceId)
+// The fiscal year an invoice is numbered in: its own when it is stored, else the current one
+// (bound as ?1). Read inside the statements that need it, so a number costs one statement; the
+// index over the business id, the remove flag and the year answers it without a sort.
+QString numberingYearSql(bool stored)
 {
-    if (invoiceId > 0) {
-        SqlStatement st =
-            DB::db().prepare(QStringLiteral("SELECT year FROM buy_sell WHERE buy_sell_id = ? AND year IS NOT NULL "
-                                            "ORDER BY remove LIMIT 1"));
-        st.bind(1, invoiceId);
-        if (st.step())
-            return st.int64(0);
-    }
-    return DB::currentYear();
+    return stored ? QStringLiteral("COALESCE((SELECT year FROM buy_sell WHERE buy_sell_id = ?3 AND year IS NOT NULL "
+                                   "ORDER BY remove LIMIT 1), ?1)")
+                  : QStringLiteral("?1");
 }
 
+// The number after the highest of the year, at least the first number the invoice settings give
+// (1 when none is set): the setting and the highest number are read in one statement.
 qint64 nextInvoiceNumber(bool sale, qint64 invoiceId)
 {
-    static const QString sql =
-        QStringLiteral("SELECT CAST(invoice_number AS INTEGER) FROM buy_sell WHERE %1 = -1 AND year = ? AND remove = 0 "
-                       "ORDER BY CAST(invoice_number AS INTEGER) DESC LIMIT 1");
-    static const QString sales = sql.arg(Buy_Sell::SELLER_ID), purchases = sql.arg(Buy_Sell::BUYER_ID);
-    const qint64 start =
-        Settings::getInt(sale ? QStringLiteral("invoice_number") : QStringLiteral("buy_invoice_info"), 1);
-    SqlStatement st = DB::db().prepare(sale ? sales : purchases);
-    st.bind(1, numberingYear(invoiceId));
-    if (st.step()) {
-        const qint64 highest = st.int64(0);
-        if (highest >= start)
-            return highest + 1;
+    const auto sqlFor = [](const QString &side, bool stored) {
+        return QStringLiteral(
+                   "SELECT (SELECT COALESCE(setting_value, '') FROM setting WHERE setting_key = ?2 "
+                   "ORDER BY id LIMIT 1), (SELECT COALESCE(CAST(invoice_number AS INTEGER), 0) FROM buy_sell "
+                   "WHERE %1 = -1 AND year = %2 AND remove = 0 ORDER BY CAST(invoice_number AS INTEGER) DESC LIMIT 1)")
+            .arg(side, numberingYearSql(stored));
+    };
+    static const QString sql[2][2] = {{sqlFor(Buy_Sell::BUYER_ID, false), sqlFor(Buy_Sell::BUYER_ID, true)},
+                                      {sqlFor(Buy_Sell::SELLER_ID, false), sqlFor(Buy_Sell::SELLER_ID, true)}};
+    static const QString saleStart = QStringLiteral("invoice_number"), buyStart = QStringLiteral("buy_invoice_info");
+    KeptStatements::Use st(sql[sale ? 1 : 0][invoiceId > 0 ? 1 : 0]);
+    st->bind(1, DB::currentYear());
+    st->bind(2, sale ? saleStart : buyStart);
+    if (invoiceId > 0)
+        st->bind(3, invoiceId);
+    qint64 start = 1;
+    if (st->step()) {
+        if (!st->isNull(0))
+            start = DbNumbers::toInt(st->text(0));
+        if (!st->isNull(1)) {
+            const qint64 highest = st->int64(1);
+            if (highest >= start)
+                return highest + 1;
+        }
     }
     return start;
 }
 
 bool invoiceNumberExists(bool sale, qint64 number, qint64 id)
 {
-    static const QString sql = QStringLiteral("SELECT 1 FROM buy_sell WHERE %1 = -1 AND year = ? AND remove = 0 "
-                                              "AND CAST(invoice_number AS INTEGER) = ? AND buy_sell_id != ? LIMIT 1");
-    static const QString sales = sql.arg(Buy_Sell::SELLER_ID), purchases = sql.arg(Buy_Sell::BUYER_ID);
-    SqlStatement st = DB::db().prepare(sale ? sales : purchases);
-    st.bind(1, numberingYear(id));
-    st.bind(2, number);
-    st.bind(3, id);
-    return st.step();
+    const auto sqlFor = [](const QString &side, bool stored) {
+        return QStringLiteral("SELECT 1 FROM buy_sell WHERE %1 = -1 AND year = %2 AND remove = 0 "
+                              "AND CAST(invoice_number AS INTEGER) = ?4 AND buy_sell_id != ?3 LIMIT 1")
+            .arg(side, numberingYearSql(stored));
+    };
+    static const QString sql[2][2] = {{sqlFor(Buy_Sell::BUYER_ID, false), sqlFor(Buy_Sell::BUYER_ID, true)},
+                                      {sqlFor(Buy_Sell::SELLER_ID, false), sqlFor(Buy_Sell::SELLER_ID, true)}};
+    KeptStatements::Use st(sql[sale ? 1 : 0][id > 0 ? 1 : 0]);
+    st->bind(1, DB::currentYear());
+    st->bind(3, id);
+    st->bind(4, number);
+    return st->step();
 }
 
 QList<qint64> liveIdsOfInvoice(const QString &table, const QString &idColumn, qint64 invoiceId)

@@ -221,6 +221,10 @@ QList<DBHelper::Index> DBHelper::indices()
         i("idx_buy_sell_sells_by_number", "buy_sell",
           {"seller_id", "remove", "year", "CAST(invoice_number AS INTEGER)"}),
         i("idx_buy_sell_buys_by_number", "buy_sell", {"buyer_id", "remove", "year", "CAST(invoice_number AS INTEGER)"}),
+        // The year an invoice is numbered in (its live row's first), read by those two from the
+        // index alone and without a sort; and the numbering's first number from the settings.
+        i("idx_buy_sell_year_of_id", "buy_sell", {"buy_sell_id", "remove", "year"}),
+        i("idx_setting_value_by_key", "setting", {"setting_key", "id", "setting_value"}),
         // The stock cache's recomputation looks for the flagged products on every list load.
         i("idx_product_must_update", "product", {"must_update"}),
         // The near-expiry count joins each batch to its product: the index answers it alone.

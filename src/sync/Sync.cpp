@@ -429,6 +429,7 @@ void clearLastSendDataError()
 {
     // Every completed run comes here: an entry that is not stored costs no write.
     if (PrefStore *p = prefs()) {
+        const PrefStore::Batch once(*p);
         if (p->containsKey(_lastSendDataErrorKey()))
             p->remove(_lastSendDataErrorKey());
         if (p->containsKey(_lastSendDataErrorReasonKey()))
@@ -531,6 +532,8 @@ void syncError(const Failure &failure)
     const QString reason = reasonFor(failure);
     qCWarning(lcSync).noquote() << "synchronisation failed:" << failure.logName();
     if (PrefStore *p = prefs()) {
+        // The time and the reason reach the files together.
+        const PrefStore::Batch once(*p);
         p->setDouble(_lastSendDataErrorKey(), double(nowSeconds()));
         p->setString(_lastSendDataErrorReasonKey(), reason);
     }

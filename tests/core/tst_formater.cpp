@@ -1,4 +1,5 @@
 #include "TempEnv.h"
+#include "core/Decimal.h"
 #include "core/Formater.h"
 #include "core/FormaterAppend.h"
 #include "core/Login.h"
@@ -26,6 +27,7 @@ private slots:
     void formaterInt();
     void notFinite();
     void longAmounts();
+    void doublesAgreeWithTheirExactValue();
 
 private:
     static void setFa(bool on) { MyPreferences::setString(QStringLiteral("showFaNum"), on ? "1" : "0"); }
@@ -212,6 +214,25 @@ void TestFormater::longAmounts()
     setFa(false);
     QCOMPARE(Formater::amountBold(1e23, QStringLiteral("99999999999999999999999.0")),
              QStringLiteral("<bold>99,999,999,999,999,999,999,999<//bold>"));
+}
+
+void TestFormater::doublesAgreeWithTheirExactValue()
+{
+    // Short decimals are rounded on their integer units, every other double on its exact
+    // value: both must write what the exact value of the shortest text rounds to.
+    QRandomGenerator rng(11);
+    const double scales[] = {1, 10, 100, 1000, 1e4, 1e7};
+    for (int i = 0; i < 20000; ++i) {
+        const double x = double(qint64(rng.bounded(2'000'000'000u)) - 1'000'000'000) / scales[i % 6];
+        const double xs[] = {x, x * 1e6, x / 3, std::nextafter(x, 1e300)};
+        for (const double v : xs) {
+            const Decimal exact = *Decimal::fromDouble(v);
+            for (int decimals = 0; decimals <= 4; ++decimals) {
+                const Formater::Style style{decimals, i % 2 == 0};
+                QCOMPARE(Formater::format(v, style), Formater::format(exact, style));
+            }
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFormater)

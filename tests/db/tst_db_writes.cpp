@@ -17,6 +17,8 @@ private slots:
     void batchOfIdsPassesTakenAndRepeated();
     void givenIdIsNotChecked();
     void addedPairsReachTheCaller();
+    void keptInsertFollowsAMigration();
+    void keptInsertFollowsTheAccount();
     void absentValueStoresTheColumnDefault();
     void updateByUserAlwaysMarksUnsent();
     void updateFromServerKeepsPictureFetchTime();
@@ -163,6 +165,66 @@ void TestDbWrites::addedPairsReachTheCaller()
 
 // An absent value used to be stored as the text "null", which an INTEGER column then ranks
 // above every number (buyer_id > 0 held for it).
+void TestDbWrites::keptInsertFollowsAMigration()
+{
+    // Inserts keep their statement per table and column list; a migration that adds columns
+    // is written from the next insert on, stamps and defaults included.
+    Account acc;
+    const QList<Colume> before = {
+        {"id", "INTEGER PRIMARY KEY AUTOINCREMENT "}, {"kept_id", "INTEGER"}, {"name", "TEXT DEFAULT ''"}};
+    Tables::createOrUpdate("kept", before);
+    const qint64 a = DB::insert("kept", KeyValues{{"name", "a"}}, true);
+    Tables::createOrUpdate("kept", before
+                                       + QList<Colume>{{"insert_by_user", "TEXT DEFAULT ''"},
+                                                       {"insert_time_milli", "TEXT DEFAULT ''"},
+                                                       {"shelf", "TEXT DEFAULT 'front'"}});
+    const qint64 b = DB::insert("kept", KeyValues{{"name", "b"}}, true);
+    const qint64 c = DB::insert("kept", KeyValues{{"name", "c"}, {"shelf", QVariant()}}, true);
+    const QVariantMap rowA = row("kept", "kept_id = " + QString::number(a));
+    const QVariantMap rowB = row("kept", "kept_id = " + QString::number(b));
+    QCOMPARE(rowA.value("insert_by_user").toString(), QString());
+    QCOMPARE(rowB.value("insert_by_user").toString(), QStringLiteral("ali_1"));
+    QCOMPARE(rowB.value("insert_time_milli").toString(), QString::number(DB::clockNow()));
+    QCOMPARE(row("kept", "kept_id = " + QString::number(c)).value("shelf").toString(), QStringLiteral("front"));
+
+    // A table dropped and made again under the same name takes the new rows.
+    DB::db().exec("DROP TABLE kept");
+    Tables::createOrUpdate("kept", before);
+    DB::insert("kept", KeyValues{{"name", "d"}}, true);
+    QCOMPARE(count("kept"), qint64(1));
+}
+
+void TestDbWrites::keptInsertFollowsTheAccount()
+{
+    // A statement kept for one account's connection never writes to it after the switch.
+    Account acc;
+    DB::insert("person", KeyValues{{"name", "first"}}, true);
+    const QString firstFile = LOAD_DB::dbFilePath(QStringLiteral("ali_1"));
+    DB::dispose();
+    LOAD_DB::db(QStringLiteral("ali_2"));
+    // The table made by hand: the registry stays as it was, so only the switch can drop the
+    // kept statement.
+    QString create = "CREATE TABLE person (";
+    for (const Colume &c : personColumns())
+        create += c.name + ' ' + c.type + ',';
+    create.chop(1);
+    DB::db().exec(create + ')');
+    DB::insert("person", KeyValues{{"name", "second"}}, true);
+    QCOMPARE(count("person", "name = 'second'"), qint64(1));
+    QCOMPARE(count("person", "name = 'first'"), qint64(0));
+    // A worker's end (closeConnection) and the open of the first account again.
+    DB::closeConnection();
+    LOAD_DB::db(QStringLiteral("ali_1"));
+    DB::insert("person", KeyValues{{"name", "third"}}, true);
+    QCOMPARE(count("person"), qint64(2));
+    QCOMPARE(count("person", "name = 'second'"), qint64(0));
+    DB::dispose();
+    SqlConnection other(firstFile, SqlConnection::Access::ReadOnly);
+    SqlStatement st = other.prepareOnce("SELECT COUNT(*) FROM person WHERE name = 'second'");
+    QVERIFY(st.step());
+    QCOMPARE(st.int64(0), qint64(0));
+}
+
 void TestDbWrites::absentValueStoresTheColumnDefault()
 {
     Account acc;
