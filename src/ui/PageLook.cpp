@@ -25,6 +25,14 @@ void prepare(QWidget *page, const QString &objectName)
     page->setAutoFillBackground(true);
 }
 
+QVBoxLayout *column(QWidget *page, const QString &objectName)
+{
+    prepare(page, objectName);
+    auto *col = new QVBoxLayout(page);
+    col->setContentsMargins(0, 0, 0, 0);
+    return col;
+}
+
 void replace(QBoxLayout *layout, QWidget *&current, QWidget *next)
 {
     if (current) {

@@ -18,6 +18,8 @@ namespace PageLook {
 // A screen's own page: right to left, named, on the theme's light background with its text
 // colour.
 void prepare(QWidget *page, const QString &objectName);
+// A prepared page's column without margins, where its frames take turns (see replace).
+QVBoxLayout *column(QWidget *page, const QString &objectName);
 
 // A view's redraw: the shown frame gives way to the next one in the same layout.
 void replace(QBoxLayout *layout, QWidget *&current, QWidget *next);
