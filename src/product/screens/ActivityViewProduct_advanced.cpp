@@ -176,18 +176,8 @@ void ActivityViewProduct_advanced::build()
 
 QWidget *ActivityViewProduct_advanced::header()
 {
-    auto *w = new QWidget;
+    QWidget *w = nameHeader(m_product.NAME, QStringLiteral("productName"), true);
     w->setObjectName(QStringLiteral("productHeader"));
-    auto *row = new QHBoxLayout(w);
-    row->setContentsMargins(8, 0, 8, 0);
-    auto *icon = new QLabel;
-    icon->setPixmap(MyIcons::icon(MyIcons::Kind::Box, MyColors::color_attention(), 24).pixmap(24, 24));
-    row->addWidget(icon);
-    auto *name = new MyText(m_product.NAME.isEmpty() ? QStringLiteral("-") : m_product.NAME,
-                            {.bold = true, .color = MyColors::text_black(), .size = 16});
-    name->setObjectName(QStringLiteral("productName"));
-    name->setWordWrap(true);
-    row->addWidget(name, 1);
     return w;
 }
 
@@ -316,15 +306,7 @@ void ActivityViewProduct_advanced::addVariant()
                       PageLook::call(this, &ActivityViewProduct_advanced::loadData));
 }
 
-QList<QPair<QString, QString>> ActivityViewProduct_advanced::tableRows() const
-{
-    QList<QPair<QString, QString>> out;
-    if (!m_frame)
-        return out;
-    for (MyTableLine *l : m_frame->findChildren<MyTableLine *>())
-        out.append({l->row().title, l->row().value.value_or(QString())});
-    return out;
-}
+QList<QPair<QString, QString>> ActivityViewProduct_advanced::tableRows() const { return PageLook::tableRows(m_frame); }
 
 void ActivityViewProduct_advanced::openBottomSheet(QWidget *context, std::function<void()> refresh,
                                                    const Product_i &product, std::function<void()> afterDelete)

@@ -9,10 +9,12 @@
 #include "ui/MyBottomSheet.h"
 #include "ui/MyBtn.h"
 #include "ui/MyExpandLayout.h"
+#include "ui/MyText.h"
 #include "ui/PageLook.h"
 #include "ui/Waiting.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPointer>
 
 namespace ProductViewParts {
@@ -58,6 +60,23 @@ QWidget *progressCircle(const QString &name)
     h->addWidget(circle);
     h->addStretch(1);
     return holder;
+}
+
+QWidget *nameHeader(const QString &name, const QString &nameObject, bool wrap)
+{
+    auto *w = new QWidget;
+    auto *row = new QHBoxLayout(w);
+    row->setContentsMargins(8, 0, 8, 0);
+    auto *icon = new QLabel;
+    icon->setPixmap(MyIcons::icon(MyIcons::Kind::Box, MyColors::color_attention(), 24).pixmap(24, 24));
+    row->addWidget(icon);
+    auto *text = new MyText(name.isEmpty() ? QStringLiteral("-") : name,
+                            {.bold = true, .color = MyColors::text_black(), .size = 16});
+    text->setObjectName(nameObject);
+    if (wrap)
+        text->setWordWrap(true);
+    row->addWidget(text, 1);
+    return w;
 }
 
 std::function<void()> closeAndOpen(const QString &screen, ScreenHooks::Args args, std::function<void()> onClose)

@@ -27,6 +27,9 @@ QWidget *table(const QList<MyTableRow::Ptr> &rows, const QString &name);
 QWidget *section(const QList<QWidget *> &children, const QString &title, const QString &name, bool open = true);
 // The small progress circle (8 × 8) that stands for a figure not computed yet.
 QWidget *progressCircle(const QString &name);
+// A view's head line: the box icon and the record's name ("-" for none), its text named
+// `nameObject`.
+QWidget *nameHeader(const QString &name, const QString &nameObject, bool wrap);
 // A menu entry that first closes the menu, then opens the screen; its close runs onClose.
 std::function<void()> closeAndOpen(const QString &screen, ScreenHooks::Args args, std::function<void()> onClose);
 // The stock section's button that opens the product's list of movements.
