@@ -10,6 +10,17 @@
 // What the cheque and payment forms share.
 namespace TreasuryForms {
 
+// The first values of a cheque's or a payment's form. Payer and receiver: -1 the shop, 0
+// nobody, above 0 a person.
+struct Sides
+{
+    qint64 payer = 0;
+    qint64 receiver = 0;
+    qint64 recordId = 0; // 0 for a new record (in draft mode the draft's key)
+    qint64 buySellId = 0; // the invoice a new record belongs to
+    bool draft = false; // the invoice editor's working copy (the record's draft table)
+};
+
 // The amount to store: what the record holds while the field shows what it was opened with
 // (the field rounds it for display), else every digit typed.
 inline QString storedAmount(bool isNew, const QString &typed, const QString &opened, const QString &table,
@@ -20,17 +31,12 @@ inline QString storedAmount(bool isNew, const QString &typed, const QString &ope
     return Test::amountText(typed);
 }
 
-// A form's first members: the two sides, the record (0 for a new one), the invoice it belongs
-// to and whether it is the invoice editor's working copy.
+// A form opened with these sides, record (below 0 is none), invoice and draft mode.
 template <class Form>
 Form opening(qint64 payer, qint64 receiver, qint64 recordId, qint64 buySellId, bool draft)
 {
     Form f;
-    f.payer = payer;
-    f.receiver = receiver;
-    f.recordId = std::max(recordId, qint64(0));
-    f.buySellId = buySellId;
-    f.draft = draft;
+    static_cast<Sides &>(f) = Sides{payer, receiver, std::max(recordId, qint64(0)), buySellId, draft};
     return f;
 }
 

@@ -35,15 +35,7 @@ namespace {
 MyEditText *preInvoiceField(TextController *c, const QString &label, const QString &name,
                             std::optional<MyIcons::Kind> icon = std::nullopt, int max = 100, int lines = 1)
 {
-    MyEditText::Options o;
-    o.controller = c;
-    o.labelText = label;
-    o.prefixIconData = icon;
-    o.max_lenght = max;
-    o.max_line = lines;
-    auto *e = new MyEditText(o);
-    e->setObjectName(name);
-    return e;
+    return DocumentEditorFrame::textField(c, label, name, icon, max, lines);
 }
 
 } // namespace

@@ -648,14 +648,7 @@ QWidget *ActivityAddOrEditBuySell::otherPanel()
          .changed = PageLook::call(m_state.get(), &ActivityAddOrEditBuySellState::calculateSum)})};
 
     auto field = [](TextController *c, const QString &label, int max, int lines, const QString &name) {
-        MyEditText::Options o;
-        o.controller = c;
-        o.labelText = label;
-        o.max_lenght = max;
-        o.max_line = lines;
-        auto *e = new MyEditText(o);
-        e->setObjectName(name);
-        return e;
+        return DocumentEditorFrame::textField(c, label, name, std::nullopt, max, lines);
     };
     children << field(s.edtInvoiceInfo.get(), QStringLiteral("شرح فاکتور"), 2000, 3, QStringLiteral("edtInvoiceInfo"));
     children << field(s.edtInfo.get(), QStringLiteral("اطلاعات بیشتر"), 2000, 1, QStringLiteral("edtInfo"));

@@ -77,6 +77,27 @@ QHash<QString, TextController *> texts(QObject *page, const QList<QPair<QString,
     return out;
 }
 
+bool refusedPage(QVBoxLayout *column, const QString &right, qint64 id)
+{
+    const bool denied = Access::isDeny(right, id);
+    if (denied)
+        column->addWidget(Common::noPermissionUi());
+    return denied;
+}
+
+MyEditText *field(TextController *text, const QString &name, const QString &label,
+                  const std::function<void(MyEditTextOptions &)> &more)
+{
+    MyEditText::Options o;
+    o.controller = text;
+    o.labelText = label;
+    if (more)
+        more(o);
+    auto *e = new MyEditText(o);
+    e->setObjectName(name);
+    return e;
+}
+
 MyImageView *picture(const QString &prefix, qint64 recordId)
 {
     MyImageView::Options io;
@@ -127,6 +148,20 @@ void saveAndClose(QWidget *page, MyImageView *picture, bool isNew, bool draft, c
         return;
     Common::closePage(page);
     if (isNew && !draft)
+        TablesUi::showChangePopup(table, id);
+}
+
+void writeAndClose(QWidget *page, MyImageView *picture, bool isNew, const QString &table,
+                   const std::function<qint64(Img::TakenPicture *)> &store, const std::function<void(qint64)> &stored)
+{
+    Img::TakenPicture taken = picture->takenPicture();
+    qint64 id = 0;
+    if (!write([&] { id = store(&taken); }))
+        return;
+    picture->takenPictureSaved(taken);
+    stored(id);
+    Common::closePage(page);
+    if (isNew)
         TablesUi::showChangePopup(table, id);
 }
 

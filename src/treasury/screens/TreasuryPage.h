@@ -13,6 +13,7 @@
 #include <optional>
 
 class MyEditText;
+struct MyEditTextOptions;
 class MyImageView;
 class QObject;
 class QVBoxLayout;
@@ -49,6 +50,12 @@ bool refusedOn(const QString &right, qint64 id);
 // The cheque and payment editors' parts.
 // A text holder owned by `page` for each field name, holding its first text.
 QHash<QString, TextController *> texts(QObject *page, const QList<QPair<QString, QString>> &start);
+// Whether the user lacks the right `right` on the record `id`; a refused editor shows only the
+// no-permission page in its column.
+bool refusedPage(QVBoxLayout *column, const QString &right, qint64 id);
+// A text field of an editor on `text`, named `name`; `more` sets the rest of its options.
+MyEditText *field(TextController *text, const QString &name, const QString &label,
+                  const std::function<void(MyEditTextOptions &)> &more);
 // The record's editable picture (size 100), the file of `prefix` and the record's id.
 MyImageView *picture(const QString &prefix, qint64 recordId);
 // A side's person, read-only with the person's picture; a tap runs onTap (the picker).
@@ -64,5 +71,11 @@ QWidget *editorFrame(QWidget *page, MyImageView *picture, const QList<QWidget *>
 // change dialog of `table`.
 void saveAndClose(QWidget *page, MyImageView *picture, bool isNew, bool draft, const QString &table,
                   const std::function<qint64(Img::TakenPicture *)> &store);
+// The holder, movement and cost editors' save: `store` writes the record with the picture and
+// answers its id (a failure shows "خطا" with its reason through `write` and keeps the editor);
+// then the picture is kept, `stored` gets the id, the editor closes and a new record shows the
+// change dialog of `table`.
+void writeAndClose(QWidget *page, MyImageView *picture, bool isNew, const QString &table,
+                   const std::function<qint64(Img::TakenPicture *)> &store, const std::function<void(qint64)> &stored);
 
 } // namespace TreasuryPage
