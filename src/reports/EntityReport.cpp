@@ -685,9 +685,11 @@ void MState::startPersonReport()
         return matched;
     };
 
-    {
-        SqlStatement st = prepare(QStringLiteral("buy_sell"),
-                                  QStringLiteral("buy_sell_id, buyer_id, seller_id, amount, date_time, info"),
+    // The invoices and the returns, the shop (-1) on one side: `shopBuys` is the kind of a row
+    // the shop buys in, whose amount is the person's credit on an invoice and debit on a return.
+    const auto readDocuments = [&](const QString &table, const QString &idColumn, auto shopBuys, auto shopSells,
+                                   bool invoice) {
+        SqlStatement st = prepare(table, idColumn + QStringLiteral(", buyer_id, seller_id, amount, date_time, info"),
                                   QStringLiteral("(buyer_id = ?2 OR seller_id = ?2)"));
         while (st.step()) {
             check(++n);
@@ -696,21 +698,23 @@ void MState::startPersonReport()
             const qint64 buyer = st.int64(1), seller = st.int64(2);
             const double amount = readAmountCell(st, 3, r.priceText);
             if (buyer == -1) {
-                r.kind = kindBuy;
-                r.credit = amount;
+                r.kind = shopBuys;
+                (invoice ? r.credit : r.debit) = amount;
                 r.partyId = seller;
             } else if (seller == -1) {
-                r.kind = kindSell;
-                r.debit = amount;
+                r.kind = shopSells;
+                (invoice ? r.debit : r.credit) = amount;
                 r.partyId = buyer;
             }
             stamp(r, st, 4);
             r.info = st.text(5);
             // An invoice's own net, whether or not anything joins it.
-            r.docRemaining = contribution(r);
+            if (invoice)
+                r.docRemaining = contribution(r);
             rows.append(std::move(r));
         }
-    }
+    };
+    readDocuments(QStringLiteral("buy_sell"), QStringLiteral("buy_sell_id"), kindBuy, kindSell, true);
     for (int i = 0; i < rows.size(); ++i)
         if (rows.at(i).kind == kindBuy || rows.at(i).kind == kindSell)
             invoiceRows.insert(rows.at(i).id, i);
@@ -805,30 +809,8 @@ void MState::startPersonReport()
             rows.append(std::move(r));
         }
     }
-    {
-        SqlStatement st = prepare(QStringLiteral("back_buy_sell"),
-                                  QStringLiteral("back_buy_sell_id, buyer_id, seller_id, amount, date_time, info"),
-                                  QStringLiteral("(buyer_id = ?2 OR seller_id = ?2)"));
-        while (st.step()) {
-            check(++n);
-            Struct r;
-            r.id = st.int64(0);
-            const qint64 buyer = st.int64(1), seller = st.int64(2);
-            const double amount = readAmountCell(st, 3, r.priceText);
-            if (buyer == -1) {
-                r.kind = kindBackFromBuy;
-                r.debit = amount;
-                r.partyId = seller;
-            } else if (seller == -1) {
-                r.kind = kindBackFromSell;
-                r.credit = amount;
-                r.partyId = buyer;
-            }
-            stamp(r, st, 4);
-            r.info = st.text(5);
-            rows.append(std::move(r));
-        }
-    }
+    readDocuments(QStringLiteral("back_buy_sell"), QStringLiteral("back_buy_sell_id"), kindBackFromBuy,
+                  kindBackFromSell, false);
     // An invoice's remainder with a long amount in it: its every digit, and its double the nearest
     // to it (the doubles' own difference may be far off).
     for (auto it = invoiceRows.cbegin(); it != invoiceRows.cend(); ++it) {

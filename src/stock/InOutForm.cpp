@@ -243,6 +243,25 @@ void InOutForm::updatePrice(const QString &typedFee)
     refPrice = typed;
 }
 
+QString InOutForm::quantityRefusal(double quantity)
+{
+    if (quantity == 0)
+        return QStringLiteral("مقدار وارد نشده است.");
+    // A negative quantity would turn the row around (input > 0 decides its direction) or send
+    // a transfer's goods back into its source.
+    if (quantity < 0)
+        return QStringLiteral("مقدار نمی‌تواند منفی باشد.");
+    return {};
+}
+
+void InOutForm::recount(bool advanced, qint64 productId, qint64 skuId)
+{
+    if (advanced)
+        Inventory::updateSKUInventory(productId, skuId);
+    else
+        Inventory::updateNormalProduct(productId);
+}
+
 QString InOutForm::check(const Typed &typed) const
 {
     for (const QString &refused :
@@ -251,12 +270,8 @@ QString InOutForm::check(const Typed &typed) const
           offPercent.refusal(typed.offPercent, QStringLiteral("درصد تخفیف"))})
         if (!refused.isEmpty())
             return refused;
-    const double quantity = count.read(typed.count);
-    if (quantity == 0)
-        return QStringLiteral("مقدار وارد نشده است.");
-    // A negative quantity would turn the row around (input > 0 decides its direction).
-    if (quantity < 0)
-        return QStringLiteral("مقدار نمی‌تواند منفی باشد.");
+    if (const QString refused = quantityRefusal(count.read(typed.count)); !refused.isEmpty())
+        return refused;
     if (advanced && skuId <= 0)
         return QStringLiteral("تنوع کالا انتخاب نشده است.");
     const double percent = offPercent.read(typed.offPercent);
@@ -301,12 +316,8 @@ qint64 InOutForm::save(const Typed &typed, Img::TakenPicture &picture)
                          {InOut::INFO, typed.info},
                          {InOut::NO_BENEFIT, finish}};
         DB::insert(InOut::TABLE, values, true);
-        if (productId > 0) {
-            if (advanced)
-                Inventory::updateSKUInventory(productId, skuId);
-            else
-                Inventory::updateNormalProduct(productId);
-        }
+        if (productId > 0)
+            recount(advanced, productId, skuId);
         unit.commit();
         movementId = id;
         edit = true;

@@ -55,6 +55,10 @@ public:
     // Removes the row (InOut::remove) and at once brings the product's stock and the invoice's
     // totals up to date, in one unit of work.
     static void removeRow(const InOut_i &row);
+    // Why a typed quantity cannot be stored (none, or below zero); empty when it can.
+    static QString quantityRefusal(double quantity);
+    // The stock cache of the moved product or variant, after a new row.
+    static void recount(bool advanced, qint64 productId, qint64 skuId);
 
     QString title() const;
     // "تعداد" and the unit between parentheses.

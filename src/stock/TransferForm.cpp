@@ -113,11 +113,8 @@ QString TransferForm::check(const Typed &typed) const
     if (const QString refused = count.refusal(typed.count, QStringLiteral("مقدار")); !refused.isEmpty())
         return refused;
     const double quantity = count.read(typed.count);
-    if (quantity == 0)
-        return QStringLiteral("مقدار وارد نشده است.");
-    // A negative quantity would send the goods back into the source.
-    if (quantity < 0)
-        return QStringLiteral("مقدار نمی‌تواند منفی باشد.");
+    if (const QString refused = InOutForm::quantityRefusal(quantity); !refused.isEmpty())
+        return refused;
     if (fromStoreId <= 0)
         return QStringLiteral("انبار مبدأ انتخاب نشده است.");
     if (toStoreId <= 0)
@@ -151,10 +148,7 @@ qint64 TransferForm::save(const Typed &typed, Img::TakenPicture &picture)
                     {InOut::DATE_TIME, typed.dateTime},
                     {InOut::INFO, typed.info}},
                    true);
-        if (advanced)
-            Inventory::updateSKUInventory(productId, skuId);
-        else
-            Inventory::updateNormalProduct(productId);
+        InOutForm::recount(advanced, productId, skuId);
         unit.commit();
         transferId = id;
         edit = true;

@@ -12,6 +12,7 @@
 #include "records/Buy_Sell.h"
 #include "records/Cheque.h"
 #include "records/Cheque_Draft.h"
+#include "treasury/TreasuryForms.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -23,13 +24,10 @@ namespace {
 const QString &chequeTable(const Form &form) { return form.draft ? Cheque_Draft::TABLE : Cheque::TABLE; }
 const QString &chequeKey(const Form &form) { return form.draft ? Cheque_Draft::ID : Cheque::ID; }
 
-// The amount to store: what the row holds while the field shows what it was opened with (the
-// field rounds it for display), else every digit typed.
 QString storedAmount(const Form &form)
 {
-    if (!isNew(form) && form.amount == form.openedAmount)
-        return Test::amountText(Tables::getStringValue(chequeTable(form), Cheque::AMOUNT, form.recordId));
-    return Test::amountText(form.amount);
+    return TreasuryForms::storedAmount(isNew(form), form.amount, form.openedAmount, chequeTable(form), Cheque::AMOUNT,
+                                       form.recordId);
 }
 
 qint64 insertCheque(const Form &form, const QString &amount)
@@ -80,12 +78,7 @@ void updateCheque(const Form &form, const QString &amount)
 
 Form open(qint64 recordId, qint64 buySellId, qint64 payer, qint64 receiver, bool draft)
 {
-    Form f;
-    f.payer = payer;
-    f.receiver = receiver;
-    f.recordId = std::max(recordId, qint64(0));
-    f.buySellId = buySellId;
-    f.draft = draft;
+    Form f = TreasuryForms::opening<Form>(payer, receiver, recordId, buySellId, draft);
     if (f.recordId == 0) {
         f.dateTime = MyDate::currentDateTime();
         return f;

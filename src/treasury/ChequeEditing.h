@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/Img.h"
+#include "treasury/TreasuryForms.h"
 
 #include <QString>
 
@@ -9,14 +10,9 @@
 // is passed in its view.
 namespace ChequeEditing {
 
-// The editor's values. Payer and receiver: -1 the shop, 0 nobody, above 0 a person.
-struct Form
+// The editor's values after the sides (a draft is kept in `cheque_draft`).
+struct Form : TreasuryForms::Sides
 {
-    qint64 payer = 0;
-    qint64 receiver = 0;
-    qint64 recordId = 0; // 0 for a new cheque (in draft mode the draft's key)
-    qint64 buySellId = 0; // the invoice a new cheque belongs to
-    bool draft = false; // the invoice editor's working copy (`cheque_draft`)
     bool askPayer = true; // a missing payer is still to be confirmed
     QString amount; // the amount field's text
     QString openedAmount; // what the field showed when the editor opened

@@ -14,6 +14,7 @@
 #include "records/Pay_Recive.h"
 #include "records/Pay_Recive_Draft.h"
 #include "records/Withdrawal.h"
+#include "treasury/TreasuryForms.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,13 +26,10 @@ namespace {
 const QString &payTable(const Form &form) { return form.draft ? Pay_Recive_Draft::TABLE : Pay_Recive::TABLE; }
 const QString &payKey(const Form &form) { return form.draft ? Pay_Recive_Draft::ID : Pay_Recive::ID; }
 
-// The amount to store: what the record holds while the field shows what it was opened with
-// (the field rounds it for display), else every digit typed.
 QString storedAmount(const Form &form)
 {
-    if (!isNew(form) && form.amount == form.openedAmount)
-        return Test::amountText(Tables::getStringValue(payTable(form), Pay_Recive::AMOUNT, form.recordId));
-    return Test::amountText(form.amount);
+    return TreasuryForms::storedAmount(isNew(form), form.amount, form.openedAmount, payTable(form), Pay_Recive::AMOUNT,
+                                       form.recordId);
 }
 
 qint64 insertRecord(const Form &form, const QString &amount)
@@ -103,12 +101,7 @@ void updateRecord(const Form &form, const QString &amount)
 
 Form open(qint64 payer, qint64 receiver, qint64 recordId, qint64 buySellId, bool draft)
 {
-    Form f;
-    f.payer = payer;
-    f.receiver = receiver;
-    f.recordId = std::max(recordId, qint64(0));
-    f.buySellId = buySellId;
-    f.draft = draft;
+    Form f = TreasuryForms::opening<Form>(payer, receiver, recordId, buySellId, draft);
     if (f.recordId == 0) {
         f.pay = payer == -1;
         f.fundAccId = FundAcc::getDefId();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/Img.h"
+#include "treasury/TreasuryForms.h"
 
 #include <QString>
 
@@ -8,14 +9,9 @@
 // a save and the save itself, each save one unit of work.
 namespace PayReciveEditing {
 
-// The editor's values. Payer and receiver: -1 the shop, 0 nobody, above 0 a person.
-struct Form
+// The editor's values after the sides (a draft is kept in `pay_recive_draft`).
+struct Form : TreasuryForms::Sides
 {
-    qint64 payer = 0;
-    qint64 receiver = 0;
-    qint64 recordId = 0; // 0 for a new record (in draft mode the draft's key)
-    qint64 buySellId = 0; // the invoice a new record belongs to
-    bool draft = false; // the invoice editor's working copy (`pay_recive_draft`)
     bool pay = false; // the shop pays; fixed when the editor opens
     QString amount; // the amount field's text
     QString openedAmount; // what the field showed when the editor opened

@@ -3,6 +3,7 @@
 #include "core/MyColors.h"
 #include "core/MyIcons.h"
 #include "ui/CommonUi.h"
+#include "ui/MyPopup.h"
 #include "ui/MyScaffold.h"
 #include "ui/MyText.h"
 
@@ -23,6 +24,14 @@ void prepare(QWidget *page, const QString &objectName)
     pal.setColor(QPalette::WindowText, MyColors::text_black());
     page->setPalette(pal);
     page->setAutoFillBackground(true);
+}
+
+QVBoxLayout *column(QWidget *page, const QString &objectName)
+{
+    prepare(page, objectName);
+    auto *col = new QVBoxLayout(page);
+    col->setContentsMargins(0, 0, 0, 0);
+    return col;
 }
 
 void replace(QBoxLayout *layout, QWidget *&current, QWidget *next)
@@ -52,6 +61,33 @@ QWidget *recordView(QWidget *view, const RecordView &record, const QList<QWidget
     vo.onRefresh = record.refresh;
     vo.right_fun = record.more;
     return MyScaffold::getViewUi(record.edit, sections, view, record.title, vo);
+}
+
+QList<QPair<QString, QString>> tableRows(const QWidget *frame)
+{
+    QList<QPair<QString, QString>> out;
+    if (!frame)
+        return out;
+    for (MyTableLine *l : frame->findChildren<MyTableLine *>())
+        out.append({l->row().title, l->row().value.value_or(QString())});
+    return out;
+}
+
+BottomSheetStruct removalRow(Removal r)
+{
+    return BottomSheetStruct{.title = r.title, .icon = MyIcons::Kind::Delete, .onClick = [r] {
+                                 if (r.refused && r.refused())
+                                     return;
+                                 MyBottomSheet::closeShown();
+                                 MyPopup::AlertOptions o;
+                                 o.desc = r.question;
+                                 o.title_icon = MyIcons::Kind::Delete;
+                                 o.yes_work = [remove = r.remove, afterDelete = r.afterDelete] {
+                                     if (remove() && afterDelete)
+                                         afterDelete();
+                                 };
+                                 MyPopup::dialogAlert(r.dialogTitle, o);
+                             }};
 }
 
 MyTableRow::Ptr tableLine(const QString &title, const QString &value, std::function<void()> onClick)

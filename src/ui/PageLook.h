@@ -1,7 +1,10 @@
 #pragma once
 
+#include "ui/MyBottomSheet.h"
 #include "ui/MyTableRow.h"
 
+#include <QList>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -18,6 +21,8 @@ namespace PageLook {
 // A screen's own page: right to left, named, on the theme's light background with its text
 // colour.
 void prepare(QWidget *page, const QString &objectName);
+// A prepared page's column without margins, where its frames take turns (see replace).
+QVBoxLayout *column(QWidget *page, const QString &objectName);
 
 // A view's redraw: the shown frame gives way to the next one in the same layout.
 void replace(QBoxLayout *layout, QWidget *&current, QWidget *next);
@@ -57,6 +62,22 @@ struct RecordView
     std::function<void()> more;
 };
 QWidget *recordView(QWidget *view, const RecordView &record, const QList<QWidget *> &sections);
+// The title and value of every table line shown in a view's frame (none without a frame).
+QList<QPair<QString, QString>> tableRows(const QWidget *frame);
+
+// A view's sheet row that removes its record: `refused` (which tells why) may stop it; else the
+// sheet closes and `question` is asked under `dialogTitle`; yes runs `remove`, and when that
+// succeeded (a failure tells its own reason) `afterDelete`.
+struct Removal
+{
+    QString title{};
+    QString question{};
+    QString dialogTitle{};
+    std::function<bool()> refused{};
+    std::function<bool()> remove{};
+    std::function<void()> afterDelete{};
+};
+BottomSheetStruct removalRow(Removal removal);
 
 // A label and value line of a record view in the theme's text colour; the value is drawn by
 // the text view, so its markup shows and the data in it stays plain text.

@@ -1,8 +1,10 @@
 #include "ui/RecordListFrame.h"
 
 #include "core/MyColors.h"
+#include "core/MyIcons.h"
 #include "core/SyncHooks.h"
 #include "ui/CommonUi.h"
+#include "ui/MarkupPainter.h"
 #include "ui/MyAppBar.h"
 #include "ui/PageLook.h"
 #include "ui/PullToRefresh.h"
@@ -10,9 +12,12 @@
 #include <QEvent>
 #include <QListView>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QProgressBar>
 #include <QStackedLayout>
+#include <QStyleOptionViewItem>
 #include <QVBoxLayout>
 
 namespace {
@@ -169,4 +174,59 @@ void RecordListFrame::pageLook(QListView *view)
     view->setMouseTracking(true);
     view->setFrameShape(QFrame::NoFrame);
     view->setStyleSheet(QStringLiteral("QListView{background:%1;border:none;}").arg(MyColors::bg_light().name()));
+}
+
+bool RecordListFrame::refused(QVBoxLayout *column, bool allowed)
+{
+    if (!allowed)
+        column->addWidget(Common::noPermissionUi());
+    return !allowed;
+}
+
+bool RecordListFrame::titleRole(int role) { return role == Qt::DisplayRole || role == Qt::AccessibleTextRole; }
+
+QVariant RecordListFrame::titleAndId(int role, const QString &title, qint64 id)
+{
+    if (titleRole(role))
+        return title;
+    if (role == Qt::UserRole)
+        return id;
+    return {};
+}
+
+QRect RecordListFrame::moreSpot(const QRect &rowRect, int inset, int side)
+{
+    const QRect row = MyList::cardColumn(rowRect);
+    return QRect(row.left() + inset, row.center().y() - side / 2, side, side);
+}
+
+QRect RecordListFrame::paintCard(QPainter *p, const QStyleOptionViewItem &option, const QMargins &inset, qreal radius)
+{
+    const QRect card = MyList::cardColumn(option.rect).marginsRemoved(inset);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(card, radius, radius);
+    p->fillPath(path, option.state & QStyle::State_MouseOver ? MyColors::bg_gray() : MyColors::bg_white());
+    return card;
+}
+
+void RecordListFrame::paintMore(QPainter *p, const QRect &more)
+{
+    MyIcons::paint(MyIcons::Kind::More, *p, QRectF(more).adjusted(4, 4, -4, -4), MyColors::text_gray());
+}
+
+void RecordListFrame::paintLines(QPainter *p, const QRect &title, const QString &titleText, const QRect &second,
+                                 const QString &secondText, int secondWeight, std::optional<QColor> secondColor)
+{
+    Markup::Style base;
+    base.color = MyColors::text_black();
+    base.size = 14;
+    base.weight = 700;
+    MarkupPainter::paint(p, title, titleText, base);
+    base.size = 12;
+    base.weight = secondWeight;
+    if (secondColor)
+        base.color = *secondColor;
+    MarkupPainter::paint(p, second, secondText, base);
 }

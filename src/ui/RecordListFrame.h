@@ -2,13 +2,19 @@
 
 #include "ui/MyList.h"
 
+#include <QColor>
+#include <QMargins>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QStyledItemDelegate>
+#include <QVariant>
 #include <functional>
 #include <optional>
 
 class QAbstractItemDelegate;
+class QPainter;
+class QStyleOptionViewItem;
 class QAbstractItemModel;
 class QListView;
 class QProgressBar;
@@ -16,6 +22,19 @@ class QStackedLayout;
 class QVBoxLayout;
 class MyAppBar;
 class QWidget;
+
+// The delegate of a record list whose rows are all `Height` pixels high, as wide as the list.
+template <int Height>
+class RecordRowDelegate : public QStyledItemDelegate
+{
+public:
+    static constexpr int rowHeight = Height;
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
+    {
+        return {option.rect.width(), Height};
+    }
+};
 
 // The frame every record list stands on, so that a list screen keeps only its rows' drawing,
 // its data and what a row opens: the rows (a plain list view, or the kit's list with its row
@@ -85,6 +104,24 @@ public:
                             std::function<QRect(const QRect &row)> sheetSpot);
     // The record lists' look on the page's background.
     static void pageLook(QListView *view);
+    // A refused list shows only the no-permission page in its column; answers the refusal.
+    static bool refused(QVBoxLayout *column, bool allowed);
+    // The row's title for the views and the screen readers (DisplayRole, AccessibleTextRole).
+    static bool titleRole(int role);
+    // A row's data: its title (titleRole) and its record's id (Qt::UserRole).
+    static QVariant titleAndId(int role, const QString &title, qint64 id);
+    // A row's "more" button: a square of `side` pixels, `inset` from the left of the row's
+    // column, centred in its height.
+    static QRect moreSpot(const QRect &row, int inset, int side);
+
+    // Painting a row: its rounded card, `inset` inside the row's column on the theme's white
+    // (grey under the pointer), after the painter is saved (the delegate restores it); the
+    // "more" icon; the bold title over its second line of the given weight and colour (the
+    // text colour by default).
+    static QRect paintCard(QPainter *p, const QStyleOptionViewItem &option, const QMargins &inset, qreal radius);
+    static void paintMore(QPainter *p, const QRect &more);
+    static void paintLines(QPainter *p, const QRect &title, const QString &titleText, const QRect &second,
+                           const QString &secondText, int secondWeight = 400, std::optional<QColor> secondColor = {});
 
     // The page's `slot` (with the row), called while the page is there: what a list's options,
     // buttons and reloads name.

@@ -52,14 +52,7 @@ QVariant CatalogListModel::data(const QModelIndex &index, int role) const
     const CatalogList::Row *row = rowAt(index.row());
     if (!row)
         return {};
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return row->title;
-    return {};
-}
-
-QSize CatalogListDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
-{
-    return {option.rect.width(), rowHeight};
+    return RecordListFrame::titleRole(role) ? QVariant(row->title) : QVariant();
 }
 
 void CatalogListDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -67,37 +60,24 @@ void CatalogListDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
     const CatalogList::Row *row = static_cast<const CatalogListModel *>(index.model())->rowAt(index.row());
     if (!row)
         return;
-    const QRect card = MyList::cardColumn(option.rect).adjusted(8, 3, -8, -3);
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(card, 8, 8);
-    p->fillPath(path, option.state & QStyle::State_MouseOver ? MyColors::bg_gray() : MyColors::bg_white());
+    const QRect card = RecordListFrame::paintCard(p, option, QMargins(8, 3, 8, 3), 8);
     const QRect icon(card.right() - 12 - 24, card.center().y() - 12, 24, 24);
     MyIcons::paint(MyIcons::Kind::LongReceipt, *p, QRectF(icon), MyColors::text_gray());
     const QRect more = CatalogRowDelegate::moreRect(option.rect);
-    MyIcons::paint(MyIcons::Kind::More, *p, QRectF(more).adjusted(4, 4, -4, -4), MyColors::text_gray());
+    RecordListFrame::paintMore(p, more);
     const int left = more.right() + 8;
     const int width = icon.left() - 12 - left;
-    Markup::Style base;
-    base.color = MyColors::text_black();
-    base.size = 14;
-    base.weight = 700;
-    MarkupPainter::paint(p, QRect(left, card.top() + 8, width, 24), CatalogListModel::titleLine(*row), base);
-    base.size = 12;
-    base.weight = 400;
-    MarkupPainter::paint(p, QRect(left, card.top() + 34, width, 22), CatalogListModel::stateLine(*row), base);
+    RecordListFrame::paintLines(p, QRect(left, card.top() + 8, width, 24), CatalogListModel::titleLine(*row),
+                                QRect(left, card.top() + 34, width, 22), CatalogListModel::stateLine(*row));
     p->restore();
 }
 
 ActivitycatalogList::ActivitycatalogList(QWidget *parent) : QWidget(parent)
 {
     QVBoxLayout *col = RecordListFrame::pageColumn(this, QStringLiteral("ActivitycatalogList"));
-    if (Access::getValue(QStringLiteral("catalog")) == 0) {
-        m_noAccess = true;
-        col->addWidget(Common::noPermissionUi());
+    m_noAccess = RecordListFrame::refused(col, Access::getValue(QStringLiteral("catalog")) != 0);
+    if (m_noAccess)
         return;
-    }
     m_bar = RecordListFrame::searchBar(this, QStringLiteral("لیست کاتالوگ ها"),
                                        QStringLiteral("جستجو در کاتالوگ‌ها"),
                                        RecordListFrame::on(this, &ActivitycatalogList::filter));

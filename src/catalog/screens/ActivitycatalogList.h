@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog/CatalogList.h"
+#include "ui/RecordListFrame.h"
 
 #include <QAbstractListModel>
 #include <QStyledItemDelegate>
@@ -62,12 +63,10 @@ private:
     QList<CatalogList::Row> m_rows;
 };
 
-class CatalogListDelegate : public QStyledItemDelegate
+class CatalogListDelegate : public RecordRowDelegate<66>
 {
     Q_OBJECT
 public:
-    static constexpr int rowHeight = 66;
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using RecordRowDelegate::RecordRowDelegate;
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 };

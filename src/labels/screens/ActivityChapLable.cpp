@@ -42,15 +42,7 @@
 
 namespace {
 
-QByteArray chapLableJpeg(const QImage &page)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (page.isNull() || !page.save(&buffer, "JPEG", 90))
-        return {};
-    return bytes;
-}
+QByteArray chapLableJpeg(const QImage &page) { return PrintPageFrame::jpeg(page); }
 
 // The products among the keys whose online link is not stored, in key order.
 QList<qint64> chapLableProductsWithoutLink(const QStringList &keys)
@@ -319,28 +311,15 @@ QWidget *ActivityChapLable::bottomBar()
     auto *flow = new FlowLayout(flowHost, 8, 8);
     flow->setCentered(true);
     outer->addWidget(flowHost);
-    MyBtn::Options four;
-    four.type = 4;
-    four.icon = MyIcons::Kind::Share;
-    auto *shareButton = new MyBtn(
-        [self] {
-            if (self)
-                self->share();
-        },
-        QString(), four);
-    shareButton->setObjectName(QStringLiteral("share"));
-    shareButton->setToolTip(QStringLiteral("اشتراک‌گذاری"));
-    flow->addWidget(shareButton);
-    four.icon = MyIcons::Kind::Save;
-    auto *save = new MyBtn(
+    PrintPageFrame::button(flow, PageLook::call(this, &ActivityChapLable::share), QString(), 4, MyIcons::Kind::Share,
+                           QStringLiteral("share"), QStringLiteral("اشتراک‌گذاری"));
+    PrintPageFrame::button(
+        flow,
         [self] {
             if (self)
                 self->saveAsPdf();
         },
-        QString(), four);
-    save->setObjectName(QStringLiteral("savePdf"));
-    save->setToolTip(QStringLiteral("ذخیره PDF"));
-    flow->addWidget(save);
+        QString(), 4, MyIcons::Kind::Save, QStringLiteral("savePdf"), QStringLiteral("ذخیره PDF"));
     MyBtn::Options thermalOptions;
     thermalOptions.type = 2;
     thermalOptions.icon = MyIcons::Kind::Bluetooth;
@@ -352,17 +331,9 @@ QWidget *ActivityChapLable::bottomBar()
         QStringLiteral("چاپ حرارتی"), thermalOptions);
     thermal->setObjectName(QStringLiteral("thermal"));
     flow->addWidget(thermal);
-    MyBtn::Options three;
-    three.type = 3;
-    three.icon = MyIcons::Kind::Print;
-    auto *print = new MyBtn(
-        [self] {
-            if (self)
-                self->startPrint();
-        },
-        Test::bold(QStringLiteral("چاپ")) + Test::small(QStringLiteral(" (Ctrl+P) ")), three);
-    print->setObjectName(QStringLiteral("print"));
-    flow->addWidget(print);
+    PrintPageFrame::button(flow, PageLook::call(this, &ActivityChapLable::startPrint),
+                           Test::bold(QStringLiteral("چاپ")) + Test::small(QStringLiteral(" (Ctrl+P) ")), 3,
+                           MyIcons::Kind::Print, QStringLiteral("print"));
     return host;
 }
 
@@ -493,50 +464,19 @@ void ActivityChapLable::startPrint()
 
 std::optional<QString> ActivityChapLable::saveAsPdf(bool saveAsTemp)
 {
-    const QString chosen = ActivityInvoiceA4::askSavePath(
-        this, QStringLiteral("Lable_") + MyDate::currentDateTimeForExport(), QStringLiteral("Save PDF"));
-    if (chosen.isEmpty())
-        return std::nullopt;
-    QString error;
-    const std::optional<QByteArray> pdf = getPdf(&error);
-    if (!pdf) {
-        failed(QStringLiteral("label PDF"), error);
-        return std::nullopt;
-    }
-    const QString path = ActivityInvoiceA4::withExtension(chosen, QStringLiteral(".pdf"));
-    if (!ActivityInvoiceA4::writeFile(path, *pdf, &error)) {
-        failed(QStringLiteral("label PDF"), error);
-        return std::nullopt;
-    }
-    if (!saveAsTemp)
-        return std::nullopt;
-    return path;
+    const std::optional<QString> path = PrintPageFrame::savePdf(
+        this, QStringLiteral("Lable_"), QStringLiteral("label PDF"), [this](QString *error) { return getPdf(error); },
+        [this](const QString &what, const QString &error) { failed(what, error); });
+    return saveAsTemp ? path : std::nullopt;
 }
 
 void ActivityChapLable::share()
 {
-    QPointer<ActivityChapLable> self(this);
-    QList<BottomSheetStruct> rows;
-    rows.append({.title = QStringLiteral("فایل تصویری"), .icon = MyIcons::Kind::AddPhoto, .onClick = [self] {
-                     if (self)
-                         self->shareAsJpg();
-                 }});
-    rows.append({.title = QStringLiteral("فایل PDF"), .icon = MyIcons::Kind::Save, .onClick = [self] {
-                     if (self)
-                         self->shareAsPdf();
-                 }});
-    m_shareList = MyPopup::listAlert(
-        rows, {.title = QStringLiteral("اشتراک‌گذاری بصورت: "), .title_icon = MyIcons::Kind::Share});
+    m_shareList = PrintPageFrame::shareList(PageLook::call(this, &ActivityChapLable::shareAsJpg),
+                                            PageLook::call(this, &ActivityChapLable::shareAsPdf));
 }
 
-void ActivityChapLable::shareAsPdf()
-{
-    const std::optional<QString> file = saveAsPdf(true);
-    if (file)
-        ShareSheet::shareFile(this, *file, QStringLiteral(" "), QStringLiteral(" "));
-    if (m_shareList)
-        m_shareList->dismiss();
-}
+void ActivityChapLable::shareAsPdf() { PrintPageFrame::sharePdf(this, saveAsPdf(true), m_shareList); }
 
 std::optional<QStringList> ActivityChapLable::writePages(const QByteArray &pdf, const QString &folder, QString *error)
 {

@@ -49,15 +49,7 @@ QComboBox *residCombo(const QString &name, const QStringList &items, int current
     return c;
 }
 
-QByteArray residJpeg(const QImage &page)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (page.isNull() || !page.save(&buffer, "JPEG", 90))
-        return {};
-    return bytes;
-}
+QByteArray residJpeg(const QImage &page) { return PrintPageFrame::jpeg(page); }
 
 bool residLargePaper(const QString &type) { return type == QLatin1String("A4") || type == QLatin1String("A5"); }
 
@@ -225,37 +217,19 @@ QWidget *ActivityChapResid::bottomBar()
         flow->addWidget(orientation);
     }
 
-    MyBtn::Options four;
-    four.type = 4;
-    four.icon = MyIcons::Kind::Share;
-    auto *shareButton = new MyBtn(
-        [self] {
-            if (self)
-                self->share();
-        },
-        QStringLiteral("اشتراک‌گذاری"), four);
-    shareButton->setObjectName(QStringLiteral("share"));
-    flow->addWidget(shareButton);
-    four.icon = MyIcons::Kind::Save;
-    auto *save = new MyBtn(
+    PrintPageFrame::button(flow, PageLook::call(this, &ActivityChapResid::share),
+                           QStringLiteral("اشتراک‌گذاری"), 4, MyIcons::Kind::Share,
+                           QStringLiteral("share"));
+    PrintPageFrame::button(
+        flow,
         [self] {
             if (self)
                 self->saveAsPdf();
         },
-        QStringLiteral("ذخیره PDF"), four);
-    save->setObjectName(QStringLiteral("savePdf"));
-    flow->addWidget(save);
-    MyBtn::Options three;
-    three.type = 3;
-    three.icon = MyIcons::Kind::Print;
-    auto *print = new MyBtn(
-        [self] {
-            if (self)
-                self->startPrint();
-        },
-        Test::bold(QStringLiteral("چاپ")) + Test::small(QStringLiteral(" (Ctrl+P) ")), three);
-    print->setObjectName(QStringLiteral("print"));
-    flow->addWidget(print);
+        QStringLiteral("ذخیره PDF"), 4, MyIcons::Kind::Save, QStringLiteral("savePdf"));
+    PrintPageFrame::button(flow, PageLook::call(this, &ActivityChapResid::startPrint),
+                           Test::bold(QStringLiteral("چاپ")) + Test::small(QStringLiteral(" (Ctrl+P) ")), 3,
+                           MyIcons::Kind::Print, QStringLiteral("print"));
     return host;
 }
 
@@ -359,52 +333,22 @@ std::optional<QString> ActivityChapResid::saveAsPdf(bool saveAsTemp)
 {
     if (!ready())
         return std::nullopt;
-    const QString chosen = ActivityInvoiceA4::askSavePath(
-        this, QStringLiteral("Receipt_") + MyDate::currentDateTimeForExport(), QStringLiteral("Save PDF"));
-    if (chosen.isEmpty())
-        return std::nullopt;
-    QString error;
-    const auto pdf = getPdf(&error);
-    if (!pdf) {
-        failed(QStringLiteral("receipt PDF"), error);
-        return std::nullopt;
-    }
-    const QString path = ActivityInvoiceA4::withExtension(chosen, QStringLiteral(".pdf"));
-    if (!ActivityInvoiceA4::writeFile(path, *pdf, &error)) {
-        failed(QStringLiteral("receipt PDF"), error);
-        return std::nullopt;
-    }
-    if (!saveAsTemp)
-        return std::nullopt;
-    return path;
+    const std::optional<QString> path = PrintPageFrame::savePdf(
+        this, QStringLiteral("Receipt_"), QStringLiteral("receipt PDF"),
+        [this](QString *error) { return getPdf(error); },
+        [this](const QString &what, const QString &error) { failed(what, error); });
+    return saveAsTemp ? path : std::nullopt;
 }
 
 void ActivityChapResid::share()
 {
     if (!ready())
         return;
-    QPointer<ActivityChapResid> self(this);
-    QList<BottomSheetStruct> rows;
-    rows.append({.title = QStringLiteral("فایل تصویری"), .icon = MyIcons::Kind::AddPhoto, .onClick = [self] {
-                     if (self)
-                         self->shareAsJpg();
-                 }});
-    rows.append({.title = QStringLiteral("فایل PDF"), .icon = MyIcons::Kind::Save, .onClick = [self] {
-                     if (self)
-                         self->shareAsPdf();
-                 }});
-    m_shareList = MyPopup::listAlert(
-        rows, {.title = QStringLiteral("اشتراک‌گذاری بصورت: "), .title_icon = MyIcons::Kind::Share});
+    m_shareList = PrintPageFrame::shareList(PageLook::call(this, &ActivityChapResid::shareAsJpg),
+                                            PageLook::call(this, &ActivityChapResid::shareAsPdf));
 }
 
-void ActivityChapResid::shareAsPdf()
-{
-    const std::optional<QString> file = saveAsPdf(true);
-    if (file)
-        ShareSheet::shareFile(this, *file, QStringLiteral(" "), QStringLiteral(" "));
-    if (m_shareList)
-        m_shareList->dismiss();
-}
+void ActivityChapResid::shareAsPdf() { PrintPageFrame::sharePdf(this, saveAsPdf(true), m_shareList); }
 
 void ActivityChapResid::shareAsJpg()
 {

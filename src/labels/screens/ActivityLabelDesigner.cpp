@@ -19,6 +19,7 @@
 #include "ui/MyPopup.h"
 #include "ui/MyScaffold.h"
 #include "ui/MyText.h"
+#include "labels/screens/LabelEditorParts.h"
 #include "ui/PageLook.h"
 
 #include <QBoxLayout>
@@ -107,27 +108,10 @@ const QList<QPair<QString, QString>> &labelDesignerAlignments()
 
 MyText *labelDesignerText(const QString &text, bool bold = false, std::optional<double> size = std::nullopt)
 {
-    MyText::Options o;
-    o.bold = bold;
-    o.color = MyColors::text_black();
-    o.size = size;
-    return new MyText(text, o);
+    return LabelEditorParts::text(text, bold, size);
 }
 
-// A body that tells its owner when its size changes.
-class LabelDesignerBody : public QWidget
-{
-public:
-    std::function<void()> onResize;
-
-protected:
-    void resizeEvent(QResizeEvent *e) override
-    {
-        QWidget::resizeEvent(e);
-        if (onResize)
-            onResize();
-    }
-};
+using LabelDesignerBody = LabelEditorParts::Body;
 
 } // namespace
 
@@ -151,10 +135,7 @@ ActivityLabelDesigner::ActivityLabelDesigner(qint64 settingId, QWidget *parent)
     bar.type = 1;
     bar.title = m_settingId < 1 ? QStringLiteral("طراحی آزاد لیبل") : QStringLiteral("ویرایش طراحی آزاد لیبل");
     bar.desc = bar.title;
-    bar.onClose = [self] {
-        if (self)
-            Common::closePage(self);
-    };
+    bar.onClose = PageLook::closer(this);
     const QColor ink = MyColors::text_black();
     auto *copy = new QToolButton;
     copy->setObjectName(QStringLiteral("copyTemplate"));
@@ -194,10 +175,7 @@ ActivityLabelDesigner::ActivityLabelDesigner(qint64 settingId, QWidget *parent)
     // Keys: Ctrl+S saves; Esc clears the selection when there is one, and otherwise, outside a
     // text field, asks the page's leave question; and the history of the template's changes (a
     // focused text field keeps its own undo for what is typed in it).
-    bindIntent<SaveIntent>(this, [self] {
-        if (self)
-            self->_save();
-    });
+    bindIntent<SaveIntent>(this, PageLook::call(this, &ActivityLabelDesigner::_save));
     bindIntent<ExitIntent>(this, [self] {
         if (!self)
             return;
@@ -676,31 +654,12 @@ void ActivityLabelDesigner::resizeEvent(QResizeEvent *e)
 
 QWidget *ActivityLabelDesigner::_card(QWidget *child)
 {
-    auto *card = new QFrame;
-    card->setObjectName(QStringLiteral("labelDesignerCard"));
-    card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(
-        QStringLiteral("#labelDesignerCard{background:%1;border:1px solid %2;border-radius:12px;}")
-            .arg(MyColors::bg_white().name(), MyColors::withAlpha(MyColors::hint(), 0.35).name(QColor::HexArgb)));
-    auto *col = new QVBoxLayout(card);
-    col->setContentsMargins(12, 12, 12, 12);
-    col->addWidget(child);
-    return card;
+    return LabelEditorParts::card(child, QStringLiteral("labelDesignerCard"));
 }
 
 QWidget *ActivityLabelDesigner::_sectionTitle(const QString &text, MyIcons::Kind icon)
 {
-    auto *row = new QWidget;
-    auto *h = new QHBoxLayout(row);
-    h->setContentsMargins(4, 6, 4, 0);
-    h->setSpacing(6);
-    auto *glyph = new QLabel;
-    glyph->setPixmap(MyIcons::icon(icon, MyColors::text_black(), 18).pixmap(18, 18));
-    h->addWidget(glyph);
-    auto *title = labelDesignerText(text, true, 14);
-    title->setObjectName(QStringLiteral("sectionTitle"));
-    h->addWidget(title, 1);
-    return row;
+    return LabelEditorParts::sectionTitle(text, icon);
 }
 
 QWidget *ActivityLabelDesigner::_preview()

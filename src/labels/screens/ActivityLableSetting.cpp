@@ -16,6 +16,7 @@
 #include "ui/MyNumberPicker.h"
 #include "ui/MyPopup.h"
 #include "ui/MyText.h"
+#include "labels/screens/LabelEditorParts.h"
 #include "ui/PageLook.h"
 #include "ui/SegmentedControl.h"
 
@@ -122,28 +123,11 @@ private:
     int m_maxCols, m_minW;
 };
 
-// A widget that tells its owner when its size changes.
-class LableSettingBody : public QWidget
-{
-public:
-    std::function<void()> onResize;
-
-protected:
-    void resizeEvent(QResizeEvent *e) override
-    {
-        QWidget::resizeEvent(e);
-        if (onResize)
-            onResize();
-    }
-};
+using LableSettingBody = LabelEditorParts::Body;
 
 MyText *lableSettingText(const QString &text, bool bold = false, std::optional<double> size = std::nullopt)
 {
-    MyText::Options o;
-    o.bold = bold;
-    o.color = MyColors::text_black();
-    o.size = size;
-    return new MyText(text, o);
+    return LabelEditorParts::text(text, bold, size);
 }
 
 } // namespace
@@ -162,10 +146,7 @@ ActivityLableSetting::ActivityLableSetting(qint64 settingId, QWidget *parent) : 
     bar.type = 1;
     bar.title = m_settingId < 1 ? QStringLiteral("ساخت قالب چاپ") : QStringLiteral("ویرایش قالب چاپ");
     bar.desc = bar.title;
-    bar.onClose = [self] {
-        if (self)
-            Common::closePage(self);
-    };
+    bar.onClose = PageLook::closer(this);
     col->addWidget(new MyAppBar(bar));
 
     auto *body = new LableSettingBody;
@@ -197,10 +178,7 @@ ActivityLableSetting::ActivityLableSetting(qint64 settingId, QWidget *parent) : 
                                     .arg(bg.name(), fg.name()));
     connect(m_saveButton, &QPushButton::clicked, this, [this] { _save(); });
 
-    bindIntent<SaveIntent>(this, [self] {
-        if (self)
-            self->_save();
-    });
+    bindIntent<SaveIntent>(this, PageLook::call(this, &ActivityLableSetting::_save));
     redrawPreview();
     // The stored profile is read once the screen has been drawn, and the keyboard goes to it.
     QTimer::singleShot(0, this, [self] {
@@ -535,31 +513,12 @@ QWidget *ActivityLableSetting::_tabScroll(const QList<QWidget *> &children)
 
 QWidget *ActivityLableSetting::_card(QWidget *child)
 {
-    auto *card = new QFrame;
-    card->setObjectName(QStringLiteral("lableSettingCard"));
-    card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(
-        QStringLiteral("#lableSettingCard{background:%1;border:1px solid %2;border-radius:12px;}")
-            .arg(MyColors::bg_white().name(), MyColors::withAlpha(MyColors::hint(), 0.35).name(QColor::HexArgb)));
-    auto *col = new QVBoxLayout(card);
-    col->setContentsMargins(12, 12, 12, 12);
-    col->addWidget(child);
-    return card;
+    return LabelEditorParts::card(child, QStringLiteral("lableSettingCard"));
 }
 
 QWidget *ActivityLableSetting::_sectionTitle(const QString &text, MyIcons::Kind icon)
 {
-    auto *row = new QWidget;
-    auto *h = new QHBoxLayout(row);
-    h->setContentsMargins(4, 6, 4, 0);
-    h->setSpacing(6);
-    auto *glyph = new QLabel;
-    glyph->setPixmap(MyIcons::icon(icon, MyColors::text_black(), 18).pixmap(18, 18));
-    h->addWidget(glyph);
-    auto *title = lableSettingText(text, true, 14);
-    title->setObjectName(QStringLiteral("sectionTitle"));
-    h->addWidget(title, 1);
-    return row;
+    return LabelEditorParts::sectionTitle(text, icon);
 }
 
 QWidget *ActivityLableSetting::_grid(const QList<QWidget *> &children, int maxCols, int minW)

@@ -100,6 +100,7 @@ void ProductLinePopup::build()
     ListStruct &l = *m_form.line();
     QVBoxLayout *v = LinePopupFrame::column(this);
     QPointer<ProductLinePopup> self(this);
+    const auto edit = LinePopupFrame::editing(this, &ProductLinePopup::refresh);
     const auto later = LinePopupFrame::later(this);
 
     QList<QWidget *> nameIcons = LinePopupFrame::productNameIcons(this, &m_unitSwitch);
@@ -122,13 +123,7 @@ void ProductLinePopup::build()
     m_fee = LinePopupFrame::field({.label = m_form.feeLabel() + productLineCurrencySuffix(),
                                    .text = m_form.fee.text,
                                    .price = true,
-                                   .onChanged =
-                                       [self](const QString &t) {
-                                           if (self) {
-                                               self->m_form.editFee(t);
-                                               self->refresh();
-                                           }
-                                       },
+                                   .onChanged = edit(&ProductLineForm::editFee),
                                    .icons = {m_priceUpdate}},
                                   QStringLiteral("fee"));
     MyDateView *expiry = nullptr;
@@ -182,37 +177,19 @@ void ProductLinePopup::build()
     auto *off = LinePopupFrame::field({.label = QStringLiteral("تخفیف") + productLineCurrencySuffix(),
                                        .text = m_form.off.text,
                                        .price = true,
-                                       .onChanged =
-                                           [self](const QString &t) {
-                                               if (self) {
-                                                   self->m_form.editOff(t);
-                                                   self->refresh();
-                                               }
-                                           }},
+                                       .onChanged = edit(&ProductLineForm::editOff)},
                                       QStringLiteral("off"));
     auto *percent = LinePopupFrame::field({.label = QStringLiteral("درصد تخفیف"),
                                            .text = m_form.offPercent.text,
                                            .price = true,
-                                           .onChanged =
-                                               [self](const QString &t) {
-                                                   if (self) {
-                                                       self->m_form.editOffPercent(t);
-                                                       self->refresh();
-                                                   }
-                                               }},
+                                           .onChanged = edit(&ProductLineForm::editOffPercent)},
                                           QStringLiteral("offPercent"));
     v->addLayout(LinePopupFrame::pair(off, percent));
     v->addWidget(
         LinePopupFrame::text(QStringLiteral("تخفیفات بالا برای هر واحد کالا وارد شود."), QStringLiteral("offNote")));
     v->addWidget(LinePopupFrame::field({.label = QStringLiteral("شرح در فاکتور"),
                                         .text = m_form.remark.text,
-                                        .onChanged =
-                                            [self](const QString &t) {
-                                                if (self) {
-                                                    self->m_form.editRemark(t);
-                                                    self->refresh();
-                                                }
-                                            }},
+                                        .onChanged = edit(&ProductLineForm::editRemark)},
                                        QStringLiteral("remark")));
     m_rowSum = LinePopupFrame::text(QString(), QStringLiteral("rowSum"));
     v->addWidget(m_rowSum);

@@ -33,6 +33,7 @@ void ReturnLinePopup::build()
     const ListStruct &l = *m_form.line();
     QVBoxLayout *v = LinePopupFrame::column(this);
     QPointer<ReturnLinePopup> self(this);
+    const auto edit = LinePopupFrame::editing(this, &ReturnLinePopup::refresh);
     const auto later = LinePopupFrame::later(this);
 
     QList<QWidget *> nameIcons = LinePopupFrame::productNameIcons(this, &m_unitSwitch);
@@ -44,13 +45,7 @@ void ReturnLinePopup::build()
         {.label = QStringLiteral("قیمت برگشت") + QStringLiteral(" (") + G::currency() + QStringLiteral(") "),
          .text = m_form.fee.text,
          .price = true,
-         .onChanged =
-             [self](const QString &t) {
-                 if (self) {
-                     self->m_form.editFee(t);
-                     self->refresh();
-                 }
-             }},
+         .onChanged = edit(&ReturnLineForm::editFee)},
         QStringLiteral("fee"));
     v->addWidget(m_fee);
     m_rowSum = LinePopupFrame::text(QString(), QStringLiteral("rowSum"));

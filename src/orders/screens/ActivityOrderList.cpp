@@ -56,14 +56,7 @@ QVariant OrderListModel::data(const QModelIndex &index, int role) const
     const OrderEntry *row = rowAt(index.row());
     if (!row)
         return {};
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return row->title;
-    return {};
-}
-
-QSize OrderListDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
-{
-    return {option.rect.width(), rowHeight};
+    return RecordListFrame::titleRole(role) ? QVariant(row->title) : QVariant();
 }
 
 void OrderListDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -71,12 +64,7 @@ void OrderListDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
     const OrderEntry *row = static_cast<const OrderListModel *>(index.model())->rowAt(index.row());
     if (!row)
         return;
-    const QRect card = MyList::cardColumn(option.rect).adjusted(8, 3, -8, -3);
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(card, 8, 8);
-    p->fillPath(path, option.state & QStyle::State_MouseOver ? MyColors::bg_gray() : MyColors::bg_white());
+    const QRect card = RecordListFrame::paintCard(p, option, QMargins(8, 3, 8, 3), 8);
     // The grey circle with the document at the row's start (the right).
     const QRect circle(card.right() - 10 - 40, card.center().y() - 20, 40, 40);
     p->setPen(Qt::NoPen);
@@ -84,27 +72,20 @@ void OrderListDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
     p->drawEllipse(circle);
     MyIcons::paint(MyIcons::Kind::LongReceipt, *p, QRectF(circle).adjusted(10, 10, -10, -10), MyColors::text_gray());
     const QRect more = CatalogRowDelegate::moreRect(option.rect);
-    MyIcons::paint(MyIcons::Kind::More, *p, QRectF(more).adjusted(4, 4, -4, -4), MyColors::text_gray());
+    RecordListFrame::paintMore(p, more);
     const int left = more.right() + 8;
     const int width = circle.left() - 12 - left;
-    Markup::Style base;
-    base.color = MyColors::text_black();
-    base.size = 14;
-    base.weight = 700;
-    MarkupPainter::paint(p, QRect(left, card.top() + 8, width, 24), row->title, base);
-    base.size = 12;
-    MarkupPainter::paint(p, QRect(left, card.top() + 34, width, 22), OrderListModel::dateLine(*row), base);
+    RecordListFrame::paintLines(p, QRect(left, card.top() + 8, width, 24), row->title,
+                                QRect(left, card.top() + 34, width, 22), OrderListModel::dateLine(*row), 700);
     p->restore();
 }
 
 ActivityOrderList::ActivityOrderList(QWidget *parent) : QWidget(parent)
 {
     QVBoxLayout *col = RecordListFrame::pageColumn(this, QStringLiteral("ActivityOrderList"));
-    if (Access::getValue(QStringLiteral("view_order")) == 0) {
-        m_noAccess = true;
-        col->addWidget(Common::noPermissionUi());
+    m_noAccess = RecordListFrame::refused(col, Access::getValue(QStringLiteral("view_order")) != 0);
+    if (m_noAccess)
         return;
-    }
     m_bar = RecordListFrame::searchBar(this, QStringLiteral("سفارشات"), QStringLiteral("جستجو در سفارشات"),
                                        RecordListFrame::on(this, &ActivityOrderList::filter));
     col->addWidget(m_bar);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "orders/OrderList.h"
+#include "ui/RecordListFrame.h"
 
 #include <QAbstractListModel>
 #include <QStyledItemDelegate>
@@ -76,12 +77,10 @@ private:
     const QList<OrderEntry> *m_rows = nullptr;
 };
 
-class OrderListDelegate : public QStyledItemDelegate
+class OrderListDelegate : public RecordRowDelegate<66>
 {
     Q_OBJECT
 public:
-    static constexpr int rowHeight = 66;
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using RecordRowDelegate::RecordRowDelegate;
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 };

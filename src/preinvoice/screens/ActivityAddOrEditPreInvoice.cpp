@@ -35,15 +35,7 @@ namespace {
 MyEditText *preInvoiceField(TextController *c, const QString &label, const QString &name,
                             std::optional<MyIcons::Kind> icon = std::nullopt, int max = 100, int lines = 1)
 {
-    MyEditText::Options o;
-    o.controller = c;
-    o.labelText = label;
-    o.prefixIconData = icon;
-    o.max_lenght = max;
-    o.max_line = lines;
-    auto *e = new MyEditText(o);
-    e->setObjectName(name);
-    return e;
+    return DocumentEditorFrame::textField(c, label, name, icon, max, lines);
 }
 
 } // namespace
@@ -72,10 +64,7 @@ ActivityAddOrEditPreInvoice::ActivityAddOrEditPreInvoice(qint64 preInvoiceId, qi
             m_totalText->setText(QStringLiteral("مجموع: ") + text);
     });
     build();
-    QTimer::singleShot(0, this, [self] {
-        if (self)
-            self->m_state->afterFirstFrame();
-    });
+    QTimer::singleShot(0, this, PageLook::call(m_state.get(), &ActivityAddOrEditPreInvoiceState::afterFirstFrame));
 }
 
 ActivityAddOrEditPreInvoice::~ActivityAddOrEditPreInvoice()
@@ -224,20 +213,13 @@ QWidget *ActivityAddOrEditPreInvoice::otherPanel()
     static_cast<QHBoxLayout *>(dateRow->layout())->setStretch(1, 1);
     children << dateRow;
 
-    children << DocumentEditorFrame::discountRow({.controller = s.edtOff.get(),
-                                                  .offType = s.offType,
-                                                  .flipType =
-                                                      [self] {
-                                                          if (self)
-                                                              self->m_state->flipOffType();
-                                                      },
-                                                  .changed =
-                                                      [self] {
-                                                          if (self)
-                                                              self->m_state->calculateSum();
-                                                      },
-                                                  .fieldIcon = MyIcons::Kind::Tag,
-                                                  .helpName = QStringLiteral("offHelp")});
+    children << DocumentEditorFrame::discountRow(
+        {.controller = s.edtOff.get(),
+         .offType = s.offType,
+         .flipType = PageLook::call(m_state.get(), &ActivityAddOrEditPreInvoiceState::flipOffType),
+         .changed = PageLook::call(m_state.get(), &ActivityAddOrEditPreInvoiceState::calculateSum),
+         .fieldIcon = MyIcons::Kind::Tag,
+         .helpName = QStringLiteral("offHelp")});
 
     children << preInvoiceField(s.edtInvoiceInfo.get(), QStringLiteral("شرح پیش‌فاکتور"),
                                 QStringLiteral("edtInvoiceInfo"), std::nullopt, 2000, 3);

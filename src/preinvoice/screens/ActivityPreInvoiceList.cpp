@@ -15,6 +15,7 @@
 #include "ui/MyList.h"
 #include "ui/MyPopup.h"
 #include "ui/PageLook.h"
+#include "ui/RecordListFrame.h"
 #include "ui/PullToRefresh.h"
 
 #include <QLineEdit>
@@ -44,53 +45,26 @@ int PreInvoiceListModel::rowCount(const QModelIndex &parent) const { return pare
 QVariant PreInvoiceListModel::data(const QModelIndex &index, int role) const
 {
     const PreInvoiceList::Row *row = rowAt(index.row());
-    if (!row)
-        return {};
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return row->name;
-    if (role == Qt::UserRole)
-        return row->id;
-    return {};
+    return row ? RecordListFrame::titleAndId(role, row->name, row->id) : QVariant();
 }
 
-QSize PreInvoiceListDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
-{
-    return {option.rect.width(), rowHeight};
-}
-
-QRect PreInvoiceListDelegate::moreRect(const QRect &rowRect)
-{
-    const QRect row = MyList::cardColumn(rowRect);
-    return QRect(row.left() + 12, row.center().y() - 16, 32, 32);
-}
+QRect PreInvoiceListDelegate::moreRect(const QRect &rowRect) { return RecordListFrame::moreSpot(rowRect, 12, 32); }
 
 void PreInvoiceListDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const PreInvoiceList::Row *row = static_cast<const PreInvoiceListModel *>(index.model())->rowAt(index.row());
     if (!row)
         return;
-    const QRect card = MyList::cardColumn(option.rect).adjusted(8, 3, -8, -3);
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(card, 8, 8);
-    p->fillPath(path, option.state & QStyle::State_MouseOver ? MyColors::bg_gray() : MyColors::bg_white());
+    const QRect card = RecordListFrame::paintCard(p, option, QMargins(8, 3, 8, 3), 8);
     const QRect icon(card.right() - 12 - 24, card.center().y() - 12, 24, 24);
     MyIcons::paint(MyIcons::Kind::LongReceipt, *p, QRectF(icon), MyColors::text_gray());
     const QRect more = moreRect(option.rect);
-    MyIcons::paint(MyIcons::Kind::More, *p, QRectF(more).adjusted(4, 4, -4, -4), MyColors::text_gray());
+    RecordListFrame::paintMore(p, more);
     const int left = more.right() + 8;
     const int width = icon.left() - 12 - left;
-    Markup::Style base;
-    base.color = MyColors::text_black();
-    base.size = 14;
-    base.weight = 700;
-    MarkupPainter::paint(p, QRect(left, card.top() + 8, width, 24), PreInvoiceList::titleLine(*row, G::currency()),
-                         base);
-    base.size = 12;
-    base.weight = 400;
-    base.color = MyColors::text_gray();
-    MarkupPainter::paint(p, QRect(left, card.top() + 34, width, 22), PreInvoiceList::dateLine(*row), base);
+    RecordListFrame::paintLines(p, QRect(left, card.top() + 8, width, 24),
+                                PreInvoiceList::titleLine(*row, G::currency()), QRect(left, card.top() + 34, width, 22),
+                                PreInvoiceList::dateLine(*row), 400, MyColors::text_gray());
     p->restore();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "preinvoice/PreInvoiceList.h"
+#include "ui/RecordListFrame.h"
 
 #include <QAbstractListModel>
 #include <QStyledItemDelegate>
@@ -70,13 +71,11 @@ private:
     QList<PreInvoiceList::Row> m_rows;
 };
 
-class PreInvoiceListDelegate : public QStyledItemDelegate
+class PreInvoiceListDelegate : public RecordRowDelegate<66>
 {
     Q_OBJECT
 public:
-    static constexpr int rowHeight = 66;
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using RecordRowDelegate::RecordRowDelegate;
     static QRect moreRect(const QRect &row);
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 };

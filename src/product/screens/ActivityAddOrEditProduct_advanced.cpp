@@ -15,6 +15,7 @@
 #include "ui/MyImageView.h"
 #include "ui/MyPopup.h"
 #include "ui/MyScaffold.h"
+#include "ui/PageLook.h"
 #include "ui/MyText.h"
 #include "ui/ScreenClose.h"
 
@@ -26,17 +27,10 @@
 ActivityAddOrEditProduct_advanced::ActivityAddOrEditProduct_advanced(qint64 productId, QWidget *parent)
     : QWidget(parent), m_id(productId), m_edit(productId > 0)
 {
-    setObjectName(QStringLiteral("ActivityAddOrEditProduct_advanced"));
-    setLayoutDirection(Qt::RightToLeft);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-
-    m_denied = m_edit ? Access::isDeny(QStringLiteral("edit_product"), m_id)
-                      : Access::isDeny(QStringLiteral("add_product"), 0);
-    if (m_denied) {
-        outer->addWidget(Common::noPermissionUi());
+    QVBoxLayout *outer = ProductFormParts::page(this, QStringLiteral("ActivityAddOrEditProduct_advanced"));
+    m_denied = ProductFormParts::refused(outer, m_edit, m_id, 0);
+    if (m_denied)
         return;
-    }
 
     m_picture = ProductFormParts::pictureView(Product::preImageName, m_id);
     if (m_edit)
@@ -87,14 +81,9 @@ ActivityAddOrEditProduct_advanced::ActivityAddOrEditProduct_advanced(qint64 prod
     }
     col->addStretch();
 
-    MyScaffold::AddEditOptions frame;
-    frame.img = m_picture;
-    outer->addWidget(MyScaffold::getAddEditUi(
-        [self] {
-            if (self)
-                self->save();
-        },
-        {body}, this, m_edit ? QStringLiteral("ویرایش کالا") : QStringLiteral("افزودن کالای پیشرفته"), frame));
+    outer->addWidget(
+        ProductFormParts::frame(this, m_picture, PageLook::call(this, &ActivityAddOrEditProduct_advanced::save), {body},
+                                m_edit ? QStringLiteral("ویرایش کالا") : QStringLiteral("افزودن کالای پیشرفته")));
 }
 
 void ActivityAddOrEditProduct_advanced::openAttributePicker()
@@ -128,11 +117,7 @@ void ActivityAddOrEditProduct_advanced::save()
         write();
         return;
     }
-    QPointer<ActivityAddOrEditProduct_advanced> self(this);
-    ProductSaveChecks::ask(c, &m_switches, this, [self] {
-        if (self)
-            self->save();
-    });
+    ProductSaveChecks::ask(c, &m_switches, this, PageLook::call(this, &ActivityAddOrEditProduct_advanced::save));
 }
 
 void ActivityAddOrEditProduct_advanced::write()

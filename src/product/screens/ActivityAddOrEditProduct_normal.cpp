@@ -15,6 +15,7 @@
 #include "ui/MyImageView.h"
 #include "ui/MyPopup.h"
 #include "ui/MyScaffold.h"
+#include "ui/PageLook.h"
 #include "ui/MyText.h"
 #include "ui/ScreenClose.h"
 
@@ -42,17 +43,10 @@ QHBoxLayout *row(const QList<QWidget *> &widgets)
 ActivityAddOrEditProduct_normal::ActivityAddOrEditProduct_normal(qint64 productId, bool copy, QWidget *parent)
     : QWidget(parent), m_id(productId), m_edit(productId > 0 && !copy)
 {
-    setObjectName(QStringLiteral("ActivityAddOrEditProduct_normal"));
-    setLayoutDirection(Qt::RightToLeft);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-
-    m_denied = m_edit ? Access::isDeny(QStringLiteral("edit_product"), m_id)
-                      : Access::isDeny(QStringLiteral("add_product"), 0);
-    if (m_denied) {
-        outer->addWidget(Common::noPermissionUi());
+    QVBoxLayout *outer = ProductFormParts::page(this, QStringLiteral("ActivityAddOrEditProduct_normal"));
+    m_denied = ProductFormParts::refused(outer, m_edit, m_id, 0);
+    if (m_denied)
         return;
-    }
 
     m_picture = ProductFormParts::pictureView(Product::preImageName, m_id);
     if (m_id > 0)
@@ -62,45 +56,24 @@ ActivityAddOrEditProduct_normal::ActivityAddOrEditProduct_normal(qint64 productI
 
     QWidget *first = buildFirstSection();
     QWidget *second = buildSecondSection();
-    OnlineShopSection::State online;
-    online.isOnline = m_form.isOnline;
-    online.info = m_form.text(F::OnlineInfo);
-    online.discount = m_form.text(F::OnlineOff);
-    online.features = m_form.features;
-    online.unreadable = m_form.featuresUnreadable;
-    m_online = new OnlineShopSection(online, [this] { return m_fields.value(F::SellPrice)->text(); });
-
-    QPointer<ActivityAddOrEditProduct_normal> self(this);
-    MyScaffold::AddEditOptions frame;
-    frame.img = m_picture;
-    outer->addWidget(MyScaffold::getAddEditUi(
-        [self] {
-            if (self)
-                self->save();
-        },
-        {first, second, m_online->section()}, this,
-        m_edit ? QStringLiteral("ویرایش کالا") : QStringLiteral("افزودن کالا"), frame));
+    m_online = new OnlineShopSection(ProductFormParts::onlineState(m_form),
+                                     [this] { return m_fields.value(F::SellPrice)->text(); });
+    outer->addWidget(ProductFormParts::frame(
+        this, m_picture, PageLook::call(this, &ActivityAddOrEditProduct_normal::save),
+        {first, second, m_online->section()}, m_edit ? QStringLiteral("ویرایش کالا") : QStringLiteral("افزودن کالا")));
     refreshUnits();
 }
 
 MyEditText *ActivityAddOrEditProduct_normal::makeField(Field f, const QString &label, bool price, int maxLength,
                                                        int lines, bool required)
 {
-    MyEditText::Options o;
-    o.labelText = label;
-    o.isPrice = price;
-    o.max_lenght = maxLength;
-    o.max_line = lines;
-    o.required = required;
-    o.onChanged = [this, f](const QString &) {
+    const auto changed = [this, f](const QString &) {
         if (f == F::Unit || f == F::UnitSub || f == F::Zarib)
             refreshUnits();
         if (f == F::SellPrice && m_online)
             m_online->refreshPrice();
     };
-    auto *e = new MyEditText(o);
-    e->setObjectName(QStringLiteral("field%1").arg(int(f)));
-    e->setText(m_form.text(f));
+    MyEditText *e = ProductFormParts::field(int(f), label, price, maxLength, lines, required, changed, m_form.text(f));
     m_fields.insert(f, e);
     return e;
 }
@@ -162,10 +135,9 @@ QWidget *ActivityAddOrEditProduct_normal::buildSecondSection()
     col->addWidget(makeField(F::Info, QStringLiteral("اطلاعات بیشتر"), false, 5000, 2));
     col->addWidget(makeField(F::InvoiceInfo, QStringLiteral("شرح در فاکتور"), false, 1000, 2));
 
-    QPointer<ActivityAddOrEditProduct_normal> self(this);
-    auto *barcode = ProductFormParts::barcodeField(this, [self] { self->generateBarcode(); });
-    barcode->setObjectName(QStringLiteral("field%1").arg(int(F::Barcode)));
-    barcode->setText(m_form.text(F::Barcode));
+    MyEditText *barcode =
+        ProductFormParts::barcodeField(this, PageLook::call(this, &ActivityAddOrEditProduct_normal::generateBarcode),
+                                       int(F::Barcode), m_form.text(F::Barcode));
     m_fields.insert(F::Barcode, barcode);
     col->addWidget(barcode);
 
@@ -221,15 +193,7 @@ void ActivityAddOrEditProduct_normal::generateBarcode()
     ProductFormParts::generateBarcode(m_fields.value(F::Barcode));
 }
 
-void ActivityAddOrEditProduct_normal::gatherOnline()
-{
-    const OnlineShopSection::State s = m_online->state();
-    m_form.isOnline = s.isOnline;
-    m_form.setText(F::OnlineInfo, s.info);
-    m_form.setText(F::OnlineOff, s.discount);
-    m_form.features = s.features;
-    m_form.featuresChanged = s.featuresChanged;
-}
+void ActivityAddOrEditProduct_normal::gatherOnline() { ProductFormParts::takeOnline(m_form, m_online->state()); }
 
 void ActivityAddOrEditProduct_normal::save()
 {
@@ -249,11 +213,7 @@ void ActivityAddOrEditProduct_normal::save()
         MyPopup::message(F::checkTitle(c), {.desc = m_form.numberRefusal()});
         return;
     }
-    QPointer<ActivityAddOrEditProduct_normal> self(this);
-    ProductSaveChecks::ask(c, &m_switches, this, [self] {
-        if (self)
-            self->save();
-    });
+    ProductSaveChecks::ask(c, &m_switches, this, PageLook::call(this, &ActivityAddOrEditProduct_normal::save));
 }
 
 void ActivityAddOrEditProduct_normal::write()

@@ -25,6 +25,7 @@
 #include "ui/MyImageView.h"
 #include "ui/MyPopup.h"
 #include "ui/MyScaffold.h"
+#include "ui/PageLook.h"
 #include "ui/MyText.h"
 #include "ui/ScreenClose.h"
 
@@ -67,20 +68,14 @@ QWidget *column()
 
 ActivityAddOrEditSKU::ActivityAddOrEditSKU(qint64 productId, qint64 skuId, bool copy, QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("ActivityAddOrEditSKU"));
-    setLayoutDirection(Qt::RightToLeft);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout *outer = ProductFormParts::page(this, QStringLiteral("ActivityAddOrEditSKU"));
 
     // The rights of a variant are its product's.
     const qint64 owner = skuId > 0 ? SKU::getProuctId(skuId) : productId;
     const bool edit = skuId > 0 && !copy;
-    m_denied = edit ? Access::isDeny(QStringLiteral("edit_product"), owner)
-                    : Access::isDeny(QStringLiteral("add_product"), owner);
-    if (m_denied) {
-        outer->addWidget(Common::noPermissionUi());
+    m_denied = ProductFormParts::refused(outer, edit, owner, owner);
+    if (m_denied)
         return;
-    }
     m_form = SkuForm::open(productId, skuId, copy, Access::isDeny(QStringLiteral("view_buy_price"), owner));
 
     // A copy still shows the copied variant's picture; only a picture chosen in it is stored.
@@ -89,43 +84,24 @@ ActivityAddOrEditSKU::ActivityAddOrEditSKU(qint64 productId, qint64 skuId, bool 
     QWidget *main = buildMain();
     QWidget *more = buildMore();
     QWidget *attributes = buildAttributes();
-    OnlineShopSection::State online;
-    online.isOnline = m_form.isOnline;
-    online.info = m_form.text(F::OnlineInfo);
-    online.discount = m_form.text(F::OnlineOff);
-    online.features = m_form.features;
-    online.unreadable = m_form.featuresUnreadable;
-    m_online = new OnlineShopSection(online, [this] { return m_fields.value(F::SellPrice)->text(); });
-
-    QPointer<ActivityAddOrEditSKU> self(this);
-    MyScaffold::AddEditOptions frame;
-    frame.img = m_picture;
-    outer->addWidget(MyScaffold::getAddEditUi(
-        [self] {
-            if (self)
-                self->save();
-        },
-        {main, more, attributes, m_online->section()}, this,
-        edit ? QStringLiteral("ویرایش تنوع") : QStringLiteral("افزودن تنوع"), frame));
+    m_online = new OnlineShopSection(ProductFormParts::onlineState(m_form),
+                                     [this] { return m_fields.value(F::SellPrice)->text(); });
+    outer->addWidget(ProductFormParts::frame(this, m_picture, PageLook::call(this, &ActivityAddOrEditSKU::save),
+                                             {main, more, attributes, m_online->section()},
+                                             edit ? QStringLiteral("ویرایش تنوع") : QStringLiteral("افزودن تنوع")));
     refreshAttributeTexts();
 }
 
 MyEditText *ActivityAddOrEditSKU::makeField(Field f, const QString &label, bool price, int maxLength, int lines)
 {
-    MyEditText::Options o;
-    o.labelText = label;
-    o.isPrice = price;
-    o.max_lenght = maxLength;
-    o.max_line = lines;
-    o.required = f == F::Name;
+    std::function<void(const QString &)> changed;
     if (f == F::SellPrice)
-        o.onChanged = [this](const QString &) {
+        changed = [this](const QString &) {
             if (m_online)
                 m_online->refreshPrice();
         };
-    auto *e = new MyEditText(o);
-    e->setObjectName(QStringLiteral("field%1").arg(int(f)));
-    e->setText(m_form.text(f));
+    MyEditText *e =
+        ProductFormParts::field(int(f), label, price, maxLength, lines, f == F::Name, changed, m_form.text(f));
     m_fields.insert(f, e);
     return e;
 }
@@ -152,10 +128,8 @@ QWidget *ActivityAddOrEditSKU::buildMore()
     col->addWidget(makeField(F::Info, QStringLiteral("اطلاعات بیشتر"), false, 5000, 2));
     col->addWidget(makeField(F::InvoiceInfo, QStringLiteral("شرح در فاکتور"), false, 1000, 2));
 
-    QPointer<ActivityAddOrEditSKU> self(this);
-    auto *barcode = ProductFormParts::barcodeField(this, [self] { self->generateBarcode(); });
-    barcode->setObjectName(QStringLiteral("field%1").arg(int(F::Barcode)));
-    barcode->setText(m_form.text(F::Barcode));
+    MyEditText *barcode = ProductFormParts::barcodeField(
+        this, PageLook::call(this, &ActivityAddOrEditSKU::generateBarcode), int(F::Barcode), m_form.text(F::Barcode));
     m_fields.insert(F::Barcode, barcode);
     col->addWidget(barcode);
 
@@ -254,12 +228,7 @@ void ActivityAddOrEditSKU::gather()
 {
     for (auto it = m_fields.constBegin(); it != m_fields.constEnd(); ++it)
         m_form.setText(Field(it.key()), it.value()->text());
-    const OnlineShopSection::State s = m_online->state();
-    m_form.isOnline = s.isOnline;
-    m_form.setText(F::OnlineInfo, s.info);
-    m_form.setText(F::OnlineOff, s.discount);
-    m_form.features = s.features;
-    m_form.featuresChanged = s.featuresChanged;
+    ProductFormParts::takeOnline(m_form, m_online->state());
 }
 
 void ActivityAddOrEditSKU::save()
@@ -273,11 +242,7 @@ void ActivityAddOrEditSKU::save()
         return;
     }
     if (c != F::Check::Ok) {
-        QPointer<ActivityAddOrEditSKU> self(this);
-        ProductSaveChecks::ask(c, &m_switches, this, [self] {
-            if (self)
-                self->save();
-        });
+        ProductSaveChecks::ask(c, &m_switches, this, PageLook::call(this, &ActivityAddOrEditSKU::save));
         return;
     }
     if (m_form.editMode())
@@ -305,9 +270,7 @@ void ActivityAddOrEditSKU::insert()
         return;
     }
     // After the commit, so a failed save leaves no picture behind.
-    Img::saveImage(picture, SKU::preImageName, id);
-    m_picture->takenPictureSaved(picture);
-    finish(id);
+    finish(picture, id);
 }
 
 void ActivityAddOrEditSKU::update()
@@ -324,13 +287,13 @@ void ActivityAddOrEditSKU::update()
         ProductFormParts::writeFailed(e);
         return;
     }
-    Img::saveImage(picture, SKU::preImageName, id);
-    m_picture->takenPictureSaved(picture);
-    finish(id);
+    finish(picture, id);
 }
 
-void ActivityAddOrEditSKU::finish(qint64 skuId)
+void ActivityAddOrEditSKU::finish(Img::TakenPicture &picture, qint64 skuId)
 {
+    Img::saveImage(picture, SKU::preImageName, skuId);
+    m_picture->takenPictureSaved(picture);
     if (onSaved)
         onSaved(skuId);
     closeScreenOf(this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/Img.h"
 #include "product/SkuForm.h"
 
 #include <QHash>
@@ -60,7 +61,8 @@ private:
     void refreshAttributeTexts();
     void gather();
     void insert();
-    void finish(qint64 skuId);
+    // The stored variant's picture is written, then the editor closes.
+    void finish(Img::TakenPicture &picture, qint64 skuId);
 
     bool m_denied = false;
     SkuForm m_form;

@@ -71,9 +71,7 @@ MyTableRow::Ptr profitRow(std::optional<double> profit)
 ActivityViewProduct_advanced::ActivityViewProduct_advanced(qint64 productId, QWidget *parent)
     : QWidget(parent), m_id(productId)
 {
-    PageLook::prepare(this, QStringLiteral("ActivityViewProduct_advanced"));
-    m_col = new QVBoxLayout(this);
-    m_col->setContentsMargins(0, 0, 0, 0);
+    m_col = PageLook::column(this, QStringLiteral("ActivityViewProduct_advanced"));
     // The rebuild reads the rows the statistics sum: the first build takes its figures from it.
     if (ProductViewData::showsSummary(m_id))
         m_startFigures = Inventory::updateWithFigures(m_id);
@@ -102,16 +100,12 @@ void ActivityViewProduct_advanced::loadData()
 
 void ActivityViewProduct_advanced::getBenefit()
 {
-    QPointer<ActivityViewProduct_advanced> self(this);
-    m_profitWorker = Benefit::getProductBenefitByThread(m_id, QStringLiteral("product"));
-    whenDone<double>(m_profitWorker, this, [self](double profit) {
-        if (!self)
-            return;
-        self->m_profit = profit;
-        QTimer::singleShot(50, self, [self] {
-            if (self && self->isVisible())
-                self->build();
-        });
+    m_profitWorker = askProfit(this, m_id, [this](double profit) {
+        m_profit = profit;
+        QTimer::singleShot(50, this, PageLook::withView(this, [](ActivityViewProduct_advanced *v) {
+                               if (v->isVisible())
+                                   v->build();
+                           }));
     });
 }
 
@@ -127,11 +121,8 @@ void ActivityViewProduct_advanced::removeItem()
 
 void ActivityViewProduct_advanced::edit()
 {
-    QPointer<ActivityViewProduct_advanced> self(this);
-    ScreenHooks::open(QStringLiteral("ActivityAddOrEditProduct_advanced"), {{Product::ID, m_id}}, [self] {
-        if (self)
-            self->loadData();
-    });
+    ScreenHooks::open(QStringLiteral("ActivityAddOrEditProduct_advanced"), {{Product::ID, m_id}},
+                      PageLook::call(this, &ActivityViewProduct_advanced::loadData));
 }
 
 void ActivityViewProduct_advanced::build()
@@ -185,18 +176,8 @@ void ActivityViewProduct_advanced::build()
 
 QWidget *ActivityViewProduct_advanced::header()
 {
-    auto *w = new QWidget;
+    QWidget *w = nameHeader(m_product.NAME, QStringLiteral("productName"), true);
     w->setObjectName(QStringLiteral("productHeader"));
-    auto *row = new QHBoxLayout(w);
-    row->setContentsMargins(8, 0, 8, 0);
-    auto *icon = new QLabel;
-    icon->setPixmap(MyIcons::icon(MyIcons::Kind::Box, MyColors::color_attention(), 24).pixmap(24, 24));
-    row->addWidget(icon);
-    auto *name = new MyText(m_product.NAME.isEmpty() ? QStringLiteral("-") : m_product.NAME,
-                            {.bold = true, .color = MyColors::text_black(), .size = 16});
-    name->setObjectName(QStringLiteral("productName"));
-    name->setWordWrap(true);
-    row->addWidget(name, 1);
     return w;
 }
 
@@ -222,14 +203,7 @@ QWidget *ActivityViewProduct_advanced::inventorySection()
     QList<MyTableRow::Ptr> rows;
     for (const Line &l : AdvancedViewData::stockLines(m_product))
         rows << tableRow(l);
-    const qint64 id = m_id;
-    auto *report = new MyBtn(
-        [id] {
-            ScreenHooks::open(QStringLiteral("ActivityReport"), {{Product::ID, id}});
-        },
-        QStringLiteral("برای مشاهده لیست ورودی و خروجی کالا روی این قسمت کلیک کنید."),
-        {.text_size = 11, .type = 6, .wrap = true});
-    report->setObjectName(QStringLiteral("reportButton"));
+    MyBtn *report = reportButton(m_id, 11, 6);
     report->setToolTip(report->text());
     return viewSection(table(rows, QStringLiteral("stockTable")), {report}, QStringLiteral("موجودی"),
                        QStringLiteral("stockSection"));
@@ -299,11 +273,8 @@ QWidget *ActivityViewProduct_advanced::variantsSection()
 
 void ActivityViewProduct_advanced::openVariant(qint64 skuId)
 {
-    QPointer<ActivityViewProduct_advanced> self(this);
-    ScreenHooks::open(QStringLiteral("ActivityViewSKU"), {{SKU::ID, skuId}}, [self] {
-        if (self)
-            self->loadData();
-    });
+    ScreenHooks::open(QStringLiteral("ActivityViewSKU"), {{SKU::ID, skuId}},
+                      PageLook::call(this, &ActivityViewProduct_advanced::loadData));
 }
 
 void ActivityViewProduct_advanced::openVariantSheet(const SKU_i &sku)
@@ -324,76 +295,28 @@ void ActivityViewProduct_advanced::openVariantSheet(const SKU_i &sku)
 
 void ActivityViewProduct_advanced::showAllVariants()
 {
-    QPointer<ActivityViewProduct_advanced> self(this);
-    ScreenHooks::open(QStringLiteral("ActivitySKUList"), {{Product::ID, m_id}}, [self] {
-        if (self)
-            self->loadData();
-    });
+    ScreenHooks::open(QStringLiteral("ActivitySKUList"), {{Product::ID, m_id}},
+                      PageLook::call(this, &ActivityViewProduct_advanced::loadData));
 }
 
 void ActivityViewProduct_advanced::addVariant()
 {
-    QPointer<ActivityViewProduct_advanced> self(this);
     ScreenHooks::open(QStringLiteral("ActivityAddOrEditSKU"),
-                      {{Product::ID, m_id}, {SKU::ID, qint64(0)}, {QStringLiteral("copy"), false}}, [self] {
-                          if (self)
-                              self->loadData();
-                      });
+                      {{Product::ID, m_id}, {SKU::ID, qint64(0)}, {QStringLiteral("copy"), false}},
+                      PageLook::call(this, &ActivityViewProduct_advanced::loadData));
 }
 
-QList<QPair<QString, QString>> ActivityViewProduct_advanced::tableRows() const
-{
-    QList<QPair<QString, QString>> out;
-    if (!m_frame)
-        return out;
-    for (MyTableLine *l : m_frame->findChildren<MyTableLine *>())
-        out.append({l->row().title, l->row().value.value_or(QString())});
-    return out;
-}
+QList<QPair<QString, QString>> ActivityViewProduct_advanced::tableRows() const { return PageLook::tableRows(m_frame); }
 
 void ActivityViewProduct_advanced::openBottomSheet(QWidget *context, std::function<void()> refresh,
                                                    const Product_i &product, std::function<void()> afterDelete)
 {
     const qint64 id = product.ID;
-    const QString input = QStringLiteral("input");
     // Entries that leave the menu open underneath.
     const auto openOver = [](const QString &screen, ScreenHooks::Args args, std::function<void()> onClose) {
         return [screen, args, onClose] { ScreenHooks::open(screen, args, onClose); };
     };
-    QList<BottomSheetStruct> items;
-    items.append(
-        {.title = QStringLiteral("ثبت ورودی جدید"),
-         .icon = MyIcons::Kind::Add,
-         .onClick = closeAndOpen(
-             QStringLiteral("ActivityAddOrEditInputOutput"),
-             {{InOut::ID, qint64(0)}, {InOut::PRODUCT_ID, id}, {InOut::SKU_ID, qint64(0)}, {input, true}}, refresh),
-         .barColor = MyColors::sell_color()});
-    items.append(
-        {.title = QStringLiteral("ثبت خروجی جدید"),
-         .icon = MyIcons::Kind::Add,
-         .onClick = closeAndOpen(
-             QStringLiteral("ActivityAddOrEditInputOutput"),
-             {{InOut::ID, qint64(0)}, {InOut::PRODUCT_ID, id}, {InOut::SKU_ID, qint64(0)}, {input, false}}, refresh),
-         .barColor = MyColors::buy_color()});
-    QPointer<QWidget> ctx(context);
-    items.append({.title = QStringLiteral("انتقال کالا به انبار دیگر"),
-                  .icon = MyIcons::Kind::CompareArrows,
-                  .onClick = [ctx, id, refresh] {
-                      MyBottomSheet::closeShown();
-                      QList<BottomSheetStruct> sub;
-                      sub.append({.title = QStringLiteral("لیست انتقالات کالا"),
-                                  .icon = MyIcons::Kind::ListNumbered,
-                                  .onClick = closeAndOpen(QStringLiteral("ActivityTransferList"),
-                                                          {{InOut::PRODUCT_ID, id}}, refresh)});
-                      sub.append({.title = QStringLiteral("انتقال جدید کالا"),
-                                  .icon = MyIcons::Kind::Add,
-                                  .onClick = closeAndOpen(QStringLiteral("ActivityAddOrEditProductTransfer"),
-                                                          {{InOut::ID, qint64(0)}, {InOut::PRODUCT_ID, id}}, refresh)});
-                      MyBottomSheet(ctx ? ctx.data() : Common::hostWindow(), sub).show();
-                  }});
-    items.append({.title = QStringLiteral("لیست ورودی و خروجی کالا"),
-                  .icon = MyIcons::Kind::BarChart,
-                  .onClick = closeAndOpen(QStringLiteral("ActivityReport"), {{Product::ID, id}}, refresh)});
+    QList<BottomSheetStruct> items = stockEntries(context, id, {{InOut::SKU_ID, qint64(0)}}, refresh);
     items.append(
         {.title = QStringLiteral("ثبت تنوع جدید"),
          .icon = MyIcons::Kind::Add,
@@ -427,14 +350,6 @@ void ActivityViewProduct_advanced::openBottomSheet(QWidget *context, std::functi
                           {{QStringLiteral("key"), key},
                            {QStringLiteral("formula"), Tables::getStringValue(Product::TABLE, Product::FORMULA, id)}});
                   }});
-    items.append(
-        {.title = QStringLiteral("حذف کالا"), .icon = MyIcons::Kind::Delete, .onClick = [product, afterDelete] {
-             if (Access::isDeny(QStringLiteral("edit_product"), product.ID)) {
-                 Access::noPermissionPopup();
-                 return;
-             }
-             MyBottomSheet::closeShown();
-             ActivityViewProduct_normal::askRemove(product, afterDelete);
-         }});
+    items.append(ActivityViewProduct_normal::removeEntry(product, afterDelete));
     MyBottomSheet(context, items).show();
 }

@@ -128,9 +128,7 @@ void showLinkOutcome(const QString &result)
 ActivityViewProduct_normal::ActivityViewProduct_normal(qint64 productId, QWidget *parent)
     : QWidget(parent), m_id(productId)
 {
-    PageLook::prepare(this, QStringLiteral("ActivityViewProduct_normal"));
-    m_col = new QVBoxLayout(this);
-    m_col->setContentsMargins(0, 0, 0, 0);
+    m_col = PageLook::column(this, QStringLiteral("ActivityViewProduct_normal"));
     m_product = Product::getInstance(m_id);
     updateInventory();
     getBenefit();
@@ -151,12 +149,9 @@ void ActivityViewProduct_normal::updateInventory()
 
 void ActivityViewProduct_normal::getBenefit()
 {
-    QPointer<ActivityViewProduct_normal> self(this);
-    whenDone<double>(Benefit::getProductBenefitByThread(m_id, QStringLiteral("product")), this, [self](double profit) {
-        if (!self)
-            return;
-        self->m_profit = profit;
-        self->showLater(&ActivityViewProduct_normal::showProfit);
+    askProfit(this, m_id, [this](double profit) {
+        m_profit = profit;
+        showLater(&ActivityViewProduct_normal::showProfit);
     });
 }
 
@@ -228,11 +223,8 @@ void ActivityViewProduct_normal::removeItem() { closeScreenOf(this); }
 
 void ActivityViewProduct_normal::edit()
 {
-    QPointer<ActivityViewProduct_normal> self(this);
-    ScreenHooks::open(QStringLiteral("ActivityAddOrEditProduct_normal"), {{Product::ID, m_id}}, [self] {
-        if (self)
-            self->refresh();
-    });
+    ScreenHooks::open(QStringLiteral("ActivityAddOrEditProduct_normal"), {{Product::ID, m_id}},
+                      PageLook::call(this, &ActivityViewProduct_normal::refresh));
 }
 
 void ActivityViewProduct_normal::build()
@@ -396,15 +388,7 @@ QWidget *ActivityViewProduct_normal::inventorySection(bool open)
     QList<MyTableRow::Ptr> rows;
     for (const Line &l : ProductViewData::stockLines(m_product))
         rows << tableRow(l);
-    const qint64 id = m_id;
-    auto *report = new MyBtn(
-        [id] {
-            ScreenHooks::open(QStringLiteral("ActivityReport"), {{Product::ID, id}});
-        },
-        QStringLiteral("برای مشاهده لیست ورودی و خروجی کالا روی این قسمت کلیک کنید."),
-        {.text_size = 12, .type = 2, .wrap = true});
-    report->setObjectName(QStringLiteral("reportButton"));
-    return section({table(rows, QStringLiteral("stockTable")), report}, QStringLiteral("موجودی"),
+    return section({table(rows, QStringLiteral("stockTable")), reportButton(m_id, 12, 2)}, QStringLiteral("موجودی"),
                    QStringLiteral("stockSection"), open);
 }
 
@@ -498,36 +482,7 @@ void ActivityViewProduct_normal::openBottomSheet(QWidget *context, std::function
                                                  const Product_i &product, std::function<void()> afterDelete)
 {
     const qint64 id = product.ID;
-    const QString input = QStringLiteral("input");
-    QList<BottomSheetStruct> items;
-    items.append({.title = QStringLiteral("ثبت ورودی جدید"),
-                  .icon = MyIcons::Kind::Add,
-                  .onClick = closeAndOpen(QStringLiteral("ActivityAddOrEditInputOutput"),
-                                          {{InOut::ID, qint64(0)}, {InOut::PRODUCT_ID, id}, {input, true}}, refresh),
-                  .barColor = MyColors::sell_color()});
-    items.append({.title = QStringLiteral("ثبت خروجی جدید"),
-                  .icon = MyIcons::Kind::Add,
-                  .onClick = closeAndOpen(QStringLiteral("ActivityAddOrEditInputOutput"),
-                                          {{InOut::ID, qint64(0)}, {InOut::PRODUCT_ID, id}, {input, false}}, refresh),
-                  .barColor = MyColors::buy_color()});
-    items.append({.title = QStringLiteral("انتقال کالا به انبار دیگر"),
-                  .icon = MyIcons::Kind::CompareArrows,
-                  .onClick = [context, id, refresh] {
-                      MyBottomSheet::closeShown();
-                      QList<BottomSheetStruct> sub;
-                      sub.append({.title = QStringLiteral("لیست انتقالات کالا"),
-                                  .icon = MyIcons::Kind::ListNumbered,
-                                  .onClick = closeAndOpen(QStringLiteral("ActivityTransferList"),
-                                                          {{InOut::PRODUCT_ID, id}}, refresh)});
-                      sub.append({.title = QStringLiteral("انتقال جدید کالا"),
-                                  .icon = MyIcons::Kind::Add,
-                                  .onClick = closeAndOpen(QStringLiteral("ActivityAddOrEditProductTransfer"),
-                                                          {{InOut::ID, qint64(0)}, {InOut::PRODUCT_ID, id}}, refresh)});
-                      MyBottomSheet(context, sub).show();
-                  }});
-    items.append({.title = QStringLiteral("لیست ورودی و خروجی کالا"),
-                  .icon = MyIcons::Kind::BarChart,
-                  .onClick = closeAndOpen(QStringLiteral("ActivityReport"), {{Product::ID, id}}, refresh)});
+    QList<BottomSheetStruct> items = stockEntries(context, id, {}, refresh);
     items.append(
         {.title = QStringLiteral("ویرایش"),
          .icon = MyIcons::Kind::Edit,
@@ -544,16 +499,20 @@ void ActivityViewProduct_normal::openBottomSheet(QWidget *context, std::function
     items.append({.title = QStringLiteral("لینک آنلاین کالا"), .icon = MyIcons::Kind::OpenInNew, .onClick = [id] {
                       getProductOnlineLinkAndShow(id);
                   }});
-    items.append(
-        {.title = QStringLiteral("حذف کالا"), .icon = MyIcons::Kind::Delete, .onClick = [product, afterDelete] {
-             if (Access::isDeny(QStringLiteral("edit_product"), product.ID)) {
-                 Access::noPermissionPopup();
-                 return;
-             }
-             MyBottomSheet::closeShown();
-             askRemove(product, afterDelete);
-         }});
+    items.append(removeEntry(product, afterDelete));
     MyBottomSheet(context, items).show();
+}
+
+BottomSheetStruct ActivityViewProduct_normal::removeEntry(const Product_i &product, std::function<void()> afterDelete)
+{
+    return {.title = QStringLiteral("حذف کالا"), .icon = MyIcons::Kind::Delete, .onClick = [product, afterDelete] {
+                if (Access::isDeny(QStringLiteral("edit_product"), product.ID)) {
+                    Access::noPermissionPopup();
+                    return;
+                }
+                MyBottomSheet::closeShown();
+                askRemove(product, afterDelete);
+            }};
 }
 
 void ActivityViewProduct_normal::shareProduct(int form, qint64 productId, QWidget *context)

@@ -2,6 +2,7 @@
 
 #include "product/Product.h"
 #include "product/ProductViewData.h"
+#include "ui/MyBottomSheet.h"
 
 #include <QFuture>
 #include <QPointer>
@@ -33,6 +34,8 @@ public:
     static void shareProduct(int form, qint64 productId, QWidget *context);
     // The removal behind "حذف کالا": refused without "edit_product", else confirmed.
     static void askRemove(const Product_i &product, std::function<void()> afterDelete);
+    // The menu's entry that deletes the product after asking (also the advanced view's).
+    static BottomSheetStruct removeEntry(const Product_i &product, std::function<void()> afterDelete);
 
     // Asks the account's server for the product's online link (see ProductOnlineLink): `done`
     // gets "noInternet", "" for a failure, or the reply's text.

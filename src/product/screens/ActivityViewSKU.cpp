@@ -8,6 +8,7 @@
 #include "core/Test.h"
 #include "product/Product.h"
 #include "product/screens/CatalogChips.h"
+#include "product/screens/ProductViewParts.h"
 #include "records/Benefit.h"
 #include "records/InOut.h"
 #include "records/Inventory.h"
@@ -147,16 +148,7 @@ void ActivityViewSKU::refresh()
     m_unit = QStringLiteral(" (") + Product::getUnit(m_productId, QStringLiteral("عدد")) + QStringLiteral(")");
     const QString currency = QLatin1Char(' ') + G::currency() + QLatin1Char(' ');
 
-    auto *header = new QWidget;
-    auto *hl = new QHBoxLayout(header);
-    hl->setContentsMargins(8, 0, 8, 0);
-    auto *icon = new QLabel;
-    icon->setPixmap(MyIcons::icon(MyIcons::Kind::Box, MyColors::color_attention(), 24).pixmap(24, 24));
-    hl->addWidget(icon);
-    auto *name = new MyText(s.NAME.isEmpty() ? QStringLiteral("-") : s.NAME,
-                            {.bold = true, .color = MyColors::text_black(), .size = 16});
-    name->setObjectName(QStringLiteral("skuName"));
-    hl->addWidget(name, 1);
+    QWidget *header = ProductViewParts::nameHeader(s.NAME, QStringLiteral("skuName"), false);
 
     QList<MyTableRow::Ptr> rows;
     const auto line = [&rows](const QString &title, const QString &value) {
@@ -273,15 +265,7 @@ QWidget *ActivityViewSKU::loadOnlineShop()
     return group(rows, QStringLiteral("آنلاین شاپ"));
 }
 
-QList<QPair<QString, QString>> ActivityViewSKU::tableRows() const
-{
-    QList<QPair<QString, QString>> out;
-    if (!m_frame)
-        return out;
-    for (MyTableLine *l : m_frame->findChildren<MyTableLine *>())
-        out.append({l->row().title, l->row().value.value_or(QString())});
-    return out;
-}
+QList<QPair<QString, QString>> ActivityViewSKU::tableRows() const { return PageLook::tableRows(m_frame); }
 
 QStringList ActivityViewSKU::groupTitles() const
 {

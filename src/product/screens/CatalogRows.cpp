@@ -32,25 +32,10 @@ int CatalogRowModel::rowCount(const QModelIndex &parent) const { return parent.i
 QVariant CatalogRowModel::data(const QModelIndex &index, int role) const
 {
     const CatalogRow *row = rowAt(index.row());
-    if (!row)
-        return {};
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return row->name;
-    if (role == Qt::UserRole)
-        return row->id;
-    return {};
+    return row ? RecordListFrame::titleAndId(role, row->name, row->id) : QVariant();
 }
 
-QSize CatalogRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
-{
-    return {option.rect.width(), rowHeight};
-}
-
-QRect CatalogRowDelegate::moreRect(const QRect &rowRect)
-{
-    const QRect row = MyList::cardColumn(rowRect);
-    return QRect(row.left() + 34, row.center().y() - 14, 28, 28);
-}
+QRect CatalogRowDelegate::moreRect(const QRect &rowRect) { return RecordListFrame::moreSpot(rowRect, 34, 28); }
 
 void CatalogRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
@@ -58,12 +43,7 @@ void CatalogRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
     const CatalogRow *row = model->rowAt(index.row());
     if (!row)
         return;
-    const QRect card = MyList::cardColumn(option.rect).adjusted(4, 2, -4, -2);
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(card, 6, 6);
-    p->fillPath(path, option.state & QStyle::State_MouseOver ? MyColors::bg_gray() : MyColors::bg_white());
+    const QRect card = RecordListFrame::paintCard(p, option, QMargins(4, 2, 4, 2), 6);
 
     // The picture at the start (on the right), the kind's icon without one.
     const QRect pic(card.right() - 6 - 48, card.center().y() - 24, 48, 48);
@@ -78,15 +58,9 @@ void CatalogRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
     const QRect more = moreRect(option.rect);
     const int left = more.right() + 8;
     const QRect lines(left, card.top() + 10, pic.left() - 10 - left, card.height() - 20);
-    Markup::Style base;
-    base.color = MyColors::text_black();
-    base.size = 14;
-    base.weight = 700;
-    MarkupPainter::paint(p, QRect(lines.left(), lines.top(), lines.width(), 22), row->name, base);
-    base.size = 12;
-    base.weight = 400;
-    MarkupPainter::paint(p, QRect(lines.left(), lines.top() + 24, lines.width(), 20), model->priceLine(*row), base);
-    MyIcons::paint(MyIcons::Kind::More, *p, QRectF(more).adjusted(4, 4, -4, -4), MyColors::text_gray());
+    RecordListFrame::paintLines(p, QRect(lines.left(), lines.top(), lines.width(), 22), row->name,
+                                QRect(lines.left(), lines.top() + 24, lines.width(), 20), model->priceLine(*row));
+    RecordListFrame::paintMore(p, more);
     p->restore();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/MyIcons.h"
+#include "ui/RecordListFrame.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -46,16 +47,14 @@ private:
     QList<CatalogRow> m_rows;
 };
 
-class CatalogRowDelegate : public QStyledItemDelegate
+class CatalogRowDelegate : public RecordRowDelegate<64>
 {
     Q_OBJECT
 public:
-    static constexpr int rowHeight = 64;
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using RecordRowDelegate::RecordRowDelegate;
 
     static QRect moreRect(const QRect &row);
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 };
 
 namespace CatalogRows {

@@ -3,6 +3,7 @@
 #include "core/G.h"
 #include "core/MyColors.h"
 #include "core/MyIcons.h"
+#include "core/ScreenHooks.h"
 #include "core/S.h"
 #include "core/TextController.h"
 #include "db/DbError.h"
@@ -14,6 +15,7 @@
 #include "ui/MyEmojiPicker.h"
 #include "ui/MyImageView.h"
 #include "ui/MyPopup.h"
+#include "ui/MyScaffold.h"
 #include "ui/TablesUi.h"
 #include "ui/MyText.h"
 
@@ -106,6 +108,74 @@ MyDateView *dateTimeField(const QString &text)
     auto *date = new MyDateView(text, QStringLiteral("تاریخ و ساعت"));
     date->setObjectName(QStringLiteral("dateField"));
     return date;
+}
+
+bool refused(QVBoxLayout *column, bool mayOpen)
+{
+    if (!mayOpen)
+        column->addWidget(Common::noPermissionUi());
+    return !mayOpen;
+}
+
+void holdTexts(QObject *owner, const QList<QPair<TextController **, QString>> &texts)
+{
+    for (const auto &t : texts)
+        *t.first = new TextController(t.second, owner);
+}
+
+QList<QWidget *> itemFields(QObject *owner, TextController *name, TextController *sku, bool unitToggle, bool variant,
+                            QToolButton **unitSwitch, std::function<void()> onToggle,
+                            std::function<void()> onPickVariant)
+{
+    QList<QWidget *> fields;
+    if (unitToggle) {
+        *unitSwitch = textButton({}, "unitToggle");
+        QObject::connect(*unitSwitch, &QToolButton::clicked, owner, std::move(onToggle));
+    }
+    fields << itemNameField(name, *unitSwitch);
+    if (variant)
+        fields << variantField(sku, std::move(onPickVariant));
+    return fields;
+}
+
+void showUnit(QToolButton *unitSwitch, bool isSub)
+{
+    if (unitSwitch)
+        unitSwitch->setText(isSub ? QStringLiteral("تغییر به واحد اصلی") : QStringLiteral("تغییر به واحد فرعی"));
+}
+
+QWidget *movementFrame(QWidget *page, MyImageView *picture, QList<QWidget *> fields, std::function<void()> save,
+                       const QString &title)
+{
+    auto *space = new QWidget;
+    space->setFixedHeight(60);
+    fields << space;
+    MyScaffold::AddEditOptions frame;
+    frame.img = picture;
+    return MyScaffold::getAddEditUi(std::move(save), fields, page, title, frame);
+}
+
+void pickVariant(QObject *page, qint64 productId, std::function<void(qint64)> chosen)
+{
+    QPointer<QObject> self(page);
+    ScreenHooks::open(QStringLiteral("ActivitySelect"),
+                      ScreenHooks::withResult(
+                          {{QStringLiteral("kind"), QStringLiteral("sku")}, {QStringLiteral("product_id"), productId}},
+                          [self, chosen](const QVariant &id) {
+                              if (self && id.toLongLong() > 0)
+                                  chosen(id.toLongLong());
+                          }));
+}
+
+void pickStore(QObject *page, std::function<void(qint64)> chosen)
+{
+    QPointer<QObject> self(page);
+    ScreenHooks::open(QStringLiteral("ActivitySelect"),
+                      ScreenHooks::withResult({{QStringLiteral("kind"), QStringLiteral("store")}},
+                                              [self, chosen](const QVariant &id) {
+                                                  if (self && id.toLongLong() > 0)
+                                                      chosen(id.toLongLong());
+                                              }));
 }
 
 MyEditText *infoField(TextController *info)

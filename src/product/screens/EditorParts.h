@@ -4,6 +4,8 @@
 #include "db/Img.h"
 
 #include <QFrame>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <functional>
@@ -12,6 +14,7 @@ class DbError;
 class MyDateView;
 class MyEditText;
 class MyImageView;
+class QObject;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
@@ -27,6 +30,25 @@ QToolButton *textButton(const QString &text, const char *objectName);
 // The fields of the movement editors (inputs, outputs and transfers).
 // The editable picture of a movement row (id 0 for a new one).
 MyImageView *movementPicture(qint64 movementId);
+// A refused editor shows only the no-permission page in its column; answers the refusal.
+bool refused(QVBoxLayout *column, bool mayOpen);
+// The editor's texts, each a holder owned by `owner` that starts with its text.
+void holdTexts(QObject *owner, const QList<QPair<TextController **, QString>> &texts);
+// The item's name, with the unit switch at its end when the form has one (its click runs
+// onToggle; *unitSwitch is set), then the variant when it is shown (a tap runs onPickVariant).
+QList<QWidget *> itemFields(QObject *owner, TextController *name, TextController *sku, bool unitToggle, bool variant,
+                            QToolButton **unitSwitch, std::function<void()> onToggle,
+                            std::function<void()> onPickVariant);
+// The unit switch's text for the unit now in use (nothing without a switch).
+void showUnit(QToolButton *unitSwitch, bool isSub);
+// The editor's frame: the picture at the top, the fields, room for the save button, which
+// calls `save`.
+QWidget *movementFrame(QWidget *page, MyImageView *picture, QList<QWidget *> fields, std::function<void()> save,
+                       const QString &title);
+// The variant picker of the product; `chosen` gets the variant while `page` lives.
+void pickVariant(QObject *page, qint64 productId, std::function<void(qint64)> chosen);
+// The store picker; `chosen` gets the store while `page` lives.
+void pickStore(QObject *page, std::function<void(qint64)> chosen);
 // "نام کالا", read-only, with the unit switch at its end when one is given.
 MyEditText *itemNameField(TextController *name, QToolButton *unitSwitch);
 // "نام تنوع کالا", read-only; a tap runs onTap (the variant picker).

@@ -15,6 +15,7 @@
 #include "ui/MyScaffold.h"
 #include "ui/MyTableRow.h"
 #include "ui/MyText.h"
+#include "ui/PageLook.h"
 #include "ui/TablesUi.h"
 
 #include <QVBoxLayout>
@@ -50,6 +51,13 @@ bool runOrTellReturn(const std::function<void()> &work)
         MyPopup::message(QStringLiteral("خطا"), o);
         return false;
     }
+}
+
+// The no-access dialog, shown for a denied removal.
+bool backViewNoAccessShown()
+{
+    Access::noPermissionPopup();
+    return true;
 }
 
 ScreenHooks::Args editorArgs(qint64 id)
@@ -157,21 +165,13 @@ void ActivityViewBackFromBuySell::openBottomSheet(const BackBuySell_i &record, Q
                                   ScreenHooks::open(QStringLiteral("ActivityAddOrEditProductBack"), editorArgs(id),
                                                     refresh);
                               }};
-    rows << BottomSheetStruct{
-        .title = QStringLiteral("حذف برگشت کالا"), .icon = MyIcons::Kind::Delete, .onClick = [id, ofSale, removed] {
-            if (Access::isDeny(ofSale ? QStringLiteral("edit_back_sell") : QStringLiteral("edit_back_buy"), id)) {
-                Access::noPermissionPopup();
-                return;
-            }
-            MyBottomSheet::closeShown();
-            MyPopup::AlertOptions o;
-            o.desc = QStringLiteral("آیا برای حذف مطمئن هستید؟");
-            o.title_icon = MyIcons::Kind::Delete;
-            o.yes_work = [id, removed] {
-                if (runOrTellReturn([id] { BackBuySell::remove(id); }) && removed)
-                    removed();
-            };
-            MyPopup::dialogAlert(QStringLiteral("حذف"), o);
-        }};
+    const QString right = ofSale ? QStringLiteral("edit_back_sell") : QStringLiteral("edit_back_buy");
+    rows << PageLook::removalRow(
+        {.title = QStringLiteral("حذف برگشت کالا"),
+         .question = QStringLiteral("آیا برای حذف مطمئن هستید؟"),
+         .dialogTitle = QStringLiteral("حذف"),
+         .refused = [right, id] { return Access::isDeny(right, id) && backViewNoAccessShown(); },
+         .remove = [id] { return runOrTellReturn([id] { BackBuySell::remove(id); }); },
+         .afterDelete = removed});
     MyBottomSheet(context, rows).show();
 }

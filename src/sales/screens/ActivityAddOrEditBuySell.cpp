@@ -135,10 +135,7 @@ ActivityAddOrEditBuySell::ActivityAddOrEditBuySell(BuySellArgs args, QWidget *pa
             m_bottomText->setText(text);
     });
     build();
-    QTimer::singleShot(0, this, [self] {
-        if (self)
-            self->m_state->afterFirstFrame();
-    });
+    QTimer::singleShot(0, this, PageLook::call(m_state.get(), &ActivityAddOrEditBuySellState::afterFirstFrame));
 }
 
 ActivityAddOrEditBuySell::~ActivityAddOrEditBuySell()
@@ -549,12 +546,8 @@ QWidget *ActivityAddOrEditBuySell::payPanel()
     add->setObjectName(QStringLiteral("addPayRow"));
     buttons << add;
     // Offered while something remains; the bottom text tells of every change of the remainder.
-    auto *settle = new MyBtn(
-        [self] {
-            if (self)
-                self->m_state->tasviye();
-        },
-        QStringLiteral("تسویه حساب"), {.type = 3});
+    auto *settle = new MyBtn(PageLook::call(m_state.get(), &ActivityAddOrEditBuySellState::tasviye),
+                             QStringLiteral("تسویه حساب"), {.type = 3});
     settle->setObjectName(QStringLiteral("settle"));
     settle->setVisible(s.calculateCheckOutBtn());
     connect(&s, &ActivityAddOrEditBuySellState::bottomTextChanged, settle,
@@ -648,28 +641,14 @@ QWidget *ActivityAddOrEditBuySell::otherPanel()
 {
     ActivityAddOrEditBuySellState &s = *m_state;
     QPointer<ActivityAddOrEditBuySell> self(this);
-    QList<QWidget *> children{DocumentEditorFrame::discountRow({.controller = s.edtOff.get(),
-                                                                .offType = s.offType,
-                                                                .flipType =
-                                                                    [self] {
-                                                                        if (self)
-                                                                            self->m_state->flipOffType();
-                                                                    },
-                                                                .changed =
-                                                                    [self] {
-                                                                        if (self)
-                                                                            self->m_state->calculateSum();
-                                                                    }})};
+    QList<QWidget *> children{DocumentEditorFrame::discountRow(
+        {.controller = s.edtOff.get(),
+         .offType = s.offType,
+         .flipType = PageLook::call(m_state.get(), &ActivityAddOrEditBuySellState::flipOffType),
+         .changed = PageLook::call(m_state.get(), &ActivityAddOrEditBuySellState::calculateSum)})};
 
     auto field = [](TextController *c, const QString &label, int max, int lines, const QString &name) {
-        MyEditText::Options o;
-        o.controller = c;
-        o.labelText = label;
-        o.max_lenght = max;
-        o.max_line = lines;
-        auto *e = new MyEditText(o);
-        e->setObjectName(name);
-        return e;
+        return DocumentEditorFrame::textField(c, label, name, std::nullopt, max, lines);
     };
     children << field(s.edtInvoiceInfo.get(), QStringLiteral("شرح فاکتور"), 2000, 3, QStringLiteral("edtInvoiceInfo"));
     children << field(s.edtInfo.get(), QStringLiteral("اطلاعات بیشتر"), 2000, 1, QStringLiteral("edtInfo"));
@@ -860,12 +839,8 @@ QWidget *ActivityAddOrEditBuySell::speedPanel()
 QWidget *ActivityAddOrEditBuySell::saveDraftBtn()
 {
     QPointer<ActivityAddOrEditBuySell> self(this);
-    auto *b = new MyBtn(
-        [self] {
-            if (self)
-                self->m_state->saveDraft();
-        },
-        QStringLiteral("ذخیره پیش‌نویس"), {.icon = MyIcons::Kind::Edit, .type = 1});
+    auto *b = new MyBtn(PageLook::call(m_state.get(), &ActivityAddOrEditBuySellState::saveDraft),
+                        QStringLiteral("ذخیره پیش‌نویس"), {.icon = MyIcons::Kind::Edit, .type = 1});
     QFont f = b->font();
     f.setBold(true);
     b->setFont(f);

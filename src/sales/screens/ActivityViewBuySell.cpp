@@ -33,6 +33,7 @@
 #include "ui/MyScaffold.h"
 #include "ui/MyTableRow.h"
 #include "ui/MyText.h"
+#include "ui/PageLook.h"
 #include "ui/SegmentedControl.h"
 #include "ui/TablesUi.h"
 
@@ -494,22 +495,19 @@ void ActivityViewBuySell::openBottomSheet(const Buy_Sell_i &record, QWidget *con
         .title = QStringLiteral("ارسال پیام"), .icon = MyIcons::Kind::Share, .onClick = [id] {
             closeSheetAndOpen(QStringLiteral("SendTextPopup.buySellSendText"), {{Buy_Sell::ID, id}}, {});
         }};
-    rows << BottomSheetStruct{
-        .title = QStringLiteral("حذف"), .icon = MyIcons::Kind::Delete, .onClick = [id, buy, afterDelete] {
-            if (Access::isDeny(buy ? QStringLiteral("edit_buy") : QStringLiteral("edit_sell"), id)) {
-                Access::noPermissionPopup();
-                return;
-            }
-            MyBottomSheet::closeShown();
-            MyPopup::AlertOptions o;
-            o.desc = QStringLiteral("آیا برای حذف مطمئن هستید؟");
-            o.title_icon = MyIcons::Kind::Delete;
-            o.yes_work = [id, afterDelete] {
-                if (runOrTell([id] { Buy_Sell::remove(id); }) && afterDelete)
-                    afterDelete();
-            };
-            MyPopup::dialogAlert(buy ? QStringLiteral("حذف خرید") : QStringLiteral("حذف فروش"), o);
-        }};
+    const QString right = buy ? QStringLiteral("edit_buy") : QStringLiteral("edit_sell");
+    rows << PageLook::removalRow({.title = QStringLiteral("حذف"),
+                                  .question = QStringLiteral("آیا برای حذف مطمئن هستید؟"),
+                                  .dialogTitle = buy ? QStringLiteral("حذف خرید") : QStringLiteral("حذف فروش"),
+                                  .refused =
+                                      [right, id] {
+                                          if (!Access::isDeny(right, id))
+                                              return false;
+                                          Access::noPermissionPopup();
+                                          return true;
+                                      },
+                                  .remove = [id] { return runOrTell([id] { Buy_Sell::remove(id); }); },
+                                  .afterDelete = afterDelete});
     MyBottomSheet(context, rows).show();
 }
 

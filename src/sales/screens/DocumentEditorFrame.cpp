@@ -259,6 +259,20 @@ bool DocumentEditorFrame::answerKey(QKeyEvent *event, const std::function<void()
     return false;
 }
 
+MyEditText *DocumentEditorFrame::textField(TextController *controller, const QString &label, const QString &name,
+                                           std::optional<MyIcons::Kind> icon, int max, int lines)
+{
+    MyEditText::Options o;
+    o.controller = controller;
+    o.labelText = label;
+    o.prefixIconData = icon;
+    o.max_lenght = max;
+    o.max_line = lines;
+    auto *e = new MyEditText(o);
+    e->setObjectName(name);
+    return e;
+}
+
 QWidget *DocumentEditorFrame::row(const QList<QWidget *> &children, int spacing)
 {
     auto *w = new QWidget;

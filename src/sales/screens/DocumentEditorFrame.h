@@ -15,6 +15,7 @@
 class ListMaker;
 class MyText;
 class QKeyEvent;
+class MyEditText;
 class TextController;
 class QScrollArea;
 class QVBoxLayout;
@@ -113,6 +114,10 @@ public:
     static QWidget *buttonBox(const QList<QWidget *> &buttons, bool inBar, const QString &name);
     // Ctrl+S saves, Esc asks before leaving; false for any other key.
     static bool answerKey(QKeyEvent *event, const std::function<void()> &save, const std::function<void()> &close);
+    // A text field of the form on `controller`, named `name`, up to `max` characters on `lines`
+    // lines, with an icon before the text when given.
+    static MyEditText *textField(TextController *controller, const QString &label, const QString &name,
+                                 std::optional<MyIcons::Kind> icon = std::nullopt, int max = 100, int lines = 1);
     // A row of widgets, no margins, 8 pixels apart.
     static QWidget *row(const QList<QWidget *> &children, int spacing = 8);
     // Whether the lines hold one that is not removed.

@@ -21,7 +21,7 @@
 #include <QVBoxLayout>
 
 FaqTile::FaqTile(const HelpRequests::Question &question, QWidget *parent)
-    : QWidget(parent), m_question(question.question)
+    : HelpTile(parent), m_question(question.question)
 {
     setObjectName(QStringLiteral("faqTile"));
     setFocusPolicy(Qt::StrongFocus);
@@ -84,37 +84,7 @@ void FaqTile::mouseReleaseEvent(QMouseEvent *event)
     QWidget::mouseReleaseEvent(event);
 }
 
-void FaqTile::keyPressEvent(QKeyEvent *event)
-{
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        toggle();
-        return;
-    case Qt::Key_Down:
-        focusNextPrevChild(true);
-        return;
-    case Qt::Key_Up:
-        focusNextPrevChild(false);
-        return;
-    default:
-        QWidget::keyPressEvent(event);
-    }
-}
-
-void FaqTile::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 10, 10);
-    p.fillPath(path, MyColors::bg_white());
-    if (hasFocus()) {
-        p.setPen(QPen(MyColors::color_attention(), 2));
-        p.drawPath(path);
-    }
-}
+void FaqTile::activate() { toggle(); }
 
 ActivityFAQ::ActivityFAQ(bool load, QWidget *parent) : ServerPage(parent)
 {
@@ -149,27 +119,17 @@ void ActivityFAQ::readData()
                 self->setQuestions(*list);
             return true;
         },
-        [self] {
-            if (self)
-                self->readData();
-        });
+        PageLook::call(this, &ActivityFAQ::readData));
 }
 
 void ActivityFAQ::build()
 {
-    auto *page = new QWidget;
-    PageLook::prepare(page, QStringLiteral("faqPage"));
-    auto *col = new QVBoxLayout(page);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    QVBoxLayout *col = nullptr;
+    QWidget *page = HelpPages::page(QStringLiteral("faqPage"), &col);
     MyAppBar::Options bar;
     bar.title = QStringLiteral("سوالات متداول");
     bar.hintText = QStringLiteral("جستجو در سوالات متداول");
-    QPointer<ActivityFAQ> self(this);
-    bar.onClose = [self] {
-        if (self)
-            Common::closePage(self);
-    };
+    bar.onClose = PageLook::closer(this);
     m_bar = new MyAppBar(bar);
     connect(m_bar->searchField(), &QLineEdit::textChanged, this, [this] { filter(); });
     col->addWidget(m_bar);
@@ -177,22 +137,9 @@ void ActivityFAQ::build()
         col->addWidget(Common::emptyUi(), 1);
         m_rows = nullptr;
     } else {
-        auto *scroll = new QScrollArea;
-        scroll->setObjectName(QStringLiteral("faqList"));
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        auto *inner = new QWidget;
-        PageLook::prepare(inner, QStringLiteral("faqListInner"));
-        auto *outer = new QHBoxLayout(inner);
-        outer->setContentsMargins(12, 8, 12, 8);
-        auto *column = new QWidget;
-        column->setMaximumWidth(720);
-        m_rows = new QVBoxLayout(column);
-        m_rows->setContentsMargins(0, 0, 0, 0);
-        m_rows->setSpacing(8);
-        outer->addWidget(column);
-        scroll->setWidget(inner);
-        col->addWidget(scroll, 1);
+        col->addWidget(HelpPages::listArea(QStringLiteral("faqList"), QStringLiteral("faqListInner"),
+                                           QMargins(12, 8, 12, 8), &m_rows),
+                       1);
         showRows();
     }
     showContent(page);

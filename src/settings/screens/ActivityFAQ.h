@@ -2,6 +2,7 @@
 
 #include "account/screens/ServerPage.h"
 #include "settings/HelpRequests.h"
+#include "settings/screens/HelpPages.h"
 
 #include <QList>
 
@@ -12,7 +13,7 @@ class QVBoxLayout;
 // One question of the FAQ: a closed tile with the question; opened, it shows the answer, whose
 // web and mail addresses are links. Enter or Space opens and closes it, Up and Down go to the
 // tile before or after.
-class FaqTile : public QWidget
+class FaqTile : public HelpTile
 {
     Q_OBJECT
 public:
@@ -24,8 +25,7 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
+    void activate() override;
 
 private:
     QString m_question;

@@ -27,7 +27,7 @@ namespace {
 const QString kVideosTitle = QStringLiteral("راهنما - فیلم‌های آموزشی");
 
 // A video's line: its icon and description; a tap, Enter or Space opens its sites.
-class VideoLine : public QWidget
+class VideoLine : public HelpTile
 {
 public:
     VideoLine(const HelpRequests::Video &video) : m_video(video)
@@ -52,40 +52,10 @@ public:
     }
 
 protected:
-    void mouseReleaseEvent(QMouseEvent *) override { open(); }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Space:
-            open();
-            return;
-        case Qt::Key_Down:
-            focusNextPrevChild(true);
-            return;
-        case Qt::Key_Up:
-            focusNextPrevChild(false);
-            return;
-        default:
-            QWidget::keyPressEvent(event);
-        }
-    }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 10, 10);
-        p.fillPath(path, MyColors::bg_white());
-        if (hasFocus()) {
-            p.setPen(QPen(MyColors::color_attention(), 2));
-            p.drawPath(path);
-        }
-    }
+    void mouseReleaseEvent(QMouseEvent *) override { activate(); }
+    void activate() override { ActivityHelpVideo::openPopUp(m_video.description, m_video.link); }
 
 private:
-    void open() { ActivityHelpVideo::openPopUp(m_video.description, m_video.link); }
     HelpRequests::Video m_video;
 };
 
@@ -121,42 +91,22 @@ void ActivityHelpVideo::readData()
                 self->setVideos(*list);
             return true;
         },
-        [self] {
-            if (self)
-                self->readData();
-        });
+        PageLook::call(this, &ActivityHelpVideo::readData));
 }
 
 void ActivityHelpVideo::build()
 {
-    auto *page = new QWidget;
-    PageLook::prepare(page, QStringLiteral("helpVideoPage"));
-    auto *col = new QVBoxLayout(page);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    QVBoxLayout *col = nullptr;
+    QWidget *page = HelpPages::page(QStringLiteral("helpVideoPage"), &col);
     MyAppBar::Options bar;
     bar.type = 1;
     bar.desc = kVideosTitle;
-    QPointer<ActivityHelpVideo> self(this);
-    bar.onClose = [self] {
-        if (self)
-            Common::closePage(self);
-    };
+    bar.onClose = PageLook::closer(this);
     col->addWidget(new MyAppBar(bar));
 
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("helpVideoList"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *inner = new QWidget;
-    PageLook::prepare(inner, QStringLiteral("helpVideoInner"));
-    auto *outer = new QHBoxLayout(inner);
-    outer->setContentsMargins(12, 12, 12, 12);
-    auto *column = new QWidget;
-    column->setMaximumWidth(720);
-    auto *rows = new QVBoxLayout(column);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(8);
+    QVBoxLayout *rows = nullptr;
+    QScrollArea *scroll = HelpPages::listArea(QStringLiteral("helpVideoList"), QStringLiteral("helpVideoInner"),
+                                              QMargins(12, 12, 12, 12), &rows);
     auto *faq = new MyBtn([] { Common::openActivity(new ActivityFAQ); }, QStringLiteral("سوالات متداول"));
     faq->setObjectName(QStringLiteral("faqButton"));
     rows->addWidget(faq, 0, Qt::AlignHCenter);
@@ -176,8 +126,6 @@ void ActivityHelpVideo::build()
             rows->addWidget(new VideoLine(v));
     }
     rows->addStretch(1);
-    outer->addWidget(column);
-    scroll->setWidget(inner);
     col->addWidget(scroll, 1);
     showContent(page);
 }

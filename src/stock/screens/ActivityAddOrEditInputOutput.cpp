@@ -25,24 +25,19 @@
 ActivityAddOrEditInputOutput::ActivityAddOrEditInputOutput(const InOutForm::Args &args, QWidget *parent)
     : QWidget(parent), m_form(std::make_unique<InOutForm>(args))
 {
-    PageLook::prepare(this, QStringLiteral("ActivityAddOrEditInputOutput"));
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    if (!m_form->mayOpen()) {
-        m_noAccess = true;
-        col->addWidget(Common::noPermissionUi());
+    QVBoxLayout *col = PageLook::column(this, QStringLiteral("ActivityAddOrEditInputOutput"));
+    m_noAccess = EditorParts::refused(col, m_form->mayOpen());
+    if (m_noAccess)
         return;
-    }
     const InOutForm &f = *m_form;
-    const auto holder = [this](const QString &text) { return new TextController(text, this); };
-    m_name = holder(f.name);
-    m_sku = holder(f.skuName);
-    m_count = holder(f.count.shown);
-    m_fee = holder(f.fee.shown);
-    m_off = holder(f.off.shown);
-    m_offPercent = holder(f.offPercent.shown);
-    m_store = holder({});
-    m_info = holder(f.info);
+    EditorParts::holdTexts(this, {{&m_name, f.name},
+                                  {&m_sku, f.skuName},
+                                  {&m_count, f.count.shown},
+                                  {&m_fee, f.fee.shown},
+                                  {&m_off, f.off.shown},
+                                  {&m_offPercent, f.offPercent.shown},
+                                  {&m_store, {}},
+                                  {&m_info, f.info}});
 
     m_img = EditorParts::movementPicture(f.movementId);
 
@@ -55,13 +50,9 @@ ActivityAddOrEditInputOutput::ActivityAddOrEditInputOutput(const InOutForm::Args
         m_noBenefit->label()->setWordWrap(false);
         fields << m_noBenefit;
     }
-    if (f.showsUnitToggle()) {
-        m_unitBtn = EditorParts::textButton({}, "unitToggle");
-        connect(m_unitBtn, &QToolButton::clicked, this, [this] { toggleUnit(); });
-    }
-    fields << EditorParts::itemNameField(m_name, m_unitBtn);
-    if (f.showsVariant())
-        fields << EditorParts::variantField(m_sku, [this] { pickVariant(); });
+    fields << EditorParts::itemFields(
+        this, m_name, m_sku, f.showsUnitToggle(), f.showsVariant(), &m_unitBtn, [this] { toggleUnit(); },
+        [this] { pickVariant(); });
     m_countEdit = EditorParts::countField(m_count, f.countLabel());
     if (!f.input) {
         auto *line = new QWidget;
@@ -120,12 +111,8 @@ ActivityAddOrEditInputOutput::ActivityAddOrEditInputOutput(const InOutForm::Args
         m_expiry->setObjectName(QStringLiteral("expiryField"));
         fields << m_expiry;
     }
-    auto *space = new QWidget;
-    space->setFixedHeight(60);
-    fields << space;
-    MyScaffold::AddEditOptions frame;
-    frame.img = m_img;
-    col->addWidget(MyScaffold::getAddEditUi([this] { save(); }, fields, this, f.title(), frame));
+    col->addWidget(EditorParts::movementFrame(
+        this, m_img, fields, [this] { save(); }, f.title()));
     // The price button follows the typed price.
     connect(m_fee, &TextController::textChanged, this, [this] { refresh(); });
     refresh();
@@ -139,8 +126,7 @@ void ActivityAddOrEditInputOutput::refresh()
     if (m_stock)
         m_stock->setText(f.stockText());
     m_store->setText(Store::getName(f.storeId));
-    if (m_unitBtn)
-        m_unitBtn->setText(f.isSub ? QStringLiteral("تغییر به واحد اصلی") : QStringLiteral("تغییر به واحد فرعی"));
+    EditorParts::showUnit(m_unitBtn, f.isSub);
     if (m_countEdit)
         m_countEdit->setLabelText(f.countLabel());
     m_priceBtn->setVisible(f.priceButtonShown(m_fee->text()));
@@ -154,14 +140,7 @@ void ActivityAddOrEditInputOutput::toggleUnit()
 
 void ActivityAddOrEditInputOutput::pickVariant()
 {
-    QPointer<ActivityAddOrEditInputOutput> self(this);
-    ScreenHooks::open(QStringLiteral("ActivitySelect"),
-                      ScreenHooks::withResult({{QStringLiteral("kind"), QStringLiteral("sku")},
-                                               {QStringLiteral("product_id"), m_form->productId}},
-                                              [self](const QVariant &id) {
-                                                  if (self && id.toLongLong() > 0)
-                                                      self->chooseVariant(id.toLongLong());
-                                              }));
+    EditorParts::pickVariant(this, m_form->productId, [this](qint64 id) { chooseVariant(id); });
 }
 
 void ActivityAddOrEditInputOutput::chooseVariant(qint64 skuId)
@@ -173,13 +152,7 @@ void ActivityAddOrEditInputOutput::chooseVariant(qint64 skuId)
 
 void ActivityAddOrEditInputOutput::pickStore()
 {
-    QPointer<ActivityAddOrEditInputOutput> self(this);
-    ScreenHooks::open(
-        QStringLiteral("ActivitySelect"),
-        ScreenHooks::withResult({{QStringLiteral("kind"), QStringLiteral("store")}}, [self](const QVariant &id) {
-            if (self && id.toLongLong() > 0)
-                self->chooseStore(id.toLongLong());
-        }));
+    EditorParts::pickStore(this, [this](qint64 id) { chooseStore(id); });
 }
 
 void ActivityAddOrEditInputOutput::chooseStore(qint64 storeId)

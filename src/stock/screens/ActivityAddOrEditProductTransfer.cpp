@@ -18,33 +18,22 @@
 ActivityAddOrEditProductTransfer::ActivityAddOrEditProductTransfer(const TransferForm::Args &args, QWidget *parent)
     : QWidget(parent), m_form(std::make_unique<TransferForm>(args))
 {
-    PageLook::prepare(this, QStringLiteral("ActivityAddOrEditProductTransfer"));
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    if (!m_form->mayOpen()) {
-        m_noAccess = true;
-        col->addWidget(Common::noPermissionUi());
+    QVBoxLayout *col = PageLook::column(this, QStringLiteral("ActivityAddOrEditProductTransfer"));
+    m_noAccess = EditorParts::refused(col, m_form->mayOpen());
+    if (m_noAccess)
         return;
-    }
     const TransferForm &f = *m_form;
-    const auto holder = [this](const QString &text) { return new TextController(text, this); };
-    m_name = holder(f.name);
-    m_sku = holder(f.skuName);
-    m_count = holder(f.count.shown);
-    m_from = holder({});
-    m_to = holder({});
-    m_info = holder(f.info);
-
+    EditorParts::holdTexts(this, {{&m_name, f.name},
+                                  {&m_sku, f.skuName},
+                                  {&m_count, f.count.shown},
+                                  {&m_from, {}},
+                                  {&m_to, {}},
+                                  {&m_info, f.info}});
     m_img = EditorParts::movementPicture(f.transferId);
 
-    QList<QWidget *> fields;
-    if (f.showsUnitToggle()) {
-        m_unitBtn = EditorParts::textButton({}, "unitToggle");
-        connect(m_unitBtn, &QToolButton::clicked, this, [this] { toggleUnit(); });
-    }
-    fields << EditorParts::itemNameField(m_name, m_unitBtn);
-    if (f.showsVariant())
-        fields << EditorParts::variantField(m_sku, [this] { pickVariant(); });
+    QList<QWidget *> fields = EditorParts::itemFields(
+        this, m_name, m_sku, f.showsUnitToggle(), f.showsVariant(), &m_unitBtn, [this] { toggleUnit(); },
+        [this] { pickVariant(); });
     m_countEdit = EditorParts::countField(m_count, f.countLabel());
     m_countEdit->setObjectName(QStringLiteral("countField"));
     fields << m_countEdit;
@@ -53,12 +42,8 @@ ActivityAddOrEditProductTransfer::ActivityAddOrEditProductTransfer(const Transfe
     m_date = EditorParts::dateTimeField(f.dateTime);
     fields << m_date;
     fields << EditorParts::infoField(m_info);
-    auto *space = new QWidget;
-    space->setFixedHeight(60);
-    fields << space;
-    MyScaffold::AddEditOptions frame;
-    frame.img = m_img;
-    col->addWidget(MyScaffold::getAddEditUi([this] { save(); }, fields, this, f.title(), frame));
+    col->addWidget(EditorParts::movementFrame(
+        this, m_img, fields, [this] { save(); }, f.title()));
     refresh();
 }
 
@@ -69,8 +54,7 @@ void ActivityAddOrEditProductTransfer::refresh()
     const TransferForm &f = *m_form;
     m_from->setText(Store::getName(f.fromStoreId));
     m_to->setText(Store::getName(f.toStoreId));
-    if (m_unitBtn)
-        m_unitBtn->setText(f.isSub ? QStringLiteral("تغییر به واحد اصلی") : QStringLiteral("تغییر به واحد فرعی"));
+    EditorParts::showUnit(m_unitBtn, f.isSub);
     m_countEdit->setLabelText(f.countLabel());
 }
 
@@ -82,14 +66,7 @@ void ActivityAddOrEditProductTransfer::toggleUnit()
 
 void ActivityAddOrEditProductTransfer::pickVariant()
 {
-    QPointer<ActivityAddOrEditProductTransfer> self(this);
-    ScreenHooks::open(QStringLiteral("ActivitySelect"),
-                      ScreenHooks::withResult({{QStringLiteral("kind"), QStringLiteral("sku")},
-                                               {QStringLiteral("product_id"), m_form->productId}},
-                                              [self](const QVariant &id) {
-                                                  if (self && id.toLongLong() > 0)
-                                                      self->chooseVariant(id.toLongLong());
-                                              }));
+    EditorParts::pickVariant(this, m_form->productId, [this](qint64 id) { chooseVariant(id); });
 }
 
 void ActivityAddOrEditProductTransfer::chooseVariant(qint64 skuId)
@@ -101,17 +78,12 @@ void ActivityAddOrEditProductTransfer::chooseVariant(qint64 skuId)
 
 void ActivityAddOrEditProductTransfer::pickStore(bool source)
 {
-    QPointer<ActivityAddOrEditProductTransfer> self(this);
-    ScreenHooks::open(QStringLiteral("ActivitySelect"),
-                      ScreenHooks::withResult({{QStringLiteral("kind"), QStringLiteral("store")}},
-                                              [self, source](const QVariant &id) {
-                                                  if (!self || id.toLongLong() <= 0)
-                                                      return;
-                                                  if (source)
-                                                      self->chooseFromStore(id.toLongLong());
-                                                  else
-                                                      self->chooseToStore(id.toLongLong());
-                                              }));
+    EditorParts::pickStore(this, [this, source](qint64 id) {
+        if (source)
+            chooseFromStore(id);
+        else
+            chooseToStore(id);
+    });
 }
 
 void ActivityAddOrEditProductTransfer::pickFromStore() { pickStore(true); }

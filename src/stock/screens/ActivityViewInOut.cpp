@@ -150,15 +150,7 @@ void ActivityViewInOut::refresh()
                                            sections));
 }
 
-QList<QPair<QString, QString>> ActivityViewInOut::tableRows() const
-{
-    QList<QPair<QString, QString>> out;
-    if (!m_frame)
-        return out;
-    for (MyTableLine *l : m_frame->findChildren<MyTableLine *>())
-        out.append({l->row().title, l->row().value.value_or(QString())});
-    return out;
-}
+QList<QPair<QString, QString>> ActivityViewInOut::tableRows() const { return PageLook::tableRows(m_frame); }
 
 void ActivityViewInOut::edit()
 {

@@ -85,15 +85,7 @@ void ActivityViewTransfer::refresh()
                                            {new MyExpandLayout({table}, kTransferTitle), gap}));
 }
 
-QList<QPair<QString, QString>> ActivityViewTransfer::tableRows() const
-{
-    QList<QPair<QString, QString>> out;
-    if (!m_frame)
-        return out;
-    for (MyTableLine *l : m_frame->findChildren<MyTableLine *>())
-        out.append({l->row().title, l->row().value.value_or(QString())});
-    return out;
-}
+QList<QPair<QString, QString>> ActivityViewTransfer::tableRows() const { return PageLook::tableRows(m_frame); }
 
 void ActivityViewTransfer::edit()
 {

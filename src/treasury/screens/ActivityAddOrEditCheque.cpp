@@ -48,23 +48,16 @@ ActivityAddOrEditCheque::ActivityAddOrEditCheque(qint64 recordId, qint64 buySell
     setObjectName(QStringLiteral("ActivityAddOrEditCheque"));
     setLayoutDirection(Qt::RightToLeft);
     Common::lightPage(this);
-    for (const QString &c : {kChequePayer, kChequeReceiver, kChequeAmount, kChequeAccount, kChequeBank, kChequeNumber,
-                             kChequeInfo, kChequeEndorsee})
-        m_fields.insert(c, new TextController({}, this));
-    m_fields[kChequePayer]->setText(Person::getName(m_form.payer));
-    m_fields[kChequeReceiver]->setText(Person::getName(m_form.receiver));
-    m_fields[kChequeAmount]->setText(m_form.amount);
-    m_fields[kChequeAccount]->setText(m_form.fundAccId > 0 ? FundAcc::getName(m_form.fundAccId) : QString());
-    m_fields[kChequeBank]->setText(m_form.bankName);
-    m_fields[kChequeNumber]->setText(m_form.chequeNumber);
-    m_fields[kChequeInfo]->setText(m_form.info);
-    m_fields[kChequeEndorsee]->setText(m_form.transferToId > 0 ? Person::getName(m_form.transferToId) : QString());
-
-    MyImageView::Options io;
-    io.size = 100;
-    io.edit_mode = true;
-    const QString prefix = isDraft ? Cheque_Draft::preImageName : Cheque::preImageName;
-    m_img = new MyImageView(G::imgDir() + prefix + QString::number(m_form.recordId) + QStringLiteral(".jpg"), io);
+    m_fields = TreasuryPage::texts(
+        this, {{kChequePayer, Person::getName(m_form.payer)},
+               {kChequeReceiver, Person::getName(m_form.receiver)},
+               {kChequeAmount, m_form.amount},
+               {kChequeAccount, m_form.fundAccId > 0 ? FundAcc::getName(m_form.fundAccId) : QString()},
+               {kChequeBank, m_form.bankName},
+               {kChequeNumber, m_form.chequeNumber},
+               {kChequeInfo, m_form.info},
+               {kChequeEndorsee, m_form.transferToId > 0 ? Person::getName(m_form.transferToId) : QString()}});
+    m_img = TreasuryPage::picture(isDraft ? Cheque_Draft::preImageName : Cheque::preImageName, m_form.recordId);
     MyDateView::Options dueOptions;
     dueOptions.onlyDate = true;
     dueOptions.showClearBtn = true;
@@ -132,16 +125,8 @@ void ActivityAddOrEditCheque::build()
         return e;
     };
     const auto personField = [this](const QString &name, const QString &label, qint64 id, bool payer) {
-        MyEditText::Options o;
-        o.controller = m_fields.value(name);
-        o.labelText = label;
-        o.readOnly = true;
-        o.autoFocus = false;
-        o.prefixIconAsWidget = TablesUi::getCircleImage(QStringLiteral("person"), id);
-        o.onTap = [this, payer] { openPersonPicker(payer); };
-        auto *e = new MyEditText(o);
-        e->setObjectName(name);
-        return e;
+        return TreasuryPage::personField(m_fields.value(name), name, label, id, false,
+                                         [this, payer] { openPersonPicker(payer); });
     };
     QList<QWidget *> first{personField(kChequePayer, QStringLiteral("پرداخت کننده"), m_form.payer, true),
                            personField(kChequeReceiver, QStringLiteral("دریافت کننده"), m_form.receiver, false)};
@@ -156,13 +141,7 @@ void ActivityAddOrEditCheque::build()
         first << text(kChequeAccount, QStringLiteral("حساب بانکی"), [this] { openAccountPicker(); });
     first << m_due << m_date << text(kChequeBank, QStringLiteral("بانک صادر کننده"))
           << text(kChequeNumber, QStringLiteral("شماره چک"));
-    MyEditText::Options io;
-    io.controller = m_fields.value(kChequeInfo);
-    io.labelText = QStringLiteral("اطلاعات بیشتر");
-    io.max_lenght = 1000;
-    auto *info = new MyEditText(io);
-    info->setObjectName(kChequeInfo);
-    first << info;
+    first << TreasuryPage::infoField(m_fields.value(kChequeInfo), kChequeInfo);
     for (QWidget *kept : QList<QWidget *>{m_due, m_date})
         kept->show();
 
@@ -178,9 +157,8 @@ void ActivityAddOrEditCheque::build()
         sections << endorse;
     }
     m_img->show();
-    MyScaffold::AddEditOptions so;
-    so.img = m_img;
-    m_frame = MyScaffold::getAddEditUi([this] { save(); }, sections, this, title(), so);
+    m_frame = TreasuryPage::editorFrame(
+        this, m_img, sections, [this] { save(); }, title());
     m_col->addWidget(m_frame);
 }
 
@@ -188,27 +166,18 @@ void ActivityAddOrEditCheque::openPersonPicker(bool payer)
 {
     if (!ChequeEditing::canPickPerson(m_form, payer))
         return;
-    ActivitySelect::pickFor(this, QStringLiteral("person"), [this, payer](qint64 id) {
-        if (payer)
-            setPayer(id);
-        else
-            setReceiver(id);
-    });
+    ActivitySelect::pickFor(this, QStringLiteral("person"), [this, payer](qint64 id) { setSide(payer, id); });
 }
 
-void ActivityAddOrEditCheque::setPayer(qint64 id)
-{
-    readFields();
-    m_form.payer = id;
-    m_fields[kChequePayer]->setText(Person::getName(id));
-    build();
-}
+void ActivityAddOrEditCheque::setPayer(qint64 id) { setSide(true, id); }
 
-void ActivityAddOrEditCheque::setReceiver(qint64 id)
+void ActivityAddOrEditCheque::setReceiver(qint64 id) { setSide(false, id); }
+
+void ActivityAddOrEditCheque::setSide(bool payer, qint64 id)
 {
     readFields();
-    m_form.receiver = id;
-    m_fields[kChequeReceiver]->setText(Person::getName(id));
+    (payer ? m_form.payer : m_form.receiver) = id;
+    m_fields[payer ? kChequePayer : kChequeReceiver]->setText(Person::getName(id));
     build();
 }
 
@@ -261,12 +230,6 @@ void ActivityAddOrEditCheque::save()
         MyPopup::dialogAlert(QStringLiteral("توجه"), o);
         return;
     }
-    const bool isNew = ChequeEditing::isNew(m_form);
-    qint64 id = 0;
-    if (!m_img->saveWithPicture([&](Img::TakenPicture *picture) { id = ChequeEditing::save(m_form, picture); }))
-        return;
-    const bool draft = m_form.draft;
-    Common::closePage(this);
-    if (isNew && !draft)
-        TablesUi::showChangePopup(Cheque::TABLE, id);
+    TreasuryPage::saveAndClose(this, m_img, ChequeEditing::isNew(m_form), m_form.draft, Cheque::TABLE,
+                               [this](Img::TakenPicture *picture) { return ChequeEditing::save(m_form, picture); });
 }

@@ -40,6 +40,8 @@ public:
     MyImageView *imageView() const { return m_img; }
 
 private:
+    // The payer (payer) or the receiver is the person `id`; the form is built anew.
+    void setSide(bool payer, qint64 id);
     void build();
     void readFields();
 

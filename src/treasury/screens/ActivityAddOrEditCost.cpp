@@ -49,26 +49,15 @@ QString ActivityAddOrEditCost::title() const
 void ActivityAddOrEditCost::build()
 {
     const bool isNew = CostEditing::isNew(m_form);
-    m_denied = Access::isDeny(isNew ? QStringLiteral("add_cost") : QStringLiteral("edit_cost"), m_form.id);
-    if (m_denied) {
-        m_col->addWidget(Common::noPermissionUi());
+    m_denied =
+        TreasuryPage::refusedPage(m_col, isNew ? QStringLiteral("add_cost") : QStringLiteral("edit_cost"), m_form.id);
+    if (m_denied)
         return;
-    }
-    MyImageView::Options io;
-    io.size = 100;
-    io.edit_mode = true;
-    m_img = new MyImageView(G::imgDir() + Cost::preImageName + QString::number(m_form.id) + QStringLiteral(".jpg"), io);
+    m_img = TreasuryPage::picture(Cost::preImageName, m_form.id);
 
     const auto field = [this](const QString &name, const QString &label,
                               const std::function<void(MyEditText::Options &)> &more) {
-        MyEditText::Options o;
-        o.controller = m_fields.value(name);
-        o.labelText = label;
-        if (more)
-            more(o);
-        auto *e = new MyEditText(o);
-        e->setObjectName(name);
-        return e;
+        return TreasuryPage::field(m_fields.value(name), name, label, more);
     };
     QList<QWidget *> fields;
     fields << field(kCostName, QStringLiteral("عنوان هزینه"), {});
@@ -170,14 +159,8 @@ void ActivityAddOrEditCost::save()
         MyPopup::dialogAlert(QStringLiteral("توجه"), o);
         return;
     }
-    const bool isNew = CostEditing::isNew(m_form);
-    Img::TakenPicture picture = m_img->takenPicture();
-    qint64 id = 0;
-    if (!TreasuryPage::write([&] { id = CostEditing::save(m_form, &picture); }))
-        return;
-    m_img->takenPictureSaved(picture);
-    m_form.id = id;
-    Common::closePage(this);
-    if (isNew)
-        TablesUi::showChangePopup(Cost::TABLE, id);
+    TreasuryPage::writeAndClose(
+        this, m_img, CostEditing::isNew(m_form), Cost::TABLE,
+        [this](Img::TakenPicture *picture) { return CostEditing::save(m_form, picture); },
+        [this](qint64 id) { m_form.id = id; });
 }

@@ -59,16 +59,10 @@ void ActivityAddOrEditDeposit::build()
     const bool isNew = MovementEditing::isNew(m_form);
     const QString right = deposit ? (isNew ? QStringLiteral("add_deposit") : QStringLiteral("edit_deposit"))
                                   : (isNew ? QStringLiteral("add_withdrawal") : QStringLiteral("edit_withdrawal"));
-    m_denied = Access::isDeny(right, m_form.id);
-    if (m_denied) {
-        m_col->addWidget(Common::noPermissionUi());
+    m_denied = TreasuryPage::refusedPage(m_col, right, m_form.id);
+    if (m_denied)
         return;
-    }
-    MyImageView::Options io;
-    io.size = 100;
-    io.edit_mode = true;
-    const QString prefix = deposit ? Deposit::preImageName : Withdrawal::preImageName;
-    m_img = new MyImageView(G::imgDir() + prefix + QString::number(m_form.id) + QStringLiteral(".jpg"), io);
+    m_img = TreasuryPage::picture(deposit ? Deposit::preImageName : Withdrawal::preImageName, m_form.id);
 
     const QString into = QStringLiteral("واریز به"), from = QStringLiteral("برداشت از");
     MyEditText::Options ho;
@@ -147,14 +141,8 @@ void ActivityAddOrEditDeposit::save()
         MyPopup::message(refused);
         return;
     }
-    const bool isNew = MovementEditing::isNew(m_form);
-    Img::TakenPicture picture = m_img->takenPicture();
-    qint64 id = 0;
-    if (!TreasuryPage::write([&] { id = MovementEditing::save(m_form, &picture); }))
-        return;
-    m_img->takenPictureSaved(picture);
-    m_form.id = id;
-    Common::closePage(this);
-    if (isNew)
-        TablesUi::showChangePopup(MovementEditing::table(m_form.side), id);
+    TreasuryPage::writeAndClose(
+        this, m_img, MovementEditing::isNew(m_form), MovementEditing::table(m_form.side),
+        [this](Img::TakenPicture *picture) { return MovementEditing::save(m_form, picture); },
+        [this](qint64 id) { m_form.id = id; });
 }

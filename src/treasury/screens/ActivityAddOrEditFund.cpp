@@ -61,30 +61,16 @@ void ActivityAddOrEditFund::build()
     const bool isNew = HolderEditing::isNew(m_form);
     const QString right = bank ? (isNew ? QStringLiteral("add_acc") : QStringLiteral("edit_acc"))
                                : (isNew ? QStringLiteral("add_fund") : QStringLiteral("edit_fund"));
-    m_denied = Access::isDeny(right, m_form.id);
-    if (m_denied) {
-        m_col->addWidget(Common::noPermissionUi());
+    m_denied = TreasuryPage::refusedPage(m_col, right, m_form.id);
+    if (m_denied)
         return;
-    }
-    MyImageView::Options io;
-    io.size = 100;
-    io.edit_mode = true;
-    m_img =
-        new MyImageView(G::imgDir() + FundAcc::preImageName + QString::number(m_form.id) + QStringLiteral(".jpg"), io);
+    m_img = TreasuryPage::picture(FundAcc::preImageName, m_form.id);
 
     QList<QWidget *> fields;
     const auto add = [this, &fields](const QString &name, const QString &label,
                                      const std::function<void(MyEditText::Options &)> &more) {
-        if (!m_fields.contains(name))
-            return;
-        MyEditText::Options o;
-        o.controller = m_fields.value(name);
-        o.labelText = label;
-        if (more)
-            more(o);
-        auto *e = new MyEditText(o);
-        e->setObjectName(name);
-        fields << e;
+        if (m_fields.contains(name))
+            fields << TreasuryPage::field(m_fields.value(name), name, label, more);
     };
     add(FundAcc::NAME, bank ? QStringLiteral("عنوان حساب بانکی") : QStringLiteral("عنوان صندوق"), {});
     add(FundAcc::OWNER_NAME, QStringLiteral("نام دارنده حساب"), {});
@@ -124,14 +110,8 @@ void ActivityAddOrEditFund::save()
         TreasuryPage::refuse(refused);
         return;
     }
-    const bool isNew = HolderEditing::isNew(m_form);
-    Img::TakenPicture picture = m_img->takenPicture();
-    qint64 id = 0;
-    if (!TreasuryPage::write([&] { id = HolderEditing::save(m_form, &picture); }))
-        return;
-    m_img->takenPictureSaved(picture);
-    m_form.id = id;
-    Common::closePage(this);
-    if (isNew)
-        TablesUi::showChangePopup(FundAcc::TABLE, id);
+    TreasuryPage::writeAndClose(
+        this, m_img, HolderEditing::isNew(m_form), FundAcc::TABLE,
+        [this](Img::TakenPicture *picture) { return HolderEditing::save(m_form, picture); },
+        [this](qint64 id) { m_form.id = id; });
 }

@@ -41,20 +41,13 @@ ActivityAddOrEditPayRecive::ActivityAddOrEditPayRecive(qint64 payerId, qint64 re
     setObjectName(QStringLiteral("ActivityAddOrEditPayRecive"));
     setLayoutDirection(Qt::RightToLeft);
     Common::lightPage(this);
-    for (const QString &c : {kPayer, kReceiver, kAmount, kFund, kMethod, kInfo})
-        m_fields.insert(c, new TextController({}, this));
-    m_fields[kPayer]->setText(Person::getName(m_form.payer));
-    m_fields[kReceiver]->setText(Person::getName(m_form.receiver));
-    m_fields[kAmount]->setText(m_form.amount);
-    m_fields[kFund]->setText(FundAcc::getName(m_form.fundAccId));
-    m_fields[kMethod]->setText(m_form.method);
-    m_fields[kInfo]->setText(m_form.info);
-
-    MyImageView::Options io;
-    io.size = 100;
-    io.edit_mode = true;
-    const QString prefix = isDraft ? Pay_Recive_Draft::preImageName : Pay_Recive::preImageName;
-    m_img = new MyImageView(G::imgDir() + prefix + QString::number(recordId) + QStringLiteral(".jpg"), io);
+    m_fields = TreasuryPage::texts(this, {{kPayer, Person::getName(m_form.payer)},
+                                          {kReceiver, Person::getName(m_form.receiver)},
+                                          {kAmount, m_form.amount},
+                                          {kFund, FundAcc::getName(m_form.fundAccId)},
+                                          {kMethod, m_form.method},
+                                          {kInfo, m_form.info}});
+    m_img = TreasuryPage::picture(isDraft ? Pay_Recive_Draft::preImageName : Pay_Recive::preImageName, recordId);
     m_date =
         new MyDateView(m_form.dateTime, m_form.pay ? QStringLiteral("تاریخ پرداخت") : QStringLiteral("تاریخ دریافت"));
 
@@ -121,15 +114,8 @@ void ActivityAddOrEditPayRecive::build()
 
     const bool pay = m_form.pay;
     const auto personField = [this](const QString &name, const QString &label, qint64 id, bool payer) {
-        MyEditText::Options o;
-        o.controller = m_fields.value(name);
-        o.labelText = label;
-        o.readOnly = true;
-        o.prefixIconAsWidget = TablesUi::getCircleImage(QStringLiteral("person"), id);
-        o.onTap = [this, payer] { openPersonPicker(payer); };
-        auto *e = new MyEditText(o);
-        e->setObjectName(name);
-        return e;
+        return TreasuryPage::personField(m_fields.value(name), name, label, id, std::nullopt,
+                                         [this, payer] { openPersonPicker(payer); });
     };
     QList<QWidget *> fields{personField(kPayer, QStringLiteral("پرداخت کننده"), m_form.payer, true),
                             personField(kReceiver, QStringLiteral("دریافت کننده"), m_form.receiver, false)};
@@ -177,17 +163,10 @@ void ActivityAddOrEditPayRecive::build()
     auto *method = new MyEditText(mo);
     method->setObjectName(kMethod);
     fields << method << m_date;
-    MyEditText::Options io;
-    io.controller = m_fields.value(kInfo);
-    io.labelText = QStringLiteral("اطلاعات بیشتر");
-    io.max_lenght = 1000;
-    auto *info = new MyEditText(io);
-    info->setObjectName(kInfo);
-    fields << info;
+    fields << TreasuryPage::infoField(m_fields.value(kInfo), kInfo);
 
-    MyScaffold::AddEditOptions so;
-    so.img = m_img;
-    m_frame = MyScaffold::getAddEditUi([this] { save(); }, fields, this, title(), so);
+    m_frame = TreasuryPage::editorFrame(
+        this, m_img, fields, [this] { save(); }, title());
     m_col->addWidget(m_frame);
 }
 
@@ -196,27 +175,18 @@ void ActivityAddOrEditPayRecive::openPersonPicker(bool payer)
     // The sides of a saved record or of an invoice's payment are fixed.
     if (!PayReciveEditing::isNew(m_form) || m_form.buySellId >= 1)
         return;
-    ActivitySelect::pickFor(this, QStringLiteral("person"), [this, payer](qint64 id) {
-        if (payer)
-            setPayer(id);
-        else
-            setReceiver(id);
-    });
+    ActivitySelect::pickFor(this, QStringLiteral("person"), [this, payer](qint64 id) { setSide(payer, id); });
 }
 
-void ActivityAddOrEditPayRecive::setPayer(qint64 id)
-{
-    readFields();
-    m_form.payer = id;
-    m_fields[kPayer]->setText(personLabel(id, true));
-    build();
-}
+void ActivityAddOrEditPayRecive::setPayer(qint64 id) { setSide(true, id); }
 
-void ActivityAddOrEditPayRecive::setReceiver(qint64 id)
+void ActivityAddOrEditPayRecive::setReceiver(qint64 id) { setSide(false, id); }
+
+void ActivityAddOrEditPayRecive::setSide(bool payer, qint64 id)
 {
     readFields();
-    m_form.receiver = id;
-    m_fields[kReceiver]->setText(personLabel(id, true));
+    (payer ? m_form.payer : m_form.receiver) = id;
+    m_fields[payer ? kPayer : kReceiver]->setText(personLabel(id, true));
     build();
 }
 
@@ -257,12 +227,6 @@ void ActivityAddOrEditPayRecive::save()
         MyPopup::message(QStringLiteral("توجه"), o);
         return;
     }
-    const bool isNew = PayReciveEditing::isNew(m_form);
-    qint64 id = 0;
-    if (!m_img->saveWithPicture([&](Img::TakenPicture *picture) { id = PayReciveEditing::save(m_form, picture); }))
-        return;
-    const bool draft = m_form.draft;
-    Common::closePage(this);
-    if (isNew && !draft)
-        TablesUi::showChangePopup(Pay_Recive::TABLE, id);
+    TreasuryPage::saveAndClose(this, m_img, PayReciveEditing::isNew(m_form), m_form.draft, Pay_Recive::TABLE,
+                               [this](Img::TakenPicture *picture) { return PayReciveEditing::save(m_form, picture); });
 }

@@ -19,6 +19,7 @@
 #include "ui/MyExpandLayout.h"
 #include "ui/MyPopup.h"
 #include "ui/MyScaffold.h"
+#include "ui/PageLook.h"
 #include "ui/MyTableRow.h"
 #include "ui/MyText.h"
 #include "ui/SegmentedControl.h"
@@ -157,39 +158,24 @@ void ActivityViewCheque::build()
         children << endorsement;
     }
 
-    MyScaffold::ViewOptions o;
-    o.table_name = Cheque::TABLE;
-    o.id = m_id;
-    o.onRefresh = [self] {
-        if (self)
-            self->build();
-    };
-    o.right_fun = [self, r] {
-        if (!self)
-            return;
-        openBottomSheet(
-            r, self,
-            [self] {
-                if (self)
-                    self->build();
-            },
-            [self] {
-                if (self)
-                    Common::closePage(self);
-            });
-    };
-    m_frame = MyScaffold::getViewUi(
-        [self, passedNow = r.IS_PASSED == Cheque::PASSED, id = m_id] {
-            if (passedNow) {
-                viewAttention(kPassedNoEdit);
-                return;
-            }
-            ScreenHooks::open(QStringLiteral("ActivityAddOrEditCheque"), editorArgs(id), [self] {
-                if (self)
-                    self->build();
-            });
-        },
-        children, this, QStringLiteral("اطلاعات چک"), o);
+    const auto rebuild = PageLook::call(this, &ActivityViewCheque::build);
+    m_frame = PageLook::recordView(
+        this,
+        {.id = m_id,
+         .table = Cheque::TABLE,
+         .title = QStringLiteral("اطلاعات چک"),
+         .edit =
+             [rebuild, passedNow = r.IS_PASSED == Cheque::PASSED, id = m_id] {
+                 if (passedNow) {
+                     viewAttention(kPassedNoEdit);
+                     return;
+                 }
+                 ScreenHooks::open(QStringLiteral("ActivityAddOrEditCheque"), editorArgs(id), rebuild);
+             },
+         .refresh = rebuild,
+         .more = PageLook::withView(
+             this, [r, rebuild](ActivityViewCheque *v) { openBottomSheet(r, v, rebuild, PageLook::closer(v)); })},
+        children);
     m_col->addWidget(m_frame);
 }
 

@@ -15,6 +15,7 @@
 #include "ui/MyExpandLayout.h"
 #include "ui/MyPopup.h"
 #include "ui/MyScaffold.h"
+#include "ui/PageLook.h"
 #include "ui/MyTableRow.h"
 #include "ui/TablesUi.h"
 
@@ -92,37 +93,20 @@ void ActivityViewPayResive::build()
     auto *section = new MyExpandLayout({MyTableRow::myTable(rows)}, title);
     section->setObjectName(QStringLiteral("payInfo"));
 
-    QPointer<ActivityViewPayResive> self(this);
-    MyScaffold::ViewOptions o;
-    o.table_name = Pay_Recive::TABLE;
-    o.id = m_id;
-    o.onRefresh = [self] {
-        if (self)
-            self->build();
-    };
-    o.right_fun = [self, r] {
-        if (!self)
-            return;
-        openBottomSheet(
-            self,
-            [self] {
-                if (self)
-                    self->build();
-            },
-            r, personOf(r),
-            [self] {
-                if (self)
-                    Common::closePage(self);
-            });
-    };
-    m_frame = MyScaffold::getViewUi(
-        [self, r] {
-            ScreenHooks::open(QStringLiteral("ActivityAddOrEditPayRecive"), payEditorArgs(r), [self] {
-                if (self)
-                    self->build();
-            });
-        },
-        {section}, this, title, o);
+    const auto rebuild = PageLook::call(this, &ActivityViewPayResive::build);
+    m_frame = PageLook::recordView(
+        this,
+        {.id = m_id,
+         .table = Pay_Recive::TABLE,
+         .title = title,
+         .edit = [rebuild,
+                  r] { ScreenHooks::open(QStringLiteral("ActivityAddOrEditPayRecive"), payEditorArgs(r), rebuild); },
+         .refresh = rebuild,
+         .more = PageLook::withView(this,
+                                    [r, rebuild](ActivityViewPayResive *v) {
+                                        openBottomSheet(v, rebuild, r, personOf(r), PageLook::closer(v));
+                                    })},
+        {section});
     m_col->addWidget(m_frame);
 }
 

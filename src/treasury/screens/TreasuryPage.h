@@ -1,14 +1,24 @@
 #pragma once
 
+#include "db/Img.h"
 #include "ui/MyBottomSheet.h"
 #include "ui/MyTableRow.h"
 
+#include <QHash>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
+class MyEditText;
+struct MyEditTextOptions;
+class MyImageView;
+class QObject;
 class QVBoxLayout;
 class QWidget;
+class TextController;
 
 // What the holder, movement and cost screens share: their page and the way a failed write is
 // told.
@@ -34,5 +44,38 @@ struct Removal
     std::function<void()> afterDelete{};
 };
 BottomSheetStruct removalRow(Removal removal);
+// Whether the right `right` is denied on the record `id`; a denial shows the no-access dialog.
+bool refusedOn(const QString &right, qint64 id);
+
+// The cheque and payment editors' parts.
+// A text holder owned by `page` for each field name, holding its first text.
+QHash<QString, TextController *> texts(QObject *page, const QList<QPair<QString, QString>> &start);
+// Whether the user lacks the right `right` on the record `id`; a refused editor shows only the
+// no-permission page in its column.
+bool refusedPage(QVBoxLayout *column, const QString &right, qint64 id);
+// A text field of an editor on `text`, named `name`; `more` sets the rest of its options.
+MyEditText *field(TextController *text, const QString &name, const QString &label,
+                  const std::function<void(MyEditTextOptions &)> &more);
+// The record's editable picture (size 100), the file of `prefix` and the record's id.
+MyImageView *picture(const QString &prefix, qint64 recordId);
+// A side's person, read-only with the person's picture; a tap runs onTap (the picker).
+MyEditText *personField(TextController *text, const QString &name, const QString &label, qint64 personId,
+                        std::optional<bool> autoFocus, std::function<void()> onTap);
+// "اطلاعات بیشتر", up to 1000 characters.
+MyEditText *infoField(TextController *text, const QString &name);
+// The editor's frame: the picture at the top, the sections and the save button calling `save`.
+QWidget *editorFrame(QWidget *page, MyImageView *picture, const QList<QWidget *> &sections, std::function<void()> save,
+                     const QString &title);
+// The editor's save: `store` writes the record with its picture and answers its id (a failure
+// keeps the editor as it was); the editor closes and a new record that is no draft shows the
+// change dialog of `table`.
+void saveAndClose(QWidget *page, MyImageView *picture, bool isNew, bool draft, const QString &table,
+                  const std::function<qint64(Img::TakenPicture *)> &store);
+// The holder, movement and cost editors' save: `store` writes the record with the picture and
+// answers its id (a failure shows "خطا" with its reason through `write` and keeps the editor);
+// then the picture is kept, `stored` gets the id, the editor closes and a new record shows the
+// change dialog of `table`.
+void writeAndClose(QWidget *page, MyImageView *picture, bool isNew, const QString &table,
+                   const std::function<qint64(Img::TakenPicture *)> &store, const std::function<void(qint64)> &stored);
 
 } // namespace TreasuryPage
