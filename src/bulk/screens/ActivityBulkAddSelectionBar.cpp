@@ -19,6 +19,7 @@
 #include "records/Store.h"
 #include "ui/MyCheckBox.h"
 #include "ui/MyPopup.h"
+#include "ui/grid/GridBulkHead.h"
 #include "ui/grid/GridBulkStrip.h"
 #include "ui/grid/GridView.h"
 
@@ -141,18 +142,18 @@ void ActivityBulkAdd::setupSelection()
     close->setIcon(MyIcons::icon(MyIcons::Kind::Close, MyColors::text_gray(), 18));
     close->setToolTip(QStringLiteral("لغو انتخاب"));
     close->setAutoRaise(true);
-    head->addButton(bin);
-    head->addButton(close);
+    head->addDelete(bin);
+    head->addClose(close);
     head->isCollapsed = [this] { return m_view && m_view->collapsed(); };
     m_bulkHead = head;
-    connect(head->apply(), &QPushButton::clicked, this, [this] {
+    connect(head, &GridBulkHead::applyClicked, this, [this] {
         _stopEdit();
         m_state->_applyBulk();
         m_bulkKeys.clear(); // the bar was emptied
         _syncBulkBar();
     });
-    connect(bin, &QToolButton::clicked, this, [this] { _askDeleteSelected(); });
-    connect(close, &QToolButton::clicked, this, [this] { m_state->_clearSelection(); });
+    connect(head, &GridBulkHead::deleteClicked, this, [this] { _askDeleteSelected(); });
+    connect(head, &GridBulkHead::closeClicked, this, [this] { m_state->_clearSelection(); });
     m_view->bulkStrip()->setHead(head);
 
     QHeaderView *corner = m_view->names()->horizontalHeader();
