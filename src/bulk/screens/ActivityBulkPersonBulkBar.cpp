@@ -11,7 +11,6 @@
 #include "ui/MyCheckBox.h"
 #include "ui/grid/GridBulkHead.h"
 #include "ui/grid/GridBulkStrip.h"
-#include "ui/grid/GridColumnMenu.h"
 #include "ui/grid/GridView.h"
 
 #include <QEvent>
@@ -48,11 +47,7 @@ private:
 void ActivityBulkPerson::installRowTools()
 {
     // The column menu from a click or a right click on a column's header.
-    QHeaderView *header = m_view->body()->horizontalHeader();
-    header->setToolTip(QStringLiteral("ابزارهای ستون"));
-    GridColumnMenu::install(header, this, [this](int section) {
-        if (section < 0 || section >= m_model->columnCount())
-            return;
+    m_view->setHeaderMenu([this](int section, const QPoint &) {
         if (const std::optional<BPColumn> c = BPColumns::byKey(m_model->column(section).key))
             _columnMenu(*c);
     });
