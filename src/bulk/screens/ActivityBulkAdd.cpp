@@ -12,6 +12,7 @@
 #include "core/grid/BEStyle.h"
 #include "core/grid/BPText.h"
 #include "core/grid/GridModel.h"
+#include "core/grid/GridNameEntryModel.h"
 #include "core/grid/GridNoticeQueue.h"
 #include "core/grid/GridPictures.h"
 #include "core/grid/GridValidationMarks.h"
@@ -49,55 +50,15 @@ std::optional<BAColumn> baColumnOf(const GridColumn &c) { return BAColumns::byKe
 bool baIsUnitColumn(const BAColumn &c) { return c.key == QLatin1String("unit") || c.key == QLatin1String("unit_sub"); }
 
 // The frozen name column: one editable name per shown row, after the grid model's rows.
-class BANameModel : public QAbstractTableModel
+GridNameEntryModel::Source baNameSource(_ActivityBulkAddState *s)
 {
-public:
-    BANameModel(_ActivityBulkAddState *state, GridModel *grid, QObject *parent)
-        : QAbstractTableModel(parent), m_state(state), m_grid(grid)
-    {
-        connect(grid, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
-        connect(grid, &QAbstractItemModel::modelReset, this, [this] { endResetModel(); });
-        connect(grid, &QAbstractItemModel::rowsAboutToBeInserted, this,
-                [this](const QModelIndex &, int first, int last) { beginInsertRows({}, first, last); });
-        connect(grid, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
-        connect(grid, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &tl, const QModelIndex &br) {
-            emit dataChanged(index(tl.row(), 0), index(br.row(), 0));
-        });
-    }
-    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : m_grid->rowCount(); }
-    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 1; }
-    BARow *rowAt(int viewRow) const
-    {
-        const int r = m_grid->gridRow(viewRow);
-        return r >= 0 && r < m_state->rowCount() ? m_state->row(r) : nullptr;
-    }
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        BARow *row = index.isValid() ? rowAt(index.row()) : nullptr;
-        if (!row)
-            return {};
-        if (role == Qt::DisplayRole || role == Qt::EditRole || role == GridModel::EntryRole)
-            return m_state->_raw(*row, m_state->_nameColumn);
-        if (role == GridModel::RowKeyRole)
-            return row->key();
-        return {};
-    }
-    Qt::ItemFlags flags(const QModelIndex &index) const override
-    {
-        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable : Qt::NoItemFlags;
-    }
-    bool setData(const QModelIndex &, const QVariant &, int) override { return false; } // written live
-    QVariant headerData(int, Qt::Orientation orientation, int role) const override
-    {
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
-            return m_state->_nameColumn.title;
-        return {};
-    }
-
-private:
-    _ActivityBulkAddState *m_state;
-    GridModel *m_grid;
-};
+    GridNameEntryModel::Source source;
+    source.rowCount = [s] { return s->rowCount(); };
+    source.name = [s](int r) { return s->_raw(*s->row(r), s->_nameColumn); };
+    source.rowKey = [s](int r) { return s->row(r)->key(); };
+    source.title = [s] { return s->_nameColumn.title; };
+    return source;
+}
 
 // Rows get the selected tint or the odd-row tint; the name sits in the same tile as the cells,
 // after the row's number.
@@ -581,7 +542,7 @@ ActivityBulkAdd::ActivityBulkAdd(int startRows, QWidget *parent)
     QTableView *body = m_view->body();
     body->setItemDelegate(new BACellDelegate(this, m_view, m_model));
     QTableView *names = m_view->names();
-    names->setModel(new BANameModel(m_state, m_model, this));
+    names->setModel(new GridNameEntryModel(m_model, baNameSource(m_state), this));
     names->setItemDelegate(new BANameDelegate(this, m_view));
     names->setEditTriggers(QAbstractItemView::NoEditTriggers);
     names->horizontalHeader()->setStretchLastSection(true);

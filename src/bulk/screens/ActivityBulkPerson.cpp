@@ -15,6 +15,7 @@
 #include "core/grid/BEStyle.h"
 #include "core/grid/BPText.h"
 #include "core/grid/GridModel.h"
+#include "core/grid/GridNameEntryModel.h"
 #include "ui/CommonUi.h"
 #include "ui/MyPopup.h"
 #include "ui/grid/GridCellDelegate.h"
@@ -51,55 +52,15 @@ namespace {
 std::optional<BPColumn> bpColumnOf(const GridColumn &c) { return BPColumns::byKey(c.key); }
 
 // The frozen name column: one name per shown row, after the grid model's rows.
-class BPNameModel : public QAbstractTableModel
+GridNameEntryModel::Source bpNameSource(_ActivityBulkPersonState *s)
 {
-public:
-    BPNameModel(_ActivityBulkPersonState *state, GridModel *grid, QObject *parent)
-        : QAbstractTableModel(parent), m_state(state), m_grid(grid)
-    {
-        connect(grid, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
-        connect(grid, &QAbstractItemModel::modelReset, this, [this] { endResetModel(); });
-        connect(grid, &QAbstractItemModel::rowsAboutToBeInserted, this,
-                [this](const QModelIndex &, int first, int last) { beginInsertRows({}, first, last); });
-        connect(grid, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
-        connect(grid, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &tl, const QModelIndex &br) {
-            emit dataChanged(index(tl.row(), 0), index(br.row(), 0));
-        });
-    }
-    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : m_grid->rowCount(); }
-    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 1; }
-    BPRow *rowAt(int viewRow) const
-    {
-        const int r = m_grid->gridRow(viewRow);
-        return r >= 0 && r < m_state->rowCount() ? m_state->row(r) : nullptr;
-    }
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        BPRow *row = index.isValid() ? rowAt(index.row()) : nullptr;
-        if (!row)
-            return {};
-        if (role == Qt::DisplayRole || role == Qt::EditRole || role == GridModel::EntryRole)
-            return m_state->_typed(*row, m_state->_nameColumn);
-        if (role == GridModel::RowKeyRole)
-            return row->key;
-        return {};
-    }
-    Qt::ItemFlags flags(const QModelIndex &index) const override
-    {
-        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable : Qt::NoItemFlags;
-    }
-    bool setData(const QModelIndex &, const QVariant &, int) override { return false; } // written live
-    QVariant headerData(int, Qt::Orientation orientation, int role) const override
-    {
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
-            return m_state->_nameColumn.title;
-        return {};
-    }
-
-private:
-    _ActivityBulkPersonState *m_state;
-    GridModel *m_grid;
-};
+    GridNameEntryModel::Source source;
+    source.rowCount = [s] { return s->rowCount(); };
+    source.name = [s](int r) { return s->_typed(*s->row(r), s->_nameColumn); };
+    source.rowKey = [s](int r) { return s->row(r)->key; };
+    source.title = [s] { return s->_nameColumn.title; };
+    return source;
+}
 
 void bpPaintRowBackground(QPainter *p, const QRect &r, int viewRow, bool selected)
 {
@@ -357,7 +318,7 @@ ActivityBulkPerson::ActivityBulkPerson(const QList<qint64> &ids, int startRows, 
     body->setObjectName(QStringLiteral("bulk_person_table"));
     body->setItemDelegate(new BPCellDelegate(this, m_view, m_model));
     QTableView *names = m_view->names();
-    names->setModel(new BPNameModel(m_state, m_model, this));
+    names->setModel(new GridNameEntryModel(m_model, bpNameSource(m_state), this));
     names->setEditTriggers(QAbstractItemView::NoEditTriggers);
     names->horizontalHeader()->setStretchLastSection(true);
     // Rows are chosen one by one here: the kit's block keys stand down; Delete empties the
