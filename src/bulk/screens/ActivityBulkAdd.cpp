@@ -338,6 +338,7 @@ public:
         : GridCellDelegate(view, model), m_page(page), m_view(view), m_grid(model)
     {
         insetY = 7;
+        continueBelow = [page](int row, int col) { page->continueBelow(row, col); };
     }
 
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -388,22 +389,6 @@ public:
         return w;
     }
     void setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &) const override { }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (qobject_cast<GridCellEditor *>(watched) && event->type() == QEvent::KeyPress) {
-            auto *key = static_cast<QKeyEvent *>(event);
-            const QModelIndex c = m_view->body()->currentIndex();
-            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & Qt::ShiftModifier)
-                && c.isValid() && m_grid->nextOpenRow(c.row(), c.column()) < 0) {
-                const bool handled = GridCellDelegate::eventFilter(watched, event);
-                m_page->continueBelow(c.row(), c.column());
-                return handled;
-            }
-        }
-        return GridCellDelegate::eventFilter(watched, event);
-    }
 
 private:
     ActivityBulkAdd *m_page;

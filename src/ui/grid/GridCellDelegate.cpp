@@ -10,6 +10,7 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QTableView>
 #include <QTextOption>
 
 GridCellDelegate::GridCellDelegate(GridView *view, GridModel *model)
@@ -227,9 +228,13 @@ bool GridCellDelegate::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             const bool up = key->modifiers() & Qt::ShiftModifier;
+            const QModelIndex c = m_view->body()->currentIndex();
+            const bool last = continueBelow && !up && c.isValid() && m_model->nextOpenRow(c.row(), c.column()) < 0;
             emit commitData(edit);
             emit closeEditor(edit, QAbstractItemDelegate::NoHint);
             m_view->focusNext(up);
+            if (last)
+                continueBelow(c.row(), c.column());
             return true;
         }
         if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {

@@ -4,6 +4,8 @@
 #include <QPixmap>
 #include <QStyledItemDelegate>
 
+#include <functional>
+
 class GridModel;
 class GridView;
 
@@ -28,6 +30,9 @@ public:
     int insetX = 3;
     int insetY = 6;
     bool showOld = false;
+    // When set, Enter (not Shift+Enter) in a column's last open cell closes the editor as ever,
+    // then calls it with that cell: the grid goes on in a row that is yet to come.
+    std::function<void(int row, int col)> continueBelow;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
