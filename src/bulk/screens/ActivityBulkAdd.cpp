@@ -444,13 +444,7 @@ GridConfig baGridConfig(_ActivityBulkAddState *s)
             return BEStyle::bgCellError();
         return s->_raw(row, *c).trimmed().isEmpty() ? MyColors::bg_gray() : BEStyle::fieldChanged();
     };
-    cfg.rowHeight = 48;
-    cfg.headerHeight = 44;
-    cfg.nameWidth = 260;
-    cfg.nameWidthNarrow = 170;
-    cfg.nameWidthCollapsed = 74;
-    cfg.collapseAbove = 30;
-    cfg.rowIntoView = GridConfig::RowIntoView::Third;
+    cfg.useEntrySizes();
     return cfg;
 }
 

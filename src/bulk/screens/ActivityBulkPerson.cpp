@@ -217,13 +217,7 @@ GridConfig bpGridConfig(_ActivityBulkPersonState *s)
         const std::optional<BPColumn> c = bpColumnOf(gc);
         return c ? s->_display(*c, s->_effective(*s->row(r), *c)) : QString();
     };
-    cfg.rowHeight = 48;
-    cfg.headerHeight = 44;
-    cfg.nameWidth = 260;
-    cfg.nameWidthNarrow = 170;
-    cfg.nameWidthCollapsed = 74;
-    cfg.collapseAbove = 30;
-    cfg.rowIntoView = GridConfig::RowIntoView::Third;
+    cfg.useEntrySizes();
     return cfg;
 }
 
