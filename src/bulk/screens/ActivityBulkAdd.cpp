@@ -476,14 +476,7 @@ ActivityBulkAdd::ActivityBulkAdd(int startRows, QWidget *parent)
     m_denied = Access::isDeny(QStringLiteral("add_product"), 0);
     _appBar();
     if (m_denied) {
-        QWidget *no = Common::noPermissionUi();
-        no->setObjectName(QStringLiteral("noPermission"));
-        // Its Esc would close the view alone; here Esc leaves the page as the back arrow does.
-        for (QShortcut *sc : no->findChildren<QShortcut *>())
-            if (sc->key() == QKeySequence(Qt::Key_Escape))
-                sc->setEnabled(false);
-        setBody(no);
-        setHasColumns(true);
+        showNoPermission();
         return;
     }
 
@@ -610,25 +603,13 @@ ActivityBulkAdd::ActivityBulkAdd(int startRows, QWidget *parent)
     m_tint->hide();
     setAcceptDrops(true);
 
-    m_empty = new QLabel(
+    m_empty = makeEmptyNote(
         QStringLiteral(
             "ردیف‌ها را تکمیل کنید یا داده‌ها را از اکسل وارد کنید."),
         m_body);
     m_empty->setObjectName(QStringLiteral("bulkAddEmpty"));
-    m_empty->setAlignment(Qt::AlignCenter);
-    QPalette ep = m_empty->palette();
-    ep.setColor(QPalette::WindowText, MyColors::text_gray());
-    m_empty->setPalette(ep);
-    m_empty->hide();
 
-    m_addRow = new QToolButton(m_body);
-    m_addRow->setObjectName(QStringLiteral("addRowButton"));
-    m_addRow->setToolTip(QStringLiteral("ردیف جدید"));
-    m_addRow->setIcon(MyIcons::icon(MyIcons::Kind::Add, MyColors::textOn(MyColors::color_attention()), 22));
-    m_addRow->setIconSize({22, 22});
-    m_addRow->setFixedSize(44, 44);
-    m_addRow->setStyleSheet(QStringLiteral("QToolButton{background:%1;border:none;border-radius:22px;}")
-                                .arg(MyColors::color_attention().name()));
+    m_addRow = makeAddRowButton(m_body);
     connect(m_addRow, &QToolButton::clicked, this, [this] { m_state->_addRows(1); });
 
     connect(m_state, &_ActivityBulkAddState::filledCountChanged, this, [this] { updateBar(); });

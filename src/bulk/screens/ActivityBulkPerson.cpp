@@ -265,14 +265,7 @@ ActivityBulkPerson::ActivityBulkPerson(const QList<qint64> &ids, int startRows, 
     if (m_denied) {
         for (QToolButton *b : {searchButton(), saveButton(), undoButton(), redoButton(), moreButton()})
             b->hide();
-        QWidget *no = Common::noPermissionUi();
-        no->setObjectName(QStringLiteral("noPermission"));
-        // Its Esc would close the view alone; here Esc leaves the page as the back arrow does.
-        for (QShortcut *sc : no->findChildren<QShortcut *>())
-            if (sc->key() == QKeySequence(Qt::Key_Escape))
-                sc->setEnabled(false);
-        setBody(no);
-        setHasColumns(true);
+        showNoPermission();
         return;
     }
 
@@ -329,23 +322,11 @@ ActivityBulkPerson::ActivityBulkPerson(const QList<qint64> &ids, int startRows, 
     installRowTools();
     setupMedia();
 
-    m_empty = new QLabel(QStringLiteral("ردیف‌ها را پر کن یا از اکسل بچسبان"), m_body);
+    m_empty = makeEmptyNote(QStringLiteral("ردیف‌ها را پر کن یا از اکسل بچسبان"), m_body);
     m_empty->setObjectName(QStringLiteral("bulkPersonEmpty"));
-    m_empty->setAlignment(Qt::AlignCenter);
-    QPalette ep = m_empty->palette();
-    ep.setColor(QPalette::WindowText, MyColors::text_gray());
-    m_empty->setPalette(ep);
-    m_empty->hide();
 
     if (!m_state->_isEdit()) {
-        m_addRow = new QToolButton(m_body);
-        m_addRow->setObjectName(QStringLiteral("addRowButton"));
-        m_addRow->setToolTip(QStringLiteral("ردیف جدید"));
-        m_addRow->setIcon(MyIcons::icon(MyIcons::Kind::Add, MyColors::textOn(MyColors::color_attention()), 22));
-        m_addRow->setIconSize({22, 22});
-        m_addRow->setFixedSize(44, 44);
-        m_addRow->setStyleSheet(QStringLiteral("QToolButton{background:%1;border:none;border-radius:22px;}")
-                                    .arg(MyColors::color_attention().name()));
+        m_addRow = makeAddRowButton(m_body);
         connect(m_addRow, &QToolButton::clicked, this, [this] { m_state->_addRows(1); });
     }
 
