@@ -798,12 +798,7 @@ void ActivityBulkAdd::_stopEdit()
 {
     if (!m_view)
         return;
-    for (QTableView *t : {m_view->body(), m_view->names()}) {
-        const QModelIndex c = t->currentIndex();
-        if (QWidget *editor = c.isValid() ? t->indexWidget(c) : nullptr)
-            QMetaObject::invokeMethod(t, "closeEditor", Q_ARG(QWidget *, editor),
-                                      Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
-    }
+    m_view->closeEditors();
     m_state->_editing.clear();
 }
 
@@ -984,35 +979,13 @@ void ActivityBulkAdd::repaintCell(BARow *row, const QString &columnKey)
 
 void ActivityBulkAdd::continueBelow(int viewRow, int viewCol)
 {
-    QPointer<ActivityBulkAdd> self(this);
-    const bool names = viewCol < 0;
-    const auto go = [self, viewRow, viewCol, names] {
-        if (!self || self->m_model->rowCount() <= viewRow + 1)
-            return;
-        if (names)
-            self->startNameEdit(viewRow + 1);
-        else if (self->m_model->nextOpenRow(viewRow, viewCol) >= 0)
-            self->m_view->startEdit(self->m_model->nextOpenRow(viewRow, viewCol), viewCol);
-    };
-    if (viewRow + 1 < m_model->rowCount()) {
-        QTimer::singleShot(0, this, go);
-        return;
-    }
     // The last shown row: a tail row may join, and the editor continues there after the frame.
-    m_state->_ensureTail();
-    QTimer::singleShot(0, this, go);
+    if (viewRow + 1 >= m_model->rowCount())
+        m_state->_ensureTail();
+    m_view->editBelowLater(viewRow, viewCol);
 }
 
-void ActivityBulkAdd::startNameEdit(int viewRow)
-{
-    QTableView *names = m_view->names();
-    const QModelIndex i = names->model()->index(viewRow, 0);
-    if (!i.isValid())
-        return;
-    m_view->ensureRowVisible(viewRow);
-    names->setCurrentIndex(i);
-    names->edit(i);
-}
+void ActivityBulkAdd::startNameEdit(int viewRow) { m_view->startNameEdit(viewRow); }
 
 void ActivityBulkAdd::clearTypedCell(int viewRow, int viewCol)
 {

@@ -742,12 +742,7 @@ void ActivityBulkPerson::_stopEdit()
 {
     if (!m_view)
         return;
-    for (QTableView *t : {m_view->body(), m_view->names()}) {
-        const QModelIndex c = t->currentIndex();
-        if (QWidget *editor = c.isValid() ? t->indexWidget(c) : nullptr)
-            QMetaObject::invokeMethod(t, "closeEditor", Q_ARG(QWidget *, editor),
-                                      Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
-    }
+    m_view->closeEditors();
     m_state->_editing.clear();
 }
 
@@ -866,31 +861,12 @@ void ActivityBulkPerson::repaintCell(BPRow *row, const QString &columnKey)
 
 void ActivityBulkPerson::continueBelow(int viewRow, int viewCol)
 {
-    QPointer<ActivityBulkPerson> self(this);
-    const bool names = viewCol < 0;
-    const auto go = [self, viewRow, viewCol, names] {
-        if (!self || self->m_model->rowCount() <= viewRow + 1)
-            return;
-        if (names)
-            self->startNameEdit(viewRow + 1);
-        else if (self->m_model->nextOpenRow(viewRow, viewCol) >= 0)
-            self->m_view->startEdit(self->m_model->nextOpenRow(viewRow, viewCol), viewCol);
-    };
     if (viewRow + 1 >= m_model->rowCount())
         m_state->_ensureTail(); // the last shown row: a tail row may join (add mode)
-    QTimer::singleShot(0, this, go);
+    m_view->editBelowLater(viewRow, viewCol);
 }
 
-void ActivityBulkPerson::startNameEdit(int viewRow)
-{
-    QTableView *names = m_view->names();
-    const QModelIndex i = names->model()->index(viewRow, 0);
-    if (!i.isValid())
-        return;
-    m_view->ensureRowVisible(viewRow);
-    names->setCurrentIndex(i);
-    names->edit(i);
-}
+void ActivityBulkPerson::startNameEdit(int viewRow) { m_view->startNameEdit(viewRow); }
 
 bool ActivityBulkPerson::eventFilter(QObject *watched, QEvent *event)
 {

@@ -510,6 +510,38 @@ void GridView::startEdit(int row, int col)
     m_body->edit(i);
 }
 
+void GridView::startNameEdit(int row)
+{
+    const QModelIndex i = m_names->model()->index(row, 0);
+    if (!i.isValid())
+        return;
+    ensureRowVisible(row);
+    m_names->setCurrentIndex(i);
+    m_names->edit(i);
+}
+
+void GridView::editBelowLater(int row, int col)
+{
+    QTimer::singleShot(0, this, [this, row, col] {
+        if (m_model->rowCount() <= row + 1)
+            return;
+        if (col < 0)
+            startNameEdit(row + 1);
+        else if (m_model->nextOpenRow(row, col) >= 0)
+            startEdit(m_model->nextOpenRow(row, col), col);
+    });
+}
+
+void GridView::closeEditors()
+{
+    for (QTableView *t : {m_body, m_names}) {
+        const QModelIndex c = t->currentIndex();
+        if (QWidget *editor = c.isValid() ? t->indexWidget(c) : nullptr)
+            QMetaObject::invokeMethod(t, "closeEditor", Q_ARG(QWidget *, editor),
+                                      Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+    }
+}
+
 void GridView::ensureRowVisible(int row)
 {
     QScrollBar *v = m_body->verticalScrollBar();

@@ -70,6 +70,13 @@ public:
     QRect selectedBlock() const;
     bool editing() const;
     void startEdit(int row, int col);
+    // Opens the editor of a shown row's name, brought into view (a grid whose names are typed).
+    void startNameEdit(int row);
+    // After the frame, the editor below: the next open cell down the column, or the next row's
+    // name for a column of -1; nothing where the shown rows end.
+    void editBelowLater(int row, int col);
+    // Closes an open editor of the cells or of the names.
+    void closeEditors();
     // Scrolls the row into view by the grid's rule.
     void ensureRowVisible(int row);
 
