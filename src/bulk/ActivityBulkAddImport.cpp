@@ -5,6 +5,7 @@
 
 #include "bulk/BAText.h"
 
+#include "core/grid/GridStateTools.h"
 #include "core/G.h"
 #include "core/ImageDecode.h"
 #include "core/InstallSettings.h"
@@ -75,24 +76,14 @@ QString baImportGrouped(const QString &text)
 
 void _ActivityBulkAddState::_pasteFromExcel()
 {
-    if (!_importUi.readClipboard)
-        return;
-    QPointer<_ActivityBulkAddState> self(this);
-    _importUi.readClipboard([self](const std::optional<BAImportResult> &result) {
-        if (self)
-            self->_applyImport(result);
-    });
+    if (_importUi.readClipboard)
+        _importUi.readClipboard(GridStateTools::answerTo(this, &_ActivityBulkAddState::_applyImport));
 }
 
 void _ActivityBulkAddState::_importFile(const QString &file)
 {
-    if (!_importUi.readFile)
-        return;
-    QPointer<_ActivityBulkAddState> self(this);
-    _importUi.readFile(file, [self](const std::optional<BAImportResult> &result) {
-        if (self)
-            self->_applyImport(result);
-    });
+    if (_importUi.readFile)
+        _importUi.readFile(file, GridStateTools::answerTo(this, &_ActivityBulkAddState::_applyImport));
 }
 
 void _ActivityBulkAddState::_applyImport(const std::optional<BAImportResult> &result)
@@ -116,11 +107,12 @@ void _ActivityBulkAddState::_applyImport(const std::optional<BAImportResult> &re
             s._rows.clear();
             s._selected.clear();
         } else {
-            while (!s._rows.empty() && !s._isRowFilled(*s._rows.back())) {
-                s._dropRowData(*s._rows.back());
-                s._selected.remove(s._rows.back()->key());
-                s._rows.pop_back();
-            }
+            GridStateTools::dropTrailing(
+                s._rows, [&s](const BARow &row) { return !s._isRowFilled(row); },
+                [&s](const BARow &row) {
+                    s._dropRowData(row);
+                    s._selected.remove(row.key());
+                });
         }
         s.m_byKey.clear();
         // The new rows' ids, drawn in one unit of work: one database lock for all the draws in

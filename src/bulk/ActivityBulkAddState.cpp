@@ -6,6 +6,7 @@
 #include "bulk/BEKeyValue.h"
 #include "bulk/BulkEditPickers.h"
 
+#include "core/grid/GridStateTools.h"
 #include "core/Test.h"
 #include "core/grid/BEThousandFormatter.h"
 #include "core/grid/BulkNumPadTools.h"
@@ -83,13 +84,7 @@ void _ActivityBulkAddState::initState()
             _columns.append(c);
 }
 
-int _ActivityBulkAddState::indexOf(const BARow *row) const
-{
-    for (size_t i = 0; i < _rows.size(); ++i)
-        if (_rows[i].get() == row)
-            return int(i);
-    return -1;
-}
+int _ActivityBulkAddState::indexOf(const BARow *row) const { return GridStateTools::indexOf(_rows, row); }
 
 BARow *_ActivityBulkAddState::rowByKey(const QString &key) const
 {
@@ -291,10 +286,7 @@ bool _ActivityBulkAddState::_isRowFilled(const BARow &row) const
 
 bool _ActivityBulkAddState::anyRowFilled() const
 {
-    for (const auto &r : _rows)
-        if (_isRowFilled(*r))
-            return true;
-    return false;
+    return GridStateTools::anyOf(_rows, [this](const BARow &r) { return _isRowFilled(r); });
 }
 
 bool _ActivityBulkAddState::_hasName(const BARow &row) const { return !_raw(row, _nameColumn).trimmed().isEmpty(); }
@@ -453,10 +445,7 @@ void _ActivityBulkAddState::_dropRowData(const BARow &row)
         _recount();
 }
 
-QString _ActivityBulkAddState::normaliseQuery(const QString &search)
-{
-    return BulkNumPadTools::toEn(search.trimmed().toLower());
-}
+QString _ActivityBulkAddState::normaliseQuery(const QString &search) { return GridStateTools::normaliseQuery(search); }
 
 bool _ActivityBulkAddState::matches(const BARow &row, const QString &q) const
 {
@@ -469,15 +458,8 @@ bool _ActivityBulkAddState::matches(const BARow &row, const QString &q) const
 
 const QList<BARow *> &_ActivityBulkAddState::_visible()
 {
-    if (!_visibleStale)
-        return _visibleCache;
-    const QString q = normaliseQuery(_search);
-    _visibleCache.clear();
-    for (const auto &r : _rows)
-        if (matches(*r, q))
-            _visibleCache.append(r.get());
-    _visibleStale = false;
-    return _visibleCache;
+    return GridStateTools::visible(_rows, _search, _visibleCache, _visibleStale,
+                                   [this](const BARow &r, const QString &q) { return matches(r, q); });
 }
 
 void _ActivityBulkAddState::setSearch(const QString &search)

@@ -1,6 +1,7 @@
 #include "bulk/ActivityBulkPersonState.h"
 
 #include "account/Access.h"
+#include "core/grid/GridStateTools.h"
 #include "core/grid/BEThousandFormatter.h"
 #include "bulk/BulkPersonPickers.h"
 #include "core/grid/BPPickers.h"
@@ -87,13 +88,7 @@ const QList<BPColumn> &_ActivityBulkPersonState::_allColumns()
     return *_allColumnsCache;
 }
 
-int _ActivityBulkPersonState::indexOf(const BPRow *row) const
-{
-    for (size_t i = 0; i < _rows.size(); ++i)
-        if (_rows[i].get() == row)
-            return int(i);
-    return -1;
-}
+int _ActivityBulkPersonState::indexOf(const BPRow *row) const { return GridStateTools::indexOf(_rows, row); }
 
 BPRow *_ActivityBulkPersonState::rowByKey(const QString &key) const
 {
@@ -384,10 +379,7 @@ bool _ActivityBulkPersonState::_isRowFilled(const BPRow &row) const
 
 bool _ActivityBulkPersonState::anyRowFilled() const
 {
-    for (const auto &r : _rows)
-        if (_isRowFilled(*r))
-            return true;
-    return false;
+    return GridStateTools::anyOf(_rows, [this](const BPRow &r) { return _isRowFilled(r); });
 }
 
 void _ActivityBulkPersonState::_ensureTail()
@@ -580,7 +572,7 @@ void _ActivityBulkPersonState::_setPicture(BPRow &row, const QByteArray &bytes)
 
 QString _ActivityBulkPersonState::normaliseQuery(const QString &search)
 {
-    return BulkNumPadTools::toEn(search.trimmed().toLower());
+    return GridStateTools::normaliseQuery(search);
 }
 
 bool _ActivityBulkPersonState::matches(const BPRow &row, const QString &q) const
@@ -594,15 +586,8 @@ bool _ActivityBulkPersonState::matches(const BPRow &row, const QString &q) const
 
 const QList<BPRow *> &_ActivityBulkPersonState::_visible()
 {
-    if (!_visibleStale)
-        return _visibleCache;
-    const QString q = normaliseQuery(_search);
-    _visibleCache.clear();
-    for (const auto &r : _rows)
-        if (matches(*r, q))
-            _visibleCache.append(r.get());
-    _visibleStale = false;
-    return _visibleCache;
+    return GridStateTools::visible(_rows, _search, _visibleCache, _visibleStale,
+                                   [this](const BPRow &r, const QString &q) { return matches(r, q); });
 }
 
 void _ActivityBulkPersonState::setSearch(const QString &search)

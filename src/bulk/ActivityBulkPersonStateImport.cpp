@@ -2,6 +2,7 @@
 // question before replacing rows, and the result's rows written into the grid as one undo step.
 #include "bulk/ActivityBulkPersonState.h"
 
+#include "core/grid/GridStateTools.h"
 #include "core/grid/BPText.h"
 #include "db/DB.h"
 
@@ -29,13 +30,8 @@ void _ActivityBulkPersonState::_pasteFromExcel()
         emit notice(bpStateImportEditOnly());
         return;
     }
-    if (!_importUi.readClipboard)
-        return;
-    QPointer<_ActivityBulkPersonState> self(this);
-    _importUi.readClipboard([self](const std::optional<BPImportResult> &result) {
-        if (self)
-            self->_applyImport(result);
-    });
+    if (_importUi.readClipboard)
+        _importUi.readClipboard(GridStateTools::answerTo(this, &_ActivityBulkPersonState::_applyImport));
 }
 
 void _ActivityBulkPersonState::_importFile(const QString &file)
@@ -44,13 +40,8 @@ void _ActivityBulkPersonState::_importFile(const QString &file)
         emit notice(bpStateImportEditOnly());
         return;
     }
-    if (!_importUi.readFile)
-        return;
-    QPointer<_ActivityBulkPersonState> self(this);
-    _importUi.readFile(file, [self](const std::optional<BPImportResult> &result) {
-        if (self)
-            self->_applyImport(result);
-    });
+    if (_importUi.readFile)
+        _importUi.readFile(file, GridStateTools::answerTo(this, &_ActivityBulkPersonState::_applyImport));
 }
 
 void _ActivityBulkPersonState::_applyImport(const std::optional<BPImportResult> &result)
@@ -71,11 +62,12 @@ void _ActivityBulkPersonState::_applyImport(const std::optional<BPImportResult> 
             s._rows.clear();
             s._selected.clear();
         } else {
-            while (!s._rows.empty() && !s._isRowFilled(*s._rows.back())) {
-                s._dropRowData(*s._rows.back());
-                s._selected.remove(s._rows.back()->key);
-                s._rows.pop_back();
-            }
+            GridStateTools::dropTrailing(
+                s._rows, [&s](const BPRow &row) { return !s._isRowFilled(row); },
+                [&s](const BPRow &row) {
+                    s._dropRowData(row);
+                    s._selected.remove(row.key);
+                });
         }
         s.m_byKey.clear();
 
