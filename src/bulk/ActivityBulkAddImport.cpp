@@ -4,6 +4,7 @@
 #include "bulk/ActivityBulkAddState.h"
 
 #include "bulk/BAText.h"
+#include "bulk/BulkIdDraws.h"
 
 #include "core/grid/GridStateTools.h"
 #include "core/G.h"
@@ -121,22 +122,10 @@ void _ActivityBulkAddState::_applyImport(const std::optional<BAImportResult> &re
         const int wanted = int(qMin<qsizetype>(r.rows.size(), room));
         QList<qint64> ids;
         ids.reserve(wanted);
-        bool unit = false;
-        try {
-            DB::begin();
-            unit = true;
-        } catch (const std::exception &e) {
-            qDebug().noquote() << QStringLiteral("_ActivityBulkAddState._applyImport : ") + QString::fromUtf8(e.what());
-        }
+        BulkIdDraws draws(QStringLiteral("_ActivityBulkAddState._applyImport"));
         for (int i = 0; i < wanted; ++i)
             ids.append(s._newId(false));
-        if (unit) {
-            try {
-                DB::commit();
-            } catch (const std::exception &) {
-                DB::rollback();
-            }
-        }
+        draws.finish();
         int added = 0;
         QSet<QString> keys;
         // Each key's column and its place in the cell store, looked up once for the whole import.

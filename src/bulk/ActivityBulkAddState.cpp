@@ -5,6 +5,7 @@
 #include "bulk/BAValidation.h"
 #include "bulk/BEKeyValue.h"
 #include "bulk/BulkEditPickers.h"
+#include "bulk/BulkIdDraws.h"
 
 #include "core/grid/GridStateTools.h"
 #include "core/Test.h"
@@ -119,13 +120,7 @@ QString _ActivityBulkAddState::_ck(const BARow &row, const BAColumn &column)
 
 QString _ActivityBulkAddState::_raw(const BARow &row, const BAColumn &column) const
 {
-    const int r = _store.findRow(row.key());
-    const int c = _store.findColumn(column.key);
-    if (r < 0 || c < 0)
-        return QString();
-    if (column.isTextValue())
-        return _store.typed(r, c);
-    return _store.picked(r, c).value_or(QString());
+    return _store.entry(row.key(), column.key, column.isTextValue());
 }
 
 QString _ActivityBulkAddState::_rawKey(const BARow &row, const QString &columnKey) const
@@ -326,18 +321,8 @@ qint64 _ActivityBulkAddState::_newId(bool sku)
 {
     // Variants draw against sku_id: a variant id is looked up, and its picture named, by it.
     const QString table = sku ? QStringLiteral("sku") : QStringLiteral("product");
-    for (int i = 0; i < 12; ++i) {
-        qint64 id = 0;
-        try {
-            id = DB::generateRandomNumber(table);
-        } catch (const std::exception &) {
-            id = 0;
-        }
-        if (id > 0 && !_usedIds.contains(id)) {
-            _usedIds.insert(id);
-            return id;
-        }
-    }
+    if (const qint64 drawn = BulkIdDraws::drawFresh(table, _usedIds))
+        return drawn;
     const qint64 id = QDateTime::currentMSecsSinceEpoch() + qint64(_rows.size());
     _usedIds.insert(id);
     return id;

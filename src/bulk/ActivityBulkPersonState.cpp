@@ -3,6 +3,7 @@
 #include "account/Access.h"
 #include "core/grid/GridStateTools.h"
 #include "core/grid/BEThousandFormatter.h"
+#include "bulk/BulkIdDraws.h"
 #include "bulk/BulkPersonPickers.h"
 #include "core/grid/BPPickers.h"
 #include "core/grid/BulkNumPadTools.h"
@@ -146,13 +147,7 @@ QString _ActivityBulkPersonState::_ck(const BPRow &row, const BPColumn &column)
 
 QString _ActivityBulkPersonState::_typed(const BPRow &row, const BPColumn &column) const
 {
-    const int r = _store.findRow(row.key);
-    const int c = _store.findColumn(column.key);
-    if (r < 0 || c < 0)
-        return QString();
-    if (column.isTextValue())
-        return _store.typed(r, c);
-    return _store.picked(r, c).value_or(QString());
+    return _store.entry(row.key, column.key, column.isTextValue());
 }
 
 QString _ActivityBulkPersonState::_typedKey(const BPRow &row, const QString &columnKey) const
@@ -393,18 +388,8 @@ void _ActivityBulkPersonState::_ensureTail()
 
 qint64 _ActivityBulkPersonState::_newId()
 {
-    for (int i = 0; i < 12; ++i) {
-        qint64 id = 0;
-        try {
-            id = DB::generateRandomNumber(QStringLiteral("person"));
-        } catch (const std::exception &) {
-            id = 0;
-        }
-        if (id > 0 && !_usedIds.contains(id)) {
-            _usedIds.insert(id);
-            return id;
-        }
-    }
+    if (const qint64 drawn = BulkIdDraws::drawFresh(QStringLiteral("person"), _usedIds))
+        return drawn;
     // From the clock upwards, to an id neither handed out here nor held by a person.
     qint64 id = QDateTime::currentMSecsSinceEpoch() + qint64(_rows.size());
     for (int tries = 1; tries < 1000; ++tries) {

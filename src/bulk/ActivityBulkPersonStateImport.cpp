@@ -2,6 +2,7 @@
 // question before replacing rows, and the result's rows written into the grid as one undo step.
 #include "bulk/ActivityBulkPersonState.h"
 
+#include "bulk/BulkIdDraws.h"
 #include "core/grid/GridStateTools.h"
 #include "core/grid/BPText.h"
 #include "db/DB.h"
@@ -73,14 +74,7 @@ void _ActivityBulkPersonState::_applyImport(const std::optional<BPImportResult> 
 
         // The new rows' ids are drawn in one unit of work: one database lock for all the draws
         // in place of one for each.
-        bool unit = false;
-        try {
-            DB::begin();
-            unit = true;
-        } catch (const std::exception &e) {
-            qDebug().noquote() << QStringLiteral("_ActivityBulkPersonState._applyImport : ")
-                                      + QString::fromUtf8(e.what());
-        }
+        BulkIdDraws draws(QStringLiteral("_ActivityBulkPersonState._applyImport"));
         int added = 0;
         QSet<QString> used;
         QHash<QString, std::optional<BPColumn>> columnOf;
@@ -107,13 +101,7 @@ void _ActivityBulkPersonState::_applyImport(const std::optional<BPImportResult> 
             s.m_byKey.insert(tail->key, tail.get());
             s._rows.push_back(std::move(tail));
         }
-        if (unit) {
-            try {
-                DB::commit();
-            } catch (const std::exception &) {
-                DB::rollback();
-            }
-        }
+        draws.finish();
 
         // The columns the rows use join the shown ones, in the catalogue's order.
         QSet<QString> shown;
