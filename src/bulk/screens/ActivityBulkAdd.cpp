@@ -60,17 +60,6 @@ GridNameEntryModel::Source baNameSource(_ActivityBulkAddState *s)
     return source;
 }
 
-// Rows get the selected tint or the odd-row tint; the name sits in the same tile as the cells,
-// after the row's number.
-void baPaintRowBackground(QPainter *p, const QRect &r, int viewRow, bool selected)
-{
-    if (selected)
-        p->fillRect(r, BEStyle::bgRowSelected());
-    else if (viewRow % 2 == 1)
-        p->fillRect(r, MyColors::bg_light());
-    p->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), MyColors::bg_gray());
-}
-
 // The number pad's sign that the kit paints in a number or price cell, at its far (left) end.
 QRect baNumPadIcon(const QRect &cell) { return QRect(cell.left() + 11, cell.center().y() - 7, 14, 14); }
 
@@ -132,7 +121,7 @@ public:
         const QRect r = option.rect;
         const QString key = index.data(GridModel::RowKeyRole).toString();
         const BARow *row = m_page->state()->rowByKey(key);
-        baPaintRowBackground(p, r, index.row(), m_page->state()->_selected.contains(key));
+        GridCellDelegate::paintRowBackground(p, r, index.row(), m_page->state()->_selected.contains(key));
         if (index.row() == m_view->dropRow())
             p->fillRect(r, MyColors::withAlpha(MyColors::color_attention(), 0.25));
         const Parts at = parts(r, row && row->isSku, m_view->collapsed());
@@ -344,7 +333,7 @@ public:
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const QString key = index.data(GridModel::RowKeyRole).toString();
-        baPaintRowBackground(p, option.rect, index.row(), m_page->state()->_selected.contains(key));
+        GridCellDelegate::paintRowBackground(p, option.rect, index.row(), m_page->state()->_selected.contains(key));
         QStyleOptionViewItem o = option;
         // Bold when the cell shows something of its own: a chosen value whose summary is
         // empty (a removed store) shows the column title in regular weight.
@@ -942,13 +931,7 @@ void ActivityBulkAdd::attachEditor(QLineEdit *editor, const QString &rowKey, con
     });
     // The view selects the whole text of an editor it opens; the caret goes to the end instead,
     // after the frame.
-    QPointer<QLineEdit> guard(editor);
-    QTimer::singleShot(0, s, [guard, s, key = m_state->_editing] {
-        if (guard && s->_editing == key) {
-            guard->deselect();
-            guard->setCursorPosition(int(guard->text().size()));
-        }
-    });
+    GridCellEditor::caretToEndLater(editor, s, [s, key = m_state->_editing] { return s->_editing == key; });
 }
 
 void ActivityBulkAdd::editorClosed(const QString &rowKey, const BAColumn &column)

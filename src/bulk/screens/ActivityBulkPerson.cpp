@@ -62,15 +62,6 @@ GridNameEntryModel::Source bpNameSource(_ActivityBulkPersonState *s)
     return source;
 }
 
-void bpPaintRowBackground(QPainter *p, const QRect &r, int viewRow, bool selected)
-{
-    if (selected)
-        p->fillRect(r, BEStyle::bgRowSelected());
-    else if (viewRow % 2 == 1)
-        p->fillRect(r, MyColors::bg_light());
-    p->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), MyColors::bg_gray());
-}
-
 void bpPaintTile(QPainter *p, const QRectF &tile, const ActivityBulkPerson::Deco &deco)
 {
     p->setRenderHint(QPainter::Antialiasing);
@@ -106,7 +97,7 @@ public:
             return;
         p->save();
         const QRect r = option.rect;
-        bpPaintRowBackground(p, r, index.row(), s->_selected.contains(row->key));
+        GridCellDelegate::paintRowBackground(p, r, index.row(), s->_selected.contains(row->key));
         const QRectF tile = QRectF(r).adjusted(insetX, insetY, -insetX, -insetY);
         const ActivityBulkPerson::CellLook look = m_page->_look(*row, *column);
         const QString key = _ActivityBulkPersonState::_ck(*row, *column);
@@ -225,7 +216,7 @@ GridConfig bpGridConfig(_ActivityBulkPersonState *s)
 
 void ActivityBulkPerson::_paintRowBackground(QPainter *p, const QRect &r, int viewRow, bool selected)
 {
-    bpPaintRowBackground(p, r, viewRow, selected);
+    GridCellDelegate::paintRowBackground(p, r, viewRow, selected);
 }
 
 void ActivityBulkPerson::_paintTile(QPainter *p, const QRectF &tile, const Deco &deco) { bpPaintTile(p, tile, deco); }
@@ -818,13 +809,7 @@ void ActivityBulkPerson::attachEditor(QLineEdit *editor, const QString &rowKey, 
         if (self)
             self->editorClosed(rowKey, column);
     });
-    QPointer<QLineEdit> guard(editor);
-    QTimer::singleShot(0, s, [guard, s, key = m_state->_editing] {
-        if (guard && s->_editing == key) {
-            guard->deselect();
-            guard->setCursorPosition(int(guard->text().size()));
-        }
-    });
+    GridCellEditor::caretToEndLater(editor, s, [s, key = m_state->_editing] { return s->_editing == key; });
 }
 
 void ActivityBulkPerson::editorClosed(const QString &rowKey, const BPColumn &column)

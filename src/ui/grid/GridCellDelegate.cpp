@@ -13,6 +13,15 @@
 #include <QTableView>
 #include <QTextOption>
 
+void GridCellDelegate::paintRowBackground(QPainter *p, const QRect &r, int viewRow, bool selected)
+{
+    if (selected)
+        p->fillRect(r, BEStyle::bgRowSelected());
+    else if (viewRow % 2 == 1)
+        p->fillRect(r, MyColors::bg_light());
+    p->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), MyColors::bg_gray());
+}
+
 GridCellDelegate::GridCellDelegate(GridView *view, GridModel *model)
     : QStyledItemDelegate(view), m_view(view), m_model(model)
 { }

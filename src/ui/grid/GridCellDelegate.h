@@ -26,6 +26,10 @@ public:
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
                               const QModelIndex &index) const override;
 
+    // An entry grid's row under its cells and its name: the selected tint, else the tint of
+    // every other row, and the line under it.
+    static void paintRowBackground(QPainter *p, const QRect &r, int viewRow, bool selected);
+
     // Insets of the cell box from the cell's edges (3 at the sides, 6 above and below).
     int insetX = 3;
     int insetY = 6;
