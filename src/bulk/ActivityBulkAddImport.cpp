@@ -4,7 +4,9 @@
 #include "bulk/ActivityBulkAddState.h"
 
 #include "bulk/BAText.h"
+#include "bulk/BulkIdDraws.h"
 
+#include "core/grid/GridStateTools.h"
 #include "core/G.h"
 #include "core/ImageDecode.h"
 #include "core/InstallSettings.h"
@@ -78,24 +80,14 @@ QString baImportGrouped(const QString &text)
 
 void _ActivityBulkAddState::_pasteFromExcel()
 {
-    if (!_importUi.readClipboard)
-        return;
-    QPointer<_ActivityBulkAddState> self(this);
-    _importUi.readClipboard([self](const std::optional<BAImportResult> &result) {
-        if (self)
-            self->_applyImport(result);
-    });
+    if (_importUi.readClipboard)
+        _importUi.readClipboard(GridStateTools::answerTo(this, &_ActivityBulkAddState::_applyImport));
 }
 
 void _ActivityBulkAddState::_importFile(const QString &file)
 {
-    if (!_importUi.readFile)
-        return;
-    QPointer<_ActivityBulkAddState> self(this);
-    _importUi.readFile(file, [self](const std::optional<BAImportResult> &result) {
-        if (self)
-            self->_applyImport(result);
-    });
+    if (_importUi.readFile)
+        _importUi.readFile(file, GridStateTools::answerTo(this, &_ActivityBulkAddState::_applyImport));
 }
 
 void _ActivityBulkAddState::_applyImport(const std::optional<BAImportResult> &result)
@@ -119,11 +111,12 @@ void _ActivityBulkAddState::_applyImport(const std::optional<BAImportResult> &re
             s._rows.clear();
             s._selected.clear();
         } else {
-            while (!s._rows.empty() && !s._isRowFilled(*s._rows.back())) {
-                s._dropRowData(*s._rows.back());
-                s._selected.remove(s._rows.back()->key());
-                s._rows.pop_back();
-            }
+            GridStateTools::dropTrailing(
+                s._rows, [&s](const BARow &row) { return !s._isRowFilled(row); },
+                [&s](const BARow &row) {
+                    s._dropRowData(row);
+                    s._selected.remove(row.key());
+                });
         }
         s.m_byKey.clear();
         // The new rows' ids, drawn in one unit of work: one database lock for all the draws in
@@ -132,13 +125,7 @@ void _ActivityBulkAddState::_applyImport(const std::optional<BAImportResult> &re
         const int wanted = int(qMin<qsizetype>(r.rows.size(), room));
         QList<qint64> ids;
         ids.reserve(wanted);
-        bool unit = false;
-        try {
-            DB::begin();
-            unit = true;
-        } catch (const std::exception &e) {
-            qDebug().noquote() << QStringLiteral("_ActivityBulkAddState._applyImport : ") + QString::fromUtf8(e.what());
-        }
+        BulkIdDraws draws(QStringLiteral("_ActivityBulkAddState._applyImport"));
         try {
             for (const qint64 id : DbIdDraws::draw(QStringLiteral("product"), wanted))
                 if (!s._usedIds.contains(id))
@@ -146,13 +133,7 @@ void _ActivityBulkAddState::_applyImport(const std::optional<BAImportResult> &re
         } catch (const std::exception &e) {
             qDebug().noquote() << QStringLiteral("_ActivityBulkAddState._applyImport : ") + QString::fromUtf8(e.what());
         }
-        if (unit) {
-            try {
-                DB::commit();
-            } catch (const std::exception &) {
-                DB::rollback();
-            }
-        }
+        draws.finish();
         int added = 0;
         QSet<QString> keys;
         // Each key's column and its place in the cell store, looked up once for the whole import.

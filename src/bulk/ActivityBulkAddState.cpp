@@ -5,7 +5,9 @@
 #include "bulk/BAValidation.h"
 #include "bulk/BEKeyValue.h"
 #include "bulk/BulkEditPickers.h"
+#include "bulk/BulkIdDraws.h"
 
+#include "core/grid/GridStateTools.h"
 #include "core/Test.h"
 #include "core/grid/BEThousandFormatter.h"
 #include "core/grid/BulkNumPadTools.h"
@@ -83,13 +85,7 @@ void _ActivityBulkAddState::initState()
             _columns.append(c);
 }
 
-int _ActivityBulkAddState::indexOf(const BARow *row) const
-{
-    for (size_t i = 0; i < _rows.size(); ++i)
-        if (_rows[i].get() == row)
-            return int(i);
-    return -1;
-}
+int _ActivityBulkAddState::indexOf(const BARow *row) const { return GridStateTools::indexOf(_rows, row); }
 
 BARow *_ActivityBulkAddState::rowByKey(const QString &key) const
 {
@@ -124,13 +120,7 @@ QString _ActivityBulkAddState::_ck(const BARow &row, const BAColumn &column)
 
 QString _ActivityBulkAddState::_raw(const BARow &row, const BAColumn &column) const
 {
-    const int r = _store.findRow(row.key());
-    const int c = _store.findColumn(column.key);
-    if (r < 0 || c < 0)
-        return QString();
-    if (column.isTextValue())
-        return _store.typed(r, c);
-    return _store.picked(r, c).value_or(QString());
+    return _store.entry(row.key(), column.key, column.isTextValue());
 }
 
 QString _ActivityBulkAddState::_rawKey(const BARow &row, const QString &columnKey) const
@@ -291,10 +281,7 @@ bool _ActivityBulkAddState::_isRowFilled(const BARow &row) const
 
 bool _ActivityBulkAddState::anyRowFilled() const
 {
-    for (const auto &r : _rows)
-        if (_isRowFilled(*r))
-            return true;
-    return false;
+    return GridStateTools::anyOf(_rows, [this](const BARow &r) { return _isRowFilled(r); });
 }
 
 bool _ActivityBulkAddState::_hasName(const BARow &row) const { return !_raw(row, _nameColumn).trimmed().isEmpty(); }
@@ -334,18 +321,8 @@ qint64 _ActivityBulkAddState::_newId(bool sku)
 {
     // Variants draw against sku_id: a variant id is looked up, and its picture named, by it.
     const QString table = sku ? QStringLiteral("sku") : QStringLiteral("product");
-    for (int i = 0; i < 12; ++i) {
-        qint64 id = 0;
-        try {
-            id = DB::generateRandomNumber(table);
-        } catch (const std::exception &) {
-            id = 0;
-        }
-        if (id > 0 && !_usedIds.contains(id)) {
-            _usedIds.insert(id);
-            return id;
-        }
-    }
+    if (const qint64 drawn = BulkIdDraws::drawFresh(table, _usedIds))
+        return drawn;
     const qint64 id = QDateTime::currentMSecsSinceEpoch() + qint64(_rows.size());
     _usedIds.insert(id);
     return id;
@@ -453,10 +430,7 @@ void _ActivityBulkAddState::_dropRowData(const BARow &row)
         _recount();
 }
 
-QString _ActivityBulkAddState::normaliseQuery(const QString &search)
-{
-    return BulkNumPadTools::toEn(search.trimmed().toLower());
-}
+QString _ActivityBulkAddState::normaliseQuery(const QString &search) { return GridStateTools::normaliseQuery(search); }
 
 bool _ActivityBulkAddState::matches(const BARow &row, const QString &q) const
 {
@@ -469,15 +443,8 @@ bool _ActivityBulkAddState::matches(const BARow &row, const QString &q) const
 
 const QList<BARow *> &_ActivityBulkAddState::_visible()
 {
-    if (!_visibleStale)
-        return _visibleCache;
-    const QString q = normaliseQuery(_search);
-    _visibleCache.clear();
-    for (const auto &r : _rows)
-        if (matches(*r, q))
-            _visibleCache.append(r.get());
-    _visibleStale = false;
-    return _visibleCache;
+    return GridStateTools::visible(_rows, _search, _visibleCache, _visibleStale,
+                                   [this](const BARow &r, const QString &q) { return matches(r, q); });
 }
 
 void _ActivityBulkAddState::setSearch(const QString &search)

@@ -1,7 +1,9 @@
 #include "bulk/ActivityBulkPersonState.h"
 
 #include "account/Access.h"
+#include "core/grid/GridStateTools.h"
 #include "core/grid/BEThousandFormatter.h"
+#include "bulk/BulkIdDraws.h"
 #include "bulk/BulkPersonPickers.h"
 #include "core/grid/BPPickers.h"
 #include "core/grid/BulkNumPadTools.h"
@@ -87,13 +89,7 @@ const QList<BPColumn> &_ActivityBulkPersonState::_allColumns()
     return *_allColumnsCache;
 }
 
-int _ActivityBulkPersonState::indexOf(const BPRow *row) const
-{
-    for (size_t i = 0; i < _rows.size(); ++i)
-        if (_rows[i].get() == row)
-            return int(i);
-    return -1;
-}
+int _ActivityBulkPersonState::indexOf(const BPRow *row) const { return GridStateTools::indexOf(_rows, row); }
 
 BPRow *_ActivityBulkPersonState::rowByKey(const QString &key) const
 {
@@ -151,13 +147,7 @@ QString _ActivityBulkPersonState::_ck(const BPRow &row, const BPColumn &column)
 
 QString _ActivityBulkPersonState::_typed(const BPRow &row, const BPColumn &column) const
 {
-    const int r = _store.findRow(row.key);
-    const int c = _store.findColumn(column.key);
-    if (r < 0 || c < 0)
-        return QString();
-    if (column.isTextValue())
-        return _store.typed(r, c);
-    return _store.picked(r, c).value_or(QString());
+    return _store.entry(row.key, column.key, column.isTextValue());
 }
 
 QString _ActivityBulkPersonState::_typedKey(const BPRow &row, const QString &columnKey) const
@@ -389,10 +379,7 @@ bool _ActivityBulkPersonState::_isRowFilled(const BPRow &row) const
 
 bool _ActivityBulkPersonState::anyRowFilled() const
 {
-    for (const auto &r : _rows)
-        if (_isRowFilled(*r))
-            return true;
-    return false;
+    return GridStateTools::anyOf(_rows, [this](const BPRow &r) { return _isRowFilled(r); });
 }
 
 void _ActivityBulkPersonState::_ensureTail()
@@ -406,18 +393,8 @@ void _ActivityBulkPersonState::_ensureTail()
 
 qint64 _ActivityBulkPersonState::_newId()
 {
-    for (int i = 0; i < 12; ++i) {
-        qint64 id = 0;
-        try {
-            id = DB::generateRandomNumber(QStringLiteral("person"));
-        } catch (const std::exception &) {
-            id = 0;
-        }
-        if (id > 0 && !_usedIds.contains(id)) {
-            _usedIds.insert(id);
-            return id;
-        }
-    }
+    if (const qint64 drawn = BulkIdDraws::drawFresh(QStringLiteral("person"), _usedIds))
+        return drawn;
     // From the clock upwards, to an id neither handed out here nor held by a person.
     qint64 id = QDateTime::currentMSecsSinceEpoch() + qint64(_rows.size());
     for (int tries = 1; tries < 1000; ++tries) {
@@ -585,7 +562,7 @@ void _ActivityBulkPersonState::_setPicture(BPRow &row, const QByteArray &bytes)
 
 QString _ActivityBulkPersonState::normaliseQuery(const QString &search)
 {
-    return BulkNumPadTools::toEn(search.trimmed().toLower());
+    return GridStateTools::normaliseQuery(search);
 }
 
 bool _ActivityBulkPersonState::matches(const BPRow &row, const QString &q) const
@@ -599,15 +576,8 @@ bool _ActivityBulkPersonState::matches(const BPRow &row, const QString &q) const
 
 const QList<BPRow *> &_ActivityBulkPersonState::_visible()
 {
-    if (!_visibleStale)
-        return _visibleCache;
-    const QString q = normaliseQuery(_search);
-    _visibleCache.clear();
-    for (const auto &r : _rows)
-        if (matches(*r, q))
-            _visibleCache.append(r.get());
-    _visibleStale = false;
-    return _visibleCache;
+    return GridStateTools::visible(_rows, _search, _visibleCache, _visibleStale,
+                                   [this](const BPRow &r, const QString &q) { return matches(r, q); });
 }
 
 void _ActivityBulkPersonState::setSearch(const QString &search)

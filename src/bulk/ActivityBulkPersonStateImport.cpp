@@ -2,6 +2,8 @@
 // question before replacing rows, and the result's rows written into the grid as one undo step.
 #include "bulk/ActivityBulkPersonState.h"
 
+#include "bulk/BulkIdDraws.h"
+#include "core/grid/GridStateTools.h"
 #include "core/grid/BPText.h"
 #include "db/DB.h"
 
@@ -29,13 +31,8 @@ void _ActivityBulkPersonState::_pasteFromExcel()
         emit notice(bpStateImportEditOnly());
         return;
     }
-    if (!_importUi.readClipboard)
-        return;
-    QPointer<_ActivityBulkPersonState> self(this);
-    _importUi.readClipboard([self](const std::optional<BPImportResult> &result) {
-        if (self)
-            self->_applyImport(result);
-    });
+    if (_importUi.readClipboard)
+        _importUi.readClipboard(GridStateTools::answerTo(this, &_ActivityBulkPersonState::_applyImport));
 }
 
 void _ActivityBulkPersonState::_importFile(const QString &file)
@@ -44,13 +41,8 @@ void _ActivityBulkPersonState::_importFile(const QString &file)
         emit notice(bpStateImportEditOnly());
         return;
     }
-    if (!_importUi.readFile)
-        return;
-    QPointer<_ActivityBulkPersonState> self(this);
-    _importUi.readFile(file, [self](const std::optional<BPImportResult> &result) {
-        if (self)
-            self->_applyImport(result);
-    });
+    if (_importUi.readFile)
+        _importUi.readFile(file, GridStateTools::answerTo(this, &_ActivityBulkPersonState::_applyImport));
 }
 
 void _ActivityBulkPersonState::_applyImport(const std::optional<BPImportResult> &result)
@@ -71,24 +63,18 @@ void _ActivityBulkPersonState::_applyImport(const std::optional<BPImportResult> 
             s._rows.clear();
             s._selected.clear();
         } else {
-            while (!s._rows.empty() && !s._isRowFilled(*s._rows.back())) {
-                s._dropRowData(*s._rows.back());
-                s._selected.remove(s._rows.back()->key);
-                s._rows.pop_back();
-            }
+            GridStateTools::dropTrailing(
+                s._rows, [&s](const BPRow &row) { return !s._isRowFilled(row); },
+                [&s](const BPRow &row) {
+                    s._dropRowData(row);
+                    s._selected.remove(row.key);
+                });
         }
         s.m_byKey.clear();
 
         // The new rows' ids are drawn in one unit of work: one database lock for all the draws
         // in place of one for each.
-        bool unit = false;
-        try {
-            DB::begin();
-            unit = true;
-        } catch (const std::exception &e) {
-            qDebug().noquote() << QStringLiteral("_ActivityBulkPersonState._applyImport : ")
-                                      + QString::fromUtf8(e.what());
-        }
+        BulkIdDraws draws(QStringLiteral("_ActivityBulkPersonState._applyImport"));
         int added = 0;
         QSet<QString> used;
         QHash<QString, std::optional<BPColumn>> columnOf;
@@ -115,13 +101,7 @@ void _ActivityBulkPersonState::_applyImport(const std::optional<BPImportResult> 
             s.m_byKey.insert(tail->key, tail.get());
             s._rows.push_back(std::move(tail));
         }
-        if (unit) {
-            try {
-                DB::commit();
-            } catch (const std::exception &) {
-                DB::rollback();
-            }
-        }
+        draws.finish();
 
         // The columns the rows use join the shown ones, in the catalogue's order.
         QSet<QString> shown;

@@ -3,6 +3,7 @@
 #include "core/grid/GridModel.h"
 #include "core/grid/GridTsv.h"
 #include "core/grid/GridValidationMarks.h"
+#include "ui/grid/GridCellDelegate.h"
 #include "ui/grid/GridCellEditor.h"
 #include "ui/grid/GridColumnChooser.h"
 #include "ui/grid/GridBulkStrip.h"
@@ -52,6 +53,7 @@ class TestGridView : public QObject
 private slots:
     void enterSkipsHeadersLocksAndDashes();
     void enterAtTheLastOpenCellCloses();
+    void enterAtTheLastOpenCellGoesOnBelow();
     void focusLossCommitsOneStep();
     void escapeRestoresAndRecordsNothing();
     void aTypedKeyReplacesTheText();
@@ -114,6 +116,42 @@ void TestGridView::enterAtTheLastOpenCellCloses()
     // The grid's keys work again at once.
     QTest::keyClick(s.body(), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(s.model()->entry(4, 1), QString());
+}
+
+void TestGridView::enterAtTheLastOpenCellGoesOnBelow()
+{
+    Shown s(GridKitHost::Options{.rows = 8});
+    auto calls = std::make_shared<QList<QPoint>>();
+    s.view()->delegate()->continueBelow = [calls](int row, int col) { calls->append(QPoint(col, row)); };
+    const int first = s.model()->nextOpenRow(-1, 1);
+    QVERIFY(first >= 0 && first < 4);
+    // Enter above the last open cell moves down as ever; Shift+Enter at the last goes up.
+    s.view()->setCurrentCell(first, 1);
+    QTest::keyClick(s.body(), Qt::Key_Return);
+    QTest::keyClick(s.editor(), Qt::Key_Return);
+    s.view()->setCurrentCell(4, 1);
+    QTest::keyClick(s.body(), Qt::Key_Return);
+    QTest::keyClick(s.editor(), Qt::Key_Return, Qt::ShiftModifier);
+    QVERIFY(calls->isEmpty());
+    // Enter at the last one commits, closes, and then asks the grid to go on below.
+    s.view()->setCurrentCell(4, 1);
+    QTest::keyClick(s.body(), Qt::Key_Return);
+    QTest::keyClicks(s.editor(), QStringLiteral("y"));
+    QTest::keyClick(s.editor(), Qt::Key_Return);
+    QCOMPARE(*calls, QList<QPoint>({QPoint(1, 4)}));
+    QCOMPARE(s.model()->entry(4, 1), QStringLiteral("y"));
+    QTRY_VERIFY(!s.view()->editing());
+
+    // Going on below after the frame: the next open cell down, nothing past the last row.
+    s.view()->editBelowLater(first, 1);
+    QVERIFY(!s.view()->editing());
+    QTRY_VERIFY(s.view()->editing());
+    QCOMPARE(s.view()->currentIndex().row(), s.model()->nextOpenRow(first, 1));
+    s.view()->closeEditors();
+    QTRY_VERIFY(!s.view()->editing());
+    s.view()->editBelowLater(s.model()->rowCount() - 1, 1);
+    QTest::qWait(20);
+    QVERIFY(!s.view()->editing());
 }
 
 void TestGridView::focusLossCommitsOneStep()

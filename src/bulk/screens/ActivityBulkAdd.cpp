@@ -12,6 +12,7 @@
 #include "core/grid/BEStyle.h"
 #include "core/grid/BPText.h"
 #include "core/grid/GridModel.h"
+#include "core/grid/GridNameEntryModel.h"
 #include "core/grid/GridNoticeQueue.h"
 #include "core/grid/GridPictures.h"
 #include "core/grid/GridValidationMarks.h"
@@ -49,65 +50,14 @@ std::optional<BAColumn> baColumnOf(const GridColumn &c) { return BAColumns::byKe
 bool baIsUnitColumn(const BAColumn &c) { return c.key == QLatin1String("unit") || c.key == QLatin1String("unit_sub"); }
 
 // The frozen name column: one editable name per shown row, after the grid model's rows.
-class BANameModel : public QAbstractTableModel
+GridNameEntryModel::Source baNameSource(_ActivityBulkAddState *s)
 {
-public:
-    BANameModel(_ActivityBulkAddState *state, GridModel *grid, QObject *parent)
-        : QAbstractTableModel(parent), m_state(state), m_grid(grid)
-    {
-        connect(grid, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
-        connect(grid, &QAbstractItemModel::modelReset, this, [this] { endResetModel(); });
-        connect(grid, &QAbstractItemModel::rowsAboutToBeInserted, this,
-                [this](const QModelIndex &, int first, int last) { beginInsertRows({}, first, last); });
-        connect(grid, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
-        connect(grid, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &tl, const QModelIndex &br) {
-            emit dataChanged(index(tl.row(), 0), index(br.row(), 0));
-        });
-    }
-    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : m_grid->rowCount(); }
-    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 1; }
-    BARow *rowAt(int viewRow) const
-    {
-        const int r = m_grid->gridRow(viewRow);
-        return r >= 0 && r < m_state->rowCount() ? m_state->row(r) : nullptr;
-    }
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        BARow *row = index.isValid() ? rowAt(index.row()) : nullptr;
-        if (!row)
-            return {};
-        if (role == Qt::DisplayRole || role == Qt::EditRole || role == GridModel::EntryRole)
-            return m_state->_raw(*row, m_state->_nameColumn);
-        if (role == GridModel::RowKeyRole)
-            return row->key();
-        return {};
-    }
-    Qt::ItemFlags flags(const QModelIndex &index) const override
-    {
-        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable : Qt::NoItemFlags;
-    }
-    bool setData(const QModelIndex &, const QVariant &, int) override { return false; } // written live
-    QVariant headerData(int, Qt::Orientation orientation, int role) const override
-    {
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
-            return m_state->_nameColumn.title;
-        return {};
-    }
-
-private:
-    _ActivityBulkAddState *m_state;
-    GridModel *m_grid;
-};
-
-// Rows get the selected tint or the odd-row tint; the name sits in the same tile as the cells,
-// after the row's number.
-void baPaintRowBackground(QPainter *p, const QRect &r, int viewRow, bool selected)
-{
-    if (selected)
-        p->fillRect(r, BEStyle::bgRowSelected());
-    else if (viewRow % 2 == 1)
-        p->fillRect(r, MyColors::bg_light());
-    p->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), MyColors::bg_gray());
+    GridNameEntryModel::Source source;
+    source.rowCount = [s] { return s->rowCount(); };
+    source.name = [s](int r) { return s->_raw(*s->row(r), s->_nameColumn); };
+    source.rowKey = [s](int r) { return s->row(r)->key(); };
+    source.title = [s] { return s->_nameColumn.title; };
+    return source;
 }
 
 // The number pad's sign that the kit paints in a number or price cell, at its far (left) end.
@@ -171,7 +121,7 @@ public:
         const QRect r = option.rect;
         const QString key = index.data(GridModel::RowKeyRole).toString();
         const BARow *row = m_page->state()->rowByKey(key);
-        baPaintRowBackground(p, r, index.row(), m_page->state()->_selected.contains(key));
+        GridCellDelegate::paintRowBackground(p, r, index.row(), m_page->state()->_selected.contains(key));
         if (index.row() == m_view->dropRow())
             p->fillRect(r, MyColors::withAlpha(MyColors::color_attention(), 0.25));
         const Parts at = parts(r, row && row->isSku, m_view->collapsed());
@@ -377,12 +327,13 @@ public:
         : GridCellDelegate(view, model), m_page(page), m_view(view), m_grid(model)
     {
         insetY = 7;
+        continueBelow = [page](int row, int col) { page->continueBelow(row, col); };
     }
 
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const QString key = index.data(GridModel::RowKeyRole).toString();
-        baPaintRowBackground(p, option.rect, index.row(), m_page->state()->_selected.contains(key));
+        GridCellDelegate::paintRowBackground(p, option.rect, index.row(), m_page->state()->_selected.contains(key));
         QStyleOptionViewItem o = option;
         // Bold when the cell shows something of its own: a chosen value whose summary is
         // empty (a removed store) shows the column title in regular weight.
@@ -427,22 +378,6 @@ public:
         return w;
     }
     void setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &) const override { }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (qobject_cast<GridCellEditor *>(watched) && event->type() == QEvent::KeyPress) {
-            auto *key = static_cast<QKeyEvent *>(event);
-            const QModelIndex c = m_view->body()->currentIndex();
-            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & Qt::ShiftModifier)
-                && c.isValid() && m_grid->nextOpenRow(c.row(), c.column()) < 0) {
-                const bool handled = GridCellDelegate::eventFilter(watched, event);
-                m_page->continueBelow(c.row(), c.column());
-                return handled;
-            }
-        }
-        return GridCellDelegate::eventFilter(watched, event);
-    }
 
 private:
     ActivityBulkAdd *m_page;
@@ -498,13 +433,7 @@ GridConfig baGridConfig(_ActivityBulkAddState *s)
             return BEStyle::bgCellError();
         return s->_raw(row, *c).trimmed().isEmpty() ? MyColors::bg_gray() : BEStyle::fieldChanged();
     };
-    cfg.rowHeight = 48;
-    cfg.headerHeight = 44;
-    cfg.nameWidth = 260;
-    cfg.nameWidthNarrow = 170;
-    cfg.nameWidthCollapsed = 74;
-    cfg.collapseAbove = 30;
-    cfg.rowIntoView = GridConfig::RowIntoView::Third;
+    cfg.useEntrySizes();
     return cfg;
 }
 
@@ -536,14 +465,7 @@ ActivityBulkAdd::ActivityBulkAdd(int startRows, QWidget *parent)
     m_denied = Access::isDeny(QStringLiteral("add_product"), 0);
     _appBar();
     if (m_denied) {
-        QWidget *no = Common::noPermissionUi();
-        no->setObjectName(QStringLiteral("noPermission"));
-        // Its Esc would close the view alone; here Esc leaves the page as the back arrow does.
-        for (QShortcut *sc : no->findChildren<QShortcut *>())
-            if (sc->key() == QKeySequence(Qt::Key_Escape))
-                sc->setEnabled(false);
-        setBody(no);
-        setHasColumns(true);
+        showNoPermission();
         return;
     }
 
@@ -581,7 +503,7 @@ ActivityBulkAdd::ActivityBulkAdd(int startRows, QWidget *parent)
     QTableView *body = m_view->body();
     body->setItemDelegate(new BACellDelegate(this, m_view, m_model));
     QTableView *names = m_view->names();
-    names->setModel(new BANameModel(m_state, m_model, this));
+    names->setModel(new GridNameEntryModel(m_model, baNameSource(m_state), this));
     names->setItemDelegate(new BANameDelegate(this, m_view));
     names->setEditTriggers(QAbstractItemView::NoEditTriggers);
     names->horizontalHeader()->setStretchLastSection(true);
@@ -670,25 +592,13 @@ ActivityBulkAdd::ActivityBulkAdd(int startRows, QWidget *parent)
     m_tint->hide();
     setAcceptDrops(true);
 
-    m_empty = new QLabel(
+    m_empty = makeEmptyNote(
         QStringLiteral(
             "ردیف‌ها را تکمیل کنید یا داده‌ها را از اکسل وارد کنید."),
         m_body);
     m_empty->setObjectName(QStringLiteral("bulkAddEmpty"));
-    m_empty->setAlignment(Qt::AlignCenter);
-    QPalette ep = m_empty->palette();
-    ep.setColor(QPalette::WindowText, MyColors::text_gray());
-    m_empty->setPalette(ep);
-    m_empty->hide();
 
-    m_addRow = new QToolButton(m_body);
-    m_addRow->setObjectName(QStringLiteral("addRowButton"));
-    m_addRow->setToolTip(QStringLiteral("ردیف جدید"));
-    m_addRow->setIcon(MyIcons::icon(MyIcons::Kind::Add, MyColors::textOn(MyColors::color_attention()), 22));
-    m_addRow->setIconSize({22, 22});
-    m_addRow->setFixedSize(44, 44);
-    m_addRow->setStyleSheet(QStringLiteral("QToolButton{background:%1;border:none;border-radius:22px;}")
-                                .arg(MyColors::color_attention().name()));
+    m_addRow = makeAddRowButton(m_body);
     connect(m_addRow, &QToolButton::clicked, this, [this] { m_state->_addRows(1); });
 
     connect(m_state, &_ActivityBulkAddState::filledCountChanged, this, [this] { updateBar(); });
@@ -877,12 +787,7 @@ void ActivityBulkAdd::_stopEdit()
 {
     if (!m_view)
         return;
-    for (QTableView *t : {m_view->body(), m_view->names()}) {
-        const QModelIndex c = t->currentIndex();
-        if (QWidget *editor = c.isValid() ? t->indexWidget(c) : nullptr)
-            QMetaObject::invokeMethod(t, "closeEditor", Q_ARG(QWidget *, editor),
-                                      Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
-    }
+    m_view->closeEditors();
     m_state->_editing.clear();
 }
 
@@ -1026,13 +931,7 @@ void ActivityBulkAdd::attachEditor(QLineEdit *editor, const QString &rowKey, con
     });
     // The view selects the whole text of an editor it opens; the caret goes to the end instead,
     // after the frame.
-    QPointer<QLineEdit> guard(editor);
-    QTimer::singleShot(0, s, [guard, s, key = m_state->_editing] {
-        if (guard && s->_editing == key) {
-            guard->deselect();
-            guard->setCursorPosition(int(guard->text().size()));
-        }
-    });
+    GridCellEditor::caretToEndLater(editor, s, [s, key = m_state->_editing] { return s->_editing == key; });
 }
 
 void ActivityBulkAdd::editorClosed(const QString &rowKey, const BAColumn &column)
@@ -1063,35 +962,13 @@ void ActivityBulkAdd::repaintCell(BARow *row, const QString &columnKey)
 
 void ActivityBulkAdd::continueBelow(int viewRow, int viewCol)
 {
-    QPointer<ActivityBulkAdd> self(this);
-    const bool names = viewCol < 0;
-    const auto go = [self, viewRow, viewCol, names] {
-        if (!self || self->m_model->rowCount() <= viewRow + 1)
-            return;
-        if (names)
-            self->startNameEdit(viewRow + 1);
-        else if (self->m_model->nextOpenRow(viewRow, viewCol) >= 0)
-            self->m_view->startEdit(self->m_model->nextOpenRow(viewRow, viewCol), viewCol);
-    };
-    if (viewRow + 1 < m_model->rowCount()) {
-        QTimer::singleShot(0, this, go);
-        return;
-    }
     // The last shown row: a tail row may join, and the editor continues there after the frame.
-    m_state->_ensureTail();
-    QTimer::singleShot(0, this, go);
+    if (viewRow + 1 >= m_model->rowCount())
+        m_state->_ensureTail();
+    m_view->editBelowLater(viewRow, viewCol);
 }
 
-void ActivityBulkAdd::startNameEdit(int viewRow)
-{
-    QTableView *names = m_view->names();
-    const QModelIndex i = names->model()->index(viewRow, 0);
-    if (!i.isValid())
-        return;
-    m_view->ensureRowVisible(viewRow);
-    names->setCurrentIndex(i);
-    names->edit(i);
-}
+void ActivityBulkAdd::startNameEdit(int viewRow) { m_view->startNameEdit(viewRow); }
 
 void ActivityBulkAdd::clearTypedCell(int viewRow, int viewCol)
 {

@@ -19,7 +19,9 @@
 #include "records/Store.h"
 #include "ui/MyCheckBox.h"
 #include "ui/MyPopup.h"
+#include "ui/grid/GridBulkHead.h"
 #include "ui/grid/GridBulkStrip.h"
+#include "ui/grid/GridColumnMenu.h"
 #include "ui/grid/GridView.h"
 
 #include <QClipboard>
@@ -141,18 +143,18 @@ void ActivityBulkAdd::setupSelection()
     close->setIcon(MyIcons::icon(MyIcons::Kind::Close, MyColors::text_gray(), 18));
     close->setToolTip(QStringLiteral("لغو انتخاب"));
     close->setAutoRaise(true);
-    head->addButton(bin);
-    head->addButton(close);
+    head->addDelete(bin);
+    head->addClose(close);
     head->isCollapsed = [this] { return m_view && m_view->collapsed(); };
     m_bulkHead = head;
-    connect(head->apply(), &QPushButton::clicked, this, [this] {
+    connect(head, &GridBulkHead::applyClicked, this, [this] {
         _stopEdit();
         m_state->_applyBulk();
         m_bulkKeys.clear(); // the bar was emptied
         _syncBulkBar();
     });
-    connect(bin, &QToolButton::clicked, this, [this] { _askDeleteSelected(); });
-    connect(close, &QToolButton::clicked, this, [this] { m_state->_clearSelection(); });
+    connect(head, &GridBulkHead::deleteClicked, this, [this] { _askDeleteSelected(); });
+    connect(head, &GridBulkHead::closeClicked, this, [this] { m_state->_clearSelection(); });
     m_view->bulkStrip()->setHead(head);
 
     QHeaderView *corner = m_view->names()->horizontalHeader();
@@ -366,15 +368,14 @@ void ActivityBulkAdd::_askDeleteSelected()
 QMenu *ActivityBulkAdd::_columnMenu(const BAColumn &column, const QPoint &globalPos)
 {
     _stopEdit();
-    QMenu *menu = GridView::columnMenuFrame(this, column.title);
+    QMenu *menu = GridColumnMenu::make(this, column.title);
     menu->setObjectName(QStringLiteral("baColumnMenu"));
 
     QPointer<ActivityBulkAdd> self(this);
     const QString key = column.key;
     // Each entry runs once the menu has closed, on the column as the catalogue has it.
     const auto add = [&](const QString &text, MyIcons::Kind icon, std::function<void(const BAColumn &)> fn) {
-        QAction *a = menu->addAction(MyIcons::icon(icon, MyColors::text_gray(), 16), text);
-        connect(a, &QAction::triggered, this, [self, key, fn = std::move(fn)] {
+        GridColumnMenu::addEntry(menu, icon, text, [self, key, fn = std::move(fn)] {
             if (!self || self->m_leaving)
                 return;
             if (const std::optional<BAColumn> c = BAColumns::byKey(key))
@@ -403,7 +404,7 @@ QMenu *ActivityBulkAdd::_columnMenu(const BAColumn &column, const QPoint &global
         [self](const BAColumn &c) { self->_pasteColumn(c); });
     add(QStringLiteral("خالی کردن این ستون"), MyIcons::Kind::Clear, [s](const BAColumn &c) { s->_clearColumn(c); });
 
-    GridView::popupFrom(menu, globalPos);
+    GridColumnMenu::popupAt(menu, globalPos);
     return menu;
 }
 

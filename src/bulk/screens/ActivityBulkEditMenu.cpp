@@ -68,14 +68,12 @@ void ActivityBulkEdit::sortBy(const QString &key, bool ascending)
 QMenu *ActivityBulkEdit::_columnMenu(const BEColumn &column, const QPoint &globalPos)
 {
     m_history->commitTyping();
-    QMenu *menu = GridView::columnMenuFrame(this, column.title);
-    menu->setObjectName(QStringLiteral("beColumnMenu"));
     const int selected = int(m_state->_selRows.size());
-    auto *scope = new QAction(selected == 0 ? QStringLiteral("برای همه ردیف‌ها اعمال می‌شود")
-                                            : BEText::colApplySelected(selected),
-                              menu);
-    scope->setEnabled(false);
-    menu->insertAction(menu->actions().last(), scope); // under the title, over the divider
+    QMenu *menu =
+        GridColumnMenu::make(this, column.title,
+                             selected == 0 ? QStringLiteral("برای همه ردیف‌ها اعمال می‌شود")
+                                           : BEText::colApplySelected(selected));
+    menu->setObjectName(QStringLiteral("beColumnMenu"));
 
     QPointer<ActivityBulkEdit> self(this);
     const QString key = column.key;
@@ -168,7 +166,7 @@ QMenu *ActivityBulkEdit::_columnMenu(const BEColumn &column, const QPoint &globa
     add(QStringLiteral("پاک‌کردن ورودی‌های این ستون"), MyIcons::Kind::Delete,
         [self](const BEColumn &c) { self->m_state->_clearColumnInputs(c); });
 
-    GridView::popupFrom(menu, globalPos);
+    GridColumnMenu::popupAt(menu, globalPos);
     return menu;
 }
 

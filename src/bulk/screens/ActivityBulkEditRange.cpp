@@ -8,6 +8,7 @@
 #include "core/grid/GridModel.h"
 #include "core/grid/GridTsv.h"
 #include "ui/MyPopup.h"
+#include "ui/grid/GridBulkHead.h"
 #include "ui/grid/GridBulkStrip.h"
 #include "ui/grid/GridView.h"
 
@@ -38,22 +39,11 @@ void ActivityBulkEdit::setupRange()
     m_view->pasteHandler = [this](int row, int col) { _pasteInto(row, col); };
     BEBulkApply::ensureBulkRow(*m_state);
 
-    auto *head = new GridBulkHead(MyIcons::icon(MyIcons::Kind::Check, MyColors::text_always_white(), 16),
-                                  QStringLiteral("اعمال"));
-    head->setObjectName(QStringLiteral("bulk_bar_head"));
-    head->count()->setObjectName(QStringLiteral("bulk_bar_count"));
-    head->apply()->setObjectName(QStringLiteral("bulk_bar_apply"));
-    head->apply()->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:6px;"
-                                                "padding:4px 10px;}")
-                                     .arg(MyColors::color_primary().name(), MyColors::text_always_white().name()));
-    auto *close = new QPushButton(MyIcons::icon(MyIcons::Kind::Close, MyColors::text_gray(), 16), QString());
-    close->setObjectName(QStringLiteral("bulk_bar_close"));
-    close->setFlat(true);
-    head->addButton(close);
+    auto *head = GridBulkHead::filled(false);
     head->isCollapsed = [this] { return m_view && m_view->collapsed(); };
     m_bulkHead = head;
-    connect(head->apply(), &QPushButton::clicked, this, [this] { _applyBulk(); });
-    connect(close, &QPushButton::clicked, this, [this] {
+    connect(head, &GridBulkHead::applyClicked, this, [this] { _applyBulk(); });
+    connect(head, &GridBulkHead::closeClicked, this, [this] {
         m_state->_selRows.clear();
         _syncBulkBar();
     });

@@ -15,6 +15,7 @@
 #include "core/grid/BEStyle.h"
 #include "core/grid/BPText.h"
 #include "core/grid/GridModel.h"
+#include "core/grid/GridNameEntryModel.h"
 #include "ui/CommonUi.h"
 #include "ui/MyPopup.h"
 #include "ui/grid/GridCellDelegate.h"
@@ -51,63 +52,14 @@ namespace {
 std::optional<BPColumn> bpColumnOf(const GridColumn &c) { return BPColumns::byKey(c.key); }
 
 // The frozen name column: one name per shown row, after the grid model's rows.
-class BPNameModel : public QAbstractTableModel
+GridNameEntryModel::Source bpNameSource(_ActivityBulkPersonState *s)
 {
-public:
-    BPNameModel(_ActivityBulkPersonState *state, GridModel *grid, QObject *parent)
-        : QAbstractTableModel(parent), m_state(state), m_grid(grid)
-    {
-        connect(grid, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
-        connect(grid, &QAbstractItemModel::modelReset, this, [this] { endResetModel(); });
-        connect(grid, &QAbstractItemModel::rowsAboutToBeInserted, this,
-                [this](const QModelIndex &, int first, int last) { beginInsertRows({}, first, last); });
-        connect(grid, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
-        connect(grid, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &tl, const QModelIndex &br) {
-            emit dataChanged(index(tl.row(), 0), index(br.row(), 0));
-        });
-    }
-    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : m_grid->rowCount(); }
-    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 1; }
-    BPRow *rowAt(int viewRow) const
-    {
-        const int r = m_grid->gridRow(viewRow);
-        return r >= 0 && r < m_state->rowCount() ? m_state->row(r) : nullptr;
-    }
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        BPRow *row = index.isValid() ? rowAt(index.row()) : nullptr;
-        if (!row)
-            return {};
-        if (role == Qt::DisplayRole || role == Qt::EditRole || role == GridModel::EntryRole)
-            return m_state->_typed(*row, m_state->_nameColumn);
-        if (role == GridModel::RowKeyRole)
-            return row->key;
-        return {};
-    }
-    Qt::ItemFlags flags(const QModelIndex &index) const override
-    {
-        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable : Qt::NoItemFlags;
-    }
-    bool setData(const QModelIndex &, const QVariant &, int) override { return false; } // written live
-    QVariant headerData(int, Qt::Orientation orientation, int role) const override
-    {
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
-            return m_state->_nameColumn.title;
-        return {};
-    }
-
-private:
-    _ActivityBulkPersonState *m_state;
-    GridModel *m_grid;
-};
-
-void bpPaintRowBackground(QPainter *p, const QRect &r, int viewRow, bool selected)
-{
-    if (selected)
-        p->fillRect(r, BEStyle::bgRowSelected());
-    else if (viewRow % 2 == 1)
-        p->fillRect(r, MyColors::bg_light());
-    p->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), MyColors::bg_gray());
+    GridNameEntryModel::Source source;
+    source.rowCount = [s] { return s->rowCount(); };
+    source.name = [s](int r) { return s->_typed(*s->row(r), s->_nameColumn); };
+    source.rowKey = [s](int r) { return s->row(r)->key; };
+    source.title = [s] { return s->_nameColumn.title; };
+    return source;
 }
 
 void bpPaintTile(QPainter *p, const QRectF &tile, const ActivityBulkPerson::Deco &deco)
@@ -133,6 +85,7 @@ public:
         : GridCellDelegate(view, model), m_page(page), m_view(view), m_grid(model)
     {
         insetY = 7;
+        continueBelow = [page](int row, int col) { page->continueBelow(row, col); };
     }
 
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -144,7 +97,7 @@ public:
             return;
         p->save();
         const QRect r = option.rect;
-        bpPaintRowBackground(p, r, index.row(), s->_selected.contains(row->key));
+        GridCellDelegate::paintRowBackground(p, r, index.row(), s->_selected.contains(row->key));
         const QRectF tile = QRectF(r).adjusted(insetX, insetY, -insetX, -insetY);
         const ActivityBulkPerson::CellLook look = m_page->_look(*row, *column);
         const QString key = _ActivityBulkPersonState::_ck(*row, *column);
@@ -233,22 +186,6 @@ public:
     }
     void setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &) const override { }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (qobject_cast<GridCellEditor *>(watched) && event->type() == QEvent::KeyPress) {
-            auto *key = static_cast<QKeyEvent *>(event);
-            const QModelIndex c = m_view->body()->currentIndex();
-            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & Qt::ShiftModifier)
-                && c.isValid() && m_grid->nextOpenRow(c.row(), c.column()) < 0) {
-                const bool handled = GridCellDelegate::eventFilter(watched, event);
-                m_page->continueBelow(c.row(), c.column());
-                return handled;
-            }
-        }
-        return GridCellDelegate::eventFilter(watched, event);
-    }
-
 private:
     ActivityBulkPerson *m_page;
     GridView *m_view;
@@ -271,13 +208,7 @@ GridConfig bpGridConfig(_ActivityBulkPersonState *s)
         const std::optional<BPColumn> c = bpColumnOf(gc);
         return c ? s->_display(*c, s->_effective(*s->row(r), *c)) : QString();
     };
-    cfg.rowHeight = 48;
-    cfg.headerHeight = 44;
-    cfg.nameWidth = 260;
-    cfg.nameWidthNarrow = 170;
-    cfg.nameWidthCollapsed = 74;
-    cfg.collapseAbove = 30;
-    cfg.rowIntoView = GridConfig::RowIntoView::Third;
+    cfg.useEntrySizes();
     return cfg;
 }
 
@@ -285,7 +216,7 @@ GridConfig bpGridConfig(_ActivityBulkPersonState *s)
 
 void ActivityBulkPerson::_paintRowBackground(QPainter *p, const QRect &r, int viewRow, bool selected)
 {
-    bpPaintRowBackground(p, r, viewRow, selected);
+    GridCellDelegate::paintRowBackground(p, r, viewRow, selected);
 }
 
 void ActivityBulkPerson::_paintTile(QPainter *p, const QRectF &tile, const Deco &deco) { bpPaintTile(p, tile, deco); }
@@ -325,14 +256,7 @@ ActivityBulkPerson::ActivityBulkPerson(const QList<qint64> &ids, int startRows, 
     if (m_denied) {
         for (QToolButton *b : {searchButton(), saveButton(), undoButton(), redoButton(), moreButton()})
             b->hide();
-        QWidget *no = Common::noPermissionUi();
-        no->setObjectName(QStringLiteral("noPermission"));
-        // Its Esc would close the view alone; here Esc leaves the page as the back arrow does.
-        for (QShortcut *sc : no->findChildren<QShortcut *>())
-            if (sc->key() == QKeySequence(Qt::Key_Escape))
-                sc->setEnabled(false);
-        setBody(no);
-        setHasColumns(true);
+        showNoPermission();
         return;
     }
 
@@ -357,7 +281,7 @@ ActivityBulkPerson::ActivityBulkPerson(const QList<qint64> &ids, int startRows, 
     body->setObjectName(QStringLiteral("bulk_person_table"));
     body->setItemDelegate(new BPCellDelegate(this, m_view, m_model));
     QTableView *names = m_view->names();
-    names->setModel(new BPNameModel(m_state, m_model, this));
+    names->setModel(new GridNameEntryModel(m_model, bpNameSource(m_state), this));
     names->setEditTriggers(QAbstractItemView::NoEditTriggers);
     names->horizontalHeader()->setStretchLastSection(true);
     // Rows are chosen one by one here: the kit's block keys stand down; Delete empties the
@@ -389,23 +313,11 @@ ActivityBulkPerson::ActivityBulkPerson(const QList<qint64> &ids, int startRows, 
     installRowTools();
     setupMedia();
 
-    m_empty = new QLabel(QStringLiteral("ردیف‌ها را پر کن یا از اکسل بچسبان"), m_body);
+    m_empty = makeEmptyNote(QStringLiteral("ردیف‌ها را پر کن یا از اکسل بچسبان"), m_body);
     m_empty->setObjectName(QStringLiteral("bulkPersonEmpty"));
-    m_empty->setAlignment(Qt::AlignCenter);
-    QPalette ep = m_empty->palette();
-    ep.setColor(QPalette::WindowText, MyColors::text_gray());
-    m_empty->setPalette(ep);
-    m_empty->hide();
 
     if (!m_state->_isEdit()) {
-        m_addRow = new QToolButton(m_body);
-        m_addRow->setObjectName(QStringLiteral("addRowButton"));
-        m_addRow->setToolTip(QStringLiteral("ردیف جدید"));
-        m_addRow->setIcon(MyIcons::icon(MyIcons::Kind::Add, MyColors::textOn(MyColors::color_attention()), 22));
-        m_addRow->setIconSize({22, 22});
-        m_addRow->setFixedSize(44, 44);
-        m_addRow->setStyleSheet(QStringLiteral("QToolButton{background:%1;border:none;border-radius:22px;}")
-                                    .arg(MyColors::color_attention().name()));
+        m_addRow = makeAddRowButton(m_body);
         connect(m_addRow, &QToolButton::clicked, this, [this] { m_state->_addRows(1); });
     }
 
@@ -821,12 +733,7 @@ void ActivityBulkPerson::_stopEdit()
 {
     if (!m_view)
         return;
-    for (QTableView *t : {m_view->body(), m_view->names()}) {
-        const QModelIndex c = t->currentIndex();
-        if (QWidget *editor = c.isValid() ? t->indexWidget(c) : nullptr)
-            QMetaObject::invokeMethod(t, "closeEditor", Q_ARG(QWidget *, editor),
-                                      Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
-    }
+    m_view->closeEditors();
     m_state->_editing.clear();
 }
 
@@ -902,13 +809,7 @@ void ActivityBulkPerson::attachEditor(QLineEdit *editor, const QString &rowKey, 
         if (self)
             self->editorClosed(rowKey, column);
     });
-    QPointer<QLineEdit> guard(editor);
-    QTimer::singleShot(0, s, [guard, s, key = m_state->_editing] {
-        if (guard && s->_editing == key) {
-            guard->deselect();
-            guard->setCursorPosition(int(guard->text().size()));
-        }
-    });
+    GridCellEditor::caretToEndLater(editor, s, [s, key = m_state->_editing] { return s->_editing == key; });
 }
 
 void ActivityBulkPerson::editorClosed(const QString &rowKey, const BPColumn &column)
@@ -945,31 +846,12 @@ void ActivityBulkPerson::repaintCell(BPRow *row, const QString &columnKey)
 
 void ActivityBulkPerson::continueBelow(int viewRow, int viewCol)
 {
-    QPointer<ActivityBulkPerson> self(this);
-    const bool names = viewCol < 0;
-    const auto go = [self, viewRow, viewCol, names] {
-        if (!self || self->m_model->rowCount() <= viewRow + 1)
-            return;
-        if (names)
-            self->startNameEdit(viewRow + 1);
-        else if (self->m_model->nextOpenRow(viewRow, viewCol) >= 0)
-            self->m_view->startEdit(self->m_model->nextOpenRow(viewRow, viewCol), viewCol);
-    };
     if (viewRow + 1 >= m_model->rowCount())
         m_state->_ensureTail(); // the last shown row: a tail row may join (add mode)
-    QTimer::singleShot(0, this, go);
+    m_view->editBelowLater(viewRow, viewCol);
 }
 
-void ActivityBulkPerson::startNameEdit(int viewRow)
-{
-    QTableView *names = m_view->names();
-    const QModelIndex i = names->model()->index(viewRow, 0);
-    if (!i.isValid())
-        return;
-    m_view->ensureRowVisible(viewRow);
-    names->setCurrentIndex(i);
-    names->edit(i);
-}
+void ActivityBulkPerson::startNameEdit(int viewRow) { m_view->startNameEdit(viewRow); }
 
 bool ActivityBulkPerson::eventFilter(QObject *watched, QEvent *event)
 {

@@ -213,7 +213,7 @@ private:
     QPointer<QToolButton> m_more;
     BENameCell *m_nameCell = nullptr;
     QPointer<QMenu> m_lastMenu;
-    class GridBulkBarHead *m_bulkHead = nullptr;
+    class GridBulkHead *m_bulkHead = nullptr;
     QStringList m_bulkInputKeys;
     class MyCheckBox *m_selectAll = nullptr;
 };

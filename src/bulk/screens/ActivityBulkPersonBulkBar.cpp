@@ -9,9 +9,8 @@
 #include "core/grid/BPText.h"
 #include "core/grid/GridModel.h"
 #include "ui/MyCheckBox.h"
-#include "ui/grid/GridBulkBarHead.h"
+#include "ui/grid/GridBulkHead.h"
 #include "ui/grid/GridBulkStrip.h"
-#include "ui/grid/GridColumnMenu.h"
 #include "ui/grid/GridView.h"
 
 #include <QEvent>
@@ -48,11 +47,7 @@ private:
 void ActivityBulkPerson::installRowTools()
 {
     // The column menu from a click or a right click on a column's header.
-    QHeaderView *header = m_view->body()->horizontalHeader();
-    header->setToolTip(QStringLiteral("ابزارهای ستون"));
-    GridColumnMenu::install(header, this, [this](int section) {
-        if (section < 0 || section >= m_model->columnCount())
-            return;
+    m_view->setHeaderMenu([this](int section, const QPoint &) {
         if (const std::optional<BPColumn> c = BPColumns::byKey(m_model->column(section).key))
             _columnMenu(*c);
     });
@@ -73,11 +68,11 @@ void ActivityBulkPerson::installRowTools()
     corner->installEventFilter(new ActivityBulkPersonBulkBarResize(placeCorner, corner));
     placeCorner();
 
-    auto *head = new GridBulkBarHead(!m_state->_isEdit());
+    auto *head = GridBulkHead::filled(!m_state->_isEdit());
     m_bulkHead = head;
-    connect(head, &GridBulkBarHead::applyClicked, this, [this] { _applyBulk(); });
-    connect(head, &GridBulkBarHead::deleteClicked, this, [this] { _askDeleteSelected(); });
-    connect(head, &GridBulkBarHead::closeClicked, this, [this] { m_state->_clearSelection(); });
+    connect(head, &GridBulkHead::applyClicked, this, [this] { _applyBulk(); });
+    connect(head, &GridBulkHead::deleteClicked, this, [this] { _askDeleteSelected(); });
+    connect(head, &GridBulkHead::closeClicked, this, [this] { m_state->_clearSelection(); });
     m_view->bulkStrip()->setHead(head);
     connect(m_state, &_ActivityBulkPersonState::selectionChanged, this, [this] {
         m_view->names()->viewport()->update();

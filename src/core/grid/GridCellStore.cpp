@@ -80,6 +80,15 @@ QString GridCellStore::typed(int row, int col) const { return value(row, col, Ki
 
 std::optional<QString> GridCellStore::picked(int row, int col) const { return value(row, col, Kind::Picked); }
 
+QString GridCellStore::entry(const QString &rowKey, const QString &columnKey, bool typedText) const
+{
+    const int r = findRow(rowKey);
+    const int c = findColumn(columnKey);
+    if (r < 0 || c < 0)
+        return QString();
+    return typedText ? typed(r, c) : picked(r, c).value_or(QString());
+}
+
 bool GridCellStore::hasEntry(int row, int col) const
 {
     if (row < 0 || size_t(row) >= m_rows.size())

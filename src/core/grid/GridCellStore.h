@@ -56,6 +56,9 @@ public:
     QString typed(int row, int col) const;
     std::optional<QString> picked(int row, int col) const;
     bool hasEntry(int row, int col) const;
+    // A cell's entry by the keys: its typed text for a text cell (typedText), its picked value
+    // otherwise; empty when it has none.
+    QString entry(const QString &rowKey, const QString &columnKey, bool typedText) const;
 
     // True when the entry changed.
     bool set(int row, int col, Kind kind, const std::optional<QString> &value);

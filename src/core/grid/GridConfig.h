@@ -113,4 +113,18 @@ struct GridConfig
     // is in the top 35 % (the bulk editor), or at a third of the height (the entry grids).
     enum class RowIntoView { Top, Third };
     RowIntoView rowIntoView = RowIntoView::Top;
+
+    // The sizes of the two entry grids (products, persons): rows of 48 under a 44 px header,
+    // a name column of 260 (170 narrow, 74 collapsed once the cells have gone 30 px sideways),
+    // and a row brought into view at a third of the height.
+    void useEntrySizes()
+    {
+        rowHeight = 48;
+        headerHeight = 44;
+        nameWidth = 260;
+        nameWidthNarrow = 170;
+        nameWidthCollapsed = 74;
+        collapseAbove = 30;
+        rowIntoView = RowIntoView::Third;
+    }
 };

@@ -3,13 +3,10 @@
 #include "core/MyColors.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVariantAnimation>
-#include <QVBoxLayout>
 
 GridBulkStrip::GridBulkStrip(QWidget *parent) : QWidget(parent)
 {
@@ -103,42 +100,4 @@ void GridBulkStrip::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.fillRect(rect(), MyColors::bg_white());
     p.fillRect(QRect(0, 0, width(), 2), MyColors::color_attention());
-}
-
-GridBulkHead::GridBulkHead(const QIcon &applyIcon, const QString &applyText, QWidget *parent)
-    : QWidget(parent), m_applyText(applyText)
-{
-    auto *box = new QVBoxLayout(this);
-    box->setContentsMargins(8, 4, 8, 4);
-    box->setSpacing(4);
-    m_count = new QLabel;
-    QFont bold = m_count->font();
-    bold.setBold(true);
-    m_count->setFont(bold);
-    QPalette pal = m_count->palette();
-    pal.setColor(QPalette::WindowText, MyColors::text_black());
-    m_count->setPalette(pal);
-    box->addWidget(m_count);
-    m_buttons = new QHBoxLayout;
-    m_buttons->setSpacing(6);
-    m_apply = new QPushButton(applyIcon, applyText);
-    m_apply->setToolTip(applyText);
-    m_buttons->addWidget(m_apply);
-    m_buttons->addStretch(1);
-    box->addLayout(m_buttons);
-}
-
-void GridBulkHead::addButton(QWidget *button) { m_buttons->insertWidget(m_buttons->count() - 1, button); }
-
-void GridBulkHead::follow()
-{
-    const bool collapsed = isCollapsed && isCollapsed();
-    m_count->setVisible(!collapsed);
-    m_apply->setText(collapsed ? QString() : m_applyText);
-}
-
-void GridBulkHead::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    follow();
 }

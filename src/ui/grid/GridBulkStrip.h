@@ -2,11 +2,7 @@
 
 #include <QWidget>
 
-#include <functional>
-
 class QHBoxLayout;
-class QLabel;
-class QPushButton;
 class QScrollArea;
 class QScrollBar;
 class QVariantAnimation;
@@ -52,29 +48,4 @@ private:
     QList<QWidget *> m_inputs;
     QVariantAnimation *m_anim = nullptr;
     bool m_shown = false;
-};
-
-// The strip's head as the bulk grids make it: the count in bold over a row of buttons that
-// starts with the apply button. While the name column is collapsed (isCollapsed), the count is
-// hidden and the apply button shows only its icon.
-class GridBulkHead : public QWidget
-{
-public:
-    GridBulkHead(const QIcon &applyIcon, const QString &applyText, QWidget *parent = nullptr);
-
-    QLabel *count() const { return m_count; }
-    QPushButton *apply() const { return m_apply; }
-    // A button after the ones before it in the row.
-    void addButton(QWidget *button);
-    std::function<bool()> isCollapsed;
-    void follow();
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    QLabel *m_count = nullptr;
-    QPushButton *m_apply = nullptr;
-    QHBoxLayout *m_buttons = nullptr;
-    QString m_applyText;
 };

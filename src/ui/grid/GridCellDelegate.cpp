@@ -10,7 +10,17 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QTableView>
 #include <QTextOption>
+
+void GridCellDelegate::paintRowBackground(QPainter *p, const QRect &r, int viewRow, bool selected)
+{
+    if (selected)
+        p->fillRect(r, BEStyle::bgRowSelected());
+    else if (viewRow % 2 == 1)
+        p->fillRect(r, MyColors::bg_light());
+    p->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), MyColors::bg_gray());
+}
 
 GridCellDelegate::GridCellDelegate(GridView *view, GridModel *model)
     : QStyledItemDelegate(view), m_view(view), m_model(model)
@@ -227,9 +237,13 @@ bool GridCellDelegate::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             const bool up = key->modifiers() & Qt::ShiftModifier;
+            const QModelIndex c = m_view->body()->currentIndex();
+            const bool last = continueBelow && !up && c.isValid() && m_model->nextOpenRow(c.row(), c.column()) < 0;
             emit commitData(edit);
             emit closeEditor(edit, QAbstractItemDelegate::NoHint);
             m_view->focusNext(up);
+            if (last)
+                continueBelow(c.row(), c.column());
             return true;
         }
         if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {

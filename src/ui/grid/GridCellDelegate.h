@@ -4,6 +4,8 @@
 #include <QPixmap>
 #include <QStyledItemDelegate>
 
+#include <functional>
+
 class GridModel;
 class GridView;
 
@@ -24,10 +26,17 @@ public:
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
                               const QModelIndex &index) const override;
 
+    // An entry grid's row under its cells and its name: the selected tint, else the tint of
+    // every other row, and the line under it.
+    static void paintRowBackground(QPainter *p, const QRect &r, int viewRow, bool selected);
+
     // Insets of the cell box from the cell's edges (3 at the sides, 6 above and below).
     int insetX = 3;
     int insetY = 6;
     bool showOld = false;
+    // When set, Enter (not Shift+Enter) in a column's last open cell closes the editor as ever,
+    // then calls it with that cell: the grid goes on in a row that is yet to come.
+    std::function<void(int row, int col)> continueBelow;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -4,6 +4,8 @@
 #include "core/grid/BEThousandFormatter.h"
 
 #include <QKeyEvent>
+#include <QPointer>
+#include <QTimer>
 
 GridCellEditor::GridCellEditor(const GridColumn &column, QWidget *parent)
     : QLineEdit(parent), m_numeric(column.isNumeric())
@@ -66,4 +68,15 @@ void GridCellEditor::openOnce(const QString &text)
         return;
     m_openedOnce = true;
     open(text);
+}
+
+void GridCellEditor::caretToEndLater(QLineEdit *editor, QObject *context, std::function<bool()> stillOpen)
+{
+    QPointer<QLineEdit> guard(editor);
+    QTimer::singleShot(0, context, [guard, stillOpen = std::move(stillOpen)] {
+        if (guard && stillOpen()) {
+            guard->deselect();
+            guard->setCursorPosition(int(guard->text().size()));
+        }
+    });
 }

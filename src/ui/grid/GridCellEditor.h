@@ -30,6 +30,10 @@ public:
     static bool nameEditorKey(QAbstractItemDelegate *delegate, GridCellEditor *edit, const QKeyEvent *key,
                               const std::function<void()> &below);
 
+    // The view selects the whole text of an editor it opens; this puts the caret at the end in
+    // its place, after the frame, while the editor lives and stillOpen says it is the open one.
+    static void caretToEndLater(QLineEdit *editor, QObject *context, std::function<bool()> stillOpen);
+
 private:
     void reformat();
 

@@ -18,8 +18,10 @@ QMenu *make(QWidget *parent, const QString &title, const QString &scope)
     head->setObjectName(QStringLiteral("columnMenuTitle"));
     head->setFont(titleFont);
     head->setEnabled(false);
-    menu->addAction(scope)->setEnabled(false);
-    menu->actions().last()->setObjectName(QStringLiteral("columnMenuScope"));
+    if (!scope.isEmpty()) {
+        menu->addAction(scope)->setEnabled(false);
+        menu->actions().last()->setObjectName(QStringLiteral("columnMenuScope"));
+    }
     menu->addSeparator();
     return menu;
 }
@@ -42,6 +44,8 @@ QPoint anchorUnder(QHeaderView *header, int section)
 
 void popupAt(QMenu *menu, QPoint at)
 {
+    if (QWidget *parent = menu->parentWidget(); at.isNull() && parent)
+        at = parent->mapToGlobal(parent->rect().center());
     // Right to left, the menu hangs from the anchor by its right edge.
     if (menu->isRightToLeft())
         at.rx() -= menu->sizeHint().width();

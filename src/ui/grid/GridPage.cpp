@@ -463,6 +463,41 @@ void GridPage::setHasColumns(bool has)
     m_stack->setCurrentIndex(has && m_body ? 1 : 0);
 }
 
+void GridPage::showNoPermission()
+{
+    QWidget *no = Common::noPermissionUi();
+    no->setObjectName(QStringLiteral("noPermission"));
+    for (QShortcut *sc : no->findChildren<QShortcut *>())
+        if (sc->key() == QKeySequence(Qt::Key_Escape))
+            sc->setEnabled(false);
+    setBody(no);
+    setHasColumns(true);
+}
+
+QLabel *GridPage::makeEmptyNote(const QString &text, QWidget *body)
+{
+    auto *note = new QLabel(text, body);
+    note->setAlignment(Qt::AlignCenter);
+    QPalette pal = note->palette();
+    pal.setColor(QPalette::WindowText, MyColors::text_gray());
+    note->setPalette(pal);
+    note->hide();
+    return note;
+}
+
+QToolButton *GridPage::makeAddRowButton(QWidget *body)
+{
+    auto *add = new QToolButton(body);
+    add->setObjectName(QStringLiteral("addRowButton"));
+    add->setToolTip(QStringLiteral("ردیف جدید"));
+    add->setIcon(MyIcons::icon(MyIcons::Kind::Add, MyColors::textOn(MyColors::color_attention()), 22));
+    add->setIconSize({22, 22});
+    add->setFixedSize(44, 44);
+    add->setStyleSheet(QStringLiteral("QToolButton{background:%1;border:none;border-radius:22px;}")
+                           .arg(MyColors::color_attention().name()));
+    return add;
+}
+
 void GridPage::addBar(QWidget *bar)
 {
     bar->setParent(this);

@@ -88,6 +88,13 @@ public:
     bool hasColumns() const { return m_hasColumns; }
     QToolButton *chooseColumnsButton() const { return m_chooseColumns; }
     std::function<void()> onChooseColumns;
+    // The body of a user without the right to the grid: the notice that says so (its own Esc
+    // off, so that Esc leaves the page as the back arrow does).
+    void showNoPermission();
+    // On an entry grid's body, placed by the grid: the grey note of an empty grid (hidden) and
+    // the round accent button that adds a row.
+    static QLabel *makeEmptyNote(const QString &text, QWidget *body);
+    static QToolButton *makeAddRowButton(QWidget *body);
     // A bar under the body (the selection bar), hidden until shown; the page takes it over.
     void addBar(QWidget *bar);
     void setBarShown(QWidget *bar, bool shown);

@@ -8,6 +8,7 @@
 #include "core/grid/GridTsv.h"
 #include "ui/grid/GridBulkStrip.h"
 #include "ui/grid/GridCellDelegate.h"
+#include "ui/grid/GridColumnMenu.h"
 #include "ui/grid/GridScrollBar.h"
 
 #include <QAction>
@@ -509,6 +510,38 @@ void GridView::startEdit(int row, int col)
     m_body->edit(i);
 }
 
+void GridView::startNameEdit(int row)
+{
+    const QModelIndex i = m_names->model()->index(row, 0);
+    if (!i.isValid())
+        return;
+    ensureRowVisible(row);
+    m_names->setCurrentIndex(i);
+    m_names->edit(i);
+}
+
+void GridView::editBelowLater(int row, int col)
+{
+    QTimer::singleShot(0, this, [this, row, col] {
+        if (m_model->rowCount() <= row + 1)
+            return;
+        if (col < 0)
+            startNameEdit(row + 1);
+        else if (m_model->nextOpenRow(row, col) >= 0)
+            startEdit(m_model->nextOpenRow(row, col), col);
+    });
+}
+
+void GridView::closeEditors()
+{
+    for (QTableView *t : {m_body, m_names}) {
+        const QModelIndex c = t->currentIndex();
+        if (QWidget *editor = c.isValid() ? t->indexWidget(c) : nullptr)
+            QMetaObject::invokeMethod(t, "closeEditor", Q_ARG(QWidget *, editor),
+                                      Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+    }
+}
+
 void GridView::ensureRowVisible(int row)
 {
     QScrollBar *v = m_body->verticalScrollBar();
@@ -928,41 +961,10 @@ bool GridView::eventFilter(QObject *watched, QEvent *event)
 void GridView::setHeaderMenu(std::function<void(int section, const QPoint &globalBelow)> open)
 {
     QHeaderView *header = m_body->horizontalHeader();
-    header->setSectionsClickable(true);
-    header->setContextMenuPolicy(Qt::CustomContextMenu);
     header->setToolTip(QStringLiteral("ابزارهای ستون"));
-    const auto openAt = [this, header, open = std::move(open)](int section) {
+    GridColumnMenu::install(header, this, [this, header, open = std::move(open)](int section) {
         if (section < 0 || section >= m_model->columnCount() || !open)
             return;
-        const int x = header->sectionViewportPosition(section);
-        const int w = header->sectionSize(section);
-        const QPoint corner = header->isRightToLeft() ? QPoint(x + w, header->height()) : QPoint(x, header->height());
-        open(section, header->viewport()->mapToGlobal(corner));
-    };
-    connect(header, &QHeaderView::sectionClicked, this, openAt);
-    connect(header, &QWidget::customContextMenuRequested, this,
-            [header, openAt](const QPoint &pos) { openAt(header->logicalIndexAt(pos)); });
-}
-
-QMenu *GridView::columnMenuFrame(QWidget *parent, const QString &title)
-{
-    auto *menu = new QMenu(parent);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setLayoutDirection(Qt::RightToLeft);
-    QFont bold = menu->font();
-    bold.setBold(true);
-    QAction *head = menu->addAction(title);
-    head->setFont(bold);
-    head->setEnabled(false);
-    menu->addSeparator();
-    return menu;
-}
-
-void GridView::popupFrom(QMenu *menu, const QPoint &globalPos)
-{
-    QWidget *parent = menu->parentWidget();
-    QPoint at = globalPos.isNull() && parent ? parent->mapToGlobal(parent->rect().center()) : globalPos;
-    if (menu->isRightToLeft())
-        at.rx() -= menu->sizeHint().width();
-    menu->popup(at);
+        open(section, GridColumnMenu::anchorUnder(header, section));
+    });
 }

@@ -70,6 +70,13 @@ public:
     QRect selectedBlock() const;
     bool editing() const;
     void startEdit(int row, int col);
+    // Opens the editor of a shown row's name, brought into view (a grid whose names are typed).
+    void startNameEdit(int row);
+    // After the frame, the editor below: the next open cell down the column, or the next row's
+    // name for a column of -1; nothing where the shown rows end.
+    void editBelowLater(int row, int col);
+    // Closes an open editor of the cells or of the names.
+    void closeEditors();
     // Scrolls the row into view by the grid's rule.
     void ensureRowVisible(int row);
 
@@ -92,13 +99,8 @@ public:
     // The cells' header as the opener of a column menu: a click or a right click on a header
     // cell calls open with its section and the global point under the cell's start (its right
     // edge, right to left) from which the menu hangs.
+    // The menus themselves are made and shown with GridColumnMenu.
     void setHeaderMenu(std::function<void(int section, const QPoint &globalBelow)> open);
-    // A column menu as the grids show it: right to left, deleted once closed, the column's
-    // title on top in bold (not an entry) and a divider under it.
-    static QMenu *columnMenuFrame(QWidget *parent, const QString &title);
-    // Shows the menu hanging by its start (its right edge, right to left) from a global point;
-    // from the parent's centre for a null point.
-    static void popupFrom(QMenu *menu, const QPoint &globalPos);
 
     void copySelection();
     void pasteAtSelection();
