@@ -4,6 +4,7 @@
 #include "screens/ScreenHost.h"
 
 #include "bulk/screens/ActivityBulkAdd.h"
+#include "bulk/screens/BAScroll.h"
 #include "bulk/screens/BulkAddColumnSelector.h"
 #include "bulk/screens/BulkScreens.h"
 #include "core/ScreenHooks.h"
@@ -171,6 +172,15 @@ private slots:
         QVERIFY(h->maximum() > 100);
         h->setValue(31);
         QCOMPARE(page->nameColumnWidth(), 74);
+        // The grid's reads of the position: the offset and the extents; none without a controller.
+        const std::optional<BAScrollPos> at = BAScroll::pos(h);
+        QVERIFY(at);
+        QCOMPARE(at->pixels, 31.0);
+        QCOMPARE(at->maxExtent, double(h->maximum()));
+        QCOMPARE(at->viewport, double(page->gridView()->body()->viewport()->width()));
+        QCOMPARE(BAScroll::offset(h), 31.0);
+        QVERIFY(!BAScroll::pos(nullptr));
+        QCOMPARE(BAScroll::offset(nullptr), 0.0);
         h->setValue(30);
         QCOMPARE(page->nameColumnWidth(), 170);
         // Made wide: 260, and scrolling no longer collapses it.
