@@ -26,10 +26,13 @@ int _ActivityBulkAddState::_applyDefaultsResult(const BADefaultsResult &result)
         // the one cell whose typing writes another), and a default goes only into a cell that
         // is blank, with a text that is not: a row's signature over those cells changes exactly
         // when a default was written into it.
+        // Each written cell reacts as typed, but the draft is scheduled once, below.
         const QList<DefaultCell> cells = _defaultCells();
+        m_draftDeferred = true;
         for (const auto &r : _rows)
             if (_fillDefaults(*r, cells, _store.internRow(r->key())))
                 ++changed;
+        m_draftDeferred = false;
     }
     // Every column that now has a default is shown, and the shown ones follow the catalogue.
     QSet<QString> shown;
