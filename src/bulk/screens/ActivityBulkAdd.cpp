@@ -3,6 +3,7 @@
 #include "account/Access.h"
 #include "bulk/BAText.h"
 #include "bulk/screens/BASkuDialogs.h"
+#include "bulk/screens/BACornerCell.h"
 #include "bulk/screens/BAHeaderView.h"
 #include "bulk/screens/BANameCell.h"
 #include "bulk/screens/BASaveFlow.h"
@@ -557,6 +558,7 @@ ActivityBulkAdd::ActivityBulkAdd(int startRows, QWidget *parent)
     QTableView *names = m_view->names();
     names->setModel(new BANameModel(m_state, m_model, this));
     names->setItemDelegate(new BANameDelegate(this, m_view));
+    BACornerCell::install(names->horizontalHeader(), [this] { return m_view && m_view->collapsed(); });
     names->setEditTriggers(QAbstractItemView::NoEditTriggers);
     names->horizontalHeader()->setStretchLastSection(true);
     // This grid has no blocks: Ctrl+V is the table import, Delete empties the current cell, and

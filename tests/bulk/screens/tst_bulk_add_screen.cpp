@@ -4,6 +4,7 @@
 #include "screens/ScreenHost.h"
 
 #include "bulk/screens/ActivityBulkAdd.h"
+#include "bulk/screens/BACornerCell.h"
 #include "bulk/screens/BAScroll.h"
 #include "bulk/screens/BulkAddColumnSelector.h"
 #include "bulk/screens/BulkScreens.h"
@@ -17,6 +18,7 @@
 #include "ui/grid/GridColumnChooser.h"
 #include "ui/grid/GridView.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -202,6 +204,55 @@ private slots:
         ScreenHost::settle();
         h->setValue(0);
         QCOMPARE(page->nameColumnWidth(), 74);
+    }
+
+    // The corner cell: the bold title fades out while the column is collapsed and back when it
+    // opens; the chevron turns with the state, and a click on the corner sets it.
+    void cornerCell()
+    {
+        ActivityBulkAdd *page = openPage();
+        QVERIFY(page);
+        QHeaderView *corner = page->gridView()->names()->horizontalHeader();
+        auto *cell = corner->findChild<BACornerCell *>(QStringLiteral("baCorner"));
+        QVERIFY(cell);
+        QCOMPARE(cell->titleOpacity(), 1.0);
+        const auto chevron = [&] {
+            return corner->viewport()->grab().toImage().copy(cell->chevronRect().toAlignedRect());
+        };
+        // Which way the chevron points: its open side has the taller spread of ink.
+        const auto pointsRight = [](const QImage &img) {
+            const QColor ground = img.pixelColor(0, 0);
+            int left = -1, right = -1;
+            for (int x = 0; x < img.width(); ++x)
+                for (int y = 0; y < img.height(); ++y)
+                    if (img.pixelColor(x, y) != ground) {
+                        if (left < 0)
+                            left = x;
+                        right = x;
+                    }
+            const auto spread = [&](int x) {
+                int top = img.height(), bottom = -1;
+                for (int y = 0; y < img.height(); ++y)
+                    if (img.pixelColor(x, y) != ground) {
+                        top = qMin(top, y);
+                        bottom = qMax(bottom, y);
+                    }
+                return bottom - top;
+            };
+            return left >= 0 && spread(left) > spread(right);
+        };
+        const QImage open = chevron();
+        QVERIFY(pointsRight(open));
+        QTest::mouseClick(corner->viewport(), Qt::LeftButton, {}, cell->chevronRect().center().toPoint());
+        ScreenHost::settle();
+        QVERIFY(page->gridView()->collapsed());
+        QTRY_COMPARE(cell->titleOpacity(), 0.0);
+        QVERIFY(!pointsRight(chevron()));
+        QTest::mouseClick(corner->viewport(), Qt::LeftButton, {}, cell->chevronRect().center().toPoint());
+        ScreenHost::settle();
+        QVERIFY(!page->gridView()->collapsed());
+        QTRY_COMPARE(cell->titleOpacity(), 1.0);
+        QCOMPARE(chevron(), open);
     }
 
     void typingRegroupsAndPricesBySell()
