@@ -479,6 +479,8 @@ GridConfig baGridConfig(_ActivityBulkAddState *s)
     cfg.nameWidthCollapsed = 74;
     cfg.collapseAbove = 30;
     cfg.rowIntoView = GridConfig::RowIntoView::Third;
+    cfg.rowIntoViewMs = 160;
+    cfg.syncThreshold = 0.5;
     return cfg;
 }
 

@@ -113,4 +113,6 @@ struct GridConfig
     // is in the top 35 % (the bulk editor), or at a third of the height (the entry grids).
     enum class RowIntoView { Top, Third };
     RowIntoView rowIntoView = RowIntoView::Top;
+    // How long that scroll moves, eased out; 0 jumps.
+    int rowIntoViewMs = 0;
 };

@@ -255,6 +255,36 @@ private slots:
         QCOMPARE(chevron(), open);
     }
 
+    // An editor opened on a row brings it to a third of the view over 160 ms, unless it stands
+    // within 4 of that place already.
+    void editedRowToAThird()
+    {
+        ActivityBulkAdd *page = openPage();
+        QVERIFY(page);
+        page->state()->_addRows(40);
+        ScreenHost::settle();
+        QScrollBar *v = page->gridView()->body()->verticalScrollBar();
+        const int third = page->gridView()->body()->viewport()->height() / 3;
+        const int target = 19 * 48 - third;
+        QVERIFY(v->maximum() > target);
+        const int buy = viewColumn(page, "buy_price");
+        page->gridView()->startEdit(19, buy);
+        QVERIFY(v->value() < target - 4); // moving, not jumped
+        QTRY_COMPARE(v->value(), target);
+        page->_stopEdit();
+        ScreenHost::settle();
+        for (const int at : {target - 3, target + 3}) {
+            page->gridView()->setV(at);
+            page->gridView()->startEdit(19, buy);
+            QTest::qWait(200);
+            QCOMPARE(v->value(), at);
+            page->_stopEdit();
+            ScreenHost::settle();
+        }
+        // The name column follows.
+        QCOMPARE(page->gridView()->names()->verticalScrollBar()->value(), target + 3);
+    }
+
     void typingRegroupsAndPricesBySell()
     {
         ActivityBulkAdd *page = openPage();
