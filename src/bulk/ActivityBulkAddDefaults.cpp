@@ -5,8 +5,6 @@
 #include <QPointer>
 #include <QSet>
 
-#include <vector>
-
 void _ActivityBulkAddState::_openDefaults()
 {
     if (!_defaultsDialog)
@@ -25,26 +23,16 @@ int _ActivityBulkAddState::_applyDefaultsResult(const BADefaultsResult &result)
     int changed = 0;
     if (result.applyToRows) {
         // Only the cells that have a default can change here (no default writes a buy price,
-        // the one cell whose typing writes another), so each row's signature is taken over
-        // them: their texts, kept before the filling and compared after it.
+        // the one cell whose typing writes another), and a default goes only into a cell that
+        // is blank, with a text that is not: a row's signature over those cells changes exactly
+        // when a default was written into it.
+        // Each written cell reacts as typed, but the draft is scheduled once, below.
         const QList<DefaultCell> cells = _defaultCells();
-        std::vector<QString> before(size_t(cells.size()));
-        const auto text = [this](int storeRow, const DefaultCell &cell) {
-            return cell.column.isTextValue() ? _store.typed(storeRow, cell.col)
-                                             : _store.picked(storeRow, cell.col).value_or(QString());
-        };
-        for (const auto &r : _rows) {
-            const int storeRow = _store.internRow(r->key());
-            for (qsizetype i = 0; i < cells.size(); ++i)
-                before[size_t(i)] = text(storeRow, cells[i]);
-            if (!_fillDefaults(*r, cells, storeRow))
-                continue;
-            for (qsizetype i = 0; i < cells.size(); ++i)
-                if (text(storeRow, cells[i]) != before[size_t(i)]) {
-                    ++changed;
-                    break;
-                }
-        }
+        m_draftDeferred = true;
+        for (const auto &r : _rows)
+            if (_fillDefaults(*r, cells, _store.internRow(r->key())))
+                ++changed;
+        m_draftDeferred = false;
     }
     // Every column that now has a default is shown, and the shown ones follow the catalogue.
     QSet<QString> shown;

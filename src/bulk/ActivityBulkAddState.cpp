@@ -615,6 +615,8 @@ void _ActivityBulkAddState::setAutoDraft(bool on)
 
 void _ActivityBulkAddState::_scheduleDraft()
 {
+    if (m_draftDeferred)
+        return;
     m_keeper->setAutoDraft(_autoDraft);
     m_keeper->scheduleDraft();
 }

@@ -350,6 +350,8 @@ private:
     GridDraftKeeper *m_keeper = nullptr;
     QHash<qint64, QByteArray> m_pictures;
     bool m_saveFailureShown = false;
+    // Set while one operation writes many cells and schedules the draft once at its end.
+    bool m_draftDeferred = false;
     GridValidationMarks *m_marks = nullptr;
     QStringList m_errorOrder;
     QStringList m_warnOrder;

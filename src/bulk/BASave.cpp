@@ -1,6 +1,7 @@
 #include "bulk/BASave.h"
 
 #include "bulk/ActivityBulkAddState.h"
+#include "bulk/BASkuTools.h"
 #include "bulk/BAValidation.h"
 #include "bulk/BPKeys.h"
 
@@ -10,60 +11,16 @@
 #include "core/Test.h"
 #include "core/grid/BulkNumPadTools.h"
 #include "db/DB.h"
-#include "product/SKU_Value.h"
 #include "records/Inventory.h"
 #include "records/Store.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSaveFile>
 #include <QSet>
 
 namespace {
-
-// The names of a variant's values ("Red ، XL") from its attributes text, a JSON array of
-// {"a": attribute id, "b": value id}; what cannot be read names nothing.
-QString baSaveAttrSummary(const QString &attributes)
-{
-    if (attributes.trimmed().isEmpty())
-        return {};
-    const QJsonDocument doc = QJsonDocument::fromJson(attributes.toUtf8());
-    if (!doc.isArray())
-        return {};
-    QList<qint64> attrOrder;
-    QHash<qint64, qint64> valueOf;
-    for (const QJsonValue &item : doc.array()) {
-        if (!item.isObject())
-            break;
-        const QJsonObject o = item.toObject();
-        const auto idOf = [](const QJsonValue &v) {
-            return v.isDouble() ? qint64(v.toDouble()) : qint64(Test::tInt(v.toString()));
-        };
-        const qint64 a = idOf(o.value(QStringLiteral("a")));
-        const qint64 b = idOf(o.value(QStringLiteral("b")));
-        if (a < 1 || b < 1)
-            break;
-        if (!valueOf.contains(a))
-            attrOrder.append(a);
-        valueOf.insert(a, b);
-    }
-    QStringList names;
-    for (qint64 a : attrOrder) {
-        QString n;
-        try {
-            n = SKU_Value::getName(valueOf.value(a));
-        } catch (const std::exception &) {
-            n.clear();
-        }
-        if (!n.isEmpty())
-            names.append(n);
-    }
-    return names.join(QStringLiteral(" ، "));
-}
 
 bool baSaveIdTaken(const QString &table, qint64 id)
 {
@@ -94,7 +51,7 @@ QString BASave::skuName(const _ActivityBulkAddState &s, const BARow &variant, co
     if (!own.isEmpty())
         return own;
     const QString joined = s._raw(product, s._nameColumn).trimmed() + QLatin1Char(' ')
-                           + baSaveAttrSummary(s._rawKey(variant, QStringLiteral("attributes")));
+                           + BASkuTools::summary(s._rawKey(variant, QStringLiteral("attributes")));
     return joined.trimmed();
 }
 

@@ -479,6 +479,43 @@ private slots:
     }
 
     // All rows saved: five fresh rows.
+    // A nameless variant is named by the attributes' reader of the variant dialogs: a pair
+    // below 1 is dropped, a repeated attribute replaces its value in place, a removed value
+    // names nothing.
+    void namelessVariantName_data()
+    {
+        QTest::addColumn<QString>("pairs");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("both") << QStringLiteral(R"([{"a":1,"b":%1},{"a":2,"b":%2}])")
+                              << QStringLiteral("Shirt Red ، XL");
+        QTest::newRow("zero pair dropped")
+            << QStringLiteral(R"([{"a":0,"b":%1},{"a":1,"b":%1},{"a":2,"b":%2}])") << QStringLiteral("Shirt Red ، XL");
+        QTest::newRow("replaced in place")
+            << QStringLiteral(R"([{"a":1,"b":%2},{"a":2,"b":%2},{"a":1,"b":%1}])") << QStringLiteral("Shirt Red ، XL");
+        QTest::newRow("removed value") << QStringLiteral(R"([{"a":1,"b":999999},{"a":2,"b":%2}])")
+                                       << QStringLiteral("Shirt XL");
+        QTest::newRow("unreadable") << QStringLiteral("{") << QStringLiteral("Shirt");
+    }
+    void namelessVariantName()
+    {
+        QFETCH(QString, pairs);
+        QFETCH(QString, name);
+        TestAccount account(nextUser());
+        const qint64 red = addSkuValue(QStringLiteral("Red"));
+        const qint64 xl = addSkuValue(QStringLiteral("XL"));
+        Grid g;
+        BARow &shirt = g.add(true, "#1#2#");
+        g.set(0, "name", "Shirt");
+        BARow &v = g.variant(shirt);
+        QString text = pairs;
+        if (text.contains(QLatin1String("%1")))
+            text = text.arg(red);
+        if (text.contains(QLatin1String("%2")))
+            text = text.arg(xl);
+        g.set(1, "attributes", text);
+        QCOMPARE(BASave::skuName(g.s, v, shirt), name);
+    }
+
     void fiveFreshRows()
     {
         TestAccount account(nextUser());

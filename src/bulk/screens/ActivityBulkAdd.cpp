@@ -3,7 +3,11 @@
 #include "account/Access.h"
 #include "bulk/BAText.h"
 #include "bulk/screens/BASkuDialogs.h"
+#include "bulk/screens/BACornerCell.h"
+#include "bulk/screens/BAHeaderView.h"
+#include "bulk/screens/BANameCell.h"
 #include "bulk/screens/BASaveFlow.h"
+#include "bulk/screens/BAScroll.h"
 #include "bulk/screens/BulkAddLongText.h"
 #include "bulk/screens/BulkAddColumnSelector.h"
 #include "bulk/screens/BulkAddImportUi.h"
@@ -70,39 +74,8 @@ public:
 
     // The name cell from its leading edge: the number, a variant's indent and arrow, the
     // thumbnail, the issue mark, the more button, and the name's tile in the rest.
-    struct Parts
-    {
-        QRect check, number, arrow, thumb, mark, more, tile;
-    };
-    static Parts parts(const QRect &r, bool sku, bool collapsed)
-    {
-        Parts p;
-        const int cy = r.center().y();
-        int x = r.right() - 1;
-        const int numberWidth = collapsed ? 22 : 26;
-        // The check box over the number.
-        p.check = QRect(x - numberWidth / 2 - 7, cy - 16, 14, 14);
-        p.number = QRect(x - numberWidth, cy, numberWidth, 16);
-        x -= numberWidth + 1;
-        if (sku) {
-            x -= collapsed ? 4 : 10;
-            p.arrow = QRect(x - 10, cy - 5, 10, 10);
-            x -= 12;
-        }
-        p.thumb = QRect(x - 34, cy - 17, 34, 34);
-        x -= 36;
-        if (collapsed) {
-            // No room beside the thumbnail: the mark sits on its far corner.
-            p.mark = QRect(p.thumb.left() - 2, p.thumb.top() - 2, 13, 13);
-            return p;
-        }
-        p.mark = QRect(x - 14, cy - 7, 14, 14);
-        x -= 16;
-        p.more = QRect(x - 20, cy - 11, 20, 22);
-        x -= 22;
-        p.tile = QRect(r.left() + 3, r.top() + 7, qMax(0, x - r.left() - 3), r.height() - 14);
-        return p;
-    }
+    using Parts = BANameCell;
+    static Parts parts(const QRect &r, bool sku, bool collapsed) { return BANameCell::parts(r, sku, collapsed); }
     Parts partsOf(const QRect &r, const QModelIndex &index) const
     {
         const BARow *row = m_page->state()->rowByKey(index.data(GridModel::RowKeyRole).toString());
@@ -342,10 +315,11 @@ public:
         GridCellDelegate::paint(p, o, index);
         if (const std::optional<BAColumn> bc = baColumnOf(m_grid->column(index.column()));
             bc && baIsUnitColumn(*bc) && m_grid->cellState(index.row(), index.column()).enterable()) {
-            // The unit sheet's button at the cell's end.
+            // The unit sheet's button at the cell's end, in the accent colour.
             p->save();
             p->setRenderHint(QPainter::Antialiasing);
-            MyIcons::paint(MyIcons::Kind::BalanceScale, *p, QRectF(unitButton(option.rect)), MyColors::text_gray());
+            MyIcons::paint(MyIcons::Kind::BalanceScale, *p, QRectF(unitButton(option.rect)),
+                           MyColors::color_attention());
             p->restore();
         }
         if (m_grid->column(index.column()).kind == GridKind::Multiline
@@ -434,6 +408,8 @@ GridConfig baGridConfig(_ActivityBulkAddState *s)
         return s->_raw(row, *c).trimmed().isEmpty() ? MyColors::bg_gray() : BEStyle::fieldChanged();
     };
     cfg.useEntrySizes();
+    cfg.rowIntoViewMs = 160;
+    cfg.syncThreshold = 0.5;
     return cfg;
 }
 
@@ -496,6 +472,7 @@ ActivityBulkAdd::ActivityBulkAdd(int startRows, QWidget *parent)
         keys << c.key;
     m_model->setColumns(keys);
     m_view = new GridView(m_model, nullptr);
+    BAHeaderView::install(m_view->body()->horizontalHeader());
     bodyLayout->addWidget(m_view, 1);
     setBody(m_body);
     setHasColumns(true);
@@ -505,6 +482,7 @@ ActivityBulkAdd::ActivityBulkAdd(int startRows, QWidget *parent)
     QTableView *names = m_view->names();
     names->setModel(new GridNameEntryModel(m_model, baNameSource(m_state), this));
     names->setItemDelegate(new BANameDelegate(this, m_view));
+    BACornerCell::install(names->horizontalHeader(), [this] { return m_view && m_view->collapsed(); });
     names->setEditTriggers(QAbstractItemView::NoEditTriggers);
     names->horizontalHeader()->setStretchLastSection(true);
     // This grid has no blocks: Ctrl+V is the table import, Delete empties the current cell, and
@@ -754,7 +732,8 @@ BARow *ActivityBulkAdd::rowOfView(int viewRow) const
 
 BARow *ActivityBulkAdd::_rowAt(const QPoint &posInPage) const
 {
-    if (!m_view)
+    // The name column's list must have a position to find a row in.
+    if (!m_view || !BAScroll::pos(m_view->names()->verticalScrollBar()))
         return nullptr;
     const int viewRow = m_view->rowAt(m_view->mapFrom(this, posInPage));
     return viewRow >= 0 ? rowOfView(viewRow) : nullptr;

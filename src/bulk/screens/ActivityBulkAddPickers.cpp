@@ -140,14 +140,18 @@ MyPopupDialog *ActivityBulkAdd::_openNumPad(BARow *row, const BAColumn &column, 
             BARow *r = self->pickerTarget(rowKey, bulk);
             if (!r)
                 return;
+            if (bulk) {
+                // The selection bar's value, as typed into its field: no step of its own.
+                self->m_state->_set(*r, column, BEThousandFormatter::pretty(*answer));
+                self->refreshBulkInput(column.key);
+                return;
+            }
             // The new text goes in as typed text: the typing reaction records the armed step,
             // schedules the draft and the re-check, and fills the automatic sell price.
             const QString key = _ActivityBulkAddState::_ck(*r, column);
             self->m_state->_armUndo(key);
             self->m_state->_setFromEditor(*r, column, BEThousandFormatter::pretty(*answer));
             self->repaintCell(r, column.key);
-            if (bulk)
-                self->update();
         },
         false);
 }

@@ -24,6 +24,7 @@
 #include "ui/grid/GridColumnMenu.h"
 #include "ui/grid/GridView.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -37,6 +38,8 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 
@@ -90,6 +93,25 @@ private:
     ActivityBulkAdd *m_page;
     GridView *m_view;
     QWidget *m_box;
+};
+
+// A click on a number field of the bar: the pad opens in place of the typing when the opener
+// says so.
+class ActivityBulkAddBarPad : public QObject
+{
+public:
+    ActivityBulkAddBarPad(QObject *parent, std::function<bool()> open) : QObject(parent), m_open(std::move(open)) { }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::MouseButtonPress || static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
+            return false;
+        return m_open && m_open();
+    }
+
+private:
+    std::function<bool()> m_open;
 };
 
 QString activityBulkAddBarInputName(const QString &key) { return QStringLiteral("bulk_input_") + key; }
@@ -233,6 +255,24 @@ void ActivityBulkAdd::rebuildBulkInputs()
                 if (stored != text)
                     edit->setText(stored);
             });
+            if (c.isNumeric()) {
+                // The number pad's sign, as in the grid's cells, and with the pad's option on
+                // a click on the field opens the pad in place of typing.
+                QAction *pad = edit->addAction(MyIcons::icon(MyIcons::Kind::Calculator, MyColors::text_gray(), 16),
+                                               QLineEdit::LeadingPosition);
+                pad->setObjectName(QStringLiteral("numPad"));
+                pad->setToolTip(QStringLiteral("ماشین‌حساب"));
+                connect(pad, &QAction::triggered, this, [self, c] {
+                    if (self)
+                        self->_openNumPad(&self->m_state->_bulkRow, c, true);
+                });
+                edit->installEventFilter(new ActivityBulkAddBarPad(edit, [self, c] {
+                    if (!self || !self->m_state->_numPad)
+                        return false;
+                    self->_openNumPad(&self->m_state->_bulkRow, c, true);
+                    return true;
+                }));
+            }
             input = edit;
         } else if (c.type == BAType::boolean) {
             auto *holder = new QWidget;

@@ -127,4 +127,6 @@ struct GridConfig
         collapseAbove = 30;
         rowIntoView = RowIntoView::Third;
     }
+    // How long the scroll that brings a row into view moves, eased out; 0 jumps.
+    int rowIntoViewMs = 0;
 };

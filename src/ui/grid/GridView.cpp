@@ -506,7 +506,10 @@ void GridView::startEdit(int row, int col)
         return; // ticked with Space
     m_body->setCurrentIndex(i);
     ensureRowVisible(row);
+    const int down = m_body->verticalScrollBar()->value();
     m_body->scrollTo(i, QAbstractItemView::EnsureVisible); // sideways only: the row is in view
+    if (m_rowAnim && m_rowAnim->state() == QAbstractAnimation::Running)
+        m_body->verticalScrollBar()->setValue(down); // the row is on its way there
     m_body->edit(i);
 }
 
@@ -550,8 +553,23 @@ void GridView::ensureRowVisible(int row)
     const auto to = m_model->config().rowIntoView == GridConfig::RowIntoView::Top
                         ? GridSelection::rowIntoViewTop(row, h, v->value(), vh, v->maximum())
                         : GridSelection::rowIntoViewThird(row, h, v->value(), vh, v->maximum());
-    if (to)
+    if (!to)
+        return;
+    const int ms = m_model->config().rowIntoViewMs;
+    if (ms <= 0 || !isVisible()) {
         setV(*to);
+        return;
+    }
+    if (!m_rowAnim) {
+        m_rowAnim = new QVariantAnimation(this);
+        m_rowAnim->setEasingCurve(QEasingCurve::OutCubic);
+        connect(m_rowAnim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { setV(v.toDouble()); });
+    }
+    m_rowAnim->stop();
+    m_rowAnim->setDuration(ms);
+    m_rowAnim->setStartValue(double(v->value()));
+    m_rowAnim->setEndValue(double(*to));
+    m_rowAnim->start();
 }
 
 void GridView::editorOpened(const QModelIndex &index)

@@ -179,6 +179,7 @@ private:
     GridScrollBar *m_hBar = nullptr;
     GridBulkStrip *m_bulk = nullptr;
     QVariantAnimation *m_nameAnim = nullptr;
+    QVariantAnimation *m_rowAnim = nullptr; // a row brought into view
     bool m_collapsed = false;
     bool m_collapseByUser = false;
     bool m_userSetCollapse = false;

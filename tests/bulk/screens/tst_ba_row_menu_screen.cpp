@@ -6,8 +6,10 @@
 #include "bulk/BAText.h"
 #include "bulk/BADraft.h"
 #include "bulk/screens/ActivityBulkAdd.h"
+#include "bulk/screens/BANameCell.h"
 #include "bulk/screens/BulkScreens.h"
 #include "core/ScreenHooks.h"
+#include "core/grid/GridModel.h"
 #include "ui/MyBottomSheet.h"
 #include "ui/MyPopup.h"
 #include "ui/MyText.h"
@@ -125,6 +127,90 @@ private slots:
         QCOMPARE(s->rowCount(), 14);
         QCOMPARE(s->_raw(*s->row(12), s->_nameColumn), QStringLiteral("چای سبز"));
         QCOMPARE(page->gridView()->names()->model()->rowCount(), 14);
+    }
+
+    // Under a search the shown rows keep their numbers in the whole grid, in the name cells and
+    // in the menu's title.
+    void underASearch()
+    {
+        ActivityBulkAdd *page = openPage();
+        QVERIFY(page);
+        _ActivityBulkAddState *s = page->state();
+        s->_addRows(8);
+        s->_set(*s->row(6), s->_nameColumn, QStringLiteral("چای سیاه"));
+        s->_set(*s->row(11), s->_nameColumn, QStringLiteral("چای سبز"));
+        page->searchField()->setText(QStringLiteral("چای"));
+        ScreenHost::settle();
+        QTableView *names = page->gridView()->names();
+        QCOMPARE(names->model()->rowCount(), 2);
+        QCOMPARE(page->gridModel()->gridRow(0) + 1, 7);
+        QCOMPARE(page->gridModel()->gridRow(1) + 1, 12);
+        baRowMenuRightClick(page, 1);
+        QCOMPARE(baRowMenuTexts("sheetHeader"),
+                 QStringList({QStringLiteral("عملیات ردیف  12"), QStringLiteral("چای سبز")}));
+        MyBottomSheet::closeShown();
+        ScreenHost::settle();
+        baRowMenuRightClick(page, 0);
+        QCOMPARE(baRowMenuTexts("sheetHeader").value(0), QStringLiteral("عملیات ردیف  7"));
+        // Inserting below the first shown row numbers the later ones on.
+        QVERIFY(baRowMenuTap(QStringLiteral("افزودن ردیف زیر این ردیف")));
+        page->refreshRows();
+        ScreenHost::settle();
+        QCOMPARE(page->gridModel()->gridRow(names->model()->rowCount() - 1) + 1, 13);
+    }
+
+    // The name cell's parts: a variant is indented 10 (4 collapsed) with its arrow before the
+    // thumbnail; a collapsed column has no more button and no name tile.
+    void nameCellParts_data()
+    {
+        QTest::addColumn<bool>("sku");
+        QTest::addColumn<bool>("collapsed");
+        QTest::addColumn<int>("thumbRight"); // the thumbnail's right edge from the cell's
+        QTest::newRow("product") << false << false << 29;
+        QTest::newRow("variant") << true << false << 51; // 10 indent, 12 arrow
+        QTest::newRow("product collapsed") << false << true << 25;
+        QTest::newRow("variant collapsed") << true << true << 40; // 4 indent, 11 arrow
+    }
+    void nameCellParts()
+    {
+        QFETCH(bool, sku);
+        QFETCH(bool, collapsed);
+        QFETCH(int, thumbRight);
+        const QRect cell(0, 0, collapsed ? 74 : 260, 48);
+        const BANameCell p = BANameCell::parts(cell, sku, collapsed);
+        QCOMPARE(cell.right() - p.thumb.right(), thumbRight);
+        QCOMPARE(p.thumb.size(), QSize(34, 34));
+        QCOMPARE(p.arrow.isNull(), !sku);
+        QCOMPARE(p.more.isNull(), collapsed);
+        QCOMPARE(p.tile.isNull(), collapsed);
+        QVERIFY(cell.contains(p.thumb) && cell.contains(p.check) && cell.contains(p.mark));
+        if (sku)
+            QVERIFY(p.arrow.right() < p.number.left() && p.arrow.left() > p.thumb.right());
+
+        // On screen the variant's row shows its arrow there.
+        ActivityBulkAdd *page = openPage();
+        QVERIFY(page);
+        _ActivityBulkAddState *s = page->state();
+        BARow &product = *s->row(0);
+        product.advanced = true;
+        s->appendRow(s->_makeSkuRow(product, QStringLiteral("[]")));
+        const int variant = s->rowCount() - 1;
+        page->refreshRows();
+        ScreenHost::settle();
+        QVERIFY(s->row(variant)->isSku);
+        QTableView *names = page->gridView()->names();
+        const QImage shot = names->viewport()->grab().toImage();
+        const auto inked = [&](int viewRow) {
+            const QRect r = names->visualRect(names->model()->index(viewRow, 0));
+            const QRect arrow = BANameCell::parts(r, true, page->gridView()->collapsed()).arrow;
+            const QColor ground = shot.pixelColor(arrow.left() - 1, arrow.top() - 1);
+            int n = 0;
+            for (int x = arrow.left(); x <= arrow.right(); ++x)
+                for (int y = arrow.top(); y <= arrow.bottom(); ++y)
+                    n += shot.pixelColor(x, y) != ground;
+            return n;
+        };
+        QVERIFY(inked(variant) > 3);
     }
 
     void deleteAsksFirst()

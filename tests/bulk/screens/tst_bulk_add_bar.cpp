@@ -529,6 +529,20 @@ private slots:
         QVERIFY(MyPopup::topmost() && MyPopup::topmost()->findChild<QWidget *>(QStringLiteral("bulkNumPad")));
         QVERIFY(!page->gridView()->editing());
         ScreenHost::closeDialogs();
+        // Elsewhere on the cell a click types, unless the pad's option is on.
+        QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, cell.center());
+        ScreenHost::settle();
+        QVERIFY(page->gridView()->editing());
+        QVERIFY(!MyPopup::topmost());
+        page->_stopEdit();
+        ScreenHost::settle();
+        s->_numPad = true;
+        QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, cell.center());
+        ScreenHost::settle();
+        QVERIFY(MyPopup::topmost() && MyPopup::topmost()->findChild<QWidget *>(QStringLiteral("bulkNumPad")));
+        QVERIFY(!page->gridView()->editing());
+        ScreenHost::closeDialogs();
+        s->_numPad = false;
         MyPopupDialog *d = pad();
         QCOMPARE(d->findChild<QLabel *>(QStringLiteral("numPadValue"))->text(), QStringLiteral("1,500"));
         // The value before is read exactly from the grouped text.

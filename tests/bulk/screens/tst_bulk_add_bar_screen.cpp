@@ -5,16 +5,21 @@
 #include "screens/ScreenHost.h"
 
 #include "bulk/BADraft.h"
+#include "bulk/BAText.h"
 #include "bulk/screens/ActivityBulkAdd.h"
+#include "bulk/screens/BAHeaderView.h"
 #include "bulk/screens/BulkAddColumnSelector.h"
 #include "bulk/screens/BulkScreens.h"
 #include "core/ScreenHooks.h"
+#include "core/MyColors.h"
+#include "core/grid/GridHistory.h"
 #include "core/grid/GridModel.h"
 #include "ui/MyCheckBox.h"
 #include "ui/MyPopup.h"
 #include "ui/grid/GridBulkStrip.h"
 #include "ui/grid/GridView.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -142,6 +147,107 @@ private slots:
         ScreenHost::settle();
         QVERIFY(s->_selected.isEmpty());
         QVERIFY(!page->gridView()->collapsed());
+    }
+
+    // The bar's number fields carry the pad's sign; the pad is titled by the selected rows and
+    // its answer is the bar's value, not a step. With the pad's option a click opens it.
+    void barNumberPad()
+    {
+        ActivityBulkAdd *page = openPage();
+        QVERIFY(page);
+        _ActivityBulkAddState *s = page->state();
+        ctrlClickName(page, 0);
+        ctrlClickName(page, 1);
+        auto *buy = qobject_cast<QLineEdit *>(barInput(page, "buy_price"));
+        QVERIFY(buy);
+        QAction *sign = buy->findChild<QAction *>(QStringLiteral("numPad"));
+        QVERIFY(sign);
+        QVERIFY(!qobject_cast<QLineEdit *>(barInput(page, "bar_code"))->findChild<QAction *>(QStringLiteral("numPad")));
+        const int steps = s->history()->undoCount();
+        const auto topPad = [] {
+            MyPopupDialog *d = MyPopup::topmost();
+            return d && d->findChild<QWidget *>(QStringLiteral("bulkNumPad")) ? d : nullptr;
+        };
+        const auto hasSubtitle = [](MyPopupDialog *d, const QString &text) {
+            for (QLabel *l : d->findChildren<QLabel *>())
+                if (l->text() == text)
+                    return true;
+            return false;
+        };
+        sign->trigger();
+        ScreenHost::settle();
+        MyPopupDialog *d = topPad();
+        QVERIFY(d);
+        QVERIFY(hasSubtitle(d, BAText::bulkApplyOn(2)));
+        for (const QString &k : {"۱", "۲", "۰", "۰"})
+            for (QToolButton *b : d->findChildren<QToolButton *>(QStringLiteral("numPadKey")))
+                if (b->text() == k)
+                    b->click();
+        d->findChild<QPushButton *>(QStringLiteral("numPadConfirm"))->click();
+        ScreenHost::settle();
+        QCOMPARE(s->_rawKey(s->_bulkRow, "buy_price"), QStringLiteral("1,200"));
+        QCOMPARE(buy->text(), QStringLiteral("1,200"));
+        QCOMPARE(s->history()->undoCount(), steps);
+        QCOMPARE(s->_rawKey(*s->row(0), "buy_price"), QString()); // only applying writes rows
+
+        // Without the option a click types; with it the pad opens.
+        auto *sell = qobject_cast<QLineEdit *>(barInput(page, "sell_price"));
+        QTest::mouseClick(sell, Qt::LeftButton, {}, sell->rect().center());
+        ScreenHost::settle();
+        QVERIFY(!topPad());
+        s->_numPad = true;
+        QTest::mouseClick(sell, Qt::LeftButton, {}, sell->rect().center());
+        ScreenHost::settle();
+        QVERIFY(topPad());
+        QVERIFY(hasSubtitle(topPad(), BAText::bulkApplyOn(2)));
+    }
+
+    // The header cells' titles take at most two lines, the second cut when more is needed.
+    void headerTitles_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("fits") << QStringLiteral("قیمت فروش") << 400 << 1;
+        QTest::newRow("two") << QStringLiteral("ضریب واحد فرعی") << -1 << 2; // as wide as its first two words
+        QTest::newRow("cut") << QStringLiteral("نمایش در فروشگاه اینترنتی برای همه مشتریان") << 60 << 2;
+        QTest::newRow("empty") << QString() << 100 << 0;
+    }
+    void headerTitles()
+    {
+        QFETCH(QString, title);
+        QFETCH(int, width);
+        QFETCH(int, lines);
+        QFont f;
+        f.setPixelSize(12);
+        f.setBold(true);
+        if (width < 0)
+            width = QFontMetrics(f).horizontalAdvance(title.section(QLatin1Char(' '), 0, -2)) + 2;
+        const QStringList got = BAHeaderView::titleLines(title, f, width);
+        QCOMPARE(got.size(), lines);
+        const QFontMetrics fm(f);
+        for (const QString &line : got)
+            QVERIFY2(fm.horizontalAdvance(line) <= width, qPrintable(line));
+        if (lines == 2 && QTest::currentDataTag() == QByteArray("cut"))
+            QVERIFY(got.last().endsWith(QChar(0x2026)));
+        if (lines == 2 && QTest::currentDataTag() == QByteArray("two"))
+            QCOMPARE(got.join(QLatin1Char(' ')), title);
+        // The page's header is painted by these cells.
+        if (lines == 1) {
+            ActivityBulkAdd *page = openPage();
+            QHeaderView *header = page->gridView()->body()->horizontalHeader();
+            QVERIFY(header->findChild<QObject *>(QStringLiteral("baHeader")));
+            QCOMPARE(header->height(), 44);
+            // The three dots stand in the first cell, left of its centred title.
+            const QImage shot = header->viewport()->grab().toImage();
+            const int x = header->sectionViewportPosition(0), w = header->sectionSize(0);
+            int dark = 0;
+            for (int px = x + 3; px < x + w / 2; ++px)
+                for (int py = 16; py < 28; ++py)
+                    dark += shot.pixelColor(px, py) != MyColors::bg_light();
+            QVERIFY(dark > 0);
+            QCOMPARE(shot.pixelColor(x + w - 2, 2), MyColors::bg_light());
+        }
     }
 
     void columnMenu()

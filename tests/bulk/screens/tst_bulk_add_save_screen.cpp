@@ -4,6 +4,7 @@
 #include "bulk/BADraft.h"
 #include "bulk/BAText.h"
 #include "bulk/screens/ActivityBulkAdd.h"
+#include "bulk/screens/BANameCell.h"
 #include "bulk/screens/BASaveFlow.h"
 #include "bulk/screens/BulkScreens.h"
 #include "core/ScreenHooks.h"
@@ -15,6 +16,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
+#include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
 
 using namespace testdb;
@@ -95,6 +98,35 @@ private slots:
         QCOMPARE(page->gridView()->body()->verticalScrollBar()->value(),
                  qMin(29 * 48, page->gridView()->body()->verticalScrollBar()->maximum()));
         QCOMPARE(count(QStringLiteral("product")), 0);
+    }
+
+    // The app bar's save button checks as Ctrl+S does; the faulty row's name cell carries the
+    // mark, whose click tells the row's findings.
+    void saveButtonAndIssueMark()
+    {
+        ActivityBulkAdd *page = openPage();
+        QVERIFY(page);
+        setCell(page, 1, "bar_code", QStringLiteral("123"));
+        setCell(page, 2, "name", QStringLiteral("A"));
+        QVERIFY(page->saveButton()->isVisible());
+        page->saveButton()->click();
+        ScreenHost::settle();
+        const QString finding = QStringLiteral("ردیف 2: نام کالا نمی‌تواند خالی باشد.");
+        QCOMPARE(ScreenHost::dialogText(), finding);
+        ScreenHost::closeDialogs();
+        QCOMPARE(count(QStringLiteral("product")), 0);
+        QTableView *names = page->gridView()->names();
+        const QRect cell = names->visualRect(names->model()->index(1, 0));
+        const QRect mark = BANameCell::parts(cell, false, page->gridView()->collapsed()).mark;
+        QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, mark.center());
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), finding);
+        QToolTip::hideText();
+        // A row without findings has no mark to tell.
+        const QRect clean = BANameCell::parts(names->visualRect(names->model()->index(2, 0)), false, false).mark;
+        QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, clean.center());
+        ScreenHost::settle();
+        QVERIFY(!QToolTip::isVisible());
     }
 
     // Warnings are asked about; going on shows the summary, and "ثبت" writes the rows, which

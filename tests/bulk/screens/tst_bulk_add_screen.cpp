@@ -4,6 +4,8 @@
 #include "screens/ScreenHost.h"
 
 #include "bulk/screens/ActivityBulkAdd.h"
+#include "bulk/screens/BACornerCell.h"
+#include "bulk/screens/BAScroll.h"
 #include "bulk/screens/BulkAddColumnSelector.h"
 #include "bulk/screens/BulkScreens.h"
 #include "core/ScreenHooks.h"
@@ -16,6 +18,7 @@
 #include "ui/grid/GridColumnChooser.h"
 #include "ui/grid/GridView.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -171,6 +174,15 @@ private slots:
         QVERIFY(h->maximum() > 100);
         h->setValue(31);
         QCOMPARE(page->nameColumnWidth(), 74);
+        // The grid's reads of the position: the offset and the extents; none without a controller.
+        const std::optional<BAScrollPos> at = BAScroll::pos(h);
+        QVERIFY(at);
+        QCOMPARE(at->pixels, 31.0);
+        QCOMPARE(at->maxExtent, double(h->maximum()));
+        QCOMPARE(at->viewport, double(page->gridView()->body()->viewport()->width()));
+        QCOMPARE(BAScroll::offset(h), 31.0);
+        QVERIFY(!BAScroll::pos(nullptr));
+        QCOMPARE(BAScroll::offset(nullptr), 0.0);
         h->setValue(30);
         QCOMPARE(page->nameColumnWidth(), 170);
         // Made wide: 260, and scrolling no longer collapses it.
@@ -192,6 +204,85 @@ private slots:
         ScreenHost::settle();
         h->setValue(0);
         QCOMPARE(page->nameColumnWidth(), 74);
+    }
+
+    // The corner cell: the bold title fades out while the column is collapsed and back when it
+    // opens; the chevron turns with the state, and a click on the corner sets it.
+    void cornerCell()
+    {
+        ActivityBulkAdd *page = openPage();
+        QVERIFY(page);
+        QHeaderView *corner = page->gridView()->names()->horizontalHeader();
+        auto *cell = corner->findChild<BACornerCell *>(QStringLiteral("baCorner"));
+        QVERIFY(cell);
+        QCOMPARE(cell->titleOpacity(), 1.0);
+        const auto chevron = [&] {
+            return corner->viewport()->grab().toImage().copy(cell->chevronRect().toAlignedRect());
+        };
+        // Which way the chevron points: its open side has the taller spread of ink.
+        const auto pointsRight = [](const QImage &img) {
+            const QColor ground = img.pixelColor(0, 0);
+            int left = -1, right = -1;
+            for (int x = 0; x < img.width(); ++x)
+                for (int y = 0; y < img.height(); ++y)
+                    if (img.pixelColor(x, y) != ground) {
+                        if (left < 0)
+                            left = x;
+                        right = x;
+                    }
+            const auto spread = [&](int x) {
+                int top = img.height(), bottom = -1;
+                for (int y = 0; y < img.height(); ++y)
+                    if (img.pixelColor(x, y) != ground) {
+                        top = qMin(top, y);
+                        bottom = qMax(bottom, y);
+                    }
+                return bottom - top;
+            };
+            return left >= 0 && spread(left) > spread(right);
+        };
+        const QImage open = chevron();
+        QVERIFY(pointsRight(open));
+        QTest::mouseClick(corner->viewport(), Qt::LeftButton, {}, cell->chevronRect().center().toPoint());
+        ScreenHost::settle();
+        QVERIFY(page->gridView()->collapsed());
+        QTRY_COMPARE(cell->titleOpacity(), 0.0);
+        QVERIFY(!pointsRight(chevron()));
+        QTest::mouseClick(corner->viewport(), Qt::LeftButton, {}, cell->chevronRect().center().toPoint());
+        ScreenHost::settle();
+        QVERIFY(!page->gridView()->collapsed());
+        QTRY_COMPARE(cell->titleOpacity(), 1.0);
+        QCOMPARE(chevron(), open);
+    }
+
+    // An editor opened on a row brings it to a third of the view over 160 ms, unless it stands
+    // within 4 of that place already.
+    void editedRowToAThird()
+    {
+        ActivityBulkAdd *page = openPage();
+        QVERIFY(page);
+        page->state()->_addRows(40);
+        ScreenHost::settle();
+        QScrollBar *v = page->gridView()->body()->verticalScrollBar();
+        const int third = page->gridView()->body()->viewport()->height() / 3;
+        const int target = 19 * 48 - third;
+        QVERIFY(v->maximum() > target);
+        const int buy = viewColumn(page, "buy_price");
+        page->gridView()->startEdit(19, buy);
+        QVERIFY(v->value() < target - 4); // moving, not jumped
+        QTRY_COMPARE(v->value(), target);
+        page->_stopEdit();
+        ScreenHost::settle();
+        for (const int at : {target - 3, target + 3}) {
+            page->gridView()->setV(at);
+            page->gridView()->startEdit(19, buy);
+            QTest::qWait(200);
+            QCOMPARE(v->value(), at);
+            page->_stopEdit();
+            ScreenHost::settle();
+        }
+        // The name column follows.
+        QCOMPARE(page->gridView()->names()->verticalScrollBar()->value(), target + 3);
     }
 
     void typingRegroupsAndPricesBySell()

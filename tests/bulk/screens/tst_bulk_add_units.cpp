@@ -218,6 +218,30 @@ private slots:
         QCOMPARE(s->_raw(*s->row(0), unit), QStringLiteral("عدد"));
     }
 
+    // The unit cell's sign at its far end opens the sheet; a click elsewhere on it types.
+    void rulerSignOpensTheSheet()
+    {
+        ScreenHooks::open(QStringLiteral("ActivityBulkAdd.open"));
+        ScreenHost::settle();
+        auto *page = host.top<ActivityBulkAdd>();
+        QVERIFY(page);
+        const BAColumn unit = *BAColumns::byKey(QStringLiteral("unit"));
+        page->_applyColumns({unit});
+        ScreenHost::settle();
+        QTableView *body = page->gridView()->body();
+        const QRect cell = body->visualRect(page->gridModel()->index(0, 0));
+        QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 16, cell.center().y()));
+        ScreenHost::settle();
+        QVERIFY(MyPopup::topmost() && MyPopup::topmost()->findChild<QPushButton *>(QStringLiteral("unitClear")));
+        QVERIFY(!page->gridView()->editing());
+        MyPopup::topmost()->dismiss();
+        ScreenHost::settle();
+        QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, cell.center());
+        ScreenHost::settle();
+        QVERIFY(!MyPopup::topmost());
+        QVERIFY(page->gridView()->editing());
+    }
+
     void sheetStandsBesideTheCell()
     {
         // A window with room beside the cell.
