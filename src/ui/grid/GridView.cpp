@@ -24,6 +24,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -220,9 +221,11 @@ GridView::GridView(GridModel *model, GridHistory *history, QWidget *parent)
 
     connect(m_body->verticalScrollBar(), &QScrollBar::valueChanged, this, &GridView::syncV);
     connect(m_names->verticalScrollBar(), &QScrollBar::valueChanged, this, &GridView::syncVName);
+    // Only a sideways movement of the cells collapses or opens the name column; a change of
+    // their extent (a new width) keeps the strip in step and nothing more.
     connect(m_body->horizontalScrollBar(), &QScrollBar::valueChanged, this, &GridView::syncH);
-    connect(m_body->horizontalScrollBar(), &QScrollBar::rangeChanged, this, &GridView::syncH);
-    connect(m_bulk->controller(), &QScrollBar::rangeChanged, this, &GridView::syncH);
+    connect(m_body->horizontalScrollBar(), &QScrollBar::rangeChanged, this, &GridView::followH);
+    connect(m_bulk->controller(), &QScrollBar::rangeChanged, this, &GridView::followH);
     // A right-to-left table whose width changes can keep a header offset that no longer
     // matches its scroll value (the first column then stands cut off at the right); moving the
     // value there and back puts them together again.
@@ -232,6 +235,7 @@ GridView::GridView(GridModel *model, GridHistory *history, QWidget *parent)
             if (b->maximum() <= 0)
                 return;
             const int v = b->value();
+            const QScopedValueRollback<bool> nudge(m_nudgingH, true);
             b->setValue(v < b->maximum() ? v + 1 : v - 1);
             b->setValue(v);
         });
@@ -392,7 +396,14 @@ void GridView::changeEvent(QEvent *event)
 void GridView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    updateCollapse();
+    // A new size only opens a column collapsed by itself once the grid is wide again: one made
+    // narrow while the cells already stand past the collapse offset waits for their next
+    // sideways movement, and the user's choice stays.
+    if (m_userSetCollapse)
+        m_collapsed = m_collapseByUser;
+    else if (!narrow())
+        m_collapsed = false;
+    animateNameWidth();
 }
 
 namespace {
@@ -420,11 +431,17 @@ void GridView::setH(double offset)
     b->setValue(int(std::lround(std::clamp(offset, 0.0, double(b->maximum())))));
 }
 
-void GridView::syncH()
+void GridView::followH()
 {
     // The header row is the cells' own header and moves with them.
     gridViewFollow(m_body->horizontalScrollBar(), m_bulk->controller(), m_model->config().syncThreshold);
-    updateCollapse();
+}
+
+void GridView::syncH()
+{
+    followH();
+    if (!m_nudgingH)
+        updateCollapse();
 }
 
 void GridView::syncV()

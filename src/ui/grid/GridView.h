@@ -90,6 +90,7 @@ public:
     // (the header scrolls with the cells), and the vertical offset between the cells and the
     // name column, either way. Differences up to the grid's threshold are not copied.
     void syncH();
+    void followH();
     void syncV();
     void syncVName();
     // The strip under the cells (the bulk bar): its head is as wide as the name column, its
@@ -184,6 +185,7 @@ private:
     bool m_collapseByUser = false;
     bool m_userSetCollapse = false;
     bool m_syncingV = false;
+    bool m_nudgingH = false; // the realignment after a width change, no movement of the user's
     bool m_restyling = false;
     int m_dropRow = -1;
     QString m_typedStart;

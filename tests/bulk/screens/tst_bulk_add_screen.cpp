@@ -191,9 +191,11 @@ private slots:
         QCOMPARE(page->nameColumnWidth(), 260);
         h->setValue(60);
         QCOMPARE(page->nameColumnWidth(), 260);
-        // Made narrow while past 30.
+        // Made narrow while past 30: collapsed only at the next sideways movement.
         host.window()->resize(480, 600);
         ScreenHost::settle();
+        QCOMPARE(page->nameColumnWidth(), 170);
+        h->setValue(61);
         QCOMPARE(page->nameColumnWidth(), 74);
         // An automatic collapse opens again on a wide window; the user's choice stays.
         host.window()->resize(800, 600);
