@@ -189,6 +189,7 @@ ActivityBulkEdit::ActivityBulkEdit(QStringList keys, bool variantMode, qint64 pr
     installColumnTools();
     setupPictures();
     setupRange();
+    installRowPicks();
     setHistory(m_history);
     onChooseColumns = [this] { _askColumns(); };
     onUndo = [this] { m_view->undo(); };

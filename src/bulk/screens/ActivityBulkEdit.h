@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bulk/ActivityBulkEditState.h"
+#include "bulk/screens/BENameCell.h"
 #include "ui/grid/GridPage.h"
 
 #include <QHash>
@@ -9,7 +10,8 @@
 
 #include <memory>
 
-class BENameCell;
+class BEHeaderMarks;
+class MyCheckBox;
 class GridHistory;
 class GridModel;
 class GridView;
@@ -109,6 +111,17 @@ public:
     // The bulk bar's values into every selected row as one step; the cells written.
     int _applyBulk();
 
+    // The name column and the headers (ActivityBulkEditNames.cpp): a click on a row's name
+    // opens its record (a variant's, else the product's), a right click the product's.
+    void _openItem(const BERow &row);
+    // After rows were ticked or unticked: the corner's box, the name column and the bulk bar.
+    void _rowPicksChanged();
+    // The cell menu at the current cell (the Menu key, Shift+F10).
+    QMenu *_cellMenuAtCurrent();
+    MyCheckBox *selectAllBox() const { return m_selectAll; }
+    BEHeaderMarks *headerMarks() const { return m_headerMarks; }
+    BEHeaderMarks *cornerMarks() const { return m_cornerMarks; }
+
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
@@ -117,6 +130,12 @@ protected:
 
 private:
     void installColumnTools();
+    void installNameParts(BENameCell::Hooks &hooks);
+    void installRowPicks();
+    void _paintNameText(QPainter *p, const QRect &area, const QFont &base, const BERow &row);
+    MyCheckBox *m_selectAll = nullptr;
+    BEHeaderMarks *m_headerMarks = nullptr;
+    BEHeaderMarks *m_cornerMarks = nullptr;
 
     void setupSave();
     void _hover(const QPoint &posInPage);
@@ -124,6 +143,12 @@ private:
     void setupRange();
     // The bulk bar: its inputs made again for the chosen columns, shown while rows are selected.
     void _rebuildBulkInputs();
+    // The keypad of a bulk bar's number input: its sign in the field, F4 and Alt+Down
+    // (ActivityBulkEditBulkPad.cpp).
+    void _attachBulkNumPad(class QLineEdit *edit, const BEColumn &column);
+public:
+    MyPopupDialog *_openBulkNumPad(QLineEdit *edit, const BEColumn &column);
+private:
     void _syncBulkBar();
     QWidget *m_bulkHead = nullptr;
     // The selection bar under the grid, shown while a block of cells is selected.

@@ -54,7 +54,7 @@ void ActivityBulkEdit::setupRange()
     connect(head->apply(), &QPushButton::clicked, this, [this] { _applyBulk(); });
     connect(close, &QPushButton::clicked, this, [this] {
         m_state->_selRows.clear();
-        _syncBulkBar();
+        _rowPicksChanged();
     });
     m_view->bulkStrip()->setHead(head);
 
@@ -105,12 +105,8 @@ void ActivityBulkEdit::setupRange()
             [this] { _syncSelectionBar(); });
 
     addMenuEntry(QStringLiteral("selall"), QStringLiteral("انتخاب همه / لغو انتخاب"), MyIcons::Kind::Check, [this] {
-        QSet<QString> all;
-        for (const auto &row : m_state->_rows)
-            if (!row->isHeader)
-                all.insert(row->key());
-        m_state->_selRows = m_state->_selRows == all ? QSet<QString>() : all;
-        _syncBulkBar();
+        m_state->_toggleSelectAll();
+        _rowPicksChanged();
     });
 }
 
@@ -136,6 +132,8 @@ void ActivityBulkEdit::_rebuildBulkInputs()
                     edit->setText(shown);
                 self->m_state->_inputs.set(key, shown); // the bulk row is never recorded
             });
+            if (number)
+                _attachBulkNumPad(edit, c);
             inputs << edit;
         } else if (c.type == BEType::boolean) {
             auto *pick = new QComboBox;
@@ -159,7 +157,12 @@ void ActivityBulkEdit::_rebuildBulkInputs()
             const std::optional<QString> v = m_state->_picked.value(key);
             button->setText(v && !v->isEmpty() ? m_state->_sum(c.type, *v) : QStringLiteral("—"));
             if (c.type == BEType::attributes) {
-                button->setEnabled(false);
+                // Attributes belong to each variant alone: the cell says so and opens nothing.
+                connect(button, &QPushButton::clicked, this, [self] {
+                    if (self)
+                        self->notice(QStringLiteral(
+                            "ویژگی‌ها باید برای هر تنوع جداگانه انتخاب شوند."));
+                });
             } else {
                 const BEColumn column = c;
                 connect(button, &QPushButton::clicked, this, [self, column, key, button] {

@@ -5,6 +5,7 @@
 #include "core/MyIcons.h"
 #include "core/grid/BEStyle.h"
 #include "core/grid/GridModel.h"
+#include "ui/MyCheckBox.h"
 #include "ui/grid/GridCellEditor.h"
 #include "ui/grid/GridView.h"
 
@@ -64,17 +65,10 @@ void GridCellDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
         p->drawText(box, Qt::AlignCenter, QStringLiteral("—"));
     } else if (cell.kind == GridKind::Boolean) {
         const bool on = (cell.hasEntry ? cell.entry : cell.text) == QLatin1String("1");
-        const QRectF tick(box.center().x() - 10, box.center().y() - 10, 20, 20);
-        const QColor accent = c.accent;
-        if (on) {
-            p->setPen(Qt::NoPen);
-            p->setBrush(accent);
-            p->drawRoundedRect(tick, 4, 4);
-            MyIcons::paint(MyIcons::Kind::Check, *p, tick.adjusted(2, 2, -2, -2), c.onAccent);
-        } else {
-            p->setPen(QPen(c.textGray, 1.6));
-            p->drawRoundedRect(tick, 4, 4);
-        }
+        // The switch as the program's check box draws it.
+        MyCheckBoxOptions square;
+        square.value = on;
+        MyCheckBox::paintSquare(*p, QRectF(box.center().x() - 8, box.center().y() - 8, 16, 16), square);
     } else {
         QString s = cell.text;
         QRectF area = inner;
