@@ -16,6 +16,7 @@ class GridHistory;
 class GridModel;
 class GridView;
 class MyPopupDialog;
+class QLineEdit;
 class QMenu;
 
 // The bulk editor's screen: the chosen products and variants as a grid under the chosen
@@ -121,6 +122,8 @@ public:
     MyCheckBox *selectAllBox() const { return m_selectAll; }
     BEHeaderMarks *headerMarks() const { return m_headerMarks; }
     BEHeaderMarks *cornerMarks() const { return m_cornerMarks; }
+    // The bulk bar's keypad for a number input, subtitled with the rows it applies to.
+    MyPopupDialog *_openBulkNumPad(QLineEdit *edit, const BEColumn &column);
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -145,10 +148,7 @@ private:
     void _rebuildBulkInputs();
     // The keypad of a bulk bar's number input: its sign in the field, F4 and Alt+Down
     // (ActivityBulkEditBulkPad.cpp).
-    void _attachBulkNumPad(class QLineEdit *edit, const BEColumn &column);
-public:
-    MyPopupDialog *_openBulkNumPad(QLineEdit *edit, const BEColumn &column);
-private:
+    void _attachBulkNumPad(QLineEdit *edit, const BEColumn &column);
     void _syncBulkBar();
     QWidget *m_bulkHead = nullptr;
     // The selection bar under the grid, shown while a block of cells is selected.

@@ -81,8 +81,7 @@ public:
             right = true;
         } else {
             auto *me = static_cast<QMouseEvent *>(event);
-            if (me->button() == Qt::RightButton)
-                return true; // the context menu event follows
+            // A right click on the name comes as the context menu event that follows.
             if (me->button() != Qt::LeftButton)
                 return false;
             at = me->position().toPoint();
@@ -294,6 +293,7 @@ void ActivityBulkEdit::_rowPicksChanged()
     if (m_selectAll && m_selectAll->value() != m_state->_allSelected())
         m_selectAll->setValue(m_state->_allSelected());
     m_view->names()->viewport()->update();
+    m_view->body()->viewport()->update();
     _syncBulkBar();
 }
 

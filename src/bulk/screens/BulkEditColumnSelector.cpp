@@ -30,7 +30,8 @@ GridColumnChooser *show(QWidget *context, bool hasProductRows, bool hasSkuRows, 
         ticked.removeIf([](const QString &key) { return isBuyPriceKey(key); });
     }
     GridColumnChooser::Options o; // the editor's title and subtitle are the chooser's own
-    auto *dialog = new GridColumnChooser(BEGridColumns::of(catalogue), ticked, o, context ? context->window() : nullptr);
+    auto *dialog =
+        new GridColumnChooser(BEGridColumns::of(catalogue), ticked, o, context ? context->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setModal(true);
     // The screen less 24 on each axis, at most 620 × 720.

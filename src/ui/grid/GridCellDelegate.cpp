@@ -28,6 +28,12 @@ void GridCellDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
         return;
     }
     p->save();
+    if (const auto &rowBackground = m_model->config().rowBackground;
+        rowBackground && m_model->gridRow(index.row()) >= 0) {
+        const QColor back = rowBackground(m_model->gridRow(index.row()));
+        if (back.isValid())
+            p->fillRect(r, back);
+    }
     // The view's own background (the theme's white) is under the cell already.
     QFont f = option.font;
     f.setPixelSize(13);

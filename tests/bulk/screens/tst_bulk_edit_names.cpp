@@ -130,12 +130,16 @@ private slots:
     void init()
     {
         m_account = std::make_unique<TestAccount>(QStringLiteral("bulk_edit_names_%1").arg(++m_accounts));
-        namesPut("product", {{"product_id", 1}, {"name", "چای"}, {"buy_price", "1000"}, {"sell_price", "1200"},
+        namesPut("product", {{"product_id", 1},
+                             {"name", "چای"},
+                             {"buy_price", "1000"},
+                             {"sell_price", "1200"},
                              {"product_code", "P-1"}});
         namesPut("product", {{"product_id", 2}, {"name", "قند"}, {"buy_price", "30"}, {"sell_price", "40"}});
         namesPut("product", {{"product_id", 3}, {"name", "پیراهن"}, {"is_advanced_product", 1}});
-        namesPut("sku", {{"sku_id", 31}, {"product_id", 3}, {"name", "پیراهن قرمز"}, {"sell_price", "500"},
-                         {"sku_code", "S-31"}});
+        namesPut(
+            "sku",
+            {{"sku_id", 31}, {"product_id", 3}, {"name", "پیراهن قرمز"}, {"sell_price", "500"}, {"sku_code", "S-31"}});
         namesPut("sku", {{"sku_id", 32}, {"product_id", 3}, {"name", "پیراهن آبی"}, {"sell_price", "600"}});
         BulkScreens::install();
         m_opened.clear();
@@ -235,9 +239,9 @@ private slots:
         clickName(e, "product1", false, Qt::LeftButton);
         clickName(e, "sku31", false, Qt::LeftButton);
         clickName(e, "sku31", false, Qt::RightButton);
-        QCOMPARE(m_opened, (QList<QPair<QString, qint64>>{{"ActivityViewProduct_normal", 1},
-                                                          {"ActivityViewSKU", 31},
-                                                          {"ActivityViewProduct_advanced", 3}}));
+        QCOMPARE(m_opened,
+                 (QList<QPair<QString, qint64>>{
+                     {"ActivityViewProduct_normal", 1}, {"ActivityViewSKU", 31}, {"ActivityViewProduct_advanced", 3}}));
         QVERIFY(e->state()._selRows.isEmpty()); // a click on the name ticks nothing
     }
 
@@ -293,8 +297,9 @@ private slots:
         QVERIFY(menu);
         const QStringList entries = ScreenHost::menuEntries(menu);
         QCOMPARE(menu->actions().value(0)->text(), QStringLiteral("قند  •  قیمت فروش")); // the title
-        for (const char *text : {"کپی", "چسباندن از این سلول به ردیف‌های پایین‌تر", "انتخاب همه این ستون",
-                                 "خالی کردن مقدار", "پاک‌کردن ورودی", "لغو انتخاب"})
+        for (const char *text :
+             {"کپی", "چسباندن از این سلول به ردیف‌های پایین‌تر",
+              "انتخاب همه این ستون", "خالی کردن مقدار", "پاک‌کردن ورودی", "لغو انتخاب"})
             QVERIFY2(entries.contains(QString::fromUtf8(text)), text);
         QCOMPARE(ScreenHost::menuEntry(menu, QStringLiteral("کپی"))->shortcut(), QKeySequence(QKeySequence::Copy));
         QCOMPARE(ScreenHost::menuEntry(menu, QStringLiteral("پاک‌کردن ورودی"))->shortcut(),
@@ -357,7 +362,9 @@ private slots:
         QVERIFY(attrs && attrs->isEnabled());
         attrs->click();
         ScreenHost::settle();
-        QCOMPARE(v->lastNotice(), QStringLiteral("ویژگی‌ها باید برای هر تنوع جداگانه انتخاب شوند."));
+        QCOMPARE(
+            v->lastNotice(),
+            QStringLiteral("ویژگی‌ها باید برای هر تنوع جداگانه انتخاب شوند."));
         QVERIFY(!MyPopup::topmost());
     }
 
