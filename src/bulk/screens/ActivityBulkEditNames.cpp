@@ -226,17 +226,17 @@ void ActivityBulkEdit::_paintNameText(QPainter *p, const QRect &area, const QFon
         if (i == 0 && prefixWidth > 0) {
             p->setFont(prefixFont);
             p->setPen(MyColors::text_gray());
-            p->drawText(lineRect, Qt::AlignRight | Qt::AlignVCenter, prefix);
+            p->drawText(lineRect, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, prefix);
         }
         p->setFont(nameFont);
         p->setPen(row.isHeader ? MyColors::text_gray() : MyColors::text_black());
-        p->drawText(lineRect.adjusted(0, 0, -prefixWidth, 0), Qt::AlignRight | Qt::AlignVCenter, lines[i]);
+        p->drawText(lineRect.adjusted(0, 0, -prefixWidth, 0), Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, lines[i]);
         y += nameLine;
     }
     if (!sub.isEmpty()) {
         p->setFont(subFont);
         p->setPen(MyColors::text_gray());
-        p->drawText(QRect(area.left(), y, area.width(), subLine), Qt::AlignRight | Qt::AlignVCenter,
+        p->drawText(QRect(area.left(), y, area.width(), subLine), Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter,
                     QFontMetrics(subFont).elidedText(sub, Qt::ElideRight, area.width()));
     }
     p->restore();
