@@ -936,6 +936,7 @@ void runPaste(const QStringList &keys, bool quick)
                 page._pasteInto(0, 1);
                 if (!pressDialogButton(QStringLiteral("اعمال کن")))
                     std::fprintf(stderr, "no paste question\n");
+                filled = int(page.state()._cells.size());
                 paintPage(page);
             },
             [&] {
@@ -951,7 +952,6 @@ void runPaste(const QStringList &keys, bool quick)
                 sink += cells.size();
                 table.paint();
             });
-        filled = int(page.state()._cells.size());
         std::printf("paste_entries %d count\n", filled);
         std::printf("paste_sink %zu count\n", sink);
         std::fflush(stdout);

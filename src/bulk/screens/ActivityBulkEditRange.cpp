@@ -28,6 +28,7 @@
 #include <QPointer>
 #include <QItemSelectionModel>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -316,7 +317,12 @@ void ActivityBulkEdit::_pasteInto(int row, int col)
 int ActivityBulkEdit::_applyPaste(const QList<QStringList> &rows, int startRow, int startCol)
 {
     GridModel::PasteCount n;
-    m_history->history(QStringLiteral("چسباندن"), [&] { n = m_model->pasteBlock(startRow, startCol, rows); });
+    {
+        // The counters follow once for the whole block, not once a cell.
+        const QSignalBlocker quiet(&m_state->_changeCount);
+        m_history->history(QStringLiteral("چسباندن"), [&] { n = m_model->pasteBlock(startRow, startCol, rows); });
+    }
+    emit m_state->_changeCount.changed(m_state->_changeCount.value());
     if (n.skipped > 0)
         notice(BEText::pasteFilledSkipped(n.filled, n.skipped));
     return n.filled;
@@ -330,7 +336,11 @@ int ActivityBulkEdit::_applyBulk()
     m_state->_editing.reset();
     int count = 0;
     QList<GridCellStore::Change> written;
-    m_history->history(QStringLiteral("اعمال گروهی"), [&] { count = BEBulkApply::apply(*m_state, &written); });
+    {
+        const QSignalBlocker quiet(&m_state->_changeCount); // the counters follow once, below
+        m_history->history(QStringLiteral("اعمال گروهی"), [&] { count = BEBulkApply::apply(*m_state, &written); });
+    }
+    emit m_state->_changeCount.changed(m_state->_changeCount.value());
     m_model->entriesChanged(written);
     notice(count > 0 ? BPText::bulkDone(count) : QStringLiteral("تغییری برای اعمال وجود ندارد"));
     return count;

@@ -9,9 +9,39 @@
 #include "ui/grid/GridCellEditor.h"
 #include "ui/grid/GridView.h"
 
+#include <QHash>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QTextOption>
+
+namespace {
+
+// A cell's small sign, drawn once per kind, colour, size and pixel ratio and then copied: a
+// screenful shows the same few signs many times.
+void gridCellDelegatePaintSign(QPainter *p, MyIcons::Kind kind, const QRectF &rect, const QColor &color)
+{
+    static QHash<QString, QPixmap> cache;
+    const qreal ratio = p->device() ? p->device()->devicePixelRatioF() : 1.0;
+    const QString key = QString::number(int(kind)) + u'|' + color.name(QColor::HexArgb) + u'|'
+                        + QString::number(rect.width()) + u'x' + QString::number(rect.height()) + u'@'
+                        + QString::number(ratio);
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        QPixmap pixmap((rect.size() * ratio).toSize());
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        MyIcons::paint(kind, painter, QRectF(QPointF(0, 0), rect.size()), color);
+        painter.end();
+        if (cache.size() > 256)
+            cache.clear();
+        it = cache.insert(key, pixmap);
+    }
+    p->drawPixmap(rect.topLeft(), *it);
+}
+
+} // namespace
 
 GridCellDelegate::GridCellDelegate(GridView *view, GridModel *model)
     : QStyledItemDelegate(view), m_view(view), m_model(model)
@@ -83,7 +113,7 @@ void GridCellDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
             const int sign = m_model->column(index.column()).pickerIcon;
             if (sign >= 0) {
                 const QRectF icon(rtl ? inner.left() : inner.right() - 14, inner.center().y() - 7, 14, 14);
-                MyIcons::paint(MyIcons::Kind(sign), *p, icon, c.textGray);
+                gridCellDelegatePaintSign(p, MyIcons::Kind(sign), icon, c.textGray);
             } else {
                 const QRectF arrow(rtl ? inner.left() : inner.right() - 18, inner.center().y() - 9, 18, 18);
                 MyIcons::paint(MyIcons::Kind::ExpandMore, *p, arrow, c.textGray);
@@ -97,7 +127,7 @@ void GridCellDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
         } else if (const int sign = m_model->column(index.column()).pickerIcon;
                    sign >= 0 && cell.kind != GridKind::Text) {
             const QRectF icon(rtl ? inner.left() : inner.right() - 14, inner.center().y() - 7, 14, 14);
-            MyIcons::paint(MyIcons::Kind(sign), *p, icon, c.textGray);
+            gridCellDelegatePaintSign(p, MyIcons::Kind(sign), icon, c.textGray);
             area.adjust(rtl ? 18 : 0, 0, rtl ? 0 : -18, 0);
         }
         if (s.isEmpty()) {
