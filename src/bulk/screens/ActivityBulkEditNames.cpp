@@ -230,7 +230,8 @@ void ActivityBulkEdit::_paintNameText(QPainter *p, const QRect &area, const QFon
         }
         p->setFont(nameFont);
         p->setPen(row.isHeader ? MyColors::text_gray() : MyColors::text_black());
-        p->drawText(lineRect.adjusted(0, 0, -prefixWidth, 0), Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, lines[i]);
+        p->drawText(lineRect.adjusted(0, 0, -prefixWidth, 0), Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter,
+                    lines[i]);
         y += nameLine;
     }
     if (!sub.isEmpty()) {
