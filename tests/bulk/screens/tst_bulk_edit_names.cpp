@@ -405,6 +405,33 @@ private slots:
         QCOMPARE(ScreenHost::menuEntries(menu).contains(QStringLiteral("محاسبه از قیمت خرید")), right > 0);
         menu->close();
     }
+
+    // With the right for the employee's own products, the buy price of another's product is a
+    // locked cell: no value shown or copied, nothing written by the tools.
+    void buyPricesOfOwnProductsOnly()
+    {
+        Login::setLogAsMarketer(true);
+        Access::setValue("admin", 0);
+        Access::setValue("edit_product", 2);
+        Access::setValue("view_buy_price", 1);
+        DB::db().exec(QStringLiteral("UPDATE product SET insert_by_user = '%1' WHERE product_id = 1")
+                          .arg(Login::getLoginUserName()));
+        ActivityBulkEdit *e = open({"product1", "product2"}, {"name", "buy_price", "sell_price"});
+        QVERIFY(e);
+        _ActivityBulkEditState &st = e->state();
+        const BEColumn buy = *e->columnOf("buy_price");
+        QVERIFY(!_ActivityBulkEditState::_lockReason(*st._rowByKey["product1"], buy));
+        QVERIFY(_ActivityBulkEditState::_lockReason(*st._rowByKey["product2"], buy));
+        const int col = int(e->model()->columnKeys().indexOf("buy_price"));
+        QVERIFY(!e->model()->cellState(rowOf(e, "product2"), col).lockReason.isEmpty());
+        QCOMPARE(BEClipboard::_exportValue(st, *st._rowByKey["product2"], buy), QString());
+        QCOMPARE(BEClipboard::_exportValue(st, *st._rowByKey["product1"], buy), QStringLiteral("1000"));
+        // Price from the buy price: only the own product's sell price.
+        e->syncVisible();
+        QVERIFY(st._applyPriceFromBuy(*e->columnOf("sell_price"), QStringLiteral("10")));
+        QCOMPARE(st._inputs.value("product1|sell_price").value_or(QString()), QStringLiteral("1100"));
+        QVERIFY(!st._inputs.value("product2|sell_price"));
+    }
 };
 
 QTEST_MAIN(tst_BulkEditNames)
