@@ -139,6 +139,7 @@ private:
     MyCheckBox *m_selectAll = nullptr;
     BEHeaderMarks *m_headerMarks = nullptr;
     BEHeaderMarks *m_cornerMarks = nullptr;
+    QHash<QString, QStringList> m_nameLines; // the names' lines by name, width and count
 
     void setupSave();
     void _hover(const QPoint &posInPage);

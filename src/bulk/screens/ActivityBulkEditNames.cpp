@@ -216,7 +216,17 @@ void ActivityBulkEdit::_paintNameText(QPainter *p, const QRect &area, const QFon
     QFont prefixFont = base;
     prefixFont.setPixelSize(11);
     const int prefixWidth = prefix.isEmpty() ? 0 : QFontMetrics(prefixFont).horizontalAdvance(prefix);
-    const QStringList lines = activityBulkEditNamesLines(row.name, nameFont, area.width() - prefixWidth, maxLines);
+    // Laid out once per name, width and line count: the column repaints often, the names stay.
+    const QString cacheKey = row.name + u'\x1f' + QString::number(area.width() - prefixWidth) + u'\x1f'
+                             + QString::number(maxLines) + u'\x1f' + QString::number(nameFont.pixelSize());
+    auto cached = m_nameLines.constFind(cacheKey);
+    if (cached == m_nameLines.constEnd()) {
+        if (m_nameLines.size() > 4096)
+            m_nameLines.clear();
+        cached = m_nameLines.insert(
+            cacheKey, activityBulkEditNamesLines(row.name, nameFont, area.width() - prefixWidth, maxLines));
+    }
+    const QStringList lines = *cached;
     const int total = int(lines.size()) * nameLine + subLine;
     int y = area.top() + std::max(0, (area.height() - total) / 2);
     p->save();
