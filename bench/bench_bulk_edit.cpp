@@ -34,6 +34,13 @@
 //         frame at 1280 × 900 (bulk_edit_undo, bulk_edit_redo), against writing the same 50,000
 //         texts into a QHash by an integer cell index and repainting the same screenful of a
 //         bare QTableView.
+//   paste the clipboard and the bulk bar on the 30,000 keys: bulk_edit_paste (a 10,000 × 5 block
+//         of number and price cells, a fifth in Persian digits with separators and a fifth
+//         "+10%", pasted from the clipboard's text and confirmed by the bench, to the painted
+//         frame) and bulk_edit_apply (the bulk bar's "+10%" on one price column of every selected
+//         row, to the painted frame), each against splitting the same text at CR LF and TAB (the
+//         apply: the same value per row), writing the texts into a QHash by integer cell index
+//         and repainting a bare QTableView screenful.
 // The median of alternating repeats. --quick runs on a tenth of the data.
 
 #include "common/BareDb.h"
@@ -46,6 +53,7 @@
 #include "bulk/ActivityBulkEditState.h"
 #include "bulk/BECodes.h"
 #include "bulk/BENewSku.h"
+#include "bulk/BEBulkApply.h"
 #include "bulk/screens/BEImage.h"
 #include "bulk/screens/BENameCell.h"
 #include "bulk/screens/BulkEditPickerDialogs.h"
@@ -78,6 +86,7 @@
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QClipboard>
 
 #include <sqlite3.h>
 
@@ -963,6 +972,145 @@ void runTools(const QString &user, const QStringList &keys, int noBarcode, int l
     }
 }
 
+// A bare table of the same screenful: the baseline's repaint.
+struct BarePasteTable
+{
+    QStandardItemModel model{19, 5};
+    QTableView view;
+    BarePasteTable()
+    {
+        for (int r = 0; r < 19; ++r)
+            for (int c = 0; c < 5; ++c)
+                model.setItem(r, c, new QStandardItem(QStringLiteral("12,500")));
+        view.setModel(&model);
+        view.resize(1280, 900);
+        view.show();
+        QApplication::processEvents();
+    }
+    void paint() { view.viewport()->repaint(); }
+};
+
+// Clicks the topmost dialog's button of that text; false without one.
+bool pressDialogButton(const QString &text)
+{
+    MyPopupDialog *d = MyPopup::topmost();
+    if (!d)
+        return false;
+    for (QPushButton *b : d->findChildren<QPushButton *>())
+        if (b->text() == text) {
+            b->click();
+            return true;
+        }
+    return false;
+}
+
+void runPaste(const QStringList &keys, bool quick)
+{
+    const int repeats = quick ? 5 : 7;
+    const int blockRows = quick ? 1000 : 10000;
+    ActivityBulkEdit page(keys);
+    page.askColumnsOnStart = false;
+    page.applyColumns(columnsOf({"name", "buy_price", "sell_price", "sell_price2", "min_inventory", "weight"}));
+    page.resize(1280, 900);
+    page.show();
+    QApplication::processEvents();
+    BarePasteTable table;
+
+    // (a) The block through the clipboard, the question confirmed by the bench.
+    {
+        QString text;
+        for (int r = 0; r < blockRows; ++r) {
+            for (int c = 0; c < 5; ++c) {
+                if (c)
+                    text += u'\t';
+                const int kind = (r * 5 + c) % 5;
+                if (kind == 0)
+                    text += QStringLiteral("۱۲٬۵۰۰");
+                else if (kind == 1)
+                    text += QStringLiteral("+10%");
+                else
+                    text += QString::number(1000 + r * 7 + c);
+            }
+            text += QStringLiteral("\r\n");
+        }
+        QApplication::clipboard()->setText(text);
+        int filled = 0;
+        size_t sink = 0;
+        measure::compare(
+            "bulk_edit_paste", repeats,
+            [&] {
+                MyPopup::closeTopmost();
+                page._clearAllInputs(true);
+                page.history()->clearHistory();
+                page.model()->entriesChanged({});
+                QApplication::processEvents();
+            },
+            [&] {
+                page._pasteInto(0, 1);
+                if (!pressDialogButton(QStringLiteral("اعمال کن")))
+                    std::fprintf(stderr, "no paste question\n");
+                filled = int(page.state()._cells.size());
+                paintPage(page);
+            },
+            [&] {
+                const QString clip = QApplication::clipboard()->text();
+                QHash<quint64, QString> cells;
+                quint64 r = 0;
+                for (const QStringView line : QStringView(clip).split(QStringLiteral("\r\n"))) {
+                    quint64 c = 0;
+                    for (const QStringView cell : line.split(u'\t'))
+                        cells.insert(r * 64 + c++, cell.toString());
+                    ++r;
+                }
+                sink += cells.size();
+                table.paint();
+            });
+        std::printf("paste_entries %d count\n", filled);
+        std::printf("paste_sink %zu count\n", sink);
+        std::fflush(stdout);
+        MyPopup::closeTopmost();
+    }
+
+    // (b) The bulk bar's "+10%" on one price column of every selected row.
+    {
+        _ActivityBulkEditState &st = page.state();
+        st._selRows.clear();
+        for (const auto &row : st._rows)
+            if (!row->isHeader)
+                st._selRows.insert(row->key());
+        BEBulkApply::ensureBulkRow(st);
+        const BEColumn sell = *page.columnOf(QStringLiteral("sell_price"));
+        int count = 0;
+        size_t sink = 0;
+        measure::compare(
+            "bulk_edit_apply", repeats,
+            [&] {
+                MyPopup::closeTopmost();
+                page._clearAllInputs(true);
+                page.history()->clearHistory();
+                page.model()->entriesChanged({});
+                st._inputs.set(BEBulkApply::_bk(sell), QStringLiteral("+10%"));
+                QApplication::processEvents();
+            },
+            [&] {
+                count = page._applyBulk();
+                paintPage(page);
+            },
+            [&] {
+                QHash<quint64, QString> cells;
+                const QString value = QStringLiteral("+10%");
+                for (quint64 r = 0; r < quint64(st._selRows.size()); ++r)
+                    cells.insert(r * 64 + 2, value);
+                sink += cells.size();
+                table.paint();
+            });
+        std::printf("apply_rows %lld count\n", qint64(st._selRows.size()));
+        std::printf("apply_cells %d count\n", count);
+        std::printf("apply_sink %zu count\n", sink);
+        std::fflush(stdout);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -1037,6 +1185,10 @@ int main(int argc, char **argv)
         }
         if (only.isEmpty() || only == QLatin1String("undo")) {
             runUndo(Product::product_and_sku().mid(0, o.products), quick);
+            printLoad();
+        }
+        if (only.isEmpty() || only == QLatin1String("paste")) {
+            runPaste(Product::product_and_sku().mid(0, o.products), quick);
             printLoad();
         }
         if (only.isEmpty() || only == QLatin1String("tools")) {

@@ -1,5 +1,8 @@
 #include "bulk/ActivityBulkEditState.h"
 
+#include "account/Access.h"
+#include "core/Login.h"
+
 #include "bulk/BEKeyValue.h"
 #include "bulk/BulkEditPickers.h"
 #include "core/Formater.h"
@@ -336,6 +339,13 @@ void _ActivityBulkEditState::_loadRows()
             row->isAdvanced = flag == 1 || row->isHeader || g.hasVariant;
         }
     }
+    // An employee sees the buy prices only of the products the right grants: one look a product.
+    if (Login::isLogAsMarketer() && Access::getValue(QStringLiteral("view_buy_price")) < 2)
+        for (Group &g : groups) {
+            const bool hidden = Access::isDeny(QStringLiteral("view_buy_price"), g.productId);
+            for (auto &row : g.rows)
+                row->buyPriceHidden = hidden;
+        }
 
     // 8. The rows in group order; variant mode shows only the variants.
     size_t total = 0;
@@ -412,6 +422,9 @@ std::optional<QString> _ActivityBulkEditState::_lockReason(const BERow &row, con
         return advanced;
     if (_isDisabled(row, column))
         return QStringLiteral("ضریب واحد فرعی این کالا صفر است");
+    if (row.buyPriceHidden
+        && (column.key == QLatin1String("buy_price") || column.key == QLatin1String("buy_price_sub")))
+        return QStringLiteral("دسترسی به قیمت خرید این کالا را ندارید.");
     return std::nullopt;
 }
 

@@ -178,6 +178,15 @@ public:
     bool _showOld = false;
     std::optional<QString> _editing; // the cell key whose editor is open
     QSet<QString> _selRows;
+    // The second line of a row's name cell, cached by row key: "کالای اصلی" on a header, a
+    // variant's attributes (else its code), a product's code (ActivityBulkEditRowsView.cpp).
+    QString _subTitle(const BERow &row);
+    // Every row that is not a header is selected (rows hidden by the search count).
+    bool _allSelected() const;
+    // The corner's box: every row when not all are selected, else none.
+    void _toggleSelectAll();
+    // Ticks or unticks one row; headers are never selected.
+    void _setRowSelected(const BERow &row, bool selected);
 
     // --- Checks and the save of the changes (ActivityBulkEditValidate.cpp, ActivityBulkEditWrite.cpp).
 

@@ -459,7 +459,15 @@ bool _ActivityBulkEditState::_applyPriceFromBuy(const BEColumn &column, const QS
         emit notice(QStringLiteral("درصد یا فرمول واردشده معتبر نیست."));
         return false;
     }
-    const QList<BERow *> rows = toolRows(false);
+    QList<BERow *> rows = toolRows(false);
+    // Only from the buy prices of the products the user may see.
+    QHash<qint64, bool> denied; // one look per product
+    rows.removeIf([&denied](const BERow *row) {
+        const auto it = denied.constFind(row->productId);
+        if (it != denied.constEnd())
+            return *it;
+        return *denied.insert(row->productId, Access::isDeny(QStringLiteral("view_buy_price"), row->productId));
+    });
     int count = 0;
     toolStep(BELabels::of(BELabels::Step::formula), [&] {
         for (const BERow *row : rows) {

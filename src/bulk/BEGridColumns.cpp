@@ -1,5 +1,7 @@
 #include "bulk/BEGridColumns.h"
 
+#include "core/MyIcons.h"
+
 namespace BEGridColumns {
 
 GridColumn of(const BEColumn &column)
@@ -23,6 +25,9 @@ GridColumn of(const BEColumn &column)
     }
     GridColumn c = GridColumn::of(column.key, column.title, kind, int(column.width));
     c.group = column.group;
+    // Number cells show the sign of their keypad.
+    if (kind == GridKind::Number || kind == GridKind::Price)
+        c.pickerIcon = int(MyIcons::Kind::Calculator);
     return c;
 }
 

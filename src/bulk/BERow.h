@@ -86,6 +86,9 @@ struct BERow
     // A variant made in this screen by the new-variant dialog: its row is already written, so
     // the save updates it like any other.
     bool isNew = false;
+    // The signed-in employee may not see this product's buy prices: its buy-price cells are
+    // locked and show nothing.
+    bool buyPriceHidden = false;
     BERowData data;
 
     // kind + id: "product12", "sku734211".

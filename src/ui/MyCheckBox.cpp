@@ -29,32 +29,8 @@ protected:
     }
     void paintEvent(QPaintEvent *) override
     {
-        const auto &o = m_owner->m_opt;
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QColor border = o.color.value_or(MyColors::text_black());
-        QColor fill = o.color.value_or(MyColors::color_attention());
-        if (!o.enable) {
-            border = MyColors::hint();
-            fill = MyColors::hint();
-        }
-        const QRectF r = QRectF(rect()).adjusted(3, 3, -3, -3);
-        if (o.value) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(fill);
-            p.drawRoundedRect(r, 3, 3);
-            QPainterPath tick;
-            tick.moveTo(r.left() + r.width() * 0.22, r.center().y());
-            tick.lineTo(r.left() + r.width() * 0.42, r.bottom() - r.height() * 0.25);
-            tick.lineTo(r.right() - r.width() * 0.2, r.top() + r.height() * 0.25);
-            p.setPen(QPen(o.checkColor.value_or(MyColors::bg_white()), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            p.setBrush(Qt::NoBrush);
-            p.drawPath(tick);
-        } else {
-            p.setPen(QPen(border, 1.5));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(r, 3, 3);
-        }
+        MyCheckBox::paintSquare(p, QRectF(rect()).adjusted(3, 3, -3, -3), m_owner->m_opt);
     }
 
 private:
@@ -75,6 +51,35 @@ MyCheckBox::MyCheckBox(const Options &options, QWidget *parent) : QWidget(parent
     row->addWidget(m_text);
     row->addSpacing(6);
     rebuild();
+}
+
+void MyCheckBox::paintSquare(QPainter &p, const QRectF &r, const Options &o)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor border = o.color.value_or(MyColors::text_black());
+    QColor fill = o.color.value_or(MyColors::color_attention());
+    if (!o.enable) {
+        border = MyColors::hint();
+        fill = MyColors::hint();
+    }
+    if (o.value) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawRoundedRect(r, 3, 3);
+        QPainterPath tick;
+        tick.moveTo(r.left() + r.width() * 0.22, r.center().y());
+        tick.lineTo(r.left() + r.width() * 0.42, r.bottom() - r.height() * 0.25);
+        tick.lineTo(r.right() - r.width() * 0.2, r.top() + r.height() * 0.25);
+        p.setPen(QPen(o.checkColor.value_or(MyColors::bg_white()), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(tick);
+    } else {
+        p.setPen(QPen(border, 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(r, 3, 3);
+    }
+    p.restore();
 }
 
 void MyCheckBox::setValue(bool v)

@@ -6,6 +6,8 @@
 #include <optional>
 
 class MyText;
+class QPainter;
+class QRectF;
 
 struct MyCheckBoxOptions
 {
@@ -32,6 +34,9 @@ public:
     const Options &options() const { return m_opt; }
     void setOptions(const Options &options);
     QWidget *box() const { return m_box; }
+    // The box as the check box draws it, into a square of a painter (grid cells draw their
+    // switches so).
+    static void paintSquare(QPainter &p, const QRectF &square, const Options &options);
     MyText *label() const { return m_text; }
 
 protected:

@@ -11,6 +11,7 @@
 #include "bulk/screens/BulkNumPad.h"
 #include "core/MyColors.h"
 #include "core/Test.h"
+#include "core/grid/BEStyle.h"
 #include "core/grid/BEThousandFormatter.h"
 #include "core/grid/BulkNumPadTools.h"
 #include "core/grid/GridHistory.h"
@@ -157,6 +158,11 @@ ActivityBulkEdit::ActivityBulkEdit(QStringList keys, bool variantMode, qint64 pr
         st->_touch(_ActivityBulkEditState::_ck(row, *c), row, *c);
     };
     cfg.sort = [st](QList<int> &order) { st->_sortRows(order); };
+    cfg.rowBackground = [st](int r) {
+        if (r < 0 || r >= int(st->_rows.size()) || st->_selRows.isEmpty())
+            return QColor();
+        return st->_selRows.contains(st->_rows[r]->key()) ? BEStyle::bgRowSelected() : QColor();
+    };
     cfg.exportValue = [this, st](int r, const GridColumn &gc) {
         const BEColumn *c = columnOf(gc.key);
         return c ? BEClipboard::_exportValue(*st, *st->_rows[r], *c) : QString();
@@ -189,6 +195,7 @@ ActivityBulkEdit::ActivityBulkEdit(QStringList keys, bool variantMode, qint64 pr
     installColumnTools();
     setupPictures();
     setupRange();
+    installRowPicks();
     setHistory(m_history);
     onChooseColumns = [this] { _askColumns(); };
     if (variantMode)

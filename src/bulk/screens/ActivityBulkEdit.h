@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bulk/ActivityBulkEditState.h"
+#include "bulk/screens/BENameCell.h"
 #include "ui/grid/GridPage.h"
 
 #include <QHash>
@@ -9,11 +10,13 @@
 
 #include <memory>
 
-class BENameCell;
+class BEHeaderMarks;
+class MyCheckBox;
 class GridHistory;
 class GridModel;
 class GridView;
 class MyPopupDialog;
+class QLineEdit;
 class QMenu;
 
 // The bulk editor's screen: the chosen products and variants as a grid under the chosen
@@ -118,6 +121,18 @@ public:
     void _redoOnce();
     // "حذف مرتب‌سازی": the rows back in their load order.
     void _sortNone();
+    // The name column and the headers (ActivityBulkEditNames.cpp): a click on a row's name
+    // opens its record (a variant's, else the product's), a right click the product's.
+    void _openItem(const BERow &row);
+    // After rows were ticked or unticked: the corner's box, the name column and the bulk bar.
+    void _rowPicksChanged();
+    // The cell menu at the current cell (the Menu key, Shift+F10).
+    QMenu *_cellMenuAtCurrent();
+    MyCheckBox *selectAllBox() const { return m_selectAll; }
+    BEHeaderMarks *headerMarks() const { return m_headerMarks; }
+    BEHeaderMarks *cornerMarks() const { return m_cornerMarks; }
+    // The bulk bar's keypad for a number input, subtitled with the rows it applies to.
+    MyPopupDialog *_openBulkNumPad(QLineEdit *edit, const BEColumn &column);
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -129,6 +144,13 @@ private:
     void installColumnTools();
     void setupHistory();
     void _closeOpenEditor();
+    void installNameParts(BENameCell::Hooks &hooks);
+    void installRowPicks();
+    void _paintNameText(QPainter *p, const QRect &area, const QFont &base, const BERow &row);
+    MyCheckBox *m_selectAll = nullptr;
+    BEHeaderMarks *m_headerMarks = nullptr;
+    BEHeaderMarks *m_cornerMarks = nullptr;
+    QHash<QString, QStringList> m_nameLines; // the names' lines by name, width and count
 
     void setupSave();
     void _hover(const QPoint &posInPage);
@@ -136,6 +158,9 @@ private:
     void setupRange();
     // The bulk bar: its inputs made again for the chosen columns, shown while rows are selected.
     void _rebuildBulkInputs();
+    // The keypad of a bulk bar's number input: its sign in the field, F4 and Alt+Down
+    // (ActivityBulkEditBulkPad.cpp).
+    void _attachBulkNumPad(QLineEdit *edit, const BEColumn &column);
     void _syncBulkBar();
     QWidget *m_bulkHead = nullptr;
     // The selection bar under the grid, shown while a block of cells is selected.

@@ -91,26 +91,13 @@ QMenu *ActivityBulkEdit::_columnMenu(const BEColumn &column, const QPoint &globa
 
     add(QStringLiteral("کپی کل ستون برای انتقال به اکسل"), MyIcons::Kind::Copy, [self, viewCol](const BEColumn &) {
         const int c = viewCol();
-        if (c < 0 || self->m_model->rowCount() == 0)
-            return;
-        const QList<QStringList> rows = self->m_model->exportBlock(0, self->m_model->rowCount() - 1, c, c);
-        QApplication::clipboard()->setText(BETsv::build(rows));
-        self->notice(QString::number(rows.size()) + QStringLiteral(" ردیف × 1 ستون کپی شد. در اکسل، Ctrl+V را بزنید."));
+        if (c >= 0 && self->m_model->rowCount() > 0)
+            self->_copyRange(0, self->m_model->rowCount() - 1, c, c);
     });
-    add(QStringLiteral("کپی نام کالا + این ستون"), MyIcons::Kind::Copy, [self, viewCol](const BEColumn &col) {
+    add(QStringLiteral("کپی نام کالا + این ستون"), MyIcons::Kind::Copy, [self, viewCol](const BEColumn &) {
         const int c = viewCol();
-        const int n = self->m_model->rowCount();
-        if (c < 0 || n == 0)
-            return;
-        const QList<QStringList> cells = self->m_model->exportBlock(0, n - 1, c, c);
-        QList<QStringList> rows;
-        rows.append({QStringLiteral("نام کالا"), col.title});
-        for (int v = 0; v < n && v < cells.size(); ++v) {
-            const BERow *row = self->rowAt(self->m_model->gridRow(v));
-            rows.append({row ? row->name : QString(), cells[v].value(0)});
-        }
-        QApplication::clipboard()->setText(BETsv::build(rows));
-        self->notice(QString::number(n) + QStringLiteral(" ردیف × 1 ستون کپی شد. در اکسل، Ctrl+V را بزنید."));
+        if (c >= 0 && self->m_model->rowCount() > 0)
+            self->_copyRange(0, self->m_model->rowCount() - 1, c, c, true, true);
     });
     add(QStringLiteral("چسباندن در این ستون، از ردیف اول"), MyIcons::Kind::ListLines,
         [self, viewCol](const BEColumn &) {
@@ -152,7 +139,8 @@ QMenu *ActivityBulkEdit::_columnMenu(const BEColumn &column, const QPoint &globa
     if (key == QLatin1String("bar_code"))
         add(QStringLiteral("تولید خودکار بارکد"), MyIcons::Kind::Barcode,
             [self](const BEColumn &c) { self->_genBarcodes(c); });
-    if (_ActivityBulkEditState::_buyPriceKeyFor(column))
+    // The price from the buy price reads buy prices: only with the right to see them.
+    if (_ActivityBulkEditState::_buyPriceKeyFor(column) && Access::getValue(QStringLiteral("view_buy_price")) > 0)
         add(QStringLiteral("محاسبه از قیمت خرید"), MyIcons::Kind::Percent,
             [self](const BEColumn &c) { self->_priceFromBuy(c); });
     if (activityBulkEditMenuIsNumber(column))

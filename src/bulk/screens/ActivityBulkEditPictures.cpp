@@ -107,6 +107,7 @@ void ActivityBulkEdit::setupPictures()
         if (const BERow *row = self->rowAt(self->m_model->gridRow(viewRow)))
             self->_newSku(*row);
     };
+    installNameParts(hooks);
     m_nameCell = new BENameCell(m_view, std::move(hooks));
 }
 

@@ -30,6 +30,7 @@
 #include <QPointer>
 #include <QItemSelectionModel>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -45,7 +46,7 @@ void ActivityBulkEdit::setupRange()
     connect(head, &GridBulkHead::applyClicked, this, [this] { _applyBulk(); });
     connect(head, &GridBulkHead::closeClicked, this, [this] {
         m_state->_selRows.clear();
-        _syncBulkBar();
+        _rowPicksChanged();
     });
     m_view->bulkStrip()->setHead(head);
 
@@ -96,12 +97,8 @@ void ActivityBulkEdit::setupRange()
             [this] { _syncSelectionBar(); });
 
     addMenuEntry(QStringLiteral("selall"), QStringLiteral("انتخاب همه / لغو انتخاب"), MyIcons::Kind::Check, [this] {
-        QSet<QString> all;
-        for (const auto &row : m_state->_rows)
-            if (!row->isHeader)
-                all.insert(row->key());
-        m_state->_selRows = m_state->_selRows == all ? QSet<QString>() : all;
-        _syncBulkBar();
+        m_state->_toggleSelectAll();
+        _rowPicksChanged();
     });
 }
 
@@ -127,6 +124,8 @@ void ActivityBulkEdit::_rebuildBulkInputs()
                     edit->setText(shown);
                 self->m_state->_inputs.set(key, shown); // the bulk row is never recorded
             });
+            if (number)
+                _attachBulkNumPad(edit, c);
             inputs << edit;
         } else if (c.type == BEType::boolean) {
             auto *pick = new QComboBox;
@@ -150,7 +149,12 @@ void ActivityBulkEdit::_rebuildBulkInputs()
             const std::optional<QString> v = m_state->_picked.value(key);
             button->setText(v && !v->isEmpty() ? m_state->_sum(c.type, *v) : QStringLiteral("—"));
             if (c.type == BEType::attributes) {
-                button->setEnabled(false);
+                // Attributes belong to each variant alone: the cell says so and opens nothing.
+                connect(button, &QPushButton::clicked, this, [self] {
+                    if (self)
+                        self->notice(QStringLiteral(
+                            "ویژگی‌ها باید برای هر تنوع جداگانه انتخاب شوند."));
+                });
             } else {
                 const BEColumn column = c;
                 connect(button, &QPushButton::clicked, this, [self, column, key, button] {
@@ -304,7 +308,13 @@ void ActivityBulkEdit::_pasteInto(int row, int col)
 int ActivityBulkEdit::_applyPaste(const QList<QStringList> &rows, int startRow, int startCol)
 {
     GridModel::PasteCount n;
-    m_history->history(BELabels::of(BELabels::Step::paste), [&] { n = m_model->pasteBlock(startRow, startCol, rows); });
+    {
+        // The counters follow once for the whole block, not once a cell.
+        const QSignalBlocker quiet(&m_state->_changeCount);
+        m_history->history(BELabels::of(BELabels::Step::paste),
+                           [&] { n = m_model->pasteBlock(startRow, startCol, rows); });
+    }
+    emit m_state->_changeCount.changed(m_state->_changeCount.value());
     if (n.skipped > 0)
         notice(BEText::pasteFilledSkipped(n.filled, n.skipped));
     return n.filled;
@@ -318,8 +328,12 @@ int ActivityBulkEdit::_applyBulk()
     m_state->_editing.reset();
     int count = 0;
     QList<GridCellStore::Change> written;
-    m_history->history(BELabels::of(BELabels::Step::bulkApply),
-                       [&] { count = BEBulkApply::apply(*m_state, &written); });
+    {
+        const QSignalBlocker quiet(&m_state->_changeCount); // the counters follow once, below
+        m_history->history(BELabels::of(BELabels::Step::bulkApply),
+                           [&] { count = BEBulkApply::apply(*m_state, &written); });
+    }
+    emit m_state->_changeCount.changed(m_state->_changeCount.value());
     m_model->entriesChanged(written);
     notice(count > 0 ? BPText::bulkDone(count) : QStringLiteral("تغییری برای اعمال وجود ندارد"));
     return count;

@@ -3,6 +3,7 @@
 #include "core/MyColors.h"
 #include "core/MyIcons.h"
 #include "core/grid/GridModel.h"
+#include "ui/MyCheckBox.h"
 #include "ui/grid/GridView.h"
 
 #include <QHelpEvent>
@@ -86,20 +87,23 @@ void BENameCell::paint(QPainter *p, const QStyleOptionViewItem &option, const QM
     const Layout l = layoutOf(r, parts, collapsed);
     if (row) {
         if (!l.check.isEmpty()) {
-            const QRectF box(l.check.center().x() - 8, l.check.top() + 7, 16, 16);
+            // Over the row's number when there is one, else in the middle.
+            const qreal top = parts.number > 0 ? l.check.top() + 7 : l.check.center().y() - 8;
+            const QRectF box(l.check.center().x() - 8, top, 16, 16);
             p->setRenderHint(QPainter::Antialiasing);
-            p->setPen(QPen(parts.checked ? MyColors::color_attention() : MyColors::text_gray(), 1.5));
-            p->setBrush(parts.checked ? MyColors::color_attention() : QColor(Qt::transparent));
-            p->drawRoundedRect(box, 3, 3);
-            if (parts.checked)
-                MyIcons::paint(MyIcons::Kind::Check, *p, box.adjusted(2, 2, -2, -2),
-                               MyColors::textOn(MyColors::color_attention()));
-            QFont f = option.font;
-            f.setPixelSize(10);
-            p->setFont(f);
-            p->setPen(MyColors::text_gray());
-            p->drawText(QRect(l.check.left(), int(box.bottom()) + 1, l.check.width(), 14), Qt::AlignCenter,
-                        QString::number(parts.number));
+            MyCheckBoxOptions square;
+            square.value = parts.checked;
+            if (!parts.checked)
+                square.color = MyColors::text_gray();
+            MyCheckBox::paintSquare(*p, box, square);
+            if (parts.number > 0) {
+                QFont f = option.font;
+                f.setPixelSize(10);
+                p->setFont(f);
+                p->setPen(MyColors::text_gray());
+                p->drawText(QRect(l.check.left(), int(box.bottom()) + 1, l.check.width(), 14), Qt::AlignCenter,
+                            QString::number(parts.number));
+            }
         }
         m_images->paint(p, l.picture, parts.key, parts.picture);
         if (!l.add.isEmpty())
@@ -112,7 +116,9 @@ void BENameCell::paint(QPainter *p, const QStyleOptionViewItem &option, const QM
         if (!l.more.isEmpty())
             MyIcons::paint(MyIcons::Kind::More, *p, QRectF(l.more).adjusted(1, 3, -1, -3), MyColors::text_gray());
     }
-    if (!l.text.isEmpty() && l.text.width() > 8) {
+    if (header && m_hooks.paintHeader) {
+        m_hooks.paintHeader(p, r, option, index);
+    } else if (!l.text.isEmpty() && l.text.width() > 8) {
         if (row && m_hooks.paintText) {
             m_hooks.paintText(p, l.text, option, index);
         } else {

@@ -49,6 +49,10 @@ public:
         std::function<void(QPainter *p, const QRect &text, const QStyleOptionViewItem &option,
                            const QModelIndex &index)>
             paintText;
+        // A header row's whole cell over its background (without it, the header's text).
+        std::function<void(QPainter *p, const QRect &cell, const QStyleOptionViewItem &option,
+                           const QModelIndex &index)>
+            paintHeader;
     };
 
     BENameCell(GridView *view, Hooks hooks);

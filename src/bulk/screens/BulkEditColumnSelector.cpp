@@ -1,5 +1,6 @@
 #include "bulk/screens/BulkEditColumnSelector.h"
 
+#include "account/Access.h"
 #include "bulk/BEGridColumns.h"
 #include "ui/grid/GridColumnChooser.h"
 
@@ -11,13 +12,26 @@
 
 namespace BulkEditColumnSelector {
 
+bool isBuyPriceKey(const QString &key)
+{
+    return key == QLatin1String("buy_price") || key == QLatin1String("buy_price_sub");
+}
+
+bool mayShowBuyPrices() { return Access::getValue(QStringLiteral("view_buy_price")) > 0; }
+
 GridColumnChooser *show(QWidget *context, bool hasProductRows, bool hasSkuRows, const QStringList &keys,
                         std::function<void(std::optional<QList<BEColumn>>)> done)
 {
-    const QList<BEColumn> catalogue = BEColumns::all(hasProductRows, hasSkuRows);
+    QList<BEColumn> catalogue = BEColumns::all(hasProductRows, hasSkuRows);
+    QStringList ticked = keys.isEmpty() ? BEColumns::defaultKeys() : keys;
+    // Buy prices only for an account that may see some.
+    if (!mayShowBuyPrices()) {
+        catalogue.removeIf([](const BEColumn &c) { return isBuyPriceKey(c.key); });
+        ticked.removeIf([](const QString &key) { return isBuyPriceKey(key); });
+    }
     GridColumnChooser::Options o; // the editor's title and subtitle are the chooser's own
-    auto *dialog = new GridColumnChooser(BEGridColumns::of(catalogue), keys.isEmpty() ? BEColumns::defaultKeys() : keys,
-                                         o, context ? context->window() : nullptr);
+    auto *dialog =
+        new GridColumnChooser(BEGridColumns::of(catalogue), ticked, o, context ? context->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setModal(true);
     // The screen less 24 on each axis, at most 620 × 720.

@@ -19,4 +19,8 @@ namespace BulkEditColumnSelector {
 GridColumnChooser *show(QWidget *context, bool hasProductRows, bool hasSkuRows, const QStringList &keys,
                         std::function<void(std::optional<QList<BEColumn>>)> done);
 
+// The buy-price columns, which an account without the "view_buy_price" right never gets.
+bool isBuyPriceKey(const QString &key);
+bool mayShowBuyPrices();
+
 } // namespace BulkEditColumnSelector

@@ -93,13 +93,14 @@ Decimal BulkNumPadTools::eval(const QString &text, const Decimal &current)
     const Decimal &n = *parsed;
     const Decimal hundred = Decimal::fromInt(100);
     const Decimal one = Decimal::fromInt(1);
+    // A percentage moves the point two places: exact, and cheaper than a division.
     Decimal result;
     if (op == QLatin1Char('+')) {
-        result = percent ? (n / hundred + one) * current : current + n;
+        result = percent ? (n.movePoint(-2) + one) * current : current + n;
     } else if (op == QLatin1Char('-')) {
-        result = percent ? (one - n / hundred) * current : current - n;
+        result = percent ? (one - n.movePoint(-2)) * current : current - n;
     } else if (op == QLatin1Char('*')) {
-        result = percent ? n * current / hundred : n * current;
+        result = percent ? (n * current).movePoint(-2) : n * current;
     } else {
         if (n.isZero())
             return current;

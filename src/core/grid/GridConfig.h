@@ -91,6 +91,9 @@ struct GridConfig
     std::function<QString(int row, const GridColumn &column)> oldValue;
     std::function<QColor(int row, const GridColumn &column)> textColor;
     std::function<QColor(int row, const GridColumn &column)> fill;
+    // The background of a whole row behind its cells (the bulk editor's ticked rows); none: the
+    // view's own.
+    std::function<QColor(int row)> rowBackground;
     std::function<QString(const GridColumn &column, const QString &picked)> pickerSummary;
 
     // After an entry changed (typing, paste, picker, undo): the grid counts and revalidates.

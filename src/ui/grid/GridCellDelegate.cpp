@@ -5,13 +5,44 @@
 #include "core/MyIcons.h"
 #include "core/grid/BEStyle.h"
 #include "core/grid/GridModel.h"
+#include "ui/MyCheckBox.h"
 #include "ui/grid/GridCellEditor.h"
 #include "ui/grid/GridView.h"
 
+#include <QHash>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QTableView>
 #include <QTextOption>
+
+namespace {
+
+// A cell's small sign, drawn once per kind, colour, size and pixel ratio and then copied: a
+// screenful shows the same few signs many times.
+void gridCellDelegatePaintSign(QPainter *p, MyIcons::Kind kind, const QRectF &rect, const QColor &color)
+{
+    static QHash<QString, QPixmap> cache;
+    const qreal ratio = p->device() ? p->device()->devicePixelRatioF() : 1.0;
+    const QString key = QString::number(int(kind)) + u'|' + color.name(QColor::HexArgb) + u'|'
+                        + QString::number(rect.width()) + u'x' + QString::number(rect.height()) + u'@'
+                        + QString::number(ratio);
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        QPixmap pixmap((rect.size() * ratio).toSize());
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        MyIcons::paint(kind, painter, QRectF(QPointF(0, 0), rect.size()), color);
+        painter.end();
+        if (cache.size() > 256)
+            cache.clear();
+        it = cache.insert(key, pixmap);
+    }
+    p->drawPixmap(rect.topLeft(), *it);
+}
+
+} // namespace
 
 void GridCellDelegate::paintRowBackground(QPainter *p, const QRect &r, int viewRow, bool selected)
 {
@@ -37,6 +68,12 @@ void GridCellDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
         return;
     }
     p->save();
+    if (const auto &rowBackground = m_model->config().rowBackground;
+        rowBackground && m_model->gridRow(index.row()) >= 0) {
+        const QColor back = rowBackground(m_model->gridRow(index.row()));
+        if (back.isValid())
+            p->fillRect(r, back);
+    }
     // The view's own background (the theme's white) is under the cell already.
     QFont f = option.font;
     f.setPixelSize(13);
@@ -74,17 +111,10 @@ void GridCellDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
         p->drawText(box, Qt::AlignCenter, QStringLiteral("—"));
     } else if (cell.kind == GridKind::Boolean) {
         const bool on = (cell.hasEntry ? cell.entry : cell.text) == QLatin1String("1");
-        const QRectF tick(box.center().x() - 10, box.center().y() - 10, 20, 20);
-        const QColor accent = c.accent;
-        if (on) {
-            p->setPen(Qt::NoPen);
-            p->setBrush(accent);
-            p->drawRoundedRect(tick, 4, 4);
-            MyIcons::paint(MyIcons::Kind::Check, *p, tick.adjusted(2, 2, -2, -2), c.onAccent);
-        } else {
-            p->setPen(QPen(c.textGray, 1.6));
-            p->drawRoundedRect(tick, 4, 4);
-        }
+        // The switch as the program's check box draws it.
+        MyCheckBoxOptions square;
+        square.value = on;
+        MyCheckBox::paintSquare(*p, QRectF(box.center().x() - 8, box.center().y() - 8, 16, 16), square);
     } else {
         QString s = cell.text;
         QRectF area = inner;
@@ -93,7 +123,7 @@ void GridCellDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
             const int sign = m_model->column(index.column()).pickerIcon;
             if (sign >= 0) {
                 const QRectF icon(rtl ? inner.left() : inner.right() - 14, inner.center().y() - 7, 14, 14);
-                MyIcons::paint(MyIcons::Kind(sign), *p, icon, c.textGray);
+                gridCellDelegatePaintSign(p, MyIcons::Kind(sign), icon, c.textGray);
             } else {
                 const QRectF arrow(rtl ? inner.left() : inner.right() - 18, inner.center().y() - 9, 18, 18);
                 MyIcons::paint(MyIcons::Kind::ExpandMore, *p, arrow, c.textGray);
@@ -107,7 +137,7 @@ void GridCellDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
         } else if (const int sign = m_model->column(index.column()).pickerIcon;
                    sign >= 0 && cell.kind != GridKind::Text) {
             const QRectF icon(rtl ? inner.left() : inner.right() - 14, inner.center().y() - 7, 14, 14);
-            MyIcons::paint(MyIcons::Kind(sign), *p, icon, c.textGray);
+            gridCellDelegatePaintSign(p, MyIcons::Kind(sign), icon, c.textGray);
             area.adjust(rtl ? 18 : 0, 0, rtl ? 0 : -18, 0);
         }
         if (s.isEmpty()) {

@@ -642,6 +642,10 @@ void GridView::copySelection()
     const QRect b = selectedBlock();
     if (!b.isValid() || m_model->rowCount() == 0 || m_model->columnCount() == 0)
         return;
+    if (copyHandler) {
+        copyHandler(b);
+        return;
+    }
     QApplication::clipboard()->setText(BETsv::build(m_model->exportBlock(b.top(), b.bottom(), b.left(), b.right())));
     emit notice(QString::number(b.height()) + QStringLiteral(" ردیف × ") + QString::number(b.width())
                 + QStringLiteral(" ستون کپی شد. در اکسل، Ctrl+V را بزنید."));

@@ -104,6 +104,9 @@ public:
     void setHeaderMenu(std::function<void(int section, const QPoint &globalBelow)> open);
 
     void copySelection();
+    // A grid's own copy of the block (its texts and notice); when set, Ctrl+C, the cell menu
+    // and the selection bar call it with the block.
+    std::function<void(const QRect &block)> copyHandler;
     void pasteAtSelection();
     // A grid's own paste from a cell on (its checks, question and notes); when set, Ctrl+V and
     // the cell menu's paste entry call it with the block's top-left or the clicked cell.

@@ -197,7 +197,12 @@ private slots:
         QTableView *names = e->view()->names();
         const QRect shirt =
             names->visualRect(names->model()->index(int(e->model()->visibleRowKeys().indexOf("product3")), 0));
-        QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, BENameCell::layoutOf(shirt, true, false).add.center());
+        Q_UNUSED(shirt);
+        // A block of cells, which the new rows drop.
+        e->view()->selectWholeColumn(1);
+        QVERIFY(e->view()->body()->selectionModel()->hasSelection());
+        QTest::mouseClick(names->viewport(), Qt::LeftButton, {},
+                          e->nameCell()->layoutAt(int(e->model()->visibleRowKeys().indexOf("product3"))).add.center());
         ScreenHost::settle();
         MyPopupDialog *d = skuDialog();
         QVERIFY(d);
@@ -208,6 +213,7 @@ private slots:
         childNamed<QPushButton>(d, "newSkuConfirm")->click();
         ScreenHost::settle();
         QVERIFY(!skuDialog());
+        QVERIFY(!e->view()->body()->selectionModel()->hasSelection());
         const QStringList made =
             column("SELECT 'sku' || sku_id FROM sku WHERE product_id = 3 AND sku_id NOT IN (31, 32) ORDER BY id");
         QCOMPARE(made.size(), 3);
@@ -303,7 +309,7 @@ private slots:
 
         // The picture menu, by a right click on the thumbnail: delete after the question.
         QTest::mouseClick(e->view()->names()->viewport(), Qt::RightButton, {},
-                          BENameCell::layoutOf(cell, false, false).picture.center());
+                          e->nameCell()->layoutAt(0).picture.center());
         ScreenHost::settle();
         QVERIFY(MyPopup::topmost());
         QWidget *deleteRow = nullptr;

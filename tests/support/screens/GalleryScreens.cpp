@@ -2647,6 +2647,30 @@ void addProgramScreens()
         if (auto *price = page->findChild<QLineEdit *>(QStringLiteral("bulk_input_sell_price")))
             price->setText(QStringLiteral("+10%"));
     });
+    // The bulk editor's ticked rows: two rows' boxes ticked, the bulk bar under them, the grid
+    // sorted by the sell price downwards (its header's arrow).
+    add(QStringLiteral("ActivityBulkEdit_rowsPicked"), [advanced] {
+        QStringList keys;
+        SqlStatement st = DB::db().prepare(
+            QStringLiteral("SELECT product_id FROM product WHERE remove = 0 ORDER BY product_id LIMIT 10"));
+        while (st.step())
+            keys << QStringLiteral("product") + QString::number(st.int64(0));
+        keys << _ActivityBulkEditState::productSkuKeys(advanced()).mid(1);
+        auto *page = new ActivityBulkEdit(keys);
+        page->askColumnsOnStart = false;
+        Common::openActivity(page);
+        QList<BEColumn> cols;
+        for (const BEColumn &c : BEColumns::all())
+            if (QStringList({"name", "product_code", "sell_price", "is_online"}).contains(c.key))
+                cols << c;
+        page->applyColumns(cols);
+        page->sortBy(QStringLiteral("sell_price"), false);
+        _ActivityBulkEditState &state = page->state();
+        for (const int i : {1, 3})
+            if (const BERow *row = page->rowAt(page->model()->gridRow(i)))
+                state._setRowSelected(*row, true);
+        page->_rowPicksChanged();
+    });
     // The bulk editor's thumbnails: pictures given to two rows, files dragged over a third.
     add(QStringLiteral("ActivityBulkEdit_pictures"), [advanced] {
         QStringList keys;
