@@ -62,6 +62,15 @@ GridNameEntryModel::Source bpNameSource(_ActivityBulkPersonState *s)
     return source;
 }
 
+// A picker's or long text's sign at the cell's end; the room left for the text.
+QRectF bpCellSign(QPainter *p, QRectF area, bool rtl, MyIcons::Kind sign)
+{
+    const QRectF mark(rtl ? area.left() : area.right() - 14, area.center().y() - 7, 14, 14);
+    MyIcons::paint(sign, *p, mark, MyColors::text_gray());
+    area.adjust(rtl ? 18 : 0, 0, rtl ? 0 : -18, 0);
+    return area;
+}
+
 void bpPaintTile(QPainter *p, const QRectF &tile, const ActivityBulkPerson::Deco &deco)
 {
     p->setRenderHint(QPainter::Antialiasing);
@@ -90,19 +99,28 @@ public:
 
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        _ActivityBulkPersonState *s = m_page->state();
         BPRow *row = m_page->rowOfView(index.row());
         const std::optional<BPColumn> column = bpColumnOf(m_grid->column(index.column()));
         if (!row || !column)
             return;
         p->save();
+        _cell(p, option, *row, *column, index.row());
+        p->restore();
+    }
+
+    // The cell of a row and column: the row's tint, the tile by the cell's state, then by the
+    // column's type the long-text cell, the picker cell or the text cell.
+    void _cell(QPainter *p, const QStyleOptionViewItem &option, const BPRow &row, const BPColumn &column,
+               int rowIndex) const
+    {
+        _ActivityBulkPersonState *s = m_page->state();
         const QRect r = option.rect;
-        GridCellDelegate::paintRowBackground(p, r, index.row(), s->_selected.contains(row->key));
+        GridCellDelegate::paintRowBackground(p, r, rowIndex, s->_selected.contains(row.key));
         const QRectF tile = QRectF(r).adjusted(insetX, insetY, -insetX, -insetY);
-        const ActivityBulkPerson::CellLook look = m_page->_look(*row, *column);
-        const QString key = _ActivityBulkPersonState::_ck(*row, *column);
+        const ActivityBulkPerson::CellLook look = m_page->_look(row, column);
+        const QString key = _ActivityBulkPersonState::_ck(row, column);
         // Picker and long-text cells carry no error or warning marks.
-        const bool marks = column->isTextInput();
+        const bool marks = column.isTextInput();
         bpPaintTile(p, tile,
                     ActivityBulkPerson::_cellDeco(look.changed, marks && s->_errors.contains(key),
                                                   marks && s->_warnings.contains(key)));
@@ -115,43 +133,57 @@ public:
         f.setPixelSize(13);
         f.setBold(look.bold);
         p->setFont(f);
-        QRectF area = tile.adjusted(8, 0, -8, 0);
+        const QRectF area = tile.adjusted(8, 0, -8, 0);
         const bool rtl = option.direction == Qt::RightToLeft;
-        std::optional<MyIcons::Kind> icon;
-        switch (column->type) {
-        case BPType::date:
-            icon = MyIcons::Kind::Cake;
-            break;
-        case BPType::location:
-            icon = MyIcons::Kind::Pin;
-            break;
-        case BPType::groups:
-            icon = MyIcons::Kind::Tag;
-            break;
+        switch (column.type) {
         case BPType::multiline:
-            icon = MyIcons::Kind::Edit;
+            _longCell(p, area, rtl, look, column);
+            break;
+        case BPType::date:
+        case BPType::location:
+        case BPType::groups:
+            _pickerCell(p, area, rtl, look, column);
             break;
         default:
+            _textCell(p, area, look, column);
             break;
         }
-        if (icon) {
-            const QRectF mark(rtl ? area.left() : area.right() - 14, area.center().y() - 7, 14, 14);
-            MyIcons::paint(*icon, *p, mark, MyColors::text_gray());
-            area.adjust(rtl ? 18 : 0, 0, rtl ? 0 : -18, 0);
-        }
-        QTextOption opt(column->type == BPType::number ? Qt::AlignCenter
-                                                       : Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+    }
+
+    // A picked value (birthday, location, groups): its sign at the cell's end, its summary.
+    void _pickerCell(QPainter *p, QRectF area, bool rtl, const ActivityBulkPerson::CellLook &look,
+                     const BPColumn &column) const
+    {
+        const MyIcons::Kind sign = column.type == BPType::date       ? MyIcons::Kind::Cake
+                                   : column.type == BPType::location ? MyIcons::Kind::Pin
+                                                                     : MyIcons::Kind::Tag;
+        _textCell(p, bpCellSign(p, area, rtl, sign), look, column);
+    }
+
+    // A multi-line text (address, notes): the edit sign and the text's one-line preview.
+    void _longCell(QPainter *p, QRectF area, bool rtl, const ActivityBulkPerson::CellLook &look,
+                   const BPColumn &column) const
+    {
+        _textCell(p, bpCellSign(p, area, rtl, MyIcons::Kind::Edit), look, column);
+    }
+
+    // The read view of a text: one line, cut with an ellipsis; numbers centred and phones, as
+    // numbers, left to right.
+    void _textCell(QPainter *p, const QRectF &area, const ActivityBulkPerson::CellLook &look,
+                   const BPColumn &column) const
+    {
+        QTextOption opt(column.type == BPType::number ? Qt::AlignCenter
+                                                      : Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
         opt.setWrapMode(QTextOption::NoWrap);
-        if (column->type == BPType::number || column->isPhone)
+        if (column.type == BPType::number || column.isPhone)
             opt.setTextDirection(Qt::LeftToRight);
         QString text = look.text;
         text.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-        const QFontMetrics fm(f);
+        const QFontMetrics fm(p->font());
         if (fm.horizontalAdvance(text) > area.width())
             text = fm.elidedText(text, Qt::ElideRight, int(area.width()));
         p->setPen(look.color);
         p->drawText(area, text, opt);
-        p->restore();
     }
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
@@ -161,6 +193,13 @@ public:
         BPRow *row = m_page->rowOfView(index.row());
         if (!column || !row || !column->isTextInput())
             return nullptr;
+        return _editorCell(parent, index, row, *column);
+    }
+
+    // The in-place text field of a text or number cell.
+    QWidget *_editorCell(QWidget *parent, const QModelIndex &index, BPRow *row, const BPColumn &c) const
+    {
+        const std::optional<BPColumn> column = c;
         // Numbers are not regrouped while typed; every column keeps to its length.
         GridColumn gc = column->toGrid();
         gc.kind = column->isPhone ? GridKind::Phone : GridKind::Text;
