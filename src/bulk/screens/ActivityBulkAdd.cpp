@@ -297,7 +297,7 @@ class BACellDelegate : public GridCellDelegate
 {
 public:
     BACellDelegate(ActivityBulkAdd *page, GridView *view, GridModel *model)
-        : GridCellDelegate(view, model), m_page(page), m_view(view), m_grid(model)
+        : GridCellDelegate(view, model), m_page(page), m_grid(model)
     {
         insetY = 7;
         continueBelow = [page](int row, int col) { page->continueBelow(row, col); };
@@ -355,7 +355,6 @@ public:
 
 private:
     ActivityBulkAdd *m_page;
-    GridView *m_view;
     GridModel *m_grid;
 };
 
