@@ -122,10 +122,7 @@ private slots:
         for (QMenu *m : host.window()->findChildren<QMenu *>())
             m->close();
         ScreenHost::settle();
-        for (int i = 0; i < 5 && host.top<ActivityBulkEdit>(); ++i) {
-            closeScreenOf(host.top<ActivityBulkEdit>());
-            ScreenHost::settle();
-        }
+        host.closePages(ActivityBulkEdit::staticMetaObject);
         Login::setLogAsMarketer(false);
         m_account.reset();
     }

@@ -159,10 +159,7 @@ private slots:
         if (auto *c = namesChooser())
             c->reject();
         ScreenHost::settle();
-        for (int i = 0; i < 5 && host.top<ActivityBulkEdit>(); ++i) {
-            closeScreenOf(host.top<ActivityBulkEdit>());
-            ScreenHost::settle();
-        }
+        host.closePages(ActivityBulkEdit::staticMetaObject);
         Login::setLogAsMarketer(false);
         m_account.reset();
     }

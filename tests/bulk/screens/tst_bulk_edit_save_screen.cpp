@@ -86,10 +86,7 @@ private slots:
     void cleanup()
     {
         ScreenHost::closeDialogs();
-        for (int i = 0; i < 5 && host.top<ActivityBulkEdit>(); ++i) {
-            closeScreenOf(host.top<ActivityBulkEdit>());
-            ScreenHost::settle();
-        }
+        host.closePages(ActivityBulkEdit::staticMetaObject);
         m_account.reset();
     }
 

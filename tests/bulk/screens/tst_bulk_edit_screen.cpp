@@ -102,10 +102,7 @@ private slots:
         if (auto *c = chooser())
             c->reject();
         ScreenHost::settle();
-        for (int i = 0; i < 5 && host.top<ActivityBulkEdit>(); ++i) {
-            closeScreenOf(host.top<ActivityBulkEdit>());
-            ScreenHost::settle();
-        }
+        host.closePages(ActivityBulkEdit::staticMetaObject);
         ScreenHost::settle();
         Login::setLogAsMarketer(false);
         m_account.reset();

@@ -136,10 +136,7 @@ private slots:
     {
         ScreenHost::closeDialogs();
         ScreenHost::settle();
-        for (int i = 0; i < 5 && host.top<ActivityBulkEdit>(); ++i) {
-            closeScreenOf(host.top<ActivityBulkEdit>());
-            ScreenHost::settle();
-        }
+        host.closePages(ActivityBulkEdit::staticMetaObject);
         for (int i = 0; i < 5 && host.top<MyCrop>(); ++i) {
             Common::closePage(host.top<MyCrop>());
             ScreenHost::settle();

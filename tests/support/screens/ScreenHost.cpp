@@ -10,6 +10,7 @@
 #include "ui/MyBottomSheet.h"
 #include "ui/MyPopup.h"
 #include "ui/MyText.h"
+#include "ui/ScreenClose.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -64,6 +65,14 @@ QString ScreenHost::dialogText()
     MyPopupDialog *d = MyPopup::topmost();
     auto *desc = d ? d->findChild<QLabel *>(QStringLiteral("popupDesc")) : nullptr;
     return desc ? desc->text() : QString();
+}
+
+void ScreenHost::closePages(const QMetaObject &kind)
+{
+    for (int i = 0; i < 5 && top() && top()->inherits(kind.className()); ++i) {
+        closeScreenOf(top());
+        settle();
+    }
 }
 
 void ScreenHost::closeDialogs()

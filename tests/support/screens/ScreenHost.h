@@ -42,6 +42,9 @@ public:
         return qobject_cast<T *>(top());
     }
 
+    // Closes the topmost pages of that kind one by one (at most five), settling after each.
+    void closePages(const QMetaObject &kind);
+
     // drive::settle with five passes: the screens these tests open chain a step more.
     static void settle();
 
