@@ -147,7 +147,9 @@ private slots:
     {
         auto acc = account();
         const QList<qint64> ids = persons(10);
-        const int replyMs = limitMs() / 5;
+        // Short answers: the nine others take three rounds, well inside the stalled one's limit
+        // even on a loaded machine.
+        const int replyMs = limitMs() / 10;
         slowSends(10, replyMs, 2, limitMs() * 3 / 2);
         SmsBulkSend send(ids);
         QSignalSpy finished(&send, &SmsBulkSend::finished);

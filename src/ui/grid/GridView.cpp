@@ -421,6 +421,9 @@ void gridViewFollow(QScrollBar *source, QScrollBar *target, double threshold)
 
 void GridView::setV(double offset)
 {
+    // A row on its way into view stops where anything else moves the rows.
+    if (m_rowAnim && !m_rowAnimating)
+        m_rowAnim->stop();
     QScrollBar *v = m_body->verticalScrollBar();
     v->setValue(int(std::lround(std::clamp(offset, 0.0, double(v->maximum())))));
 }
@@ -580,7 +583,12 @@ void GridView::ensureRowVisible(int row)
     if (!m_rowAnim) {
         m_rowAnim = new QVariantAnimation(this);
         m_rowAnim->setEasingCurve(QEasingCurve::OutCubic);
-        connect(m_rowAnim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { setV(v.toDouble()); });
+        connect(m_rowAnim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+            const QScopedValueRollback<bool> own(m_rowAnimating, true);
+            setV(v.toDouble());
+        });
+        // The user's wheel or drag takes over from it too.
+        connect(m_body->verticalScrollBar(), &QAbstractSlider::actionTriggered, m_rowAnim, &QAbstractAnimation::stop);
     }
     m_rowAnim->stop();
     m_rowAnim->setDuration(ms);

@@ -188,6 +188,7 @@ private:
     bool m_collapseByUser = false;
     bool m_userSetCollapse = false;
     bool m_syncingV = false;
+    bool m_rowAnimating = false; // the row-into-view animation moving the rows itself
     bool m_nudgingH = false; // the realignment after a width change, no movement of the user's
     bool m_restyling = false;
     int m_dropRow = -1;
