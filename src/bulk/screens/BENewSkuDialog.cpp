@@ -78,23 +78,6 @@ QWidget *beNewSkuFlow(const QList<QWidget *> &items)
     return holder;
 }
 
-QPushButton *beNewSkuButton(const QString &text, const QString &name, const QColor &background,
-                            const QColor &foreground, std::optional<MyIcons::Kind> icon = std::nullopt)
-{
-    auto *button = new QPushButton(text);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFont(AppFonts::font(13, true));
-    if (icon)
-        button->setIcon(MyIcons::icon(*icon, foreground, 16));
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 16px;"
-                                         " min-height: 32px; padding: 0 14px; }"
-                                         "QPushButton:focus { border: 1.5px solid %2; }")
-                              .arg(MyColors::css(background), MyColors::css(foreground)));
-    return button;
-}
-
 // The row of count chips: "تعداد:" and 1, 2, 3, 5, 10; the chip of the current count chosen.
 QWidget *_counter(const std::shared_ptr<BENewSkuState> &state, QList<QPointer<BulkEditChip>> &chips)
 {
@@ -320,9 +303,10 @@ MyPopupDialog *BENewSku::show(QWidget *context, qint64 productId, Answer answer)
     auto *footer = new QHBoxLayout;
     footer->setSpacing(8);
     footer->addStretch(1);
-    auto *cancel = beNewSkuButton(QStringLiteral("انصراف"), QStringLiteral("newSkuCancel"), Qt::transparent, soft);
-    auto *confirm = beNewSkuButton(QStringLiteral("تایید"), QStringLiteral("newSkuConfirm"),
-                                   MyColors::color_attention(), Qt::black, MyIcons::Kind::Check);
+    auto *cancel =
+        BulkEditPickers::dialogButton(QStringLiteral("انصراف"), QStringLiteral("newSkuCancel"), Qt::transparent, soft);
+    auto *confirm = BulkEditPickers::dialogButton(QStringLiteral("تایید"), QStringLiteral("newSkuConfirm"),
+                                                  MyColors::color_attention(), Qt::black, MyIcons::Kind::Check);
     footer->addWidget(cancel);
     footer->addWidget(confirm);
     outer->addLayout(footer);

@@ -35,23 +35,6 @@ struct BulkAddUnitsOnce
     }
 };
 
-QPushButton *bulkAddUnitsButton(const QString &text, const QString &name, const QColor &background, const QColor &ink,
-                                std::optional<MyIcons::Kind> icon = std::nullopt)
-{
-    auto *button = new QPushButton(text);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFont(AppFonts::font(13, true));
-    if (icon)
-        button->setIcon(MyIcons::icon(*icon, ink, 16));
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 16px;"
-                                         " min-height: 32px; padding: 0 14px; }"
-                                         "QPushButton:focus { border: 1.5px solid %2; }")
-                              .arg(MyColors::css(background), MyColors::css(ink)));
-    return button;
-}
-
 } // namespace
 
 QStringList BulkAddUnits::used()
@@ -133,8 +116,9 @@ MyPopupDialog *BulkAddUnits::show(QWidget *, const QString &current, const QStri
     field->setPlaceholderText(QStringLiteral("واحد دلخواه"));
     field->setFont(AppFonts::font(13));
     field->setMinimumHeight(34);
-    auto *ok = bulkAddUnitsButton(QStringLiteral("تایید"), QStringLiteral("unitConfirm"), MyColors::color_attention(),
-                                  MyColors::textOn(MyColors::color_attention()));
+    auto *ok =
+        BulkEditPickers::dialogButton(QStringLiteral("تایید"), QStringLiteral("unitConfirm"),
+                                      MyColors::color_attention(), MyColors::textOn(MyColors::color_attention()));
     fieldRow->addWidget(field, 1);
     fieldRow->addWidget(ok);
     v->addLayout(fieldRow);
@@ -171,8 +155,8 @@ MyPopupDialog *BulkAddUnits::show(QWidget *, const QString &current, const QStri
         v->addWidget(line);
     }
     v->addWidget(flowOf(rest, QStringLiteral("unitCommon")));
-    auto *clear = bulkAddUnitsButton(QStringLiteral("حذف همه"), QStringLiteral("unitClear"), MyColors::red(),
-                                     MyColors::textOn(MyColors::red()), MyIcons::Kind::Clear);
+    auto *clear = BulkEditPickers::dialogButton(QStringLiteral("حذف همه"), QStringLiteral("unitClear"), MyColors::red(),
+                                                MyColors::textOn(MyColors::red()), MyIcons::Kind::Clear);
     v->addWidget(clear, 0, Qt::AlignHCenter);
 
     const QString shownTitle = title.trimmed().isEmpty() ? QStringLiteral("واحد شمارش") : title;

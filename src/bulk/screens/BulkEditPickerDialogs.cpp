@@ -134,18 +134,8 @@ QFrame *pickerDivider()
 QPushButton *pickerButton(const QString &text, const QString &objectName, const QColor &background,
                           const QColor &foreground, std::optional<MyIcons::Kind> icon = std::nullopt)
 {
-    auto *button = new QPushButton(text);
-    button->setObjectName(objectName);
-    button->setAutoDefault(false);
+    QPushButton *button = BulkEditPickers::dialogButton(text, objectName, background, foreground, icon);
     button->setFocusPolicy(Qt::TabFocus);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFont(AppFonts::font(13, true));
-    if (icon)
-        button->setIcon(MyIcons::icon(*icon, foreground, 16));
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 16px;"
-                                         " min-height: 32px; padding: 0 14px; }"
-                                         "QPushButton:focus { border: 1.5px solid %2; }")
-                              .arg(MyColors::css(background), MyColors::css(foreground)));
     return button;
 }
 
@@ -463,4 +453,21 @@ MyPopupDialog *BulkEditPickers::pickAttributes(QWidget *context, const QString &
     dialog->setEnterHandler(confirmNow);
     dialog->open();
     return dialog;
+}
+
+QPushButton *BulkEditPickers::dialogButton(const QString &text, const QString &objectName, const QColor &background,
+                                           const QColor &ink, std::optional<MyIcons::Kind> icon)
+{
+    auto *button = new QPushButton(text);
+    button->setObjectName(objectName);
+    button->setAutoDefault(false);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFont(AppFonts::font(13, true));
+    if (icon)
+        button->setIcon(MyIcons::icon(*icon, ink, 16));
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 16px;"
+                                         " min-height: 32px; padding: 0 14px; }"
+                                         "QPushButton:focus { border: 1.5px solid %2; }")
+                              .arg(MyColors::css(background), MyColors::css(ink)));
+    return button;
 }

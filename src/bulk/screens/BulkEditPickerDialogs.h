@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bulk/BulkEditPickers.h"
+#include "core/MyIcons.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -9,6 +10,7 @@
 #include <optional>
 
 class MyPopupDialog;
+class QPushButton;
 class QWidget;
 
 // A chip of the pickers: the emoji and the name, chosen in the attention colour; it takes the
@@ -40,6 +42,11 @@ private:
 namespace BulkEditPickers {
 
 using Answer = std::function<void(const std::optional<QString> &value)>;
+
+// The grids' dialog button: a 32-high pill in the given colours with an optional sign, its
+// focus drawn as a ring of the ink.
+QPushButton *dialogButton(const QString &text, const QString &objectName, const QColor &background, const QColor &ink,
+                          std::optional<MyIcons::Kind> icon = std::nullopt);
 
 // "0|0" for "بدون گروه", main + "|" + sub at the tap of a sub-group chip.
 MyPopupDialog *pickGroup(QWidget *context, qint64 mainId, qint64 subId, Answer answer);
