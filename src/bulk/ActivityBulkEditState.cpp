@@ -5,6 +5,7 @@
 
 #include "bulk/BEKeyValue.h"
 #include "bulk/BulkEditPickers.h"
+#include "core/Decimal.h"
 #include "core/Formater.h"
 #include "core/Test.h"
 #include "core/grid/BulkNumPadTools.h"
@@ -402,6 +403,10 @@ QString _ActivityBulkEditState::_currentRaw(const BERow &row, const BEColumn &co
                + QString::number(Test::tInt(orZero(QStringLiteral("sub_group"))));
     if (column.key == QLatin1String("qty")) {
         const JsonDetails::Map details = JsonDetails::read(row.data.text(QStringLiteral("details")));
+        // The stored number's own text, so a long count keeps every digit.
+        const QString text = JsonDetails::extract<QString>(details, QStringLiteral("qty"), QString()).trimmed();
+        if (const auto exact = Decimal::fromText(QStringView(text)))
+            return BulkNumPadTools::norm(*exact);
         return BulkNumPadTools::norm(JsonDetails::extract<double>(details, QStringLiteral("qty"), 0.0));
     }
     if (column.type == BEType::boolean)

@@ -5,6 +5,8 @@
 
 #include "bulk/ActivityBulkEditState.h"
 #include "bulk/BEColumns.h"
+#include "core/Decimal.h"
+#include "core/grid/BulkNumPadTools.h"
 #include "db/DB.h"
 #include "db/RowUpdate.h"
 #include "product/Product.h"
@@ -323,6 +325,10 @@ private slots:
         _ActivityBulkEditState fresh(kFixtureKeys);
         fresh.start();
         QCOMPARE(inMemory, _ActivityBulkEditState::_currentRaw(*fresh._rowByKey.value(rowKey), c));
+        if (c.key == QLatin1String("qty")) {
+            const QString typed = entries.section(u'=', 1);
+            QCOMPARE(inMemory, BulkNumPadTools::norm(*Decimal::fromText(QStringView(typed))));
+        }
     }
 
     // Two changes of one row are one update; the stamps, the picture times and one
