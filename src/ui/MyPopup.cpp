@@ -212,7 +212,8 @@ MyPopupDialog::MyPopupDialog(QWidget *host) : QWidget(host), m_host(host)
     // The panel's style sheet makes the style paint the scroll area's viewport with the light
     // base colour unless it is told otherwise; the dialog body sits on the dark panel.
     m_scroll->setStyleSheet(QStringLiteral(
-        "QScrollArea, QScrollArea > QWidget, QScrollArea > QWidget > QWidget { background: transparent; }"));
+        "QScrollArea, QScrollArea > QWidget#qt_scrollarea_viewport,"
+        " QScrollArea > QWidget#qt_scrollarea_viewport > QWidget { background: transparent; }"));
     layout->addWidget(m_scroll);
 }
 

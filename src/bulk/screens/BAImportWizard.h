@@ -120,6 +120,8 @@ public:
     std::function<void(const std::optional<BAImportResult> &result)> finish;
 
     QSize sizeHint() const override;
+    // The body keeps its own height: a wrapped line inside must not make the dialog taller.
+    bool hasHeightForWidth() const override { return false; }
     const BAImportMapping &mapping() const { return m_mapping; }
     bool hasHeader() const { return m_hasHeader; }
     // The drop-down of a column: its line becomes the current one.

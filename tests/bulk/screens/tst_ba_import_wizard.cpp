@@ -135,6 +135,32 @@ private slots:
         QCOMPARE(answers->count, 0);
     }
 
+    // A wrapped warning line inside the body leaves the dialog as tall as the body: nothing
+    // empty under the buttons, whether the warning shows or not.
+    void warningLineKeepsTheDialogTight()
+    {
+        const Table table{{"نام کالا", "قیمت فروش"}, {"چای", "10"}};
+        const auto gapUnderButtons = [&](const QString &capped) {
+            BAImportWizardKind kind = BAImportWizardKind::product(0);
+            kind.capped = capped;
+            BAImport::showWizardDialog(host.window(), table, kind, [](const std::optional<BAImportResult> &) {});
+            ScreenHost::settle();
+            BAImportWizardBody *w = wizard();
+            if (!w)
+                return -1;
+            QWidget *panel = MyPopup::dialogOf(w)->findChild<QWidget *>(QStringLiteral("popupPanel"));
+            auto *apply = w->findChild<QWidget *>(QStringLiteral("baImportApply"));
+            const int gap = panel->height() - apply->mapTo(panel, QPoint(0, apply->height())).y();
+            ScreenHost::closeDialogs();
+            return gap;
+        };
+        const int plain = gapUnderButtons(QString());
+        QVERIFY(plain >= 0);
+        QCOMPARE(gapUnderButtons(QStringLiteral("داده بیشتر از سقف بود و بریده شد ( حداکثر 5000 ردیف و 64 ستون )."
+                                                " این خط آن‌قدر بلند است که در چند سطر شکسته می‌شود.")),
+                 plain);
+    }
+
     void applyNeedsName()
     {
         const auto answers = open({{"نام", "قیمت فروش"}, {"چای", "۱٬۲۵۰"}, {"", "5"}});
