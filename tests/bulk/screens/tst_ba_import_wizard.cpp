@@ -156,8 +156,9 @@ private slots:
         };
         const int plain = gapUnderButtons(QString());
         QVERIFY(plain >= 0);
-        QCOMPARE(gapUnderButtons(QStringLiteral("داده بیشتر از سقف بود و بریده شد ( حداکثر 5000 ردیف و 64 ستون )."
-                                                " این خط آن‌قدر بلند است که در چند سطر شکسته می‌شود.")),
+        QCOMPARE(gapUnderButtons(QStringLiteral(
+                     "داده بیشتر از سقف بود و بریده شد ( حداکثر 5000 ردیف و 64 ستون )."
+                     " این خط آن‌قدر بلند است که در چند سطر شکسته می‌شود.")),
                  plain);
     }
 
