@@ -211,9 +211,9 @@ MyPopupDialog::MyPopupDialog(QWidget *host) : QWidget(host), m_host(host)
     m_scroll->viewport()->setAutoFillBackground(false);
     // The panel's style sheet makes the style paint the scroll area's viewport with the light
     // base colour unless it is told otherwise; the dialog body sits on the dark panel.
-    m_scroll->setStyleSheet(QStringLiteral(
-        "QScrollArea, QScrollArea > QWidget#qt_scrollarea_viewport,"
-        " QScrollArea > QWidget#qt_scrollarea_viewport > QWidget { background: transparent; }"));
+    m_scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget#qt_scrollarea_viewport,"
+                       " QScrollArea > QWidget#qt_scrollarea_viewport > QWidget { background: transparent; }"));
     layout->addWidget(m_scroll);
 }
 
