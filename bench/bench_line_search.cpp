@@ -357,8 +357,8 @@ int main(int argc, char **argv)
         }
         std::fprintf(stderr, "bar codes %s %s %s: outcomes %d %d %d (1 found, 3 not found)\n", qPrintable(once),
                      qPrintable(nested), qPrintable(miss), outcomes[0], outcomes[1], outcomes[2]);
-        std::printf("line_barcode_hit %.3f ms\n", measure::median(hitOurs));
-        std::printf("line_barcode_miss %.3f ms\n", measure::median(missOurs));
+        std::printf("line_barcode_hit %.5f ms\n", measure::median(hitOurs));
+        std::printf("line_barcode_miss %.5f ms\n", measure::median(missOurs));
         std::printf("line_barcode_bare %.3f ms\n", measure::median(allBare));
         std::printf("ratio line_barcode %.2f\n", measure::median(allOurs) / std::max(measure::median(allBare), 1e-3));
         std::fflush(stdout);
