@@ -27,8 +27,8 @@ QHash<qint64, QString> catalogItemNames(const QString &table, const QString &idC
     list += u']';
     // The first row of an id (the least row id), as Tables::getStringValue reads it: kept while
     // reading in whatever order the look-up gives, without sorting all the rows by row id.
-    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + idColumn + QStringLiteral(", id, name FROM ")
-                                       + table + QStringLiteral(" WHERE ") + idColumn
+    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + idColumn + QStringLiteral(", id, name FROM ") + table
+                                       + QStringLiteral(" WHERE ") + idColumn
                                        + QStringLiteral(" IN (SELECT value FROM json_each(?))"));
     st.bind(1, list);
     QHash<qint64, qint64> firstRow;
