@@ -1,7 +1,7 @@
 // The bulk product entry page on the offscreen platform at 1280 x 900 with the quick-entry
 // columns: the editor open on a price cell, a key sent to it (a digit, then a backspace, in
 // turn) and the frame it causes painted: the key event, the cell store, the typing reaction and
-// the repaint of what changed. Medians of 200 samples of twenty keys each, at 5 and at 5,000
+// the repaint of what changed. Medians of 200 samples of forty keys each, at 5 and at 5,000
 // filled rows; the ratio is the 5,000-row median over the 5-row one.
 //
 // The undo snapshot of an 800-row grid with every column shown and ten filled cells a row (the
@@ -93,10 +93,10 @@ double keystrokeMs(int rows)
         key(); // warm the caches of the painter
     for (int i = 0; i < 200; ++i)
         samples.push_back(measure::timeMs([&] {
-                              for (int j = 0; j < 20; ++j)
+                              for (int j = 0; j < 40; ++j)
                                   key();
                           })
-                          / 20);
+                          / 40);
     delete page;
     QCoreApplication::processEvents();
     return measure::median(samples);

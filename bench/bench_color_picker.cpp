@@ -48,6 +48,8 @@ void bareFrame(QImage &img, double x)
 
 int main(int argc, char **argv)
 {
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     QColor chosen;
     ColorPickerDialog dialog(QColor::fromRgba(0xFF3F51B5));

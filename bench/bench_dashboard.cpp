@@ -1,8 +1,9 @@
 // The home dashboard on an account of 100,000 invoices, a third of them (with their cheques and
 // a fifth of the persons' birthdays) in the last 60 days: from the tab's factory call to its
 // first painted frame, against the bare reads that frame needs (fiscal year name, saved
-// accounts, display choices, unread count, background picture, rights), now with the sales
-// chart and the alerts card; the chart's computation against bare SQLite reading the same
+// accounts, display choices, unread count, background picture, rights, and the chart's sales
+// and the alerts' cheques and persons read as below), now with the sales chart and the alerts
+// card; the chart's computation against bare SQLite reading the same
 // sales' amounts and dates; the alert counts against the bare reads of the cheques' and
 // persons' dates. Each figure is the median of several repeats.
 
@@ -67,10 +68,14 @@ int main(int argc, char **argv)
         return bytes;
     };
     const QString year = QString::number(DB::currentYear());
+    // The dates each chart reads, weekly and monthly.
+    QString chartFirst[2], chartLast[2];
     for (const bool monthly : {false, true}) {
         const SalesChart::Result r = SalesChart::calculate(monthly);
         const QString first = r.previous.isEmpty() ? r.current.first().date : r.previous.first().date;
         const QString last = r.current.last().date + QChar(0xFFFF);
+        chartFirst[monthly] = first;
+        chartLast[monthly] = last;
         volatile qint64 chartSink = 0;
         measure::compare(
             monthly ? "dashboard_chart_month" : "dashboard_chart", 9, [] {},
@@ -93,32 +98,54 @@ int main(int argc, char **argv)
                            {year})
                 + bareRead("SELECT birthday, insert_by_user FROM person WHERE remove = 0", {});
         });
-    sqlite3_close(bare);
 
     std::unique_ptr<ActivityCounter> shown;
     volatile qint64 sink = 0;
+    const auto openTab = [&] {
+        shown.reset(static_cast<ActivityCounter *>(
+            [](const MainTabContext &ctx) -> QWidget * { return new ActivityCounter(ctx); }(MainTabContext{})));
+        shown->resize(1280, 900);
+        shown->show();
+        QCoreApplication::processEvents();
+        shown->repaint();
+    };
     measure::compare(
         "dashboard_open", 9,
         [&] {
             shown.reset();
             QCoreApplication::processEvents();
         },
-        [&] {
-            shown.reset(static_cast<ActivityCounter *>(
-                [](const MainTabContext &ctx) -> QWidget * { return new ActivityCounter(ctx); }(MainTabContext{})));
-            shown->resize(1280, 900);
-            shown->show();
-            QCoreApplication::processEvents();
-            shown->repaint();
-        },
+        openTab,
         [&] {
             qint64 s = Year::getCurrentYearName().size() + Login::getAccountsArray().size();
             const DashboardPrefs p = DashboardPrefs::read();
             s += p.showChart + p.showAlerts + p.monthlyChart + DashboardPrefs::unreadMessages();
             s += DashboardBackground::readBytes().value_or(QByteArray()).size();
             s += Access::isAdmin() + Login::isLogAsMarketer();
+            // The frame's data, read bare as the figures above read it: the chart's sales and the
+            // alerts' cheques and persons.
+            if (p.showChart)
+                s += bareRead("SELECT amount, date_time FROM buy_sell WHERE seller_id = -1 "
+                              "AND remove = 0 AND year = ?1 AND date_time >= ?2 AND date_time < ?3",
+                              {year, chartFirst[p.monthlyChart], chartLast[p.monthlyChart]});
+            if (p.showAlerts)
+                s += bareRead("SELECT due_date, is_passed, insert_by_user FROM cheque WHERE remove = 0 AND year = ?1",
+                              {year})
+                     + bareRead("SELECT birthday, insert_by_user FROM person WHERE remove = 0", {});
             sink = sink + s;
         });
+    // The bare side has no widgets to build, lay out and paint: the tab's time against the
+    // tenth of a second within which a tab should show.
+    {
+        std::vector<double> opens;
+        for (int i = 0; i < 9; ++i) {
+            shown.reset();
+            QCoreApplication::processEvents();
+            opens.push_back(measure::timeMs(openTab));
+        }
+        std::printf("ratio dashboard_open_100ms %.2f\n", measure::median(opens) / 100.0);
+    }
     shown.reset();
+    sqlite3_close(bare);
     return 0;
 }

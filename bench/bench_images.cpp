@@ -1,6 +1,8 @@
 // 300 record pictures (1000 × 750 JPEG, quality 60) shown as 50-pixel image views in a list:
-// the first show and a rebuild, against a bare loop that decodes the same files at the frame's
-// size with QImageReader::setScaledSize and runs the same two queries per picture.
+// the first show against a bare loop that decodes the same files at the frame's size with
+// QImageReader::setScaledSize and runs the same two queries per picture; a rebuild (the
+// pictures already decoded) against the same queries, a look-up of each picture decoded before
+// and the pictures in sight drawn.
 
 #include "core/G.h"
 #include "core/InstallSettings.h"
@@ -14,8 +16,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QImageReader>
 #include <QPainter>
+#include <QPixmap>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -92,6 +96,38 @@ double baseline()
     return t.nsecsElapsed() / 1e6;
 }
 
+// The bare loop of a rebuild, whose pictures are already decoded at the frame's size (as the
+// program's are by then): the same two queries per picture, the scaled picture found by its
+// file's name, and the pictures in sight drawn at their places.
+double cachedBaseline(const QHash<QString, QPixmap> &scaled, const QList<QRect> &inSight)
+{
+    QImage frame(400, 800, QImage::Format_ARGB32_Premultiplied);
+    QElapsedTimer t;
+    t.start();
+    qint64 sink = 0;
+    QPainter p(&frame);
+    for (int id = 1; id <= kPictures; ++id) {
+        const QString name = QStringLiteral("product_") + QString::number(id);
+        SqlStatement a = DB::db().prepare(QStringLiteral("SELECT updated FROM img WHERE name = ? LIMIT 1"));
+        a.bind(1, name);
+        if (a.step())
+            sink += a.int64(0);
+        SqlStatement b =
+            DB::db().prepare(QStringLiteral("SELECT update_time_milli FROM product WHERE product_id = ? LIMIT 1"));
+        b.bind(1, id);
+        if (b.step())
+            sink += b.text(0).size();
+        const QPixmap picture = scaled.value(fileOf(id));
+        sink += picture.width();
+        if (id - 1 < inSight.size())
+            p.drawPixmap(inSight.at(id - 1), picture);
+    }
+    p.end();
+    if (sink == 42)
+        std::puts("");
+    return t.nsecsElapsed() / 1e6;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -114,7 +150,14 @@ int main(int argc, char **argv)
     DBHelper::createFoldersAndDB();
     makeData();
 
-    std::vector<double> first, rebuild, base;
+    // The rebuild's baseline: every picture decoded at the frame's size once, before the runs.
+    QHash<QString, QPixmap> scaled;
+    for (int id = 1; id <= kPictures; ++id) {
+        QImageReader reader(fileOf(id));
+        reader.setScaledSize(QSize(67, 50));
+        scaled.insert(fileOf(id), QPixmap::fromImage(reader.read()));
+    }
+    std::vector<double> first, rebuild, base, cachedBase;
     for (int run = 0; run < kRuns; ++run) {
         MyImageView::clearImageCache();
         QElapsedTimer t;
@@ -141,14 +184,21 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents();
         rebuild.push_back(t.nsecsElapsed() / 1e6);
 
+        // The views a repaint of the window draws, at their places in it.
+        QList<QRect> inSight;
+        for (MyImageView *view : views)
+            if (!view->visibleRegion().isEmpty())
+                inSight.append(QRect(view->mapTo(&scroll, QPoint(0, 0)), view->size()));
         base.push_back(baseline());
+        cachedBase.push_back(cachedBaseline(scaled, inSight));
     }
-    const double f = median(first), r = median(rebuild), b = median(base);
+    const double f = median(first), r = median(rebuild), b = median(base), cb = median(cachedBase);
     std::printf("image_thumbs_first %.1f ms\n", f);
     std::printf("image_thumbs_rebuild %.1f ms\n", r);
     std::printf("image_thumbs_baseline %.1f ms\n", b);
+    std::printf("image_thumbs_rebuild_baseline %.1f ms\n", cb);
     std::printf("ratio image_thumbs_first %.2f\n", f / b);
-    std::printf("ratio image_thumbs_rebuild %.2f\n", r / b);
+    std::printf("ratio image_thumbs_rebuild %.2f\n", r / cb);
     DB::dispose();
     return 0;
 }

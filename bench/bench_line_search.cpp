@@ -266,12 +266,11 @@ int main(int argc, char **argv)
             for (std::size_t i = 0; i < keys.size(); ++i)
                 base[i].push_back(measure::timeMs([&] { bareHits[i] = trigram.search(keys[i]); }));
         }
-        std::vector<double> oursMedians, baseMedians, ratios;
+        std::vector<double> oursMedians, baseMedians;
         double worst = 0;
         for (std::size_t i = 0; i < keys.size(); ++i) {
             oursMedians.push_back(measure::median(ours[i]));
             baseMedians.push_back(measure::median(base[i]));
-            ratios.push_back(oursMedians.back() / std::max(baseMedians.back(), 1e-3));
             worst = std::max(worst, oursMedians.back());
             std::fprintf(stderr, "%-24s ours %8.3f ms (%6d)  trigram %8.3f ms (%6d)\n", qPrintable(keys[i]),
                          oursMedians.back(), hits[i], baseMedians.back(), bareHits[i]);
@@ -280,7 +279,18 @@ int main(int argc, char **argv)
         std::printf("line_suggest_key_max %.3f ms\n", worst);
         std::printf("line_suggest_key %.3f ms\n", measure::median(oursMedians));
         std::printf("line_suggest_key_bare %.3f ms\n", measure::median(baseMedians));
-        std::printf("ratio line_suggest_key %.2f\n", measure::median(ratios));
+        // Most keys take well under a millisecond on one side or the other, too short to time
+        // alone (and a key narrows what the one before it found, so it cannot be repeated by
+        // itself): the ratio is of whole typed sequences, each round's keys one sample.
+        std::vector<double> sequenceOurs(rounds, 0.0), sequenceBare(rounds, 0.0);
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            for (int r = 0; r < rounds; ++r) {
+                sequenceOurs[r] += ours[i][r];
+                sequenceBare[r] += base[i][r];
+            }
+        std::printf("line_suggest_sequence %.3f ms\n", measure::median(sequenceOurs));
+        std::printf("line_suggest_sequence_bare %.3f ms\n", measure::median(sequenceBare));
+        std::printf("ratio line_suggest_key %.2f\n", measure::median(sequenceOurs) / measure::median(sequenceBare));
         std::fflush(stdout);
 
         // (c) Bar codes.
@@ -324,10 +334,20 @@ int main(int argc, char **argv)
         int outcomes[3] = {};
         const QString codes[3] = {once, nested, miss};
         std::vector<double> hitOurs, missOurs, allOurs, allBare;
+        // A look-up in the index takes microseconds: each is repeated inside its sample until
+        // the sample takes kMinSampleMs, and its time per look-up taken.
+        int calls[3] = {};
+        for (int i = 0; i < 3; ++i)
+            calls[i] = measure::callsPerSample(
+                measure::timeMs([&] { outcomes[i] = int(codesIndex.match(all, codes[i]).outcome); }), 0.0);
         for (int r = 0; r < 7; ++r) {
             double sumOurs = 0, sumBare = 0;
             for (int i = 0; i < 3; ++i) {
-                const double t = measure::timeMs([&] { outcomes[i] = int(codesIndex.match(all, codes[i]).outcome); });
+                const double t = measure::timeMs([&] {
+                                     for (int c = 0; c < calls[i]; ++c)
+                                         outcomes[i] = int(codesIndex.match(all, codes[i]).outcome);
+                                 })
+                                 / calls[i];
                 (i < 2 ? hitOurs : missOurs).push_back(t);
                 sumOurs += t;
                 sumBare += measure::timeMs([&] { bareLookup(codes[i]); });
@@ -337,8 +357,8 @@ int main(int argc, char **argv)
         }
         std::fprintf(stderr, "bar codes %s %s %s: outcomes %d %d %d (1 found, 3 not found)\n", qPrintable(once),
                      qPrintable(nested), qPrintable(miss), outcomes[0], outcomes[1], outcomes[2]);
-        std::printf("line_barcode_hit %.3f ms\n", measure::median(hitOurs));
-        std::printf("line_barcode_miss %.3f ms\n", measure::median(missOurs));
+        std::printf("line_barcode_hit %.5f ms\n", measure::median(hitOurs));
+        std::printf("line_barcode_miss %.5f ms\n", measure::median(missOurs));
         std::printf("line_barcode_bare %.3f ms\n", measure::median(allBare));
         std::printf("ratio line_barcode %.2f\n", measure::median(allOurs) / std::max(measure::median(allBare), 1e-3));
         std::fflush(stdout);

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -16,15 +17,26 @@ namespace {
 
 volatile qsizetype g_sink = 0;
 
+// The time of one split: a text that splits in well under a millisecond is split several times
+// in each sample, so that a sample takes at least kMinSampleMs, and the time divided.
+constexpr double kMinSampleMs = 5.0;
+
+double sampleMs(const QString &text, int calls)
+{
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < calls; ++i)
+        g_sink = g_sink + Markup::split_text(text).size();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
 double medianMs(const QString &text)
 {
+    const double once = std::min({sampleMs(text, 1), sampleMs(text, 1), sampleMs(text, 1)});
+    const int calls = once >= kMinSampleMs ? 1 : int(std::ceil(kMinSampleMs / std::max(once, 1e-4)));
     std::vector<double> ms;
-    for (int r = 0; r < 5; ++r) {
-        QElapsedTimer t;
-        t.start();
-        g_sink = g_sink + Markup::split_text(text).size();
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
+    for (int r = 0; r < 5; ++r)
+        ms.push_back(sampleMs(text, calls) / calls);
     std::sort(ms.begin(), ms.end());
     return ms[ms.size() / 2];
 }
@@ -64,8 +76,8 @@ void measure(const char *name, const std::function<QString(int)> &make, int n)
     const QString large = make(4 * n);
     const double a = medianMs(small);
     const double b = medianMs(large);
-    std::printf("%s_%lld_chars %.2f ms\n", name, (long long)small.size(), a);
-    std::printf("%s_%lld_chars %.2f ms\n", name, (long long)large.size(), b);
+    std::printf("%s_%lld_chars %.3f ms\n", name, (long long)small.size(), a);
+    std::printf("%s_%lld_chars %.3f ms\n", name, (long long)large.size(), b);
     std::printf("ratio %s_4x %.2f\n", name, b / std::max(a, 1e-6));
     std::fflush(stdout);
 }

@@ -25,15 +25,26 @@ QHash<qint64, QString> catalogItemNames(const QString &table, const QString &idC
         list += QString::number(id);
     }
     list += u']';
-    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + idColumn + QStringLiteral(", name FROM ") + table
+    // The first row of an id (the least row id), as Tables::getStringValue reads it: kept while
+    // reading in whatever order the look-up gives, without sorting all the rows by row id.
+    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + idColumn + QStringLiteral(", id, name FROM ") + table
                                        + QStringLiteral(" WHERE ") + idColumn
-                                       + QStringLiteral(" IN (SELECT value FROM json_each(?)) ORDER BY id"));
+                                       + QStringLiteral(" IN (SELECT value FROM json_each(?))"));
     st.bind(1, list);
+    QHash<qint64, qint64> firstRow;
+    firstRow.reserve(ids.size());
+    names.reserve(ids.size());
     while (st.step()) {
         const qint64 id = st.int64(0);
-        // The first row of an id, as Tables::getStringValue reads it.
-        if (!names.contains(id))
-            names.insert(id, st.text(1));
+        const qint64 row = st.int64(1);
+        auto at = firstRow.find(id);
+        if (at == firstRow.end()) {
+            firstRow.insert(id, row);
+            names.insert(id, st.text(2));
+        } else if (row < *at) {
+            *at = row;
+            names.insert(id, st.text(2));
+        }
     }
     return names;
 }

@@ -17,7 +17,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QPointer>
-#include <QRegularExpression>
+#include <QSet>
 #include <QSaveFile>
 
 #include <exception>
@@ -58,20 +58,35 @@ void finish(const QString &base, Outcome outcome, const QString &file)
 
 void logError(const QString &what) { qWarning().noquote() << QStringLiteral("❌ save_img error: ") + what; }
 
+// The synchronised tables, listed again only when the registry has changed: every picture
+// shown asks, and a list built per picture cost more than the rest of its check.
+const QSet<QString> &imageFetchSynchronisedTables()
+{
+    thread_local quint64 version = ~quint64(0);
+    thread_local QSet<QString> tables;
+    const quint64 now = TableRegistry::version();
+    if (now != version) {
+        const QStringList listed = TableRegistry::synchronisedTables();
+        tables = QSet<QString>(listed.cbegin(), listed.cend());
+        version = now;
+    }
+    return tables;
+}
+
 // The table and id a base names, or an empty table when it names no synchronised row.
 std::pair<QString, qint64> tableAndId(const QString &base)
 {
-    static const QRegularExpression digits(QStringLiteral("[0-9]"));
-    QString table = base;
-    table.remove(digits);
-    const int last = table.lastIndexOf(u'_');
-    if (last >= 0)
-        table.remove(last, 1);
-    if (table.isEmpty() || !TableRegistry::synchronisedTables().contains(table))
+    // The table is what comes before the last "_", a name without digits.
+    const qsizetype last = base.lastIndexOf(u'_');
+    if (last <= 0)
         return {};
-    QString idText = base;
-    idText.remove(table + u'_');
-    const qint64 id = Test::tInt(idText);
+    const QString table = base.left(last);
+    for (const QChar c : table)
+        if (c >= u'0' && c <= u'9')
+            return {};
+    if (!imageFetchSynchronisedTables().contains(table))
+        return {};
+    const qint64 id = Test::tInt(base.mid(last + 1));
     // Only exactly "<table>_<digits>" is a record picture: the name becomes part of an address
     // and of a file path, so nothing else of it may pass.
     if (id <= 0 || base != table + u'_' + QString::number(id))

@@ -4,6 +4,7 @@
 #include "core/Login.h"
 #include "core/MyDate.h"
 #include "core/Test.h"
+#include "core/WellFormedText.h"
 #include "db/DB.h"
 #include "db/Settings.h"
 #include "records/Cheque.h"
@@ -16,14 +17,15 @@ namespace DashboardAlerts {
 
 namespace {
 
-// Days from today of a date text, worked out once per distinct text: a year's cheques and the
-// persons' birthdays share few dates.
+// Days from today of a stored date, worked out once per distinct text: a year's cheques and the
+// persons' birthdays share few dates. Looked up by the stored bytes themselves, so that a row
+// whose date was seen before builds no text.
 template <typename Days>
-std::optional<int> cachedDays(QHash<QString, std::optional<int>> &cache, const QString &text, Days days)
+std::optional<int> cachedDays(QHash<QByteArray, std::optional<int>> &cache, QByteArrayView stored, Days days)
 {
-    auto it = cache.constFind(text);
+    auto it = cache.constFind(QByteArray::fromRawData(stored.data(), stored.size()));
     if (it == cache.cend())
-        it = cache.insert(text, days(text));
+        it = cache.insert(stored.toByteArray(), days(WellFormedText::fromUtf8(stored)));
     return *it;
 }
 
@@ -44,7 +46,7 @@ int dueSoonChequeCount()
     SqlStatement st = DB::db().prepare(
         QStringLiteral("SELECT due_date, is_passed, insert_by_user FROM cheque WHERE remove = 0 AND year = ?"));
     st.bind(1, DB::currentYear());
-    QHash<QString, std::optional<int>> cache;
+    QHash<QByteArray, std::optional<int>> cache;
     int count = 0;
     while (st.step()) {
         if (right == 1 && st.text(2) != user)
@@ -54,7 +56,7 @@ int dueSoonChequeCount()
             state = 1;
         if (state != 1)
             continue;
-        const auto d = cachedDays(cache, st.text(0), &Cheque::dueDaysFromToday);
+        const auto d = cachedDays(cache, st.utf8(0), &Cheque::dueDaysFromToday);
         if (d && *d >= 0 && *d <= days)
             ++count;
     }
@@ -69,12 +71,12 @@ int birthdayAlertCount()
     const int days = Settings::birthdayAlertDays();
     const QString user = Login::getLoginUserName();
     SqlStatement st = DB::db().prepare(QStringLiteral("SELECT birthday, insert_by_user FROM person WHERE remove = 0"));
-    QHash<QString, std::optional<int>> cache;
+    QHash<QByteArray, std::optional<int>> cache;
     int count = 0;
     while (st.step()) {
         if (right == 1 && st.text(1) != user)
             continue;
-        const auto d = cachedDays(cache, st.text(0), &MyDate::howMuchDayToBirthday);
+        const auto d = cachedDays(cache, st.utf8(0), &MyDate::howMuchDayToBirthday);
         if (d && *d >= 0 && *d <= days)
             ++count;
     }

@@ -8,6 +8,8 @@
 #include "core/Test.h"
 #include "db/DB.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 
 namespace {
@@ -42,19 +44,27 @@ QString linesOfPersonSql(bool sale)
 
 QString linesOfInvoiceSql() { return kLineColumns + QStringLiteral("WHERE i.buy_sell_id = ?") + kLineFilter; }
 
+// A stored whole number as Test::tInt reads its text: an integer cell as it stands, anything
+// else through its stored UTF-8.
+qint64 pickerStoredInt(const SqlStatement &st, int column)
+{
+    return st.columnType(column) == SQLITE_INTEGER ? st.int64(column) : Test::tIntUtf8(st.utf8(column));
+}
+
 // A line of the statements above: the product's name (and the variant's, for an advanced
 // product), the larger of input and output in the unit it was sold in ("تعداد" without one).
 Struct_InOut returnableLine(const SqlStatement &st, const Formater::Style &style)
 {
     QString name = st.text(5);
-    if (Test::tInt(st.text(8)) == 1)
+    if (pickerStoredInt(st, 8) == 1)
         name += u' ' + st.text(9);
-    QString unit = st.text(Test::tInt(st.text(4)) == 1 ? 7 : 6);
+    QString unit = st.text(pickerStoredInt(st, 4) == 1 ? 7 : 6);
     if (unit.isEmpty())
         unit = QStringLiteral("تعداد");
     Struct_InOut l;
-    l.in_out_id = Test::tInt(st.text(1));
-    const QString quantity = Formater::format(std::max(Test::tDouble(st.text(2)), Test::tDouble(st.text(3))), style);
+    l.in_out_id = pickerStoredInt(st, 1);
+    const QString quantity =
+        Formater::format(std::max(Test::tDoubleUtf8(st.utf8(2)), Test::tDoubleUtf8(st.utf8(3))), style);
     l.title = name + QStringLiteral(" (") + Test::bold(quantity) + u' ' + unit + u')';
     // Names are stored text, not markup: the plain title is put together, not stripped.
     l.plain = name + QStringLiteral(" (") + quantity + u' ' + unit + u')';
@@ -95,15 +105,18 @@ void SelectFromTransactionsState::loadBuySellList()
         SqlStatement st = DB::db().prepare(invoiceSql(isBackFromSell));
         st.bind(1, person_id).bind(2, year);
         while (st.step()) {
-            const bool sale = Test::tInt(st.text(0)) != -1;
+            // Numbers are read from the stored UTF-8 as the text readers read them, without a
+            // text built for each.
+            const bool sale = pickerStoredInt(st, 0) != -1;
             if ((sale ? ownSalesOnly : ownPurchasesOnly) && st.text(1) != user)
                 continue;
             Struct_BuySell e;
-            e.buy_sell_id = Test::tInt(st.text(2));
-            const QString stored = st.text(4);
-            const QString amount = Formater::format(Test::tDouble(stored), Test::longAmountText(stored), style);
-            e.title = st.text(3) + QStringLiteral(" (") + Test::bold(amount) + u' ' + currency + u')';
-            e.plain = st.text(3) + QStringLiteral(" (") + amount + u' ' + currency + u')';
+            e.buy_sell_id = pickerStoredInt(st, 2);
+            const QByteArrayView stored = st.utf8(4);
+            const QString amount = Formater::format(Test::tDoubleUtf8(stored), Test::longAmountTextUtf8(stored), style);
+            const QString date = st.text(3);
+            e.title = date + QStringLiteral(" (") + Test::bold(amount) + u' ' + currency + u')';
+            e.plain = date + QStringLiteral(" (") + amount + u' ' + currency + u')';
             e.lines = QList<Struct_InOut>();
             byId.insert(e.buy_sell_id, int(allInvoices.size()));
             allInvoices.append(std::move(e));
@@ -114,7 +127,7 @@ void SelectFromTransactionsState::loadBuySellList()
         SqlStatement st = DB::db().prepare(linesOfPersonSql(isBackFromSell));
         st.bind(1, person_id).bind(2, year).bind(3, year);
         while (st.step()) {
-            const auto at = byId.constFind(Test::tInt(st.text(0)));
+            const auto at = byId.constFind(pickerStoredInt(st, 0));
             if (at != byId.constEnd()) // else an invoice the user may not see
                 allInvoices[*at].lines->append(returnableLine(st, style));
         }

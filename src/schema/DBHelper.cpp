@@ -171,7 +171,9 @@ QList<DBHelper::Index> DBHelper::indices()
         i("cheque_id", "cheque", {"cheque_id"}),
         i("pre_invoice_id", "pre_invoice", {"pre_invoice_id"}),
         i("cost_id", "cost", {"cost_id"}),
-        i("fund_acc_id", "fund_acc", {"fund_acc_id"}),
+        // An account's first live row by its business id ("ORDER BY remove, id") is read from
+        // this in order, without a sort on every look-up.
+        i("idx_fund_acc_id_remove", "fund_acc", {"fund_acc_id", "remove"}),
         i("deposit_id", "deposit", {"deposit_id"}),
         i("withdrawal_id", "withdrawal", {"withdrawal_id"}),
         i("back_buy_sell_id", "back_buy_sell", {"back_buy_sell_id"}),
@@ -268,6 +270,8 @@ QStringList DBHelper::retiredIndices()
         QStringLiteral("idx_inout_sku_year_remove"),
         // Every movement's flag: the partial in_out_not_sent holds only the rows not in step.
         QStringLiteral("send_to_server_d"),
+        // A leading part of idx_fund_acc_id_remove.
+        QStringLiteral("fund_acc_id"),
     };
 }
 

@@ -95,6 +95,10 @@ private slots:
         DB::insert(QStringLiteral("product"),
                    {{"product_id", qint64(13)}, {"name", QStringLiteral("گلابی")}, {"remove", 1}}, false, false);
         DB::insert(QStringLiteral("sku"), {{"sku_id", qint64(4)}, {"name", QStringLiteral("بلوز آبی")}}, false, false);
+        // A later row with an id already taken: the first row keeps giving the name.
+        DB::insert(QStringLiteral("product"), {{"product_id", qint64(12)}, {"name", QStringLiteral("سیب دوم")}}, false,
+                   false);
+        DB::insert(QStringLiteral("sku"), {{"sku_id", qint64(4)}, {"name", QStringLiteral("بلوز دوم")}}, false, false);
         const QList<CatalogItems::Row> rows =
             CatalogItems::rows({"product12", "sku4", "product13", "product", "product99", "product12"});
         QStringList names;

@@ -262,6 +262,9 @@ private slots:
         QTest::newRow("not synchronised") << "img_12" << qint64(0);
         QTest::newRow("digits inside the table") << "buy1_sell_2" << qint64(0);
         QTest::newRow("crop file") << "crop_product_5_jpg_1700_0" << qint64(0);
+        QTest::newRow("leading zero") << "buy_sell_012" << qint64(0);
+        QTest::newRow("id twice") << "buy_sell_12_12" << qint64(0);
+        QTest::newRow("no table") << "_12" << qint64(0);
     }
     void docUpdateTime()
     {

@@ -507,6 +507,39 @@ private slots:
         QCOMPARE(snapshot(), after);
     }
 
+    void firstLiveRowByBusinessIdNeedsNoSort()
+    {
+        // An account made with the single-column business-id index of the accounts: at the
+        // next opening it gives way to the wider one, and the first live row of an id is read
+        // in index order, with no sort built on every call (a product's first row already is).
+        const QString user = nextUser();
+        {
+            TestAccount old(user);
+            SqlConnection &c = DB::db();
+            c.exec("DROP INDEX idx_fund_acc_id_remove");
+            c.exec("CREATE INDEX fund_acc_id ON fund_acc (fund_acc_id)");
+            QVERIFY(planOf("SELECT name FROM fund_acc WHERE fund_acc_id = 5 ORDER BY remove, id LIMIT 1")
+                        .contains(QStringLiteral("TEMP B-TREE")));
+        }
+        TestAccount a(user);
+        QCOMPARE(count("sqlite_master", "type = 'index' AND name = 'fund_acc_id'"), 0);
+        for (const QString &sql :
+             {QStringLiteral("SELECT zarib FROM product WHERE product_id = 5 ORDER BY remove LIMIT 1"),
+              QStringLiteral("SELECT name FROM fund_acc WHERE fund_acc_id = 5 ORDER BY remove, id LIMIT 1"),
+              QStringLiteral("SELECT must_update, deposit, withdrawal FROM fund_acc WHERE fund_acc_id = 5 "
+                             "ORDER BY remove, id LIMIT 1")}) {
+            const QString plan = planOf(sql);
+            QVERIFY2(!plan.contains(QStringLiteral("TEMP B-TREE")) && plan.contains(QStringLiteral(" INDEX ")),
+                     qPrintable(plan));
+        }
+        // The removed row of an id gives way to its live one, as the sort gave it.
+        DB::insert("fund_acc", {{"fund_acc_id", qint64(77)}, {"name", "old"}, {"remove", 1}}, false, false);
+        DB::insert("fund_acc", {{"fund_acc_id", qint64(77)}, {"name", "live"}}, false, false);
+        DB::insert("fund_acc", {{"fund_acc_id", qint64(77)}, {"name", "later"}}, false, false);
+        QCOMPARE(column("SELECT name FROM fund_acc WHERE fund_acc_id = 77 ORDER BY remove, id LIMIT 1"),
+                 QStringList{"live"});
+    }
+
     void nothingWithoutSignedInAccount()
     {
         const QString user = nextUser();

@@ -35,6 +35,7 @@ private slots:
     void cheques();
     void birthdays_data();
     void birthdays();
+    void sharedDatesCountEveryRow();
     void alertRows();
     void arrangement_data();
     void arrangement();
@@ -392,6 +393,26 @@ void TestDashboardFigures::birthdays()
                {{"name", "علی"}, {"birthday", birthday}, {"insert_by_user", Login::getLoginUserName()}}, false, false);
     DB::insert(QStringLiteral("person"), {{"name", "رضا"}, {"birthday", birthday}, {"remove", 1}}, false, false);
     QCOMPARE(DashboardAlerts::birthdayAlertCount(), count);
+}
+
+void TestDashboardFigures::sharedDatesCountEveryRow()
+{
+    // Many rows share a date: each counts once for itself, whatever the rows seen before it.
+    const QDate today = MyDate::jalali().dateFromParts(1404, 1, 5);
+    setToday(today);
+    const auto due = [&](int days) -> QString {
+        return MyDate::dateText(today.addDays(days), MyDate::jalali()) + " - 00:00:00";
+    };
+    for (const int days : {1, 9, 1, 1, 9, 2})
+        add(QStringLiteral("cheque"),
+            {{"payer_id", 7}, {"receiver_id", -1}, {"is_passed", 1}, {"due_date", due(days)}});
+    add(QStringLiteral("cheque"), {{"payer_id", 7}, {"receiver_id", -1}, {"is_passed", 2}, {"due_date", due(1)}});
+    QCOMPARE(DashboardAlerts::dueSoonChequeCount(), 4);
+    setToday(dayOf(QStringLiteral("2025/03/25"), MyDate::gregorian()));
+    for (const char *birthday : {"1990/03/26", "1990/04/20", "1990/03/26", "", "1990/03/26"})
+        DB::insert(QStringLiteral("person"), {{"name", "علی"}, {"birthday", QString::fromLatin1(birthday)}}, false,
+                   false);
+    QCOMPARE(DashboardAlerts::birthdayAlertCount(), 3);
 }
 
 void TestDashboardFigures::alertRows()
