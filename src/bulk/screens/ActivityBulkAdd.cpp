@@ -568,6 +568,7 @@ ActivityBulkAdd::ActivityBulkAdd(int startRows, QWidget *parent)
     m_tint->setPalette(tp);
     m_tint->hide();
     setAcceptDrops(true);
+    setFileDrags([this](const QPoint &posInPage) { _hover(posInPage); }, [this] { clearDrag(); });
 
     m_empty = makeEmptyNote(
         QStringLiteral(
@@ -798,24 +799,6 @@ void ActivityBulkAdd::clearDrag()
     if (m_tint)
         m_tint->hide();
 }
-
-void ActivityBulkAdd::dragEnterEvent(QDragEnterEvent *event)
-{
-    if (!m_view || !event->mimeData()->hasUrls())
-        return;
-    event->acceptProposedAction();
-    _hover(event->position().toPoint());
-}
-
-void ActivityBulkAdd::dragMoveEvent(QDragMoveEvent *event)
-{
-    if (!m_view)
-        return;
-    event->acceptProposedAction();
-    _hover(event->position().toPoint());
-}
-
-void ActivityBulkAdd::dragLeaveEvent(QDragLeaveEvent *) { clearDrag(); }
 
 void ActivityBulkAdd::dropEvent(QDropEvent *event)
 {

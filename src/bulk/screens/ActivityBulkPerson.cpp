@@ -349,6 +349,7 @@ ActivityBulkPerson::ActivityBulkPerson(const QList<qint64> &ids, int startRows, 
     });
 
     setAcceptDrops(true);
+    setFileDrags([this](const QPoint &posInPage) { _hover(posInPage); }, [this] { clearDrag(); });
     installRowTools();
     setupMedia();
 
@@ -813,24 +814,6 @@ void ActivityBulkPerson::clearDrag()
     if (m_view)
         m_view->setDropRow(-1);
 }
-
-void ActivityBulkPerson::dragEnterEvent(QDragEnterEvent *event)
-{
-    if (!m_view || !event->mimeData()->hasUrls())
-        return;
-    event->acceptProposedAction();
-    _hover(event->position().toPoint());
-}
-
-void ActivityBulkPerson::dragMoveEvent(QDragMoveEvent *event)
-{
-    if (!m_view)
-        return;
-    event->acceptProposedAction();
-    _hover(event->position().toPoint());
-}
-
-void ActivityBulkPerson::dragLeaveEvent(QDragLeaveEvent *) { clearDrag(); }
 
 void ActivityBulkPerson::attachEditor(QLineEdit *editor, const QString &rowKey, const BPColumn &column)
 {
