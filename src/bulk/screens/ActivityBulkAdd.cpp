@@ -907,18 +907,13 @@ void ActivityBulkAdd::repaintCell(BARow *row, const QString &columnKey)
 {
     if (!m_model || m_leaving)
         return;
-    const int sr = m_state->store()->findRow(row->key());
-    const int sc = m_state->store()->findColumn(columnKey);
-    if (sr < 0)
+    if (m_state->store()->findRow(row->key()) < 0)
         return;
     if (columnKey == QLatin1String("name")) {
         m_view->names()->viewport()->update();
         return;
     }
-    GridCellStore::Change change;
-    change.row = sr;
-    change.col = sc;
-    m_model->entriesChanged({change});
+    m_model->entryChanged(row->key(), columnKey);
 }
 
 void ActivityBulkAdd::continueBelow(int viewRow, int viewCol)

@@ -854,16 +854,8 @@ void ActivityBulkPerson::repaintCell(BPRow *row, const QString &columnKey)
         m_view->names()->viewport()->update();
         return;
     }
-    const int sr = m_state->store()->findRow(row->key);
-    const int sc = m_state->store()->findColumn(columnKey);
-    if (sr < 0 || sc < 0) {
+    if (!m_model->entryChanged(row->key, columnKey))
         m_view->body()->viewport()->update();
-        return;
-    }
-    GridCellStore::Change change;
-    change.row = sr;
-    change.col = sc;
-    m_model->entriesChanged({change});
 }
 
 void ActivityBulkPerson::continueBelow(int viewRow, int viewCol)
