@@ -447,19 +447,6 @@ const QList<BARow *> &_ActivityBulkAddState::_visible()
                                    [this](const BARow &r, const QString &q) { return matches(r, q); });
 }
 
-void _ActivityBulkAddState::setSearch(const QString &search)
-{
-    _search = search;
-    _editing.clear();
-    markVisibleStale();
-}
-
-void _ActivityBulkAddState::markVisibleStale()
-{
-    _visibleStale = true;
-    emit rowsChanged();
-}
-
 QString _ActivityBulkAddState::_display(const BAColumn &column, const QString &value) const
 {
     if (value.trimmed().isEmpty())

@@ -10,6 +10,7 @@
 #include "core/Decimal.h"
 #include "core/grid/GridCellStore.h"
 #include "core/grid/GridDraftKeeper.h"
+#include "core/grid/GridRowSearch.h"
 
 #include <QHash>
 #include <QList>
@@ -32,7 +33,7 @@ class GridHistory;
 class GridValidationMarks;
 struct BASaveOutcome;
 
-class _ActivityBulkAddState : public QObject
+class _ActivityBulkAddState : public QObject, public GridRowSearch<_ActivityBulkAddState>
 {
     Q_OBJECT
 public:
@@ -114,9 +115,6 @@ public:
     bool matches(const BARow &row, const QString &normalisedQuery) const;
     static QString normaliseQuery(const QString &search);
     const QList<BARow *> &_visible();
-    void setSearch(const QString &search);
-    QString search() const { return _search; }
-    void markVisibleStale();
 
     // The shown text of a stored value.
     QString _display(const BAColumn &column, const QString &value) const;
@@ -339,8 +337,6 @@ private:
     QSet<const BARow *> m_named; // rows whose name is not blank, kept as names change
     int _filledCount = 0;
     QList<BARow *> _visibleCache;
-    bool _visibleStale = true;
-    QString _search;
     std::optional<QList<BAColumn>> _allColumnsCache;
     bool m_tailPending = false;
     mutable QHash<QString, BARow *> m_byKey;

@@ -580,19 +580,6 @@ const QList<BPRow *> &_ActivityBulkPersonState::_visible()
                                    [this](const BPRow &r, const QString &q) { return matches(r, q); });
 }
 
-void _ActivityBulkPersonState::setSearch(const QString &search)
-{
-    _search = search;
-    _editing.clear();
-    markVisibleStale();
-}
-
-void _ActivityBulkPersonState::markVisibleStale()
-{
-    _visibleStale = true;
-    emit rowsChanged();
-}
-
 QString _ActivityBulkPersonState::_display(const BPColumn &column, const QString &value) const
 {
     if (value.trimmed().isEmpty())

@@ -8,6 +8,7 @@
 #include "bulk/BPSave.h"
 #include "core/grid/GridCellStore.h"
 #include "core/grid/GridPictures.h"
+#include "core/grid/GridRowSearch.h"
 
 #include <QHash>
 #include <QList>
@@ -31,7 +32,7 @@ class QTimer;
 // texts and picked values in one cell store, by row key and column key), the loaded persons'
 // stored values, the cells the user emptied on purpose and the count the app bar shows. The
 // screen draws from it and writes through it.
-class _ActivityBulkPersonState : public QObject
+class _ActivityBulkPersonState : public QObject, public GridRowSearch<_ActivityBulkPersonState>
 {
     Q_OBJECT
 public:
@@ -120,9 +121,6 @@ public:
     static QString normaliseQuery(const QString &search);
     bool matches(const BPRow &row, const QString &normalisedQuery) const;
     const QList<BPRow *> &_visible();
-    void setSearch(const QString &search);
-    QString search() const { return _search; }
-    void markVisibleStale();
 
     // The shown text of a stored or picked value.
     QString _display(const BPColumn &column, const QString &value) const;
@@ -356,8 +354,6 @@ private:
     GridCellStore _store;
     int _filledCount = 0;
     QList<BPRow *> _visibleCache;
-    bool _visibleStale = true;
-    QString _search;
     std::optional<QList<BPColumn>> _allColumnsCache;
     bool m_tailPending = false;
     mutable QHash<QString, BPRow *> m_byKey;
