@@ -182,14 +182,8 @@ void _ActivityBulkAddState::_onTyped(BARow &row, const BAColumn &column)
         _autoSellCells.remove(_ck(row, column));
     if (column.key == QLatin1String("buy_price"))
         _autoSell(row);
-    if (!_rows.empty() && _rows.back().get() == &row && !m_tailPending) {
-        // After the typing that filled the last row has been laid out.
-        m_tailPending = true;
-        QTimer::singleShot(0, this, [this] {
-            m_tailPending = false;
-            _ensureTail();
-        });
-    }
+    if (!_rows.empty() && _rows.back().get() == &row)
+        GridStateTools::ensureTailLater(this, m_tailPending, [this] { _ensureTail(); });
 }
 
 void _ActivityBulkAddState::_caretMoved(BARow &row, const BAColumn &column, bool atEnd)
@@ -584,13 +578,7 @@ void _ActivityBulkAddState::recountAll()
 
 void _ActivityBulkAddState::_setPicture(BARow &row, const QByteArray &bytes)
 {
-    row.image = bytes;
-    row.hasImage = !bytes.isEmpty();
-    ++row.imageVersion;
-    if (bytes.isEmpty())
-        m_pictures.remove(row.id);
-    else
-        m_pictures.insert(row.id, bytes);
+    GridStateTools::setPicture(m_pictures, row, bytes);
     _scheduleDraft();
 }
 
