@@ -435,12 +435,6 @@ bool _ActivityBulkAddState::matches(const BARow &row, const QString &q) const
            || _rawKey(row, QStringLiteral("bar_code")).toLower().contains(q);
 }
 
-const QList<BARow *> &_ActivityBulkAddState::_visible()
-{
-    return GridStateTools::visible(_rows, _search, _visibleCache, _visibleStale,
-                                   [this](const BARow &r, const QString &q) { return matches(r, q); });
-}
-
 QString _ActivityBulkAddState::_display(const BAColumn &column, const QString &value) const
 {
     if (value.trimmed().isEmpty())

@@ -558,12 +558,6 @@ bool _ActivityBulkPersonState::matches(const BPRow &row, const QString &q) const
            || _effectiveKey(row, QStringLiteral("code_shenase_meli")).toLower().contains(q);
 }
 
-const QList<BPRow *> &_ActivityBulkPersonState::_visible()
-{
-    return GridStateTools::visible(_rows, _search, _visibleCache, _visibleStale,
-                                   [this](const BPRow &r, const QString &q) { return matches(r, q); });
-}
-
 QString _ActivityBulkPersonState::_display(const BPColumn &column, const QString &value) const
 {
     if (value.trimmed().isEmpty())
