@@ -26,6 +26,7 @@
 #include <QTableView>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -116,12 +117,17 @@ int main(int argc, char **argv)
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
-    const int repeats = 7;
-    // --only <name> runs one figure (the fill is always made), for profiling.
+    int repeats = 7;
+    // --only <name> runs one figure (the fill is always made), for profiling; --repeats <n>
+    // takes n samples a side (under callgrind a few are enough).
     QString only;
-    for (int i = 1; i + 1 < argc; ++i)
+    int keystrokes = 3000;
+    for (int i = 1; i + 1 < argc; ++i) {
         if (qstrcmp(argv[i], "--only") == 0)
             only = QString::fromLocal8Bit(argv[i + 1]);
+        if (qstrcmp(argv[i], "--repeats") == 0)
+            repeats = keystrokes = qMax(1, atoi(argv[i + 1]));
+    }
     const auto figure = [&](const char *name, int n, const std::function<void()> &prepare,
                             const std::function<void()> &ours, const std::function<void()> &bare) {
         if (only.isEmpty() || only == QLatin1String(name))
@@ -190,7 +196,7 @@ int main(int argc, char **argv)
         QApplication::sendEvent(e, &press);
     };
     figure(
-        "grid_keystroke", only.isEmpty() ? repeats * 3 : 3000, [] {},
+        "grid_keystroke", only.isEmpty() ? repeats * 3 : keystrokes, [] {},
         [&] {
             typeDigit(ours);
             // The store takes the typed digits as the model's entry; the marks re-check later.

@@ -182,14 +182,8 @@ void _ActivityBulkAddState::_onTyped(BARow &row, const BAColumn &column)
         _autoSellCells.remove(_ck(row, column));
     if (column.key == QLatin1String("buy_price"))
         _autoSell(row);
-    if (!_rows.empty() && _rows.back().get() == &row && !m_tailPending) {
-        // After the typing that filled the last row has been laid out.
-        m_tailPending = true;
-        QTimer::singleShot(0, this, [this] {
-            m_tailPending = false;
-            _ensureTail();
-        });
-    }
+    if (!_rows.empty() && _rows.back().get() == &row)
+        GridStateTools::ensureTailLater(this, m_tailPending, [this] { _ensureTail(); });
 }
 
 void _ActivityBulkAddState::_caretMoved(BARow &row, const BAColumn &column, bool atEnd)
@@ -441,25 +435,6 @@ bool _ActivityBulkAddState::matches(const BARow &row, const QString &q) const
            || _rawKey(row, QStringLiteral("bar_code")).toLower().contains(q);
 }
 
-const QList<BARow *> &_ActivityBulkAddState::_visible()
-{
-    return GridStateTools::visible(_rows, _search, _visibleCache, _visibleStale,
-                                   [this](const BARow &r, const QString &q) { return matches(r, q); });
-}
-
-void _ActivityBulkAddState::setSearch(const QString &search)
-{
-    _search = search;
-    _editing.clear();
-    markVisibleStale();
-}
-
-void _ActivityBulkAddState::markVisibleStale()
-{
-    _visibleStale = true;
-    emit rowsChanged();
-}
-
 QString _ActivityBulkAddState::_display(const BAColumn &column, const QString &value) const
 {
     if (value.trimmed().isEmpty())
@@ -597,13 +572,7 @@ void _ActivityBulkAddState::recountAll()
 
 void _ActivityBulkAddState::_setPicture(BARow &row, const QByteArray &bytes)
 {
-    row.image = bytes;
-    row.hasImage = !bytes.isEmpty();
-    ++row.imageVersion;
-    if (bytes.isEmpty())
-        m_pictures.remove(row.id);
-    else
-        m_pictures.insert(row.id, bytes);
+    GridStateTools::setPicture(m_pictures, row, bytes);
     _scheduleDraft();
 }
 

@@ -10,6 +10,7 @@
 #include "core/Decimal.h"
 #include "core/grid/GridCellStore.h"
 #include "core/grid/GridDraftKeeper.h"
+#include "core/grid/GridRowSearch.h"
 
 #include <QHash>
 #include <QList>
@@ -32,9 +33,11 @@ class GridHistory;
 class GridValidationMarks;
 struct BASaveOutcome;
 
-class _ActivityBulkAddState : public QObject
+class _ActivityBulkAddState : public QObject, public GridRowSearch<_ActivityBulkAddState, BARow>
 {
     Q_OBJECT
+    friend class GridRowSearch<_ActivityBulkAddState, BARow>;
+
 public:
     static constexpr int kMaxRows = 5000;
 
@@ -113,10 +116,6 @@ public:
     // Search and the rows it keeps.
     bool matches(const BARow &row, const QString &normalisedQuery) const;
     static QString normaliseQuery(const QString &search);
-    const QList<BARow *> &_visible();
-    void setSearch(const QString &search);
-    QString search() const { return _search; }
-    void markVisibleStale();
 
     // The shown text of a stored value.
     QString _display(const BAColumn &column, const QString &value) const;
@@ -338,9 +337,6 @@ private:
     GridCellStore _store;
     QSet<const BARow *> m_named; // rows whose name is not blank, kept as names change
     int _filledCount = 0;
-    QList<BARow *> _visibleCache;
-    bool _visibleStale = true;
-    QString _search;
     std::optional<QList<BAColumn>> _allColumnsCache;
     bool m_tailPending = false;
     mutable QHash<QString, BARow *> m_byKey;

@@ -237,25 +237,15 @@ void _ActivityBulkPersonState::_onTyped(BPRow &row, const BPColumn &column)
     _scheduleRevalidate();
     if (_isEdit())
         return;
-    if (!_rows.empty() && _rows.back().get() == &row && !m_tailPending) {
-        // After the typing that filled the last row has been laid out.
-        m_tailPending = true;
-        QTimer::singleShot(0, this, [this] {
-            m_tailPending = false;
-            _ensureTail();
-        });
-    }
+    if (!_rows.empty() && _rows.back().get() == &row)
+        GridStateTools::ensureTailLater(this, m_tailPending, [this] { _ensureTail(); });
 }
 
 void _ActivityBulkPersonState::afterPick(BPRow &row)
 {
-    if (_isEdit() || _rows.empty() || _rows.back().get() != &row || m_tailPending)
+    if (_isEdit() || _rows.empty() || _rows.back().get() != &row)
         return;
-    m_tailPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_tailPending = false;
-        _ensureTail();
-    });
+    GridStateTools::ensureTailLater(this, m_tailPending, [this] { _ensureTail(); });
 }
 
 void _ActivityBulkPersonState::_markClear(BPRow &row, const BPColumn &column)
@@ -547,13 +537,7 @@ void _ActivityBulkPersonState::_loadPersons()
 
 void _ActivityBulkPersonState::_setPicture(BPRow &row, const QByteArray &bytes)
 {
-    row.image = bytes;
-    row.hasImage = !bytes.isEmpty();
-    ++row.imageVersion;
-    if (bytes.isEmpty())
-        m_pictures.remove(row.id);
-    else
-        m_pictures.insert(row.id, bytes);
+    GridStateTools::setPicture(m_pictures, row, bytes);
     noteImage(row);
     _recount();
     _scheduleDraft();
@@ -572,25 +556,6 @@ bool _ActivityBulkPersonState::matches(const BPRow &row, const QString &q) const
     return _effective(row, _nameColumn).toLower().contains(q)
            || _effectiveKey(row, QStringLiteral("phone")).toLower().contains(q)
            || _effectiveKey(row, QStringLiteral("code_shenase_meli")).toLower().contains(q);
-}
-
-const QList<BPRow *> &_ActivityBulkPersonState::_visible()
-{
-    return GridStateTools::visible(_rows, _search, _visibleCache, _visibleStale,
-                                   [this](const BPRow &r, const QString &q) { return matches(r, q); });
-}
-
-void _ActivityBulkPersonState::setSearch(const QString &search)
-{
-    _search = search;
-    _editing.clear();
-    markVisibleStale();
-}
-
-void _ActivityBulkPersonState::markVisibleStale()
-{
-    _visibleStale = true;
-    emit rowsChanged();
 }
 
 QString _ActivityBulkPersonState::_display(const BPColumn &column, const QString &value) const

@@ -8,6 +8,7 @@
 #include "bulk/BPSave.h"
 #include "core/grid/GridCellStore.h"
 #include "core/grid/GridPictures.h"
+#include "core/grid/GridRowSearch.h"
 
 #include <QHash>
 #include <QList>
@@ -31,9 +32,11 @@ class QTimer;
 // texts and picked values in one cell store, by row key and column key), the loaded persons'
 // stored values, the cells the user emptied on purpose and the count the app bar shows. The
 // screen draws from it and writes through it.
-class _ActivityBulkPersonState : public QObject
+class _ActivityBulkPersonState : public QObject, public GridRowSearch<_ActivityBulkPersonState, BPRow>
 {
     Q_OBJECT
+    friend class GridRowSearch<_ActivityBulkPersonState, BPRow>;
+
 public:
     static constexpr int kMaxRows = 5000;
 
@@ -119,10 +122,6 @@ public:
     // Search and the rows it keeps.
     static QString normaliseQuery(const QString &search);
     bool matches(const BPRow &row, const QString &normalisedQuery) const;
-    const QList<BPRow *> &_visible();
-    void setSearch(const QString &search);
-    QString search() const { return _search; }
-    void markVisibleStale();
 
     // The shown text of a stored or picked value.
     QString _display(const BPColumn &column, const QString &value) const;
@@ -355,9 +354,6 @@ private:
     int m_startRows;
     GridCellStore _store;
     int _filledCount = 0;
-    QList<BPRow *> _visibleCache;
-    bool _visibleStale = true;
-    QString _search;
     std::optional<QList<BPColumn>> _allColumnsCache;
     bool m_tailPending = false;
     mutable QHash<QString, BPRow *> m_byKey;

@@ -568,6 +568,7 @@ ActivityBulkAdd::ActivityBulkAdd(int startRows, QWidget *parent)
     m_tint->setPalette(tp);
     m_tint->hide();
     setAcceptDrops(true);
+    setFileDrags([this](const QPoint &posInPage) { _hover(posInPage); }, [this] { clearDrag(); });
 
     m_empty = makeEmptyNote(
         QStringLiteral(
@@ -799,24 +800,6 @@ void ActivityBulkAdd::clearDrag()
         m_tint->hide();
 }
 
-void ActivityBulkAdd::dragEnterEvent(QDragEnterEvent *event)
-{
-    if (!m_view || !event->mimeData()->hasUrls())
-        return;
-    event->acceptProposedAction();
-    _hover(event->position().toPoint());
-}
-
-void ActivityBulkAdd::dragMoveEvent(QDragMoveEvent *event)
-{
-    if (!m_view)
-        return;
-    event->acceptProposedAction();
-    _hover(event->position().toPoint());
-}
-
-void ActivityBulkAdd::dragLeaveEvent(QDragLeaveEvent *) { clearDrag(); }
-
 void ActivityBulkAdd::dropEvent(QDropEvent *event)
 {
     BARow *row = m_view ? _rowAt(event->position().toPoint()) : nullptr;
@@ -924,18 +907,13 @@ void ActivityBulkAdd::repaintCell(BARow *row, const QString &columnKey)
 {
     if (!m_model || m_leaving)
         return;
-    const int sr = m_state->store()->findRow(row->key());
-    const int sc = m_state->store()->findColumn(columnKey);
-    if (sr < 0)
+    if (m_state->store()->findRow(row->key()) < 0)
         return;
     if (columnKey == QLatin1String("name")) {
         m_view->names()->viewport()->update();
         return;
     }
-    GridCellStore::Change change;
-    change.row = sr;
-    change.col = sc;
-    m_model->entriesChanged({change});
+    m_model->entryChanged(row->key(), columnKey);
 }
 
 void ActivityBulkAdd::continueBelow(int viewRow, int viewCol)

@@ -349,6 +349,7 @@ ActivityBulkPerson::ActivityBulkPerson(const QList<qint64> &ids, int startRows, 
     });
 
     setAcceptDrops(true);
+    setFileDrags([this](const QPoint &posInPage) { _hover(posInPage); }, [this] { clearDrag(); });
     installRowTools();
     setupMedia();
 
@@ -814,24 +815,6 @@ void ActivityBulkPerson::clearDrag()
         m_view->setDropRow(-1);
 }
 
-void ActivityBulkPerson::dragEnterEvent(QDragEnterEvent *event)
-{
-    if (!m_view || !event->mimeData()->hasUrls())
-        return;
-    event->acceptProposedAction();
-    _hover(event->position().toPoint());
-}
-
-void ActivityBulkPerson::dragMoveEvent(QDragMoveEvent *event)
-{
-    if (!m_view)
-        return;
-    event->acceptProposedAction();
-    _hover(event->position().toPoint());
-}
-
-void ActivityBulkPerson::dragLeaveEvent(QDragLeaveEvent *) { clearDrag(); }
-
 void ActivityBulkPerson::attachEditor(QLineEdit *editor, const QString &rowKey, const BPColumn &column)
 {
     editor->setObjectName(QStringLiteral("bulk_person_editor"));
@@ -871,16 +854,8 @@ void ActivityBulkPerson::repaintCell(BPRow *row, const QString &columnKey)
         m_view->names()->viewport()->update();
         return;
     }
-    const int sr = m_state->store()->findRow(row->key);
-    const int sc = m_state->store()->findColumn(columnKey);
-    if (sr < 0 || sc < 0) {
+    if (!m_model->entryChanged(row->key, columnKey))
         m_view->body()->viewport()->update();
-        return;
-    }
-    GridCellStore::Change change;
-    change.row = sr;
-    change.col = sc;
-    m_model->entriesChanged({change});
 }
 
 void ActivityBulkPerson::continueBelow(int viewRow, int viewCol)

@@ -283,6 +283,17 @@ QList<QStringList> GridModel::exportBlock(int r1, int r2, int c1, int c2) const
 
 void GridModel::entriesChanged(const QList<GridCellStore::Change> &changes) { notifyEntries(changes, true); }
 
+bool GridModel::entryChanged(const QString &rowKey, const QString &columnKey)
+{
+    GridCellStore::Change change;
+    change.row = m_store->findRow(rowKey);
+    change.col = m_store->findColumn(columnKey);
+    if (change.row < 0 || change.col < 0)
+        return false;
+    notifyEntries({change}, true);
+    return true;
+}
+
 void GridModel::notifyEntries(const QList<GridCellStore::Change> &changes, bool touch)
 {
     int top = INT_MAX, bottom = -1, left = INT_MAX, right = -1;

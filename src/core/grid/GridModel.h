@@ -108,6 +108,9 @@ public:
     void entriesChanged(const QList<GridCellStore::Change> &changes);
     // The cells of the entries repainted, with no touched call (the grid has set its flags).
     void repaintEntries(const QList<GridCellStore::Change> &changes) { notifyEntries(changes, false); }
+    // One entry that changed outside the model, by its row's and column's keys in the store, as
+    // entriesChanged; false when the store knows no such row or column (nothing is told).
+    bool entryChanged(const QString &rowKey, const QString &columnKey);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

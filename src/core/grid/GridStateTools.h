@@ -2,9 +2,12 @@
 
 #include "core/grid/BulkNumPadTools.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -76,6 +79,33 @@ std::function<void(const std::optional<Result> &)> answerTo(State *state,
         if (self)
             (self.data()->*apply)(result);
     };
+}
+
+// The tail row's check once the last row got something, after that typing has been laid out:
+// one check however many changes come before it runs. pending is the context's own.
+inline void ensureTailLater(QObject *context, bool &pending, std::function<void()> ensureTail)
+{
+    if (pending)
+        return;
+    pending = true;
+    QTimer::singleShot(0, context, [&pending, ensureTail = std::move(ensureTail)] {
+        pending = false;
+        ensureTail();
+    });
+}
+
+// A picture given to a row (empty bytes take it away); its bytes are held by row id beside the
+// snapshots, which keep only whether the row has one.
+template <class Row>
+void setPicture(QHash<qint64, QByteArray> &held, Row &row, const QByteArray &bytes)
+{
+    row.image = bytes;
+    row.hasImage = !bytes.isEmpty();
+    ++row.imageVersion;
+    if (bytes.isEmpty())
+        held.remove(row.id);
+    else
+        held.insert(row.id, bytes);
 }
 
 } // namespace GridStateTools

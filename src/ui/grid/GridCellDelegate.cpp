@@ -13,36 +13,11 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyle>
 #include <QTableView>
 #include <QTextOption>
 
-namespace {
-
-// A cell's small sign, drawn once per kind, colour, size and pixel ratio and then copied: a
-// screenful shows the same few signs many times.
-void gridCellDelegatePaintSign(QPainter *p, MyIcons::Kind kind, const QRectF &rect, const QColor &color)
-{
-    static QHash<QString, QPixmap> cache;
-    const qreal ratio = p->device() ? p->device()->devicePixelRatioF() : 1.0;
-    const QString key = QString::number(int(kind)) + u'|' + color.name(QColor::HexArgb) + u'|'
-                        + QString::number(rect.width()) + u'x' + QString::number(rect.height()) + u'@'
-                        + QString::number(ratio);
-    auto it = cache.find(key);
-    if (it == cache.end()) {
-        QPixmap pixmap((rect.size() * ratio).toSize());
-        pixmap.setDevicePixelRatio(ratio);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        MyIcons::paint(kind, painter, QRectF(QPointF(0, 0), rect.size()), color);
-        painter.end();
-        if (cache.size() > 256)
-            cache.clear();
-        it = cache.insert(key, pixmap);
-    }
-    p->drawPixmap(rect.topLeft(), *it);
-}
-
-} // namespace
+#include <cmath>
 
 void GridCellDelegate::paintRowBackground(QPainter *p, const QRect &r, int viewRow, bool selected)
 {
@@ -105,16 +80,19 @@ void GridCellDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
     QColor text = cell.textColor.isValid() ? cell.textColor : c.text;
     const QRectF inner = box.adjusted(8, 0, -8, 0);
     if (locked) {
-        MyIcons::paint(MyIcons::Kind::Lock, *p, QRectF(box.center().x() - 8, box.center().y() - 8, 16, 16), c.textGray);
+        drawSign(p, int(MyIcons::Kind::Lock), QRectF(box.center().x() - 8, box.center().y() - 8, 16, 16), c.textGray);
     } else if (dash) {
         p->setPen(c.textGray);
         p->drawText(box, Qt::AlignCenter, QStringLiteral("—"));
     } else if (cell.kind == GridKind::Boolean) {
         const bool on = (cell.hasEntry ? cell.entry : cell.text) == QLatin1String("1");
         // The switch as the program's check box draws it.
-        MyCheckBoxOptions square;
-        square.value = on;
-        MyCheckBox::paintSquare(*p, QRectF(box.center().x() - 8, box.center().y() - 8, 16, 16), square);
+        drawPicture(p, QRectF(box.center().x() - 8, box.center().y() - 8, 16, 16), {.what = on ? 1u : 0u},
+                    [on](QPainter &q, const QRectF &square) {
+                        MyCheckBoxOptions options;
+                        options.value = on;
+                        MyCheckBox::paintSquare(q, square, options);
+                    });
     } else {
         QString s = cell.text;
         QRectF area = inner;
@@ -123,10 +101,10 @@ void GridCellDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
             const int sign = m_model->column(index.column()).pickerIcon;
             if (sign >= 0) {
                 const QRectF icon(rtl ? inner.left() : inner.right() - 14, inner.center().y() - 7, 14, 14);
-                gridCellDelegatePaintSign(p, MyIcons::Kind(sign), icon, c.textGray);
+                drawSign(p, sign, icon, c.textGray);
             } else {
                 const QRectF arrow(rtl ? inner.left() : inner.right() - 18, inner.center().y() - 9, 18, 18);
-                MyIcons::paint(MyIcons::Kind::ExpandMore, *p, arrow, c.textGray);
+                drawSign(p, int(MyIcons::Kind::ExpandMore), arrow, c.textGray);
             }
             area.adjust(rtl ? 20 : 0, 0, rtl ? 0 : -20, 0);
             if (s.isEmpty()) {
@@ -137,7 +115,7 @@ void GridCellDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
         } else if (const int sign = m_model->column(index.column()).pickerIcon;
                    sign >= 0 && cell.kind != GridKind::Text) {
             const QRectF icon(rtl ? inner.left() : inner.right() - 14, inner.center().y() - 7, 14, 14);
-            gridCellDelegatePaintSign(p, MyIcons::Kind(sign), icon, c.textGray);
+            drawSign(p, sign, icon, c.textGray);
             area.adjust(rtl ? 18 : 0, 0, rtl ? 0 : -18, 0);
         }
         if (s.isEmpty()) {
@@ -153,10 +131,24 @@ void GridCellDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
             opt.setWrapMode(QTextOption::NoWrap);
             if (cell.kind == GridKind::Number || cell.kind == GridKind::Price || cell.kind == GridKind::Phone)
                 opt.setTextDirection(Qt::LeftToRight);
-            const QFontMetrics fm(f);
-            if (fm.horizontalAdvance(s) > area.width())
-                s = fm.elidedText(s, Qt::ElideRight, int(area.width()));
-            p->drawText(area, s, opt);
+            // A text of Latin letters, digits and signs (the numbers) is laid out once and kept:
+            // a keystroke repaints the same texts again and again. Other scripts go on through
+            // drawText, whose placement of a fallback font's line a kept text misses by a pixel.
+            const QStaticText *laid = laidOut(s, f, opt.textDirection());
+            if (laid && laid->size().width() <= area.width()) {
+                const QSizeF size = laid->size();
+                const Qt::Alignment a = QStyle::visualAlignment(opt.textDirection(), cell.align);
+                const qreal x = (a & Qt::AlignHCenter) ? area.left() + (area.width() - size.width()) / 2
+                                : (a & Qt::AlignRight) ? area.right() - size.width()
+                                                       : area.left();
+                // Centred as drawText centres a line: by the font's height, without the leading.
+                p->drawStaticText(QPointF(x, area.top() + (area.height() - m_textHeight) / 2 - m_textLeading), *laid);
+            } else {
+                const QFontMetrics fm(f);
+                if (fm.horizontalAdvance(s) > area.width())
+                    s = fm.elidedText(s, Qt::ElideRight, int(area.width()));
+                p->drawText(area, s, opt);
+            }
         }
     }
     if (showOld && !cell.oldValue.isEmpty()) {
@@ -195,10 +187,10 @@ const GridCellDelegate::Colors &GridCellDelegate::colors() const
 
 const QPixmap &GridCellDelegate::box(const QColor &fill, int border, QSize size, qreal dpr) const
 {
-    const QString key = QString::number(fill.rgba(), 16) + QLatin1Char(':') + QString::number(border) + QLatin1Char(':')
-                        + QString::number(size.width()) + QLatin1Char('x') + QString::number(size.height())
-                        + QLatin1Char('@') + QString::number(dpr) + QLatin1Char(':')
-                        + QString::number(MyColors::bg_white().rgba(), 16);
+    const PictureKey key{.what = 0x100u | quint32(border),
+                         .color = fill.rgba(),
+                         .size = quint32(size.width()) << 16 | quint32(size.height()),
+                         .ratio = quint32(qRound(dpr * 100)) << 1};
     auto it = m_boxes.find(key);
     if (it != m_boxes.end())
         return *it;
@@ -223,6 +215,85 @@ const QPixmap &GridCellDelegate::box(const QColor &fill, int border, QSize size,
     q.drawRoundedRect(r, 9, 9);
     q.end();
     return *m_boxes.insert(key, pm);
+}
+
+namespace {
+constexpr int gridCellDelegatePicturePad = 2;
+} // namespace
+
+void GridCellDelegate::drawPicture(QPainter *p, const QRectF &rect, PictureKey key,
+                                   const std::function<void(QPainter &, const QRectF &)> &draw) const
+{
+    colors(); // a new theme drops the pictures of the old one
+    const qreal ratio = p->device() ? p->device()->devicePixelRatioF() : 1.0;
+    // Drawn at the rectangle's own fraction of a pixel, so that the copy matches the picture
+    // drawn in place to the pixel.
+    const QPointF at = p->transform().map(rect.topLeft()) * ratio;
+    const QPointF whole(std::floor(at.x()), std::floor(at.y()));
+    const QPointF part = at - whole;
+    key.size = quint32(qRound(rect.width() * 4)) << 16 | quint32(qRound(rect.height() * 4));
+    key.ratio = quint32(qRound(ratio * 100)) << 8 | quint32(qRound(part.x() * 8)) << 4 | quint32(qRound(part.y() * 8))
+                | 1u << 31;
+    auto it = m_boxes.find(key);
+    if (it == m_boxes.end()) {
+        if (m_boxes.size() > 256)
+            m_boxes.clear();
+        // With room around it for a pen that reaches over the rectangle's edge.
+        QPixmap pixmap(int(std::ceil((rect.width() + 2 * gridCellDelegatePicturePad) * ratio + part.x())),
+                       int(std::ceil((rect.height() + 2 * gridCellDelegatePicturePad) * ratio + part.y())));
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        draw(painter,
+             QRectF(part / ratio + QPointF(gridCellDelegatePicturePad, gridCellDelegatePicturePad), rect.size()));
+        painter.end();
+        it = m_boxes.insert(key, pixmap);
+    }
+    if (p->transform().type() > QTransform::TxTranslate) {
+        draw(*p, rect); // a scaled or turned painter draws in place
+        return;
+    }
+    p->save();
+    p->resetTransform();
+    p->drawPixmap(whole / ratio - QPointF(gridCellDelegatePicturePad, gridCellDelegatePicturePad), *it);
+    p->restore();
+}
+
+void GridCellDelegate::drawSign(QPainter *p, int kind, const QRectF &rect, const QColor &color) const
+{
+    drawPicture(p, rect, {.what = 0x200u | quint32(kind), .color = color.rgba()},
+                [kind, color](QPainter &q, const QRectF &r) { MyIcons::paint(MyIcons::Kind(kind), q, r, color); });
+}
+
+const QStaticText *GridCellDelegate::laidOut(const QString &text, const QFont &font,
+                                             Qt::LayoutDirection direction) const
+{
+    for (const QChar ch : text)
+        if (ch.unicode() >= 0x0590)
+            return nullptr;
+    if (!(font == m_textFont)) {
+        m_textFont = font;
+        const QFontMetricsF fm(font);
+        m_textLeading = fm.leading();
+        m_textHeight = fm.height();
+        for (auto &texts : m_texts)
+            texts.clear();
+    }
+    QHash<QString, QStaticText> &texts = m_texts[qBound(0, int(direction), 2)];
+    auto it = texts.find(text);
+    if (it == texts.end()) {
+        if (texts.size() > 4096)
+            texts.clear();
+        QStaticText laid(text);
+        laid.setTextFormat(Qt::PlainText);
+        QTextOption o;
+        o.setWrapMode(QTextOption::NoWrap);
+        o.setTextDirection(direction);
+        laid.setTextOption(o);
+        laid.prepare(QTransform(), font);
+        it = texts.insert(text, laid);
+    }
+    return &*it;
 }
 
 QWidget *GridCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const

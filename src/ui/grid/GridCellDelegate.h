@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QPixmap>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 
 #include <functional>
@@ -52,8 +53,32 @@ private:
 
     // The rounded box of a cell, painted once per fill, border and size.
     const QPixmap &box(const QColor &fill, int border, QSize size, qreal dpr) const;
+    // A cell's small picture (a sign, the lock, the check box) painted once per look, size and
+    // pixel ratio, then copied: a screenful shows the same few many times.
+    struct PictureKey
+    {
+        quint32 what = 0;
+        quint32 color = 0;
+        quint32 size = 0;
+        quint32 ratio = 0;
+        friend bool operator==(const PictureKey &, const PictureKey &) = default;
+        friend size_t qHash(const PictureKey &k, size_t seed = 0) noexcept
+        {
+            return qHashMulti(seed, k.what, k.color, k.size, k.ratio);
+        }
+    };
+    void drawPicture(QPainter *p, const QRectF &rect, PictureKey key,
+                     const std::function<void(QPainter &, const QRectF &)> &draw) const;
+    void drawSign(QPainter *p, int kind, const QRectF &rect, const QColor &color) const;
+    // A cell's one line of text, laid out once per text, font and direction; none for a text
+    // of a script past the Latin ones.
+    const QStaticText *laidOut(const QString &text, const QFont &font, Qt::LayoutDirection direction) const;
 
     GridView *m_view;
-    mutable QHash<QString, QPixmap> m_boxes;
+    mutable QHash<PictureKey, QPixmap> m_boxes;
+    mutable QHash<QString, QStaticText> m_texts[3];
+    mutable QFont m_textFont;
+    mutable qreal m_textLeading = 0;
+    mutable qreal m_textHeight = 0;
     GridModel *m_model;
 };

@@ -141,6 +141,10 @@ public:
                                        QWidget *anchor = nullptr,
                                        std::optional<MyIcons::Kind> titleIcon = std::nullopt);
 
+    // Files dragged over the page (pictures for the rows): once set, a drag that carries files
+    // is taken, hover gets each of its positions on the page and leave runs when it goes away.
+    void setFileDrags(std::function<void(const QPoint &posInPage)> hover, std::function<void()> leave);
+
     // Short notices, one at a time, each 1.6 s after the one showing.
     void notice(const QString &text);
     GridNoticeQueue *notices() const { return m_notices; }
@@ -154,6 +158,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
 
 private:
     QToolButton *barButton(MyIcons::Kind icon, const QString &tip);
@@ -193,4 +200,6 @@ private:
     GridNoticeQueue *m_notices = nullptr;
     QString m_lastNotice;
     int m_saveCount = 0;
+    std::function<void(const QPoint &)> m_dragHover;
+    std::function<void()> m_dragLeave;
 };

@@ -252,7 +252,13 @@ GridView::GridView(GridModel *model, GridHistory *history, QWidget *parent)
             && m_editing.row() >= tl.row() && m_editing.row() <= br.row() && m_editing.column() >= tl.column()
             && m_editing.column() <= br.column())
             m_history->commitArmedUndo(m_editingKey);
-        m_names->viewport()->update();
+        // Only the changed rows' names (their marks may follow their cells), not the column.
+        const QRect first = m_names->visualRect(m_nameModel->index(tl.row(), 0));
+        const QRect last = m_names->visualRect(m_nameModel->index(br.row(), 0));
+        const QRect rows = (first.isValid() && last.isValid() ? first.united(last) : m_names->viewport()->rect())
+                           & m_names->viewport()->rect();
+        if (!rows.isEmpty())
+            m_names->viewport()->update(QRect(0, rows.top(), m_names->viewport()->width(), rows.height()));
     });
     if (m_history)
         connect(m_history, &GridHistory::notice, this, &GridView::notice);
