@@ -324,8 +324,8 @@ BENewSku::Made BENewSku::_createFromAttrs(qint64 productId, const QString &produ
                 if (!it->isEmpty())
                     names << *it;
             }
-            toMake.append({_encode(combination),
-                           QString(productName + u' ' + names.join(QStringLiteral(" ، "))).trimmed()});
+            toMake.append(
+                {_encode(combination), QString(productName + u' ' + names.join(QStringLiteral(" ، "))).trimmed()});
         }
         const QList<qint64> ids = drawIds(int(toMake.size()));
         QStringList keys;
