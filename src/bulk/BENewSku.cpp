@@ -189,10 +189,20 @@ QString BENewSku::_attrsSummary(const QString &attributes)
 
 QString BENewSku::_encode(const QList<QPair<qint64, qint64>> &pairs)
 {
-    QJsonArray array;
-    for (const auto &p : pairs)
-        array.append(QJsonObject{{QStringLiteral("a"), p.first}, {QStringLiteral("b"), p.second}});
-    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+    // Integers only: the compact JSON written directly, as QJsonDocument would write it.
+    if (pairs.isEmpty())
+        return QStringLiteral("[]");
+    QString text;
+    text.reserve(pairs.size() * 28 + 2);
+    text += u'[';
+    for (qsizetype i = 0; i < pairs.size(); ++i) {
+        if (i)
+            text += u',';
+        text += QLatin1String("{\"a\":") + QString::number(pairs[i].first) + QLatin1String(",\"b\":")
+                + QString::number(pairs[i].second) + u'}';
+    }
+    text += u']';
+    return text;
 }
 
 qint64 BENewSku::combinationCount(const QList<qint64> &attributeIds, const QHash<qint64, QList<qint64>> &chosen)
