@@ -216,7 +216,10 @@ void ActivityBulkEdit::_paintNameText(QPainter *p, const QRect &area, const QFon
     QString prefix = row.isSku ? QStringLiteral("↳ ") : QString();
     QFont prefixFont = base;
     prefixFont.setPixelSize(11);
-    const int prefixWidth = prefix.isEmpty() ? 0 : m_nameTexts->width(prefixFont, prefix);
+    // The variant mark is the same on every screen: laid out once for the program (its arrow
+    // comes from a fallback font, whose search is the dearest part of it).
+    static BENameTexts *const marks = new BENameTexts;
+    const int prefixWidth = prefix.isEmpty() ? 0 : marks->width(prefixFont, prefix);
     // Laid out once per name, width and line count: the column repaints often, the names stay.
     const QString cacheKey = row.name + u'\x1f' + QString::number(area.width() - prefixWidth) + u'\x1f'
                              + QString::number(maxLines) + u'\x1f' + QString::number(nameFont.pixelSize());
@@ -236,7 +239,7 @@ void ActivityBulkEdit::_paintNameText(QPainter *p, const QRect &area, const QFon
         QRect lineRect(area.left(), y, area.width(), nameLine);
         if (i == 0 && prefixWidth > 0) {
             p->setPen(MyColors::text_gray());
-            m_nameTexts->drawRight(p, lineRect, prefixFont, prefix);
+            marks->drawRight(p, lineRect, prefixFont, prefix);
         }
         p->setPen(row.isHeader ? MyColors::text_gray() : MyColors::text_black());
         m_nameTexts->drawRight(p, lineRect.adjusted(0, 0, -prefixWidth, 0), nameFont, lines[i]);

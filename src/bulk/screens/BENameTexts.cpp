@@ -11,9 +11,12 @@ namespace {
 // lays the visible ones out again.
 constexpr qsizetype kBENameTextsMax = 4096;
 
+// The column's fonts differ in size and weight only (QFont::key costs more than a look-up).
 QString beNameTextsKey(const QFont &font, const QString &text, int extra)
 {
-    return text + u'\x1f' + font.key() + u'\x1f' + QString::number(extra);
+    return text + u'\x1f' + font.family() + u'\x1f' + QString::number(font.pixelSize()) + u'\x1f'
+           + QString::number(font.pointSizeF()) + u'\x1f' + QString::number(font.weight()) + u'\x1f'
+           + QString::number(int(font.style())) + u'\x1f' + QString::number(extra);
 }
 
 } // namespace
