@@ -3,6 +3,7 @@
 #include "core/Login.h"
 #include "core/Test.h"
 #include "db/DB.h"
+#include "db/DbIdDraws.h"
 #include "product/Product.h"
 #include "product/SKU_Value.h"
 
@@ -188,10 +189,20 @@ QString BENewSku::_attrsSummary(const QString &attributes)
 
 QString BENewSku::_encode(const QList<QPair<qint64, qint64>> &pairs)
 {
-    QJsonArray array;
-    for (const auto &p : pairs)
-        array.append(QJsonObject{{QStringLiteral("a"), p.first}, {QStringLiteral("b"), p.second}});
-    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+    // Integers only: the compact JSON written directly, as QJsonDocument would write it.
+    if (pairs.isEmpty())
+        return QStringLiteral("[]");
+    QString text;
+    text.reserve(pairs.size() * 28 + 2);
+    text += u'[';
+    for (qsizetype i = 0; i < pairs.size(); ++i) {
+        if (i)
+            text += u',';
+        text += QLatin1String("{\"a\":") + QString::number(pairs[i].first) + QLatin1String(",\"b\":")
+                + QString::number(pairs[i].second) + u'}';
+    }
+    text += u']';
+    return text;
 }
 
 qint64 BENewSku::combinationCount(const QList<qint64> &attributeIds, const QHash<qint64, QList<qint64>> &chosen)
@@ -229,9 +240,9 @@ QList<QList<QPair<qint64, qint64>>> BENewSku::combinations(const QList<qint64> &
 }
 
 qint64 BENewSku::_insert(qint64 productId, const QString &attributes, const QString &name,
-                         const std::optional<QVariantMap> &copyFrom)
+                         const std::optional<QVariantMap> &copyFrom, qint64 drawnId)
 {
-    const qint64 skuId = DB::generateRandomNumber(kBENewSkuSku);
+    const qint64 skuId = drawnId > 0 ? drawnId : DB::generateRandomNumber(kBENewSkuSku);
     const QString user = Login::getLoginUserName();
     KeyValues values;
     values.append(KeyValue(QStringLiteral("sku_id"), skuId));
@@ -265,6 +276,16 @@ void BENewSku::_markAdvanced(qint64 productId)
     }
 }
 
+QList<qint64> BENewSku::drawIds(int count)
+{
+    // One look-up statement for all of them; a short batch (a random source that keeps
+    // repeating itself) leaves the rest to the single draw of each insert.
+    QList<qint64> ids = count > 0 ? DbIdDraws::draw(kBENewSkuSku, count) : QList<qint64>();
+    while (ids.size() < count)
+        ids.append(0);
+    return ids;
+}
+
 BENewSku::Made BENewSku::inOneUnit(const std::function<QStringList()> &work)
 {
     Made made;
@@ -288,15 +309,15 @@ BENewSku::Made BENewSku::_createFromAttrs(qint64 productId, const QString &produ
         QSet<QString> existing;
         for (const Sku &sku : _skusOf(productId))
             existing.insert(_normalizeAttrs(sku.attributes));
-        QStringList keys;
+        // What to make first, so that the ids are drawn together.
+        QList<QPair<QString, QString>> toMake; // attribute text, name
         // Each value's name read once, however many combinations carry it.
         QHash<qint64, QString> valueNames;
         for (const auto &combination : combinations(attributeIds, chosen)) {
             if (combination.isEmpty())
                 continue;
-            if (keys.size() >= kMaxNew)
+            if (toMake.size() >= kMaxNew)
                 break;
-            const QString text = _encode(combination);
             auto sorted = combination;
             std::stable_sort(sorted.begin(), sorted.end(),
                              [](const auto &x, const auto &y) { return x.first < y.first; });
@@ -313,9 +334,14 @@ BENewSku::Made BENewSku::_createFromAttrs(qint64 productId, const QString &produ
                 if (!it->isEmpty())
                     names << *it;
             }
-            const QString name = QString(productName + u' ' + names.join(QStringLiteral(" ، "))).trimmed();
-            keys << kBENewSkuSku + QString::number(_insert(productId, text, name));
+            toMake.append(
+                {_encode(combination), QString(productName + u' ' + names.join(QStringLiteral(" ، "))).trimmed()});
         }
+        const QList<qint64> ids = drawIds(int(toMake.size()));
+        QStringList keys;
+        for (qsizetype i = 0; i < toMake.size(); ++i)
+            keys << kBENewSkuSku
+                        + QString::number(_insert(productId, toMake[i].first, toMake[i].second, std::nullopt, ids[i]));
         _markAdvanced(productId);
         return keys;
     });
@@ -325,8 +351,9 @@ BENewSku::Made BENewSku::_createEmpty(qint64 productId, const QString &productNa
 {
     return inOneUnit([&] {
         QStringList keys;
-        for (int i = 0; i < std::min(count, kMaxNew); ++i)
-            keys << kBENewSkuSku + QString::number(_insert(productId, QString(), productName));
+        const QList<qint64> ids = drawIds(std::min(count, kMaxNew));
+        for (const qint64 id : ids)
+            keys << kBENewSkuSku + QString::number(_insert(productId, QString(), productName, std::nullopt, id));
         _markAdvanced(productId);
         return keys;
     });
@@ -342,10 +369,11 @@ BENewSku::Made BENewSku::_createCopy(qint64 productId, qint64 sourceSkuId, int c
     const QVariantMap row = source.first();
     return inOneUnit([&] {
         QStringList keys;
-        for (int i = 0; i < std::min(count, kMaxNew); ++i)
+        const QList<qint64> ids = drawIds(std::min(count, kMaxNew));
+        for (const qint64 id : ids)
             keys << kBENewSkuSku
                         + QString::number(_insert(productId, beNewSkuText(row.value(QStringLiteral("attributes"))),
-                                                  beNewSkuText(row.value(QStringLiteral("name"))), row));
+                                                  beNewSkuText(row.value(QStringLiteral("name"))), row, id));
         _markAdvanced(productId);
         return keys;
     });

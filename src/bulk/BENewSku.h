@@ -59,9 +59,10 @@ public:
     static Made _createCopy(qint64 productId, qint64 sourceSkuId, int count);
 
     // One variant's insert as the user's write; throws on a database error (the caller's unit
-    // of work rolls back). Returns the new sku_id.
+    // of work rolls back). Returns the new sku_id: drawnId when given (> 0, one of drawIds),
+    // else one drawn here.
     static qint64 _insert(qint64 productId, const QString &attributes, const QString &name,
-                          const std::optional<QVariantMap> &copyFrom = std::nullopt);
+                          const std::optional<QVariantMap> &copyFrom = std::nullopt, qint64 drawnId = 0);
     // Sets is_advanced_product unless the product already is; an error is logged and thrown.
     static void _markAdvanced(qint64 productId);
 
@@ -91,6 +92,8 @@ public:
                                                             const QHash<qint64, QList<qint64>> &chosen);
 
 private:
+    // count new sku ids, distinct and free, drawn together; 0 in the places a short batch left.
+    static QList<qint64> drawIds(int count);
     static Made inOneUnit(const std::function<QStringList()> &work);
 };
 

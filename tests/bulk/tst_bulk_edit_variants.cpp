@@ -143,6 +143,21 @@ private slots:
         QCOMPARE(QSet<QString>(made.keys.begin(), made.keys.end()).size(), 200);
     }
 
+    // The ids of one creation are drawn together: a draw that hits a stored variant or repeats
+    // an id of the same batch is drawn again, so every variant is made under an id of its own.
+    void idsDrawnTogetherAreFreeAndDistinct()
+    {
+        TestAccount account(nextUser());
+        putShirt();
+        put("sku", {{"sku_id", 1005}, {"product_id", 7}, {"name", "Shirt old"}});
+        QList<quint64> draws{5, 6, 6, 5, 7, 6, 8};
+        DB::setRandomSource([&draws]() -> quint64 { return draws.isEmpty() ? 4242 : draws.takeFirst(); });
+        const BENewSku::Made made = BENewSku::_createEmpty(7, "Shirt", 3);
+        DB::setRandomSource({});
+        QCOMPARE(made.keys, QStringList({"sku1006", "sku1007", "sku1008"}));
+        QCOMPARE(count("sku", "product_id = 7"), 4);
+    }
+
     void emptyAndCopies()
     {
         TestAccount account(nextUser());

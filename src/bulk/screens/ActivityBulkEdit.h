@@ -2,6 +2,7 @@
 
 #include "bulk/ActivityBulkEditState.h"
 #include "bulk/screens/BENameCell.h"
+#include "bulk/screens/BENameTexts.h"
 #include "ui/grid/GridPage.h"
 
 #include <QHash>
@@ -151,6 +152,7 @@ private:
     BEHeaderMarks *m_headerMarks = nullptr;
     BEHeaderMarks *m_cornerMarks = nullptr;
     QHash<QString, QStringList> m_nameLines; // the names' lines by name, width and count
+    std::unique_ptr<BENameTexts> m_nameTexts = std::make_unique<BENameTexts>(); // and drawn from their glyphs
 
     void setupSave();
     void _hover(const QPoint &posInPage);

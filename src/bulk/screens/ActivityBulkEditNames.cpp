@@ -5,6 +5,7 @@
 
 #include "bulk/screens/BEHeaderMarks.h"
 #include "bulk/screens/BENameCell.h"
+#include "bulk/screens/BENameTexts.h"
 #include "core/MyColors.h"
 #include "core/MyIcons.h"
 #include "core/grid/BEStyle.h"
@@ -215,7 +216,10 @@ void ActivityBulkEdit::_paintNameText(QPainter *p, const QRect &area, const QFon
     QString prefix = row.isSku ? QStringLiteral("↳ ") : QString();
     QFont prefixFont = base;
     prefixFont.setPixelSize(11);
-    const int prefixWidth = prefix.isEmpty() ? 0 : QFontMetrics(prefixFont).horizontalAdvance(prefix);
+    // The variant mark is the same on every screen: laid out once for the program (its arrow
+    // comes from a fallback font, whose search is the dearest part of it).
+    static BENameTexts *const marks = new BENameTexts;
+    const int prefixWidth = prefix.isEmpty() ? 0 : marks->width(prefixFont, prefix);
     // Laid out once per name, width and line count: the column repaints often, the names stay.
     const QString cacheKey = row.name + u'\x1f' + QString::number(area.width() - prefixWidth) + u'\x1f'
                              + QString::number(maxLines) + u'\x1f' + QString::number(nameFont.pixelSize());
@@ -234,21 +238,16 @@ void ActivityBulkEdit::_paintNameText(QPainter *p, const QRect &area, const QFon
     for (int i = 0; i < lines.size(); ++i) {
         QRect lineRect(area.left(), y, area.width(), nameLine);
         if (i == 0 && prefixWidth > 0) {
-            p->setFont(prefixFont);
             p->setPen(MyColors::text_gray());
-            p->drawText(lineRect, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, prefix);
+            marks->drawRight(p, lineRect, prefixFont, prefix);
         }
-        p->setFont(nameFont);
         p->setPen(row.isHeader ? MyColors::text_gray() : MyColors::text_black());
-        p->drawText(lineRect.adjusted(0, 0, -prefixWidth, 0), Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter,
-                    lines[i]);
+        m_nameTexts->drawRight(p, lineRect.adjusted(0, 0, -prefixWidth, 0), nameFont, lines[i]);
         y += nameLine;
     }
     if (!sub.isEmpty()) {
-        p->setFont(subFont);
         p->setPen(MyColors::text_gray());
-        p->drawText(QRect(area.left(), y, area.width(), subLine), Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter,
-                    QFontMetrics(subFont).elidedText(sub, Qt::ElideRight, area.width()));
+        m_nameTexts->drawRightElided(p, QRect(area.left(), y, area.width(), subLine), subFont, sub);
     }
     p->restore();
 }

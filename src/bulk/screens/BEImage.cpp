@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <cmath>
+
 namespace {
 
 QImage beImageCovering(const QImage &image, int side)
@@ -93,7 +95,31 @@ void BEImage::paint(QPainter *p, const QRect &box, const QString &rowKey, const 
     } else {
         const qreal icon = in.size / 3 * scale;
         const QRectF iconRect(box.center().x() - icon / 2 + 0.5, box.center().y() - icon / 2 + 0.5, icon, icon);
-        MyIcons::paint(in.icon, *p, iconRect, MyColors::text_always_white());
+        // Every row without a picture shows the same mark: drawn once into a pixmap, at the
+        // same fraction of a pixel, and copied from then on.
+        const QColor ink = MyColors::text_always_white();
+        const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
+        const QPointF origin(std::floor(iconRect.left()), std::floor(iconRect.top()));
+        const QRectF inside = iconRect.translated(-origin);
+        const QString iconKey = QString::number(int(in.icon)) + u'|' + QString::number(ink.rgba()) + u'|'
+                                + QString::number(inside.x()) + u'|' + QString::number(inside.y()) + u'|'
+                                + QString::number(inside.width()) + u'|' + QString::number(dpr);
+        auto mark = m_icons.constFind(iconKey);
+        if (mark == m_icons.constEnd()) {
+            if (m_icons.size() >= 64)
+                m_icons.clear();
+            const QSize side(int(std::ceil(inside.right())) + 1, int(std::ceil(inside.bottom())) + 1);
+            QPixmap drawn(side * dpr);
+            drawn.setDevicePixelRatio(dpr);
+            drawn.fill(Qt::transparent);
+            {
+                QPainter ip(&drawn);
+                ip.setRenderHint(QPainter::Antialiasing);
+                MyIcons::paint(in.icon, ip, inside, ink);
+            }
+            mark = m_icons.insert(iconKey, drawn);
+        }
+        p->drawPixmap(origin, *mark);
         if (in.showAddText) {
             QFont f = AppFonts::font(12 * scale, true);
             p->setFont(f);
@@ -175,4 +201,5 @@ void BEImage::clearCache()
 {
     m_cache.clear();
     m_failed.clear();
+    m_icons.clear();
 }

@@ -72,5 +72,6 @@ private:
     QCache<QString, QPixmap> m_cache; // cost in KiB
     QSet<QString> m_pending;
     QSet<QString> m_failed;
+    QHash<QString, QPixmap> m_icons; // the placeholder drawn once per kind, colour, size and offset
     QThreadPool m_pool;
 };
