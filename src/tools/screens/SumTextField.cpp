@@ -25,6 +25,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStaticText>
+#include <QStyleOptionSlider>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTextBlock>
@@ -37,6 +38,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -133,6 +136,52 @@ public:
             y += document()->documentMargin();
         r.setHeight(y);
         return r;
+    }
+};
+
+// The input's box: a rounded white panel with a thin frame, thicker in the attention colour while
+// the input has the focus, painted by hand around the text area. A style sheet would paint the
+// text area's ground through the style-sheet painter, and the frame with it, on every keystroke;
+// here the text area fills its own ground and a key redraws only the lines it changed.
+class SumInputEdit : public QPlainTextEdit
+{
+public:
+    // The frame's pixel and the padding inside it.
+    static constexpr int kInset = 7;
+
+    SumInputEdit()
+    {
+        setFrameShape(QFrame::NoFrame);
+        setViewportMargins(kInset, kInset, kInset, kInset);
+        QPalette pal = palette();
+        pal.setColor(QPalette::Base, MyColors::bg_white());
+        pal.setColor(QPalette::Text, MyColors::text_black());
+        setPalette(pal);
+        viewport()->setAutoFillBackground(true);
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Paint: {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            const bool focused = hasFocus();
+            const qreal pen = focused ? 2 : 1;
+            p.setPen(QPen(focused ? MyColors::color_attention() : MyColors::bg_gray(), pen));
+            p.setBrush(MyColors::bg_white());
+            p.drawRoundedRect(QRectF(rect()).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2), 8, 8);
+            return true;
+        }
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+            update();
+            break;
+        default:
+            break;
+        }
+        return QPlainTextEdit::event(event);
     }
 };
 
@@ -542,6 +591,40 @@ private:
     mutable QHash<QString, QStaticText> m_cache;
 };
 
+// The tape's scroll bar. A row more or less in a long tape changes the bar's range but seldom the
+// handle by a pixel; the stock bar draws itself again on every change of its range, which typing
+// at the end of a long text did on each key. It is drawn again only when it would look different.
+class SumTapeScrollBar : public QScrollBar
+{
+public:
+    SumTapeScrollBar() : QScrollBar(Qt::Vertical) { }
+
+protected:
+    void sliderChange(SliderChange change) override
+    {
+        if (change == SliderRangeChange && m_shown && *m_shown == look())
+            return;
+        QScrollBar::sliderChange(change);
+    }
+    void paintEvent(QPaintEvent *event) override
+    {
+        m_shown = look();
+        QScrollBar::paintEvent(event);
+    }
+
+private:
+    // What the bar shows: where its handle stands and whether there is anything to scroll.
+    std::pair<QRect, bool> look() const
+    {
+        QStyleOptionSlider opt;
+        initStyleOption(&opt);
+        return {style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, this),
+                minimum() < maximum()};
+    }
+
+    std::optional<std::pair<QRect, bool>> m_shown;
+};
+
 // The tape's list. Rows coming or going below the rows in sight change only the scroll bar:
 // the stock view lays out and draws every row in sight again when the count changes, which
 // typing a new number at the end of a long text did on every key.
@@ -578,6 +661,7 @@ public:
         l->setContentsMargins(0, 6, 0, 0);
         l->setSpacing(4);
         view = new SumTapeTable;
+        view->setVerticalScrollBar(new SumTapeScrollBar);
         view->setObjectName(QStringLiteral("sumTapeList"));
         model = new SumTapeModel(field, view);
         view->setModel(model);
@@ -669,7 +753,7 @@ SumTextField::SumTextField(Config config, QWidget *parent) : QWidget(parent), m_
     m_ctrl = m_cfg.controller;
 
     // The input.
-    m_input = new QPlainTextEdit;
+    m_input = new SumInputEdit;
     {
         auto *doc = new QTextDocument(m_input);
         doc->setDocumentLayout(new SumInputLayout(doc));
@@ -681,10 +765,6 @@ SumTextField::SumTextField(Config config, QWidget *parent) : QWidget(parent), m_
     m_input->setTabChangesFocus(true);
     m_input->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_input->installEventFilter(this);
-    m_input->setStyleSheet(QStringLiteral("QPlainTextEdit{background:%1;color:%2;border:1px solid %3;border-radius:8px;"
-                                          "padding:6px;}QPlainTextEdit:focus{border:2px solid %4;}")
-                               .arg(MyColors::css(MyColors::bg_white()), MyColors::css(MyColors::text_black()),
-                                    MyColors::css(MyColors::bg_gray()), MyColors::css(MyColors::color_attention())));
     m_hint = new QLabel(t.hint, m_input->viewport());
     m_hint->setObjectName(QStringLiteral("sumInputHint"));
     m_hint->setLayoutDirection(Qt::RightToLeft);
