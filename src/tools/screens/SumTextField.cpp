@@ -217,10 +217,71 @@ protected:
     }
 };
 
+// One piece of text on one line, laid out again only when its text, font or direction changes.
+class SumTextPiece
+{
+public:
+    // True when anything changed.
+    bool set(const QString &text, const QFont &font, Qt::LayoutDirection direction)
+    {
+        if (m_ready && text == m_text && font == m_font && direction == m_direction)
+            return false;
+        m_ready = true;
+        m_text = text;
+        m_font = font;
+        m_direction = direction;
+        m_layout.clearLayout();
+        m_layout.setText(text);
+        m_layout.setFont(font);
+        QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
+        option.setTextDirection(direction);
+        option.setWrapMode(QTextOption::NoWrap);
+        m_layout.setTextOption(option);
+        m_layout.setCacheEnabled(true);
+        m_layout.beginLayout();
+        QTextLine line = m_layout.createLine();
+        if (line.isValid()) {
+            line.setLineWidth(1e6);
+            line.setPosition(QPointF(0, 0));
+            // Blanks at either end count: the pieces stand side by side.
+            m_advance = text.isEmpty() ? 0 : line.horizontalAdvance();
+            m_ascent = line.ascent();
+            m_descent = line.descent();
+            m_left = line.naturalTextRect().left();
+        }
+        m_layout.endLayout();
+        return true;
+    }
+    const QString &text() const { return m_text; }
+    qreal advance() const { return m_advance; }
+    qreal ascent() const { return m_ascent; }
+    qreal descent() const { return m_descent; }
+    // Drawn from `left`, its baseline at `baseline`.
+    void draw(QPainter *p, qreal left, qreal baseline) const
+    {
+        if (!m_text.isEmpty())
+            m_layout.draw(p, QPointF(left - m_left, baseline - m_ascent));
+    }
+
+private:
+    bool m_ready = false;
+    QString m_text;
+    QFont m_font;
+    Qt::LayoutDirection m_direction = Qt::LeftToRight;
+    QTextLayout m_layout;
+    qreal m_advance = 0;
+    qreal m_ascent = 0;
+    qreal m_descent = 0;
+    qreal m_left = 0;
+};
+
 // A chip: an icon and a small label in the chip's colour on a rounded, lightly tinted ground.
-// It draws its text itself from a layout made once per text: the chips change on every key,
-// and a label would measure its text again for every layout that asks, and lay the window out
-// again around it even when its size stays the same.
+// It draws its text itself: the chips change on every key, and a label would measure its text
+// again for every layout that asks, and lay the window out again around it even when its size
+// stays the same. Its text is kept in three pieces, the words before the figure, the figure
+// (between the isolates that keep it left to right) and the words after it, each laid out only
+// when it changes: while typing only the figure does, and figures need none of the shaping the
+// Persian words take.
 class SumTextField::_Chip : public QWidget
 {
 public:
@@ -242,16 +303,19 @@ public:
         m_color = color.value_or(MyColors::text_gray());
         // The label reads on the tinted ground it is painted on.
         const QColor under = m_ground();
-        const double a = 0.10;
-        const QColor tinted = QColor::fromRgbF(under.redF() * (1 - a) + m_color.redF() * a,
-                                               under.greenF() * (1 - a) + m_color.greenF() * a,
-                                               under.blueF() * (1 - a) + m_color.blueF() * a);
-        const QColor ink = MyColors::legibleOn(m_color, tinted);
+        QColor ink = m_ink;
+        if (m_color != was || under != m_under || !m_ink.isValid()) {
+            m_under = under;
+            const double a = 0.10;
+            const QColor tinted = QColor::fromRgbF(under.redF() * (1 - a) + m_color.redF() * a,
+                                                   under.greenF() * (1 - a) + m_color.greenF() * a,
+                                                   under.blueF() * (1 - a) + m_color.blueF() * a);
+            ink = MyColors::legibleOn(m_color, tinted);
+        }
         bool changed = m_color != was;
         if (icon != m_iconKind || ink != m_ink) {
             m_iconKind = icon;
             m_icon = icon ? MyIcons::icon(*icon, ink).pixmap(kIcon, kIcon) : QPixmap();
-            layOut();
             changed = true;
         }
         if (ink != m_ink) {
@@ -260,12 +324,13 @@ public:
         }
         if (text != m_text) {
             m_text = text;
-            layOut();
             changed = true;
         }
         // Only what changed is drawn again: while typing, mostly the figure.
-        if (changed)
+        if (changed) {
+            layOut();
             update();
+        }
     }
     QString text() const { return m_text; }
     QSize sizeHint() const override { return m_size; }
@@ -274,34 +339,48 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        QPainter p(this);
-        // The ground is drawn once for each size and colour and kept: the chips are painted on
-        // every key, and a rounded, antialiased shape costs more than the text on it.
+        // From the start of the chip (its right in a right-to-left window): the icon, then the
+        // words before the figure, the figure and the words after it. All but the figure is
+        // drawn once for each size, colour and words and kept as a picture: the chips are
+        // painted on every key, and a rounded, antialiased ground and shaped Persian words cost
+        // more than the figure on them.
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const int start = rtl ? width() - kMarginX : kMarginX;
+        const int x = m_iconKind ? (rtl ? start - kIcon - kGap : start + kIcon + kGap) : start;
+        const qreal ascent = qMax(qMax(m_pieces[0].ascent(), m_pieces[1].ascent()), m_pieces[2].ascent());
+        const qreal descent = qMax(qMax(m_pieces[0].descent(), m_pieces[1].descent()), m_pieces[2].descent());
+        const qreal baseline = (height() - (ascent + descent)) / 2.0 + ascent;
+        qreal left[3];
+        qreal at = x;
+        for (int i = 0; i < 3; ++i) {
+            left[i] = rtl ? at - m_pieces[i].advance() : at;
+            at = rtl ? left[i] : left[i] + m_pieces[i].advance();
+        }
         const qreal dpr = devicePixelRatioF();
-        if (m_groundFor != std::tuple(size(), m_color, dpr)) {
-            m_groundFor = std::tuple(size(), m_color, dpr);
-            m_groundImage = QPixmap(size() * dpr);
-            m_groundImage.setDevicePixelRatio(dpr);
-            m_groundImage.fill(Qt::transparent);
-            QPainter g(&m_groundImage);
+        const FaceKey key{size(),  m_color, m_ink, dpr,     m_iconKind, m_pieces[0].text(), m_pieces[2].text(),
+                          left[0], left[2], rtl,   baseline};
+        if (!(key == m_faceKey)) {
+            m_faceKey = key;
+            m_face = QPixmap(size() * dpr);
+            m_face.setDevicePixelRatio(dpr);
+            m_face.fill(Qt::transparent);
+            QPainter g(&m_face);
             g.setRenderHint(QPainter::Antialiasing);
             g.setPen(QPen(MyColors::withAlpha(m_color, 0.35), 1));
             g.setBrush(MyColors::withAlpha(m_color, 0.10));
             g.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+            if (m_iconKind)
+                g.drawPixmap(rtl ? start - kIcon : start, (height() - kIcon) / 2, m_icon);
+            g.setRenderHint(QPainter::Antialiasing, false);
+            g.setPen(m_ink);
+            g.setFont(font());
+            m_pieces[0].draw(&g, left[0], baseline);
+            m_pieces[2].draw(&g, left[2], baseline);
         }
-        p.drawPixmap(0, 0, m_groundImage);
-        // From the start of the chip (its right in a right-to-left window): the icon, then the text.
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        int x = rtl ? width() - kMarginX : kMarginX;
-        if (m_iconKind) {
-            const int ix = rtl ? x - kIcon : x;
-            p.drawPixmap(ix, (height() - kIcon) / 2, m_icon);
-            x = rtl ? ix - kGap : ix + kIcon + kGap;
-        }
+        QPainter p(this);
+        p.drawPixmap(0, 0, m_face);
         p.setPen(m_ink);
-        const qreal w = m_layout.maximumWidth();
-        const qreal tx = rtl ? x - w : x;
-        m_layout.draw(&p, QPointF(tx, (height() - m_layout.boundingRect().height()) / 2.0));
+        m_pieces[1].draw(&p, left[1], baseline);
     }
     void changeEvent(QEvent *event) override
     {
@@ -316,27 +395,26 @@ private:
     static constexpr int kMarginX = 8;
     static constexpr int kMarginY = 3;
 
-    // The text laid out on one line, in the chip's direction; the size asked of the layouts
-    // follows it, and they hear of it only when it changes.
+    // The pieces laid out, each on its own line; the size asked of the layouts follows them, and
+    // they hear of it only when it changes.
     void layOut()
     {
-        m_layout.clearLayout();
-        m_layout.setText(m_text);
-        m_layout.setFont(font());
-        QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
-        option.setTextDirection(layoutDirection());
-        option.setWrapMode(QTextOption::NoWrap);
-        m_layout.setTextOption(option);
-        m_layout.setCacheEnabled(true);
-        m_layout.beginLayout();
-        QTextLine line = m_layout.createLine();
-        if (line.isValid()) {
-            line.setLineWidth(1e6);
-            line.setLineWidth(line.naturalTextWidth());
-            line.setPosition(QPointF(0, 0));
+        const qsizetype open = m_text.indexOf(QChar(0x2066));
+        const qsizetype close = open < 0 ? -1 : m_text.indexOf(QChar(0x2069), open);
+        const Qt::LayoutDirection dir = layoutDirection();
+        if (close < 0) {
+            m_pieces[0].set(m_text, font(), dir);
+            m_pieces[1].set(QString(), font(), Qt::LeftToRight);
+            m_pieces[2].set(QString(), font(), dir);
+        } else {
+            m_pieces[0].set(m_text.left(open), font(), dir);
+            m_pieces[1].set(m_text.mid(open + 1, close - open - 1), font(), Qt::LeftToRight);
+            m_pieces[2].set(m_text.mid(close + 1), font(), dir);
         }
-        m_layout.endLayout();
-        const int textWidth = qCeil(m_text.isEmpty() ? 0 : m_layout.maximumWidth());
+        qreal width = 0;
+        for (const SumTextPiece &piece : m_pieces)
+            width += piece.advance();
+        const int textWidth = qCeil(width);
         // As tall as a label of the font: measured once for each font.
         if (m_heightFont != font()) {
             m_heightFont = font();
@@ -357,76 +435,32 @@ private:
     QString m_text;
     QFont m_heightFont;
     int m_textHeight = 0;
-    QTextLayout m_layout;
-    QPixmap m_groundImage;
-    std::tuple<QSize, QColor, qreal> m_groundFor;
+    SumTextPiece m_pieces[3];
+    // What the kept picture of the chip shows.
+    struct FaceKey
+    {
+        QSize size;
+        QColor color;
+        QColor ink;
+        qreal dpr = 0;
+        std::optional<MyIcons::Kind> icon;
+        QString before;
+        QString after;
+        qreal beforeAt = 0;
+        qreal afterAt = 0;
+        bool rtl = false;
+        qreal baseline = 0;
+        bool operator==(const FaceKey &) const = default;
+    };
+    QPixmap m_face;
+    FaceKey m_faceKey;
     QSize m_size;
     QPixmap m_icon;
     QColor m_color;
+    QColor m_under;
     QColor m_ink;
     std::optional<MyIcons::Kind> m_iconKind;
     std::function<QColor()> m_ground;
-};
-
-// Holds the sum's label and keeps the layouts above it out of its changes: its figures are of
-// equal width, so a sum written anew with as many characters asks for the size it had, and the
-// window is not laid out again around it. The label is measured again only when its length,
-// font or width changes.
-class SumFigureHolder : public QWidget
-{
-public:
-    explicit SumFigureHolder(QLabel *label) : m_label(label)
-    {
-        label->setParent(this);
-        setSizePolicy(label->sizePolicy());
-        refresh(true);
-    }
-    QSize sizeHint() const override { return m_hint; }
-    QSize minimumSizeHint() const override { return m_minimum; }
-    bool hasHeightForWidth() const override { return m_label->hasHeightForWidth(); }
-    int heightForWidth(int width) const override
-    {
-        if (width != m_hfwWidth) {
-            m_hfwWidth = width;
-            m_hfw = m_label->heightForWidth(width);
-        }
-        return m_hfw;
-    }
-
-protected:
-    bool event(QEvent *event) override
-    {
-        if (event->type() == QEvent::LayoutRequest) {
-            refresh(false);
-            return true;
-        }
-        return QWidget::event(event);
-    }
-    void resizeEvent(QResizeEvent *) override { m_label->setGeometry(rect()); }
-
-private:
-    void refresh(bool always)
-    {
-        const qsizetype length = m_label->text().size();
-        const QFont font = m_label->font();
-        if (always || length != m_length || font != m_font) {
-            m_length = length;
-            m_font = font;
-            m_hint = m_label->sizeHint();
-            m_minimum = m_label->minimumSizeHint();
-            m_hfwWidth = -1;
-            updateGeometry();
-        }
-        m_label->setGeometry(rect());
-    }
-
-    QLabel *m_label;
-    qsizetype m_length = -1;
-    QFont m_font;
-    QSize m_hint;
-    QSize m_minimum;
-    mutable int m_hfwWidth = -1;
-    mutable int m_hfw = -1;
 };
 
 // The tape's rows, made as the list asks for them.
@@ -456,9 +490,13 @@ public:
         const int oldCount = int(m_entries.size());
         const int newCount = int(entries.size());
         const int common = qMin(oldCount, newCount);
+        // From the start, an entry with the token of the one shown is the same entry: a value
+        // follows from its token and the total before it, and the totals before it are the same
+        // while every entry before it is (the options stay for the life of the field). Only the
+        // tokens are compared, not the exact values.
         int first = 0;
         if (!digitsChanged)
-            while (first < common && m_entries.at(first) == entries.at(first))
+            while (first < common && m_entries.at(first).raw == entries.at(first).raw)
                 ++first;
         int last = common - 1;
         if (!digitsChanged)
@@ -838,12 +876,9 @@ SumTextField::SumTextField(Config config, QWidget *parent) : QWidget(parent), m_
     head->addStretch(1);
     head->addWidget(m_copyBtn);
     cl->addLayout(head);
-    m_sumLabel = new QLabel;
+    m_sumLabel = new SumFigureLabel;
     m_sumLabel->setObjectName(QStringLiteral("sumValue"));
     m_sumLabel->setLayoutDirection(Qt::LeftToRight);
-    m_sumLabel->setAlignment(Qt::AlignCenter);
-    m_sumLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_sumLabel->setWordWrap(true);
     {
         QFont f = sumFieldMonospace(30, true);
         m_sumLabel->setFont(f);
@@ -851,7 +886,7 @@ SumTextField::SumTextField(Config config, QWidget *parent) : QWidget(parent), m_
         pal.setColor(QPalette::WindowText, MyColors::text_black());
         m_sumLabel->setPalette(pal);
     }
-    cl->addWidget(new SumFigureHolder(m_sumLabel));
+    cl->addWidget(m_sumLabel);
     m_chipsBox = new QWidget;
     m_chipsBox->setObjectName(QStringLiteral("sumChips"));
     m_chips = new FlowLayout(m_chipsBox, 6, 6);
@@ -915,12 +950,17 @@ SumTextField::SumTextField(Config config, QWidget *parent) : QWidget(parent), m_
     connect(m_input, &QPlainTextEdit::textChanged, this, [this] {
         if (m_syncing || !m_ctrl)
             return;
-        m_ctrl->setText(m_input->toPlainText());
+        m_fromInput = true;
+        m_pushedText = m_input->toPlainText();
+        m_ctrl->setText(m_pushedText);
+        m_fromInput = false;
+        m_pushedText.clear();
     });
     connect(m_input, &QPlainTextEdit::blockCountChanged, this, [this] { fitInputHeight(); });
     if (m_ctrl)
         connect(m_ctrl, &TextController::textChanged, this, [this](const QString &now) {
-            if (now != m_input->toPlainText())
+            // The input's own edits come back here holding what it shows already.
+            if (!(m_fromInput && now == m_pushedText) && now != m_input->toPlainText())
                 showTextInInput(now);
             _onTextChanged();
         });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/SumOptions.h"
+#include "tools/screens/SumFigureLabel.h"
 #include "tools/SumResult.h"
 
 #include <QFrame>
@@ -127,7 +128,7 @@ public:
     QToolButton *copyResultButton() const { return m_copyBtn; }
     QToolButton *copyTableButton() const { return m_copyTableBtn; }
     QPushButton *tapeButton() const { return m_tapeBtn; }
-    QLabel *sumLabel() const { return m_sumLabel; }
+    SumFigureLabel *sumLabel() const { return m_sumLabel; }
     // The result card, with the tape inside it.
     QFrame *card() const { return m_card; }
     QTableView *tape() const { return m_tapeView; }
@@ -198,6 +199,9 @@ private:
     int m_generation = 0;
     bool m_sideBySide = false;
     bool m_syncing = false;
+    // The controller is being given the input's own text.
+    bool m_fromInput = false;
+    QString m_pushedText;
     int m_spinFrame = 0;
     QTimer *m_spin = nullptr;
 
@@ -213,7 +217,7 @@ private:
     QFrame *m_card = nullptr;
     QLabel *m_sumTitle = nullptr;
     QToolButton *m_copyBtn = nullptr;
-    QLabel *m_sumLabel = nullptr;
+    SumFigureLabel *m_sumLabel = nullptr;
     QWidget *m_chipsBox = nullptr;
     FlowLayout *m_chips = nullptr;
     QPushButton *m_tapeBtn = nullptr;

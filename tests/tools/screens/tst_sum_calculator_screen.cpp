@@ -420,11 +420,73 @@ private slots:
         settle(QStringLiteral("5\n1250000000.75"));
         QVERIFY(average->width() > narrow);
         QCOMPARE(average->size(), average->sizeHint());
-        QLabel *sum = f->sumLabel();
+        SumFigureLabel *sum = f->sumLabel();
         QVERIFY(sum->width() >= sum->fontMetrics().horizontalAdvance(sum->text()));
         QVERIFY(sum->height() >= sum->sizeHint().height());
         settle(QStringLiteral("5\n7"));
         QCOMPARE(average->width(), narrow);
+    }
+
+    // The sum can be selected with the mouse and the keys and copied as shown; a figure wider
+    // than the card goes on over further lines instead of being cut.
+    void theSumIsSelectableAndWraps()
+    {
+        ActivitySumCalculator *page = open();
+        SumTextField *f = page->field();
+        SumFigureLabel *sum = f->sumLabel();
+        page->controller()->setText(QStringLiteral("1250000.5\n2500"));
+        clock->advance(220);
+        drive::settle(3);
+        QCOMPARE(sum->text(), QStringLiteral("1,252,500.5"));
+        QCOMPARE(sum->selectedText(), QString());
+        const int textLeft = (sum->width() - sum->sizeHint().width()) / 2;
+        const QPoint start(textLeft, sum->height() / 2);
+        const auto drag = [sum](const QPoint &from, const QPoint &to) {
+            QMouseEvent press(QEvent::MouseButtonPress, from, sum->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(sum, &press);
+            QMouseEvent move(QEvent::MouseMove, to, sum->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(sum, &move);
+            QMouseEvent release(QEvent::MouseButtonRelease, to, sum->mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
+                                Qt::NoModifier);
+            QApplication::sendEvent(sum, &release);
+        };
+        // Part of it, from its start.
+        drag(start, QPoint(sum->width() / 2, sum->height() / 2));
+        const QString part = sum->selectedText();
+        QVERIFY(!part.isEmpty());
+        QVERIFY(part.size() < sum->text().size());
+        QVERIFY(sum->text().startsWith(part));
+        sum->setFocus();
+        QTest::keyClick(sum, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), part);
+        // Shift and an arrow take one more character; a double click takes it all.
+        QTest::keyClick(sum, Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(sum->selectedText(), sum->text().left(part.size() + 1));
+        QTest::mouseDClick(sum, Qt::LeftButton, Qt::NoModifier, start);
+        QCOMPARE(sum->selectedText(), sum->text());
+        // A new sum drops the selection.
+        page->controller()->setText(QStringLiteral("5"));
+        clock->advance(220);
+        QCOMPARE(sum->selectedText(), QString());
+
+        // Ninety digits do not fit in a line of the card.
+        page->controller()->setText(QString(90, u'9'));
+        clock->advance(220);
+        drive::settle(3);
+        QVERIFY(sum->sizeHint().width() > sum->width());
+        const int line = QFontMetrics(sum->font()).height();
+        // The layouts up to the scrolling page hear of the new height one after the other.
+        QTRY_VERIFY(sum->height() >= 2 * line);
+        QTRY_COMPARE(sum->height(), sum->heightForWidth(sum->width()));
+        // Every character can still be reached: from the start of the first line to the end of
+        // the last.
+        drag(QPoint(0, 1), QPoint(sum->width() - 1, sum->height() - 1));
+        QCOMPARE(sum->selectedText(), sum->text());
+        // Back to a short sum: one line again.
+        page->controller()->setText(QStringLiteral("5"));
+        clock->advance(220);
+        QTRY_VERIFY(sum->height() < 2 * line);
     }
 
     void pasteAppendsAndClearEmpties()

@@ -1,0 +1,264 @@
+#include "tools/screens/SumFigureLabel.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTextLine>
+#include <QTextOption>
+
+#include <QtMath>
+
+#include <cmath>
+
+SumFigureLabel::SumFigureLabel(QWidget *parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::IBeamCursor);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    m_layout.setCacheEnabled(true);
+    measure();
+}
+
+void SumFigureLabel::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    m_anchor = m_cursor = 0;
+    measure();
+    update();
+}
+
+QString SumFigureLabel::selectedText() const
+{
+    const int from = qMin(m_anchor, m_cursor);
+    return m_text.mid(from, qAbs(m_cursor - m_anchor));
+}
+
+void SumFigureLabel::selectAll() { setSelection(0, int(m_text.size())); }
+
+int SumFigureLabel::layOut(QTextLayout &layout, qreal width) const
+{
+    layout.clearLayout();
+    layout.setText(m_text);
+    layout.setFont(font());
+    QTextOption option(Qt::AlignHCenter);
+    option.setTextDirection(Qt::LeftToRight);
+    option.setWrapMode(QTextOption::WrapAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal y = 0;
+    int lines = 0;
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+        ++lines;
+    }
+    layout.endLayout();
+    return qMax(lines, 1);
+}
+
+void SumFigureLabel::relayout()
+{
+    m_laidWidth = width();
+    m_lines = m_laidWidth > 0 ? layOut(m_layout, m_laidWidth) : 1;
+}
+
+// Lays the figure out at the widget's width and tells the layouts around it only of a new size.
+void SumFigureLabel::measure()
+{
+    const QFontMetricsF fm(font());
+    const int oldLines = m_lines;
+    relayout();
+    if (m_laidWidth > 0 && m_layout.lineCount() > 0)
+        m_lineHeight = m_layout.lineAt(0).height();
+    else
+        m_lineHeight = fm.height();
+    // One line holds the figure of most sums: its width is that line's; a longer one is measured.
+    if (m_laidWidth > 0 && m_lines == 1)
+        m_naturalWidth = m_text.isEmpty() ? 0 : m_layout.lineAt(0).naturalTextWidth();
+    else
+        m_naturalWidth = fm.horizontalAdvance(m_text);
+    const QSize hint(qCeil(m_naturalWidth), qCeil(m_lineHeight));
+    const QSize minimum(qMin(hint.width(), qCeil(fm.maxWidth())), qCeil(m_lineHeight));
+    if (hint != m_hint || minimum != m_minimum || m_lines != oldLines) {
+        m_hint = hint;
+        m_minimum = minimum;
+        m_hfwWidth = -1;
+        updateGeometry();
+    }
+}
+
+QSize SumFigureLabel::sizeHint() const { return m_hint; }
+
+QSize SumFigureLabel::minimumSizeHint() const { return m_minimum; }
+
+int SumFigureLabel::heightForWidth(int width) const
+{
+    if (width == m_hfwWidth)
+        return m_hfw;
+    int lines = 1;
+    if (width == m_laidWidth)
+        lines = m_lines;
+    else if (m_naturalWidth > width) {
+        QTextLayout probe;
+        lines = layOut(probe, qMax(width, 1));
+    }
+    m_hfwWidth = width;
+    m_hfw = qCeil(lines * m_lineHeight);
+    return m_hfw;
+}
+
+QPointF SumFigureLabel::lineOrigin() const { return QPointF(0, (height() - m_lines * m_lineHeight) / 2.0); }
+
+void SumFigureLabel::paintEvent(QPaintEvent *)
+{
+    if (m_text.isEmpty())
+        return;
+    if (width() != m_laidWidth)
+        relayout();
+    QPainter p(this);
+    p.setPen(palette().color(foregroundRole()));
+    QList<QTextLayout::FormatRange> selections;
+    if (m_anchor != m_cursor) {
+        QTextLayout::FormatRange range;
+        range.start = qMin(m_anchor, m_cursor);
+        range.length = qAbs(m_cursor - m_anchor);
+        range.format.setBackground(palette().brush(QPalette::Highlight));
+        range.format.setForeground(palette().brush(QPalette::HighlightedText));
+        selections << range;
+    }
+    m_layout.draw(&p, lineOrigin(), selections);
+}
+
+void SumFigureLabel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (width() != m_laidWidth)
+        relayout();
+}
+
+void SumFigureLabel::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange) {
+        m_hint = QSize();
+        measure();
+    }
+    QWidget::changeEvent(event);
+}
+
+int SumFigureLabel::positionAt(const QPoint &point) const
+{
+    if (m_layout.lineCount() == 0)
+        return 0;
+    const QPointF origin = lineOrigin();
+    const int row = qBound(0, int(std::floor((point.y() - origin.y()) / m_lineHeight)), m_layout.lineCount() - 1);
+    return m_layout.lineAt(row).xToCursor(point.x() - origin.x());
+}
+
+void SumFigureLabel::setSelection(int anchor, int cursor)
+{
+    const int n = int(m_text.size());
+    anchor = qBound(0, anchor, n);
+    cursor = qBound(0, cursor, n);
+    if (anchor == m_anchor && cursor == m_cursor)
+        return;
+    m_anchor = anchor;
+    m_cursor = cursor;
+    update();
+}
+
+void SumFigureLabel::copySelection() const
+{
+    const QString selected = selectedText();
+    if (!selected.isEmpty())
+        QGuiApplication::clipboard()->setText(selected);
+}
+
+void SumFigureLabel::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    const int at = positionAt(event->position().toPoint());
+    setSelection(event->modifiers() & Qt::ShiftModifier ? m_anchor : at, at);
+}
+
+void SumFigureLabel::mouseMoveEvent(QMouseEvent *event)
+{
+    if (event->buttons() & Qt::LeftButton) {
+        setSelection(m_anchor, positionAt(event->position().toPoint()));
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        if (clipboard->supportsSelection() && m_anchor != m_cursor)
+            clipboard->setText(selectedText(), QClipboard::Selection);
+    }
+}
+
+void SumFigureLabel::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        selectAll();
+}
+
+void SumFigureLabel::keyPressEvent(QKeyEvent *event)
+{
+    const int n = int(m_text.size());
+    if (event == QKeySequence::Copy)
+        copySelection();
+    else if (event == QKeySequence::SelectAll)
+        selectAll();
+    else if (event == QKeySequence::SelectPreviousChar)
+        setSelection(m_anchor, m_cursor - 1);
+    else if (event == QKeySequence::SelectNextChar)
+        setSelection(m_anchor, m_cursor + 1);
+    else if (event == QKeySequence::SelectStartOfLine || event == QKeySequence::SelectStartOfDocument)
+        setSelection(m_anchor, 0);
+    else if (event == QKeySequence::SelectEndOfLine || event == QKeySequence::SelectEndOfDocument)
+        setSelection(m_anchor, n);
+    else if (event == QKeySequence::MoveToPreviousChar)
+        setSelection(m_cursor - 1, m_cursor - 1);
+    else if (event == QKeySequence::MoveToNextChar)
+        setSelection(m_cursor + 1, m_cursor + 1);
+    else if (event == QKeySequence::MoveToStartOfLine || event == QKeySequence::MoveToStartOfDocument)
+        setSelection(0, 0);
+    else if (event == QKeySequence::MoveToEndOfLine || event == QKeySequence::MoveToEndOfDocument)
+        setSelection(n, n);
+    else {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void SumFigureLabel::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The two commands of a selectable label's own menu, in Qt's words.
+    QMenu menu(this);
+    QAction *copy =
+        menu.addAction(QCoreApplication::translate("QWidgetTextControl", "&Copy"), [this] { copySelection(); });
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setEnabled(m_anchor != m_cursor);
+    QAction *all =
+        menu.addAction(QCoreApplication::translate("QWidgetTextControl", "Select All"), [this] { selectAll(); });
+    all->setShortcut(QKeySequence::SelectAll);
+    all->setEnabled(!m_text.isEmpty());
+    menu.exec(event->globalPos());
+}
+
+void SumFigureLabel::focusOutEvent(QFocusEvent *event)
+{
+    // As a selectable label: the selection goes when the focus moves on, not for a menu.
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
+        setSelection(m_cursor, m_cursor);
+    QWidget::focusOutEvent(event);
+}
