@@ -16,12 +16,15 @@
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QFutureWatcher>
+#include <QGlyphRun>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRawFont>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStaticText>
@@ -218,6 +221,8 @@ protected:
 };
 
 // One piece of text on one line, laid out again only when its text, font or direction changes.
+// A figure (digits, group and decimal marks, signs) is set from glyphs looked up once for each
+// character of the font: figures need no shaping, and the chips' figures change on every key.
 class SumTextPiece
 {
 public:
@@ -228,8 +233,15 @@ public:
             return false;
         m_ready = true;
         m_text = text;
+        if (font != m_font) {
+            m_glyphCache.clear();
+            m_raw = QRawFont();
+        }
         m_font = font;
         m_direction = direction;
+        m_figure = direction == Qt::LeftToRight && !text.isEmpty() && setGlyphs();
+        if (m_figure)
+            return true;
         m_layout.clearLayout();
         m_layout.setText(text);
         m_layout.setFont(font);
@@ -259,16 +271,70 @@ public:
     // Drawn from `left`, its baseline at `baseline`.
     void draw(QPainter *p, qreal left, qreal baseline) const
     {
-        if (!m_text.isEmpty())
+        if (m_text.isEmpty())
+            return;
+        if (m_figure)
+            p->drawGlyphRun(QPointF(left, baseline), m_run);
+        else
             m_layout.draw(p, QPointF(left - m_left, baseline - m_ascent));
     }
 
 private:
+    static bool isFigureCharacter(char16_t c)
+    {
+        return (c >= u'0' && c <= u'9') || c == u',' || c == u'.' || c == u'-' || c == u'+' || c == u'%'
+               || (c >= 0x0660 && c <= 0x066C) || (c >= 0x06F0 && c <= 0x06F9) || c == 0x2212;
+    }
+
+    // The figure set glyph by glyph in the font's own glyphs; false when a character is not a
+    // figure's or the font has no glyph of its own for it (another font would stand in).
+    bool setGlyphs()
+    {
+        if (!m_raw.isValid())
+            m_raw = QRawFont::fromFont(m_font);
+        if (!m_raw.isValid())
+            return false;
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+        glyphs.reserve(m_text.size());
+        positions.reserve(m_text.size());
+        qreal x = 0;
+        for (const QChar ch : std::as_const(m_text)) {
+            const char16_t c = ch.unicode();
+            if (!isFigureCharacter(c))
+                return false;
+            auto it = m_glyphCache.constFind(c);
+            if (it == m_glyphCache.cend()) {
+                const QList<quint32> index = m_raw.glyphIndexesForString(QString(ch));
+                if (index.size() != 1 || index.first() == 0)
+                    return false;
+                const QList<QPointF> advance = m_raw.advancesForGlyphIndexes(index);
+                it = m_glyphCache.insert(c, {index.first(), advance.isEmpty() ? 0 : advance.first().x()});
+            }
+            glyphs << it->first;
+            positions << QPointF(x, 0);
+            x += it->second;
+        }
+        m_run = QGlyphRun();
+        m_run.setRawFont(m_raw);
+        m_run.setGlyphIndexes(glyphs);
+        m_run.setPositions(positions);
+        m_advance = x;
+        m_ascent = m_raw.ascent();
+        m_descent = m_raw.descent();
+        m_left = 0;
+        return true;
+    }
+
     bool m_ready = false;
     QString m_text;
     QFont m_font;
     Qt::LayoutDirection m_direction = Qt::LeftToRight;
+    bool m_figure = false;
     QTextLayout m_layout;
+    QRawFont m_raw;
+    QHash<char16_t, std::pair<quint32, qreal>> m_glyphCache;
+    QGlyphRun m_run;
     qreal m_advance = 0;
     qreal m_ascent = 0;
     qreal m_descent = 0;
