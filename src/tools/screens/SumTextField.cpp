@@ -356,6 +356,8 @@ public:
         : QWidget(parent), m_ground(std::move(ground))
     {
         setObjectName(name);
+        // It paints every pixel, its corners in the colour it stands on.
+        setAttribute(Qt::WA_OpaquePaintEvent);
         QFont f = font();
         f.setPixelSize(12);
         setFont(f);
@@ -423,13 +425,15 @@ protected:
             at = rtl ? left[i] : left[i] + m_pieces[i].advance();
         }
         const qreal dpr = devicePixelRatioF();
-        const FaceKey key{size(),  m_color, m_ink, dpr,     m_iconKind, m_pieces[0].text(), m_pieces[2].text(),
+        const QColor ground = m_ground();
+        const FaceKey key{size(),  m_color, m_ink, ground,  dpr, m_iconKind, m_pieces[0].text(), m_pieces[2].text(),
                           left[0], left[2], rtl,   baseline};
         if (!(key == m_faceKey)) {
             m_faceKey = key;
             m_face = QPixmap(size() * dpr);
             m_face.setDevicePixelRatio(dpr);
-            m_face.fill(Qt::transparent);
+            // On the colour it stands on, so that nothing under it is drawn again with it.
+            m_face.fill(ground);
             QPainter g(&m_face);
             g.setRenderHint(QPainter::Antialiasing);
             g.setPen(QPen(MyColors::withAlpha(m_color, 0.35), 1));
@@ -508,6 +512,7 @@ private:
         QSize size;
         QColor color;
         QColor ink;
+        QColor ground;
         qreal dpr = 0;
         std::optional<MyIcons::Kind> icon;
         QString before;
@@ -950,7 +955,10 @@ SumTextField::SumTextField(Config config, QWidget *parent) : QWidget(parent), m_
         m_sumLabel->setFont(f);
         QPalette pal = m_sumLabel->palette();
         pal.setColor(QPalette::WindowText, MyColors::text_black());
+        // Its own ground, the card's: the card is not drawn again under a new sum.
+        pal.setColor(QPalette::Window, MyColors::bg_white());
         m_sumLabel->setPalette(pal);
+        m_sumLabel->setAutoFillBackground(true);
     }
     cl->addWidget(m_sumLabel);
     m_chipsBox = new QWidget;
@@ -1023,6 +1031,8 @@ SumTextField::SumTextField(Config config, QWidget *parent) : QWidget(parent), m_
         m_pushedText.clear();
     });
     connect(m_input, &QPlainTextEdit::blockCountChanged, this, [this] { fitInputHeight(); });
+    connect(m_input, &QPlainTextEdit::cursorPositionChanged, this, [this] { keepShapesOfEditedLine(); });
+    keepShapesOfEditedLine();
     if (m_ctrl)
         connect(m_ctrl, &TextController::textChanged, this, [this](const QString &now) {
             // The input's own edits come back here holding what it shows already.
@@ -1094,6 +1104,24 @@ void SumTextField::showTextInInput(const QString &text)
     m_syncing = false;
     m_hint->setVisible(text.isEmpty());
     fitInputHeight();
+}
+
+// The editor lays a paragraph out again after each key and then shapes the lines it draws once
+// more, and once more for the cursor, since it keeps no shapes between them. The paragraph the
+// cursor stands in, the one being typed into, keeps them; the others stay as the editor has them,
+// so a long text holds no more than one paragraph's shapes.
+void SumTextField::keepShapesOfEditedLine()
+{
+    const QTextBlock block = m_input->textCursor().block();
+    if (block.blockNumber() == m_shapedBlock)
+        return;
+    const QTextBlock previous = m_input->document()->findBlockByNumber(m_shapedBlock);
+    if (previous.isValid() && previous.layout())
+        previous.layout()->setCacheEnabled(false);
+    m_shapedBlock = block.blockNumber();
+    constexpr int kLongestKept = 4000;
+    if (block.isValid() && block.layout() && block.length() <= kLongestKept)
+        block.layout()->setCacheEnabled(true);
 }
 
 void SumTextField::fitInputHeight()

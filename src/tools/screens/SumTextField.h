@@ -179,6 +179,7 @@ private:
     void finishCalculation(int generation, const std::optional<SumResult> &result, const QString &error);
     void showTextInInput(const QString &text);
     void fitInputHeight();
+    void keepShapesOfEditedLine();
     void redrawStatus();
     void redrawCard();
     void redrawTape();
@@ -202,6 +203,8 @@ private:
     // The controller is being given the input's own text.
     bool m_fromInput = false;
     QString m_pushedText;
+    // The paragraph of the input whose laid-out lines keep their shapes.
+    int m_shapedBlock = -1;
     int m_spinFrame = 0;
     QTimer *m_spin = nullptr;
 
