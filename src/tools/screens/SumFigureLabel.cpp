@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QGlyphRun>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMenu>
@@ -14,6 +15,48 @@
 #include <QtMath>
 
 #include <cmath>
+
+namespace {
+
+bool sumIsFigureCharacter(char16_t c)
+{
+    return (c >= u'0' && c <= u'9') || c == u',' || c == u'.' || c == u'-' || c == u'+' || c == u'%'
+           || (c >= 0x0660 && c <= 0x066C) || (c >= 0x06F0 && c <= 0x06F9) || c == 0x2212;
+}
+
+} // namespace
+
+bool SumFigureGlyphs::lookUp(const QFont &font, QStringView text, QList<quint32> &glyphs, QList<qreal> &advances)
+{
+    if (!m_ready || font != m_font) {
+        m_ready = true;
+        m_font = font;
+        m_raw = QRawFont::fromFont(font);
+        m_cache.clear();
+    }
+    glyphs.clear();
+    advances.clear();
+    if (!m_raw.isValid())
+        return false;
+    glyphs.reserve(text.size());
+    advances.reserve(text.size());
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (!sumIsFigureCharacter(c))
+            return false;
+        auto it = m_cache.constFind(c);
+        if (it == m_cache.cend()) {
+            const QList<quint32> index = m_raw.glyphIndexesForString(QString(ch));
+            if (index.size() != 1 || index.first() == 0)
+                return false;
+            const QList<QPointF> advance = m_raw.advancesForGlyphIndexes(index);
+            it = m_cache.insert(c, {index.first(), advance.isEmpty() ? 0 : advance.first().x()});
+        }
+        glyphs << it->first;
+        advances << it->second;
+    }
+    return true;
+}
 
 SumFigureLabel::SumFigureLabel(QWidget *parent) : QWidget(parent)
 {
@@ -67,9 +110,24 @@ int SumFigureLabel::layOut(QTextLayout &layout, qreal width) const
     return qMax(lines, 1);
 }
 
+QList<int> SumFigureLabel::breakGlyphs(qreal width) const
+{
+    QList<int> starts{0};
+    const int n = int(m_glyphs.size());
+    for (int i = 0; i < n; ++i)
+        if (i > starts.last() && m_x.at(i + 1) - m_x.at(starts.last()) > width)
+            starts << i;
+    return starts;
+}
+
 void SumFigureLabel::relayout()
 {
     m_laidWidth = width();
+    if (m_glyphMode) {
+        m_lineStarts = m_laidWidth > 0 ? breakGlyphs(m_laidWidth) : QList<int>{0};
+        m_lines = int(m_lineStarts.size());
+        return;
+    }
     m_lines = m_laidWidth > 0 ? layOut(m_layout, m_laidWidth) : 1;
 }
 
@@ -78,16 +136,30 @@ void SumFigureLabel::measure()
 {
     const QFontMetricsF fm(font());
     const int oldLines = m_lines;
-    relayout();
-    if (m_laidWidth > 0 && m_layout.lineCount() > 0)
-        m_lineHeight = m_layout.lineAt(0).height();
-    else
-        m_lineHeight = fm.height();
-    // One line holds the figure of most sums: its width is that line's; a longer one is measured.
-    if (m_laidWidth > 0 && m_lines == 1)
-        m_naturalWidth = m_text.isEmpty() ? 0 : m_layout.lineAt(0).naturalTextWidth();
-    else
-        m_naturalWidth = fm.horizontalAdvance(m_text);
+    QList<qreal> advances;
+    m_glyphMode = m_glyphSource.lookUp(font(), m_text, m_glyphs, advances);
+    if (m_glyphMode) {
+        m_x.resize(advances.size() + 1);
+        m_x[0] = 0;
+        for (qsizetype i = 0; i < advances.size(); ++i)
+            m_x[i + 1] = m_x.at(i) + advances.at(i);
+        m_ascent = m_glyphSource.rawFont().ascent();
+        m_lineHeight = m_ascent + m_glyphSource.rawFont().descent();
+        m_naturalWidth = m_x.last();
+        relayout();
+    } else {
+        relayout();
+        if (m_laidWidth > 0 && m_layout.lineCount() > 0)
+            m_lineHeight = m_layout.lineAt(0).height();
+        else
+            m_lineHeight = fm.height();
+        // One line holds the figure of most sums: its width is that line's; a longer one is
+        // measured.
+        if (m_laidWidth > 0 && m_lines == 1)
+            m_naturalWidth = m_text.isEmpty() ? 0 : m_layout.lineAt(0).naturalTextWidth();
+        else
+            m_naturalWidth = fm.horizontalAdvance(m_text);
+    }
     const QSize hint(qCeil(m_naturalWidth), qCeil(m_lineHeight));
     const QSize minimum(qMin(hint.width(), qCeil(fm.maxWidth())), qCeil(m_lineHeight));
     if (hint != m_hint || minimum != m_minimum || m_lines != oldLines) {
@@ -109,6 +181,8 @@ int SumFigureLabel::heightForWidth(int width) const
     int lines = 1;
     if (width == m_laidWidth)
         lines = m_lines;
+    else if (m_naturalWidth > width && m_glyphMode)
+        lines = int(breakGlyphs(qMax(width, 1)).size());
     else if (m_naturalWidth > width) {
         QTextLayout probe;
         lines = layOut(probe, qMax(width, 1));
@@ -127,6 +201,10 @@ void SumFigureLabel::paintEvent(QPaintEvent *)
     if (width() != m_laidWidth)
         relayout();
     QPainter p(this);
+    if (m_glyphMode) {
+        paintGlyphs(p);
+        return;
+    }
     p.setPen(palette().color(foregroundRole()));
     QList<QTextLayout::FormatRange> selections;
     if (m_anchor != m_cursor) {
@@ -138,6 +216,53 @@ void SumFigureLabel::paintEvent(QPaintEvent *)
         selections << range;
     }
     m_layout.draw(&p, lineOrigin(), selections);
+}
+
+qreal SumFigureLabel::glyphLineLeft(int line) const
+{
+    const int from = m_lineStarts.at(line);
+    const int to = line + 1 < m_lineStarts.size() ? m_lineStarts.at(line + 1) : int(m_glyphs.size());
+    return (width() - (m_x.at(to) - m_x.at(from))) / 2.0 - m_x.at(from);
+}
+
+// Each line centred, the selection behind its characters and they in the selection's colour.
+void SumFigureLabel::paintGlyphs(QPainter &p)
+{
+    const QPointF origin = lineOrigin();
+    const int selFrom = qMin(m_anchor, m_cursor);
+    const int selTo = qMax(m_anchor, m_cursor);
+    for (int line = 0; line < m_lineStarts.size(); ++line) {
+        const int from = m_lineStarts.at(line);
+        const int to = line + 1 < m_lineStarts.size() ? m_lineStarts.at(line + 1) : int(m_glyphs.size());
+        const qreal left = glyphLineLeft(line);
+        const qreal top = origin.y() + line * m_lineHeight;
+        QGlyphRun run;
+        run.setRawFont(m_glyphSource.rawFont());
+        run.setGlyphIndexes(m_glyphs.mid(from, to - from));
+        QList<QPointF> positions;
+        positions.reserve(to - from);
+        for (int i = from; i < to; ++i)
+            positions << QPointF(m_x.at(i), 0);
+        run.setPositions(positions);
+        const QPointF at(left, top + m_ascent);
+        const int a = qMax(from, selFrom);
+        const int b = qMin(to, selTo);
+        if (a >= b) {
+            p.setPen(palette().color(foregroundRole()));
+            p.drawGlyphRun(at, run);
+            continue;
+        }
+        const QRectF selected(left + m_x.at(a), top, m_x.at(b) - m_x.at(a), m_lineHeight);
+        p.save();
+        p.setClipRegion(QRegion(rect()) - QRegion(selected.toAlignedRect()));
+        p.setPen(palette().color(foregroundRole()));
+        p.drawGlyphRun(at, run);
+        p.setClipRect(selected);
+        p.fillRect(selected, palette().brush(QPalette::Highlight));
+        p.setPen(palette().color(QPalette::HighlightedText));
+        p.drawGlyphRun(at, run);
+        p.restore();
+    }
 }
 
 void SumFigureLabel::resizeEvent(QResizeEvent *event)
@@ -158,9 +283,23 @@ void SumFigureLabel::changeEvent(QEvent *event)
 
 int SumFigureLabel::positionAt(const QPoint &point) const
 {
+    const QPointF origin = lineOrigin();
+    if (m_glyphMode) {
+        if (m_glyphs.isEmpty())
+            return 0;
+        const int line =
+            qBound(0, int(std::floor((point.y() - origin.y()) / m_lineHeight)), int(m_lineStarts.size()) - 1);
+        const int from = m_lineStarts.at(line);
+        const int to = line + 1 < m_lineStarts.size() ? m_lineStarts.at(line + 1) : int(m_glyphs.size());
+        const qreal x = point.x() - glyphLineLeft(line);
+        // The nearest boundary between characters.
+        int at = from;
+        while (at < to && x > (m_x.at(at) + m_x.at(at + 1)) / 2)
+            ++at;
+        return at;
+    }
     if (m_layout.lineCount() == 0)
         return 0;
-    const QPointF origin = lineOrigin();
     const int row = qBound(0, int(std::floor((point.y() - origin.y()) / m_lineHeight)), m_layout.lineCount() - 1);
     return m_layout.lineAt(row).xToCursor(point.x() - origin.x());
 }

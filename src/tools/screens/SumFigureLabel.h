@@ -1,8 +1,31 @@
 #pragma once
 
+#include <QFont>
+#include <QHash>
+#include <QList>
+#include <QRawFont>
 #include <QString>
 #include <QTextLayout>
 #include <QWidget>
+
+#include <utility>
+
+// The glyphs of one font for the characters of figures (digits, group and decimal marks, signs),
+// each looked up once: figures need no shaping, and the smart sum's figures change on every key.
+class SumFigureGlyphs
+{
+public:
+    // The glyphs of `text` in `font` with the advance of each; false when a character is not a
+    // figure's or the font has no glyph of its own for it (another font would stand in).
+    bool lookUp(const QFont &font, QStringView text, QList<quint32> &glyphs, QList<qreal> &advances);
+    const QRawFont &rawFont() const { return m_raw; }
+
+private:
+    QFont m_font;
+    bool m_ready = false;
+    QRawFont m_raw;
+    QHash<char16_t, std::pair<quint32, qreal>> m_cache;
+};
 
 // A figure shown large, centred, left to right and selectable: the smart sum's total. It keeps
 // one text layout, made again only when the figure or the width changes, and draws and selects
@@ -39,6 +62,11 @@ protected:
 private:
     // Lays the figure out in lines of at most `width` pixels; returns the number of lines.
     int layOut(QTextLayout &layout, qreal width) const;
+    // The same from the figure's glyphs: where each line starts.
+    QList<int> breakGlyphs(qreal width) const;
+    // Where the glyphs of a line start, the line centred.
+    qreal glyphLineLeft(int line) const;
+    void paintGlyphs(QPainter &p);
     void relayout();
     // Where the layout is drawn: its lines centred in the widget's width by the layout, the
     // block of them in its height.
@@ -50,6 +78,14 @@ private:
 
     QString m_text;
     QTextLayout m_layout;
+    // Set from glyphs (most figures) or, when a character needs another font, laid out.
+    bool m_glyphMode = false;
+    SumFigureGlyphs m_glyphSource;
+    QList<quint32> m_glyphs;
+    // Where each character starts on one long line, and after the last one its end.
+    QList<qreal> m_x;
+    QList<int> m_lineStarts;
+    qreal m_ascent = 0;
     int m_laidWidth = -1;
     qreal m_lineHeight = 0;
     qreal m_naturalWidth = 0;

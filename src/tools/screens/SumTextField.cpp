@@ -233,10 +233,6 @@ public:
             return false;
         m_ready = true;
         m_text = text;
-        if (font != m_font) {
-            m_glyphCache.clear();
-            m_raw = QRawFont();
-        }
         m_font = font;
         m_direction = direction;
         m_figure = direction == Qt::LeftToRight && !text.isEmpty() && setGlyphs();
@@ -280,48 +276,27 @@ public:
     }
 
 private:
-    static bool isFigureCharacter(char16_t c)
-    {
-        return (c >= u'0' && c <= u'9') || c == u',' || c == u'.' || c == u'-' || c == u'+' || c == u'%'
-               || (c >= 0x0660 && c <= 0x066C) || (c >= 0x06F0 && c <= 0x06F9) || c == 0x2212;
-    }
-
-    // The figure set glyph by glyph in the font's own glyphs; false when a character is not a
-    // figure's or the font has no glyph of its own for it (another font would stand in).
+    // The figure set glyph by glyph in the font's own glyphs; false when it cannot be.
     bool setGlyphs()
     {
-        if (!m_raw.isValid())
-            m_raw = QRawFont::fromFont(m_font);
-        if (!m_raw.isValid())
-            return false;
         QList<quint32> glyphs;
+        QList<qreal> advances;
+        if (!m_glyphSource.lookUp(m_font, m_text, glyphs, advances))
+            return false;
         QList<QPointF> positions;
-        glyphs.reserve(m_text.size());
-        positions.reserve(m_text.size());
+        positions.reserve(advances.size());
         qreal x = 0;
-        for (const QChar ch : std::as_const(m_text)) {
-            const char16_t c = ch.unicode();
-            if (!isFigureCharacter(c))
-                return false;
-            auto it = m_glyphCache.constFind(c);
-            if (it == m_glyphCache.cend()) {
-                const QList<quint32> index = m_raw.glyphIndexesForString(QString(ch));
-                if (index.size() != 1 || index.first() == 0)
-                    return false;
-                const QList<QPointF> advance = m_raw.advancesForGlyphIndexes(index);
-                it = m_glyphCache.insert(c, {index.first(), advance.isEmpty() ? 0 : advance.first().x()});
-            }
-            glyphs << it->first;
+        for (const qreal advance : std::as_const(advances)) {
             positions << QPointF(x, 0);
-            x += it->second;
+            x += advance;
         }
         m_run = QGlyphRun();
-        m_run.setRawFont(m_raw);
+        m_run.setRawFont(m_glyphSource.rawFont());
         m_run.setGlyphIndexes(glyphs);
         m_run.setPositions(positions);
         m_advance = x;
-        m_ascent = m_raw.ascent();
-        m_descent = m_raw.descent();
+        m_ascent = m_glyphSource.rawFont().ascent();
+        m_descent = m_glyphSource.rawFont().descent();
         m_left = 0;
         return true;
     }
@@ -332,8 +307,7 @@ private:
     Qt::LayoutDirection m_direction = Qt::LeftToRight;
     bool m_figure = false;
     QTextLayout m_layout;
-    QRawFont m_raw;
-    QHash<char16_t, std::pair<quint32, qreal>> m_glyphCache;
+    SumFigureGlyphs m_glyphSource;
     QGlyphRun m_run;
     qreal m_advance = 0;
     qreal m_ascent = 0;
