@@ -726,10 +726,32 @@ private:
     {
         const int lastInSight = rowAt(viewport()->height() - 1);
         if (lastInSight >= 0 && qMin(oldCount, newCount) > lastInSight + 1) {
-            updateGeometries();
+            updateRange(newCount);
             return;
         }
         rowCountChanged(oldCount, newCount);
+    }
+    // The scroll bar's range for `count` rows, as the view sets it when it scrolls by rows: the
+    // rows that fit in sight at the bottom make its page. Its rows are all of one height (the
+    // tape fixes them), so they are not measured one by one; nothing else of the view's
+    // geometry changes with rows below those in sight.
+    void updateRange(int count)
+    {
+        const int rowHeight = verticalHeader()->defaultSectionSize();
+        if (verticalScrollMode() != ScrollPerItem || verticalHeader()->sectionResizeMode(0) != QHeaderView::Fixed
+            || rowHeight <= 0) {
+            updateGeometries();
+            return;
+        }
+        const int rows = qMin(count, viewport()->height() / rowHeight);
+        QScrollBar *bar = verticalScrollBar();
+        if (rows > 0) {
+            bar->setRange(0, count - rows);
+            bar->setPageStep(rows);
+        } else {
+            bar->setPageStep(1);
+            bar->setRange(0, count - 1);
+        }
     }
 };
 
@@ -752,6 +774,7 @@ public:
         view->setLayoutDirection(Qt::LeftToRight);
         view->verticalHeader()->hide();
         view->verticalHeader()->setDefaultSectionSize(26);
+        view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         // The index column is as wide as the largest index the tape keeps, so that no row is
         // read to size it: the list makes only the rows it shows.
         view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);

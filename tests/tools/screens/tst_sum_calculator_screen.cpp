@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTextBlock>
@@ -351,6 +352,8 @@ private slots:
     // show what a tape opened afresh would show.
     void theOpenTapeFollowsEveryEdit()
     {
+        // Tall enough for the tape to show several rows.
+        window->resize(1280, 1400);
         ActivitySumCalculator *page = open();
         SumTextField *f = page->field();
         QStringList lines;
@@ -383,10 +386,20 @@ private slots:
         edit(lines.join(QLatin1Char('\n')));
         QCOMPARE(rowsAsShown(), rowsAfresh());
         QCOMPARE(view->model()->index(39, 2).data().toString(), QStringLiteral("9,190"));
+        // The scroll bar as the view itself would set it for the rows it has.
+        const auto barAsTheViewSetsIt = [view] {
+            // Its own layout when rows in sight changed comes after the events waiting.
+            QCoreApplication::processEvents();
+            QScrollBar *bar = view->verticalScrollBar();
+            const std::pair<int, int> now(bar->maximum(), bar->pageStep());
+            QMetaObject::invokeMethod(view, "updateGeometries");
+            return now == std::pair(bar->maximum(), bar->pageStep());
+        };
         // A number added below the rows in sight, and the scroll bar reaching it.
         edit(lines.join(QLatin1Char('\n')) + QStringLiteral("\n5"));
         QCOMPARE(view->model()->rowCount(), 41);
         QCOMPARE(rowsAsShown(), rowsAfresh());
+        QVERIFY(barAsTheViewSetsIt());
         view->scrollToBottom();
         QVERIFY(view->rowAt(view->viewport()->height() - 1) >= 39);
         // Numbers taken away at the end and in the middle.
@@ -394,6 +407,7 @@ private slots:
         edit(lines.mid(0, 20).join(QLatin1Char('\n')));
         QCOMPARE(view->model()->rowCount(), 20);
         QCOMPARE(rowsAsShown(), rowsAfresh());
+        QVERIFY(barAsTheViewSetsIt());
         // Persian digits write every row anew though no number changed.
         page->setPersianDigits(true);
         QCOMPARE(view->model()->index(0, 0).data().toString(), QStringLiteral("۱"));
