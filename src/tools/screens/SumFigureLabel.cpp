@@ -71,10 +71,38 @@ void SumFigureLabel::setText(const QString &text)
 {
     if (text == m_text)
         return;
+    const bool hadSelection = m_anchor != m_cursor;
+    const bool wasGlyphs = m_glyphMode && m_laidWidth == width();
+    const QList<quint32> oldGlyphs = m_glyphs;
+    const QList<qreal> oldX = m_x;
+    const QList<int> oldStarts = m_lineStarts;
+    const QSize oldHint = m_hint;
     m_text = text;
     m_anchor = m_cursor = 0;
     measure();
-    update();
+    // A figure of as many characters on the same lines: only the characters that changed are
+    // drawn again (while typing, mostly the last digits of the sum).
+    if (hadSelection || !wasGlyphs || !m_glyphMode || m_laidWidth != width() || oldGlyphs.size() != m_glyphs.size()
+        || oldStarts != m_lineStarts || oldX != m_x || oldHint != m_hint) {
+        update();
+        return;
+    }
+    const QPointF origin = lineOrigin();
+    // Room for what a glyph draws beyond its advance.
+    const int pad = qCeil(m_lineHeight / 4);
+    QRegion dirty;
+    for (int line = 0; line < m_lineStarts.size(); ++line) {
+        const int from = m_lineStarts.at(line);
+        const int to = line + 1 < m_lineStarts.size() ? m_lineStarts.at(line + 1) : int(m_glyphs.size());
+        const qreal left = glyphLineLeft(line);
+        const qreal top = origin.y() + line * m_lineHeight;
+        for (int i = from; i < to; ++i)
+            if (m_glyphs.at(i) != oldGlyphs.at(i))
+                dirty += QRectF(left + m_x.at(i), top, m_x.at(i + 1) - m_x.at(i), m_lineHeight)
+                             .toAlignedRect()
+                             .adjusted(-pad, -pad, pad, pad);
+    }
+    update(dirty);
 }
 
 QString SumFigureLabel::selectedText() const

@@ -364,15 +364,26 @@ public:
             m_ink = ink;
             changed = true;
         }
+        const bool onlyText = !changed;
         if (text != m_text) {
             m_text = text;
             changed = true;
         }
-        // Only what changed is drawn again: while typing, mostly the figure.
-        if (changed) {
-            layOut();
+        if (!changed)
+            return;
+        const QSize oldSize = m_size;
+        const QString oldBefore = m_pieces[0].text();
+        const QString oldAfter = m_pieces[2].text();
+        const QRect oldFigure = figureRect();
+        const qreal oldAdvance = m_pieces[1].advance();
+        layOut();
+        // Only what changed is drawn again: while typing, mostly the figure alone, when nothing
+        // after it moves.
+        if (onlyText && m_size == oldSize && m_pieces[0].text() == oldBefore && m_pieces[2].text() == oldAfter
+            && (m_pieces[1].advance() == oldAdvance || oldAfter.isEmpty()))
+            update(oldFigure.united(figureRect()));
+        else
             update();
-        }
     }
     QString text() const { return m_text; }
     QSize sizeHint() const override { return m_size; }
@@ -438,6 +449,16 @@ private:
     static constexpr int kGap = 4;
     static constexpr int kMarginX = 8;
     static constexpr int kMarginY = 3;
+
+    // Where the figure is drawn, with room for what its glyphs draw beyond their advances.
+    QRect figureRect() const
+    {
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const int start = rtl ? width() - kMarginX : kMarginX;
+        const qreal x = m_iconKind ? (rtl ? start - kIcon - kGap : start + kIcon + kGap) : start;
+        const qreal left = rtl ? x - m_pieces[0].advance() - m_pieces[1].advance() : x + m_pieces[0].advance();
+        return QRectF(left, 0, m_pieces[1].advance(), height()).toAlignedRect().adjusted(-2, 0, 2, 0);
+    }
 
     // The pieces laid out, each on its own line; the size asked of the layouts follows them, and
     // they hear of it only when it changes.
@@ -1333,8 +1354,8 @@ void SumTextField::redrawCard()
     }
     const bool hasTape = !r.entries.isEmpty();
     m_tapeBtn->setVisible(hasTape);
-    if (m_tapeBtn->property("open").toInt() != int(m_tapeOpen) + 1) {
-        m_tapeBtn->setProperty("open", int(m_tapeOpen) + 1);
+    if (m_tapeArrow != int(m_tapeOpen) + 1) {
+        m_tapeArrow = int(m_tapeOpen) + 1;
         m_tapeBtn->setIcon(MyIcons::icon(m_tapeOpen ? MyIcons::Kind::ExpandLess : MyIcons::Kind::ExpandMore,
                                          MyColors::legibleOn(MyColors::color_attention(), MyColors::bg_white())));
     }

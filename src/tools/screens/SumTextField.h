@@ -192,6 +192,8 @@ private:
     bool m_busy = false;
     int m_length = 0;
     bool m_tapeOpen = false;
+    // The arrow the tape's button shows: none yet, 1 closed, 2 open.
+    int m_tapeArrow = 0;
     // The digits the tape's rows were last written in.
     bool m_tapeDigits = false;
     int m_pauseHandle = 0;

@@ -503,6 +503,45 @@ private slots:
         QTRY_VERIFY(sum->height() < 2 * line);
     }
 
+    // While typing the sum and the chips draw again only the figures that changed: what the window
+    // shows afterwards is what a full repaint of them shows.
+    void partialRepaintsLeaveNothingBehind()
+    {
+        ActivitySumCalculator *page = open();
+        SumTextField *f = page->field();
+        const auto shown = [this](QWidget *w) {
+            drive::settle(3);
+            const QImage all = window->screen()->grabWindow(window->winId()).toImage();
+            return all.copy(QRect(w->mapTo(window.get(), QPoint(0, 0)), w->size() * all.devicePixelRatio()));
+        };
+        const auto repainted = [&](QWidget *w) {
+            w->repaint();
+            return shown(w);
+        };
+        QWidget *average = f->resultChip(QStringLiteral("میانگین"));
+        QWidget *count = f->resultChip(QStringLiteral("تعداد"));
+        page->controller()->setText(QStringLiteral("1000\n2000\n3000"));
+        clock->advance(220);
+        shown(f->sumLabel());
+        // Same lengths, other digits: 9,000 and 3,000 for 6,000 and 2,000.
+        page->controller()->setText(QStringLiteral("1000\n2000\n6000"));
+        clock->advance(220);
+        QCOMPARE(f->sumLabel()->text(), QStringLiteral("9,000"));
+        for (QWidget *w : {static_cast<QWidget *>(f->sumLabel()), average, count, f->lengthChip()}) {
+            const QImage after = shown(w);
+            QCOMPARE(after, repainted(w));
+        }
+        // A longer figure and a shorter one.
+        page->controller()->setText(QStringLiteral("1000\n2000\n6000\n91000"));
+        clock->advance(220);
+        page->controller()->setText(QStringLiteral("1000\n2000"));
+        clock->advance(220);
+        for (QWidget *w : {static_cast<QWidget *>(f->sumLabel()), average, count, f->lengthChip()}) {
+            const QImage after = shown(w);
+            QCOMPARE(after, repainted(w));
+        }
+    }
+
     void pasteAppendsAndClearEmpties()
     {
         ActivitySumCalculator *page = open();
