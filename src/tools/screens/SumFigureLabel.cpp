@@ -79,6 +79,8 @@ void SumFigureLabel::setText(const QString &text)
     const QSize oldHint = m_hint;
     m_text = text;
     m_anchor = m_cursor = 0;
+    // What a screen reader reads, as it would of a label.
+    setAccessibleName(text);
     measure();
     // A figure of as many characters on the same lines: only the characters that changed are
     // drawn again (while typing, mostly the last digits of the sum).
