@@ -220,10 +220,10 @@ protected:
     }
 };
 
-// One piece of text on one line, laid out again only when its text, font or direction changes.
+// One segment of text on one line, laid out again only when its text, font or direction changes.
 // A figure (digits, group and decimal marks, signs) is set from glyphs looked up once for each
 // character of the font: figures need no shaping, and the chips' figures change on every key.
-class SumTextPiece
+class SumTextSegment
 {
 public:
     // True when anything changed.
@@ -251,7 +251,7 @@ public:
         if (line.isValid()) {
             line.setLineWidth(1e6);
             line.setPosition(QPointF(0, 0));
-            // Blanks at either end count: the pieces stand side by side.
+            // Blanks at either end count: the segments stand side by side.
             m_advance = text.isEmpty() ? 0 : line.horizontalAdvance();
             m_ascent = line.ascent();
             m_descent = line.descent();
@@ -318,7 +318,7 @@ private:
 // A chip: an icon and a small label in the chip's colour on a rounded, lightly tinted ground.
 // It draws its text itself: the chips change on every key, and a label would measure its text
 // again for every layout that asks, and lay the window out again around it even when its size
-// stays the same. Its text is kept in three pieces, the words before the figure, the figure
+// stays the same. Its text is kept in three segments, the words before the figure, the figure
 // (between the isolates that keep it left to right) and the words after it, each laid out only
 // when it changes: while typing only the figure does, and figures need none of the shaping the
 // Persian words take.
@@ -372,15 +372,15 @@ public:
         if (!changed)
             return;
         const QSize oldSize = m_size;
-        const QString oldBefore = m_pieces[0].text();
-        const QString oldAfter = m_pieces[2].text();
+        const QString oldBefore = m_segments[0].text();
+        const QString oldAfter = m_segments[2].text();
         const QRect oldFigure = figureRect();
-        const qreal oldAdvance = m_pieces[1].advance();
+        const qreal oldAdvance = m_segments[1].advance();
         layOut();
         // Only what changed is drawn again: while typing, mostly the figure alone, when nothing
         // after it moves.
-        if (onlyText && m_size == oldSize && m_pieces[0].text() == oldBefore && m_pieces[2].text() == oldAfter
-            && (m_pieces[1].advance() == oldAdvance || oldAfter.isEmpty()))
+        if (onlyText && m_size == oldSize && m_segments[0].text() == oldBefore && m_segments[2].text() == oldAfter
+            && (m_segments[1].advance() == oldAdvance || oldAfter.isEmpty()))
             update(oldFigure.united(figureRect()));
         else
             update();
@@ -400,18 +400,18 @@ protected:
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         const int start = rtl ? width() - kMarginX : kMarginX;
         const int x = m_iconKind ? (rtl ? start - kIcon - kGap : start + kIcon + kGap) : start;
-        const qreal ascent = qMax(qMax(m_pieces[0].ascent(), m_pieces[1].ascent()), m_pieces[2].ascent());
-        const qreal descent = qMax(qMax(m_pieces[0].descent(), m_pieces[1].descent()), m_pieces[2].descent());
+        const qreal ascent = qMax(qMax(m_segments[0].ascent(), m_segments[1].ascent()), m_segments[2].ascent());
+        const qreal descent = qMax(qMax(m_segments[0].descent(), m_segments[1].descent()), m_segments[2].descent());
         const qreal baseline = (height() - (ascent + descent)) / 2.0 + ascent;
         qreal left[3];
         qreal at = x;
         for (int i = 0; i < 3; ++i) {
-            left[i] = rtl ? at - m_pieces[i].advance() : at;
-            at = rtl ? left[i] : left[i] + m_pieces[i].advance();
+            left[i] = rtl ? at - m_segments[i].advance() : at;
+            at = rtl ? left[i] : left[i] + m_segments[i].advance();
         }
         const qreal dpr = devicePixelRatioF();
         const QColor ground = m_ground();
-        const FaceKey key{size(),  m_color, m_ink, ground,  dpr, m_iconKind, m_pieces[0].text(), m_pieces[2].text(),
+        const FaceKey key{size(),  m_color, m_ink, ground,  dpr, m_iconKind, m_segments[0].text(), m_segments[2].text(),
                           left[0], left[2], rtl,   baseline};
         if (!(key == m_faceKey)) {
             m_faceKey = key;
@@ -429,13 +429,13 @@ protected:
             g.setRenderHint(QPainter::Antialiasing, false);
             g.setPen(m_ink);
             g.setFont(font());
-            m_pieces[0].draw(&g, left[0], baseline);
-            m_pieces[2].draw(&g, left[2], baseline);
+            m_segments[0].draw(&g, left[0], baseline);
+            m_segments[2].draw(&g, left[2], baseline);
         }
         QPainter p(this);
         p.drawPixmap(0, 0, m_face);
         p.setPen(m_ink);
-        m_pieces[1].draw(&p, left[1], baseline);
+        m_segments[1].draw(&p, left[1], baseline);
     }
     void changeEvent(QEvent *event) override
     {
@@ -456,11 +456,11 @@ private:
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         const int start = rtl ? width() - kMarginX : kMarginX;
         const qreal x = m_iconKind ? (rtl ? start - kIcon - kGap : start + kIcon + kGap) : start;
-        const qreal left = rtl ? x - m_pieces[0].advance() - m_pieces[1].advance() : x + m_pieces[0].advance();
-        return QRectF(left, 0, m_pieces[1].advance(), height()).toAlignedRect().adjusted(-2, 0, 2, 0);
+        const qreal left = rtl ? x - m_segments[0].advance() - m_segments[1].advance() : x + m_segments[0].advance();
+        return QRectF(left, 0, m_segments[1].advance(), height()).toAlignedRect().adjusted(-2, 0, 2, 0);
     }
 
-    // The pieces laid out, each on its own line; the size asked of the layouts follows them, and
+    // The segments laid out, each on its own line; the size asked of the layouts follows them, and
     // they hear of it only when it changes.
     void layOut()
     {
@@ -468,17 +468,17 @@ private:
         const qsizetype close = open < 0 ? -1 : m_text.indexOf(QChar(0x2069), open);
         const Qt::LayoutDirection dir = layoutDirection();
         if (close < 0) {
-            m_pieces[0].set(m_text, font(), dir);
-            m_pieces[1].set(QString(), font(), Qt::LeftToRight);
-            m_pieces[2].set(QString(), font(), dir);
+            m_segments[0].set(m_text, font(), dir);
+            m_segments[1].set(QString(), font(), Qt::LeftToRight);
+            m_segments[2].set(QString(), font(), dir);
         } else {
-            m_pieces[0].set(m_text.left(open), font(), dir);
-            m_pieces[1].set(m_text.mid(open + 1, close - open - 1), font(), Qt::LeftToRight);
-            m_pieces[2].set(m_text.mid(close + 1), font(), dir);
+            m_segments[0].set(m_text.left(open), font(), dir);
+            m_segments[1].set(m_text.mid(open + 1, close - open - 1), font(), Qt::LeftToRight);
+            m_segments[2].set(m_text.mid(close + 1), font(), dir);
         }
         qreal width = 0;
-        for (const SumTextPiece &piece : m_pieces)
-            width += piece.advance();
+        for (const SumTextSegment &segment : m_segments)
+            width += segment.advance();
         const int textWidth = qCeil(width);
         // As tall as a label of the font: measured once for each font.
         if (m_heightFont != font()) {
@@ -500,7 +500,7 @@ private:
     QString m_text;
     QFont m_heightFont;
     int m_textHeight = 0;
-    SumTextPiece m_pieces[3];
+    SumTextSegment m_segments[3];
     // What the kept picture of the chip shows.
     struct FaceKey
     {
