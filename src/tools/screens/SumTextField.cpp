@@ -16,15 +16,19 @@
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QFutureWatcher>
+#include <QGlyphRun>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRawFont>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStaticText>
+#include <QStyleOptionSlider>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTextBlock>
@@ -37,6 +41,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -136,6 +142,52 @@ public:
     }
 };
 
+// The input's box: a rounded white panel with a thin frame, thicker in the attention colour while
+// the input has the focus, painted by hand around the text area. A style sheet would paint the
+// text area's ground through the style-sheet painter, and the frame with it, on every keystroke;
+// here the text area fills its own ground and a key redraws only the lines it changed.
+class SumInputEdit : public QPlainTextEdit
+{
+public:
+    // The frame's pixel and the padding inside it.
+    static constexpr int kInset = 7;
+
+    SumInputEdit()
+    {
+        setFrameShape(QFrame::NoFrame);
+        setViewportMargins(kInset, kInset, kInset, kInset);
+        QPalette pal = palette();
+        pal.setColor(QPalette::Base, MyColors::bg_white());
+        pal.setColor(QPalette::Text, MyColors::text_black());
+        setPalette(pal);
+        viewport()->setAutoFillBackground(true);
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Paint: {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            const bool focused = hasFocus();
+            const qreal pen = focused ? 2 : 1;
+            p.setPen(QPen(focused ? MyColors::color_attention() : MyColors::bg_gray(), pen));
+            p.setBrush(MyColors::bg_white());
+            p.drawRoundedRect(QRectF(rect()).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2), 8, 8);
+            return true;
+        }
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+            update();
+            break;
+        default:
+            break;
+        }
+        return QPlainTextEdit::event(event);
+    }
+};
+
 // The result card's ground: a rounded white panel with a thin frame, painted by hand so that
 // the card's children keep the plain style.
 class SumCardFrame : public QFrame
@@ -168,10 +220,108 @@ protected:
     }
 };
 
+// One segment of text on one line, laid out again only when its text, font or direction changes.
+// A figure (digits, group and decimal marks, signs) is set from glyphs looked up once for each
+// character of the font: figures need no shaping, and the chips' figures change on every key.
+class SumTextSegment
+{
+public:
+    // True when anything changed.
+    bool set(const QString &text, const QFont &font, Qt::LayoutDirection direction)
+    {
+        if (m_ready && text == m_text && font == m_font && direction == m_direction)
+            return false;
+        m_ready = true;
+        m_text = text;
+        m_font = font;
+        m_direction = direction;
+        m_figure = direction == Qt::LeftToRight && !text.isEmpty() && setGlyphs();
+        if (m_figure)
+            return true;
+        m_layout.clearLayout();
+        m_layout.setText(text);
+        m_layout.setFont(font);
+        QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
+        option.setTextDirection(direction);
+        option.setWrapMode(QTextOption::NoWrap);
+        m_layout.setTextOption(option);
+        m_layout.setCacheEnabled(true);
+        m_layout.beginLayout();
+        QTextLine line = m_layout.createLine();
+        if (line.isValid()) {
+            line.setLineWidth(1e6);
+            line.setPosition(QPointF(0, 0));
+            // Blanks at either end count: the segments stand side by side.
+            m_advance = text.isEmpty() ? 0 : line.horizontalAdvance();
+            m_ascent = line.ascent();
+            m_descent = line.descent();
+            m_left = line.naturalTextRect().left();
+        }
+        m_layout.endLayout();
+        return true;
+    }
+    const QString &text() const { return m_text; }
+    qreal advance() const { return m_advance; }
+    qreal ascent() const { return m_ascent; }
+    qreal descent() const { return m_descent; }
+    // Drawn from `left`, its baseline at `baseline`.
+    void draw(QPainter *p, qreal left, qreal baseline) const
+    {
+        if (m_text.isEmpty())
+            return;
+        if (m_figure)
+            p->drawGlyphRun(QPointF(left, baseline), m_run);
+        else
+            m_layout.draw(p, QPointF(left - m_left, baseline - m_ascent));
+    }
+
+private:
+    // The figure set glyph by glyph in the font's own glyphs; false when it cannot be.
+    bool setGlyphs()
+    {
+        QList<quint32> glyphs;
+        QList<qreal> advances;
+        if (!m_glyphSource.lookUp(m_font, m_text, glyphs, advances))
+            return false;
+        QList<QPointF> positions;
+        positions.reserve(advances.size());
+        qreal x = 0;
+        for (const qreal advance : std::as_const(advances)) {
+            positions << QPointF(x, 0);
+            x += advance;
+        }
+        m_run = QGlyphRun();
+        m_run.setRawFont(m_glyphSource.rawFont());
+        m_run.setGlyphIndexes(glyphs);
+        m_run.setPositions(positions);
+        m_advance = x;
+        m_ascent = m_glyphSource.rawFont().ascent();
+        m_descent = m_glyphSource.rawFont().descent();
+        m_left = 0;
+        return true;
+    }
+
+    bool m_ready = false;
+    QString m_text;
+    QFont m_font;
+    Qt::LayoutDirection m_direction = Qt::LeftToRight;
+    bool m_figure = false;
+    QTextLayout m_layout;
+    SumFigureGlyphs m_glyphSource;
+    QGlyphRun m_run;
+    qreal m_advance = 0;
+    qreal m_ascent = 0;
+    qreal m_descent = 0;
+    qreal m_left = 0;
+};
+
 // A chip: an icon and a small label in the chip's colour on a rounded, lightly tinted ground.
-// It draws its text itself from a layout made once per text: the chips change on every key,
-// and a label would measure its text again for every layout that asks, and lay the window out
-// again around it even when its size stays the same.
+// It draws its text itself: the chips change on every key, and a label would measure its text
+// again for every layout that asks, and lay the window out again around it even when its size
+// stays the same. Its text is kept in three segments, the words before the figure, the figure
+// (between the isolates that keep it left to right) and the words after it, each laid out only
+// when it changes: while typing only the figure does, and figures need none of the shaping the
+// Persian words take.
 class SumTextField::_Chip : public QWidget
 {
 public:
@@ -180,6 +330,8 @@ public:
         : QWidget(parent), m_ground(std::move(ground))
     {
         setObjectName(name);
+        // It paints every pixel, its corners in the colour it stands on.
+        setAttribute(Qt::WA_OpaquePaintEvent);
         QFont f = font();
         f.setPixelSize(12);
         setFont(f);
@@ -193,29 +345,44 @@ public:
         m_color = color.value_or(MyColors::text_gray());
         // The label reads on the tinted ground it is painted on.
         const QColor under = m_ground();
-        const double a = 0.10;
-        const QColor tinted = QColor::fromRgbF(under.redF() * (1 - a) + m_color.redF() * a,
-                                               under.greenF() * (1 - a) + m_color.greenF() * a,
-                                               under.blueF() * (1 - a) + m_color.blueF() * a);
-        const QColor ink = MyColors::legibleOn(m_color, tinted);
+        QColor ink = m_ink;
+        if (m_color != was || under != m_under || !m_ink.isValid()) {
+            m_under = under;
+            const double a = 0.10;
+            const QColor tinted = QColor::fromRgbF(under.redF() * (1 - a) + m_color.redF() * a,
+                                                   under.greenF() * (1 - a) + m_color.greenF() * a,
+                                                   under.blueF() * (1 - a) + m_color.blueF() * a);
+            ink = MyColors::legibleOn(m_color, tinted);
+        }
         bool changed = m_color != was;
         if (icon != m_iconKind || ink != m_ink) {
             m_iconKind = icon;
             m_icon = icon ? MyIcons::icon(*icon, ink).pixmap(kIcon, kIcon) : QPixmap();
-            layOut();
             changed = true;
         }
         if (ink != m_ink) {
             m_ink = ink;
             changed = true;
         }
+        const bool onlyText = !changed;
         if (text != m_text) {
             m_text = text;
-            layOut();
             changed = true;
         }
-        // Only what changed is drawn again: while typing, mostly the figure.
-        if (changed)
+        if (!changed)
+            return;
+        const QSize oldSize = m_size;
+        const QString oldBefore = m_segments[0].text();
+        const QString oldAfter = m_segments[2].text();
+        const QRect oldFigure = figureRect();
+        const qreal oldAdvance = m_segments[1].advance();
+        layOut();
+        // Only what changed is drawn again: while typing, mostly the figure alone, when nothing
+        // after it moves.
+        if (onlyText && m_size == oldSize && m_segments[0].text() == oldBefore && m_segments[2].text() == oldAfter
+            && (m_segments[1].advance() == oldAdvance || oldAfter.isEmpty()))
+            update(oldFigure.united(figureRect()));
+        else
             update();
     }
     QString text() const { return m_text; }
@@ -225,34 +392,50 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        QPainter p(this);
-        // The ground is drawn once for each size and colour and kept: the chips are painted on
-        // every key, and a rounded, antialiased shape costs more than the text on it.
+        // From the start of the chip (its right in a right-to-left window): the icon, then the
+        // words before the figure, the figure and the words after it. All but the figure is
+        // drawn once for each size, colour and words and kept as a picture: the chips are
+        // painted on every key, and a rounded, antialiased ground and shaped Persian words cost
+        // more than the figure on them.
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const int start = rtl ? width() - kMarginX : kMarginX;
+        const int x = m_iconKind ? (rtl ? start - kIcon - kGap : start + kIcon + kGap) : start;
+        const qreal ascent = qMax(qMax(m_segments[0].ascent(), m_segments[1].ascent()), m_segments[2].ascent());
+        const qreal descent = qMax(qMax(m_segments[0].descent(), m_segments[1].descent()), m_segments[2].descent());
+        const qreal baseline = (height() - (ascent + descent)) / 2.0 + ascent;
+        qreal left[3];
+        qreal at = x;
+        for (int i = 0; i < 3; ++i) {
+            left[i] = rtl ? at - m_segments[i].advance() : at;
+            at = rtl ? left[i] : left[i] + m_segments[i].advance();
+        }
         const qreal dpr = devicePixelRatioF();
-        if (m_groundFor != std::tuple(size(), m_color, dpr)) {
-            m_groundFor = std::tuple(size(), m_color, dpr);
-            m_groundImage = QPixmap(size() * dpr);
-            m_groundImage.setDevicePixelRatio(dpr);
-            m_groundImage.fill(Qt::transparent);
-            QPainter g(&m_groundImage);
+        const QColor ground = m_ground();
+        const FaceKey key{size(),  m_color, m_ink, ground,  dpr, m_iconKind, m_segments[0].text(), m_segments[2].text(),
+                          left[0], left[2], rtl,   baseline};
+        if (!(key == m_faceKey)) {
+            m_faceKey = key;
+            m_face = QPixmap(size() * dpr);
+            m_face.setDevicePixelRatio(dpr);
+            // On the colour it stands on, so that nothing under it is drawn again with it.
+            m_face.fill(ground);
+            QPainter g(&m_face);
             g.setRenderHint(QPainter::Antialiasing);
             g.setPen(QPen(MyColors::withAlpha(m_color, 0.35), 1));
             g.setBrush(MyColors::withAlpha(m_color, 0.10));
             g.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+            if (m_iconKind)
+                g.drawPixmap(rtl ? start - kIcon : start, (height() - kIcon) / 2, m_icon);
+            g.setRenderHint(QPainter::Antialiasing, false);
+            g.setPen(m_ink);
+            g.setFont(font());
+            m_segments[0].draw(&g, left[0], baseline);
+            m_segments[2].draw(&g, left[2], baseline);
         }
-        p.drawPixmap(0, 0, m_groundImage);
-        // From the start of the chip (its right in a right-to-left window): the icon, then the text.
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        int x = rtl ? width() - kMarginX : kMarginX;
-        if (m_iconKind) {
-            const int ix = rtl ? x - kIcon : x;
-            p.drawPixmap(ix, (height() - kIcon) / 2, m_icon);
-            x = rtl ? ix - kGap : ix + kIcon + kGap;
-        }
+        QPainter p(this);
+        p.drawPixmap(0, 0, m_face);
         p.setPen(m_ink);
-        const qreal w = m_layout.maximumWidth();
-        const qreal tx = rtl ? x - w : x;
-        m_layout.draw(&p, QPointF(tx, (height() - m_layout.boundingRect().height()) / 2.0));
+        m_segments[1].draw(&p, left[1], baseline);
     }
     void changeEvent(QEvent *event) override
     {
@@ -267,27 +450,36 @@ private:
     static constexpr int kMarginX = 8;
     static constexpr int kMarginY = 3;
 
-    // The text laid out on one line, in the chip's direction; the size asked of the layouts
-    // follows it, and they hear of it only when it changes.
+    // Where the figure is drawn, with room for what its glyphs draw beyond their advances.
+    QRect figureRect() const
+    {
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const int start = rtl ? width() - kMarginX : kMarginX;
+        const qreal x = m_iconKind ? (rtl ? start - kIcon - kGap : start + kIcon + kGap) : start;
+        const qreal left = rtl ? x - m_segments[0].advance() - m_segments[1].advance() : x + m_segments[0].advance();
+        return QRectF(left, 0, m_segments[1].advance(), height()).toAlignedRect().adjusted(-2, 0, 2, 0);
+    }
+
+    // The segments laid out, each on its own line; the size asked of the layouts follows them, and
+    // they hear of it only when it changes.
     void layOut()
     {
-        m_layout.clearLayout();
-        m_layout.setText(m_text);
-        m_layout.setFont(font());
-        QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
-        option.setTextDirection(layoutDirection());
-        option.setWrapMode(QTextOption::NoWrap);
-        m_layout.setTextOption(option);
-        m_layout.setCacheEnabled(true);
-        m_layout.beginLayout();
-        QTextLine line = m_layout.createLine();
-        if (line.isValid()) {
-            line.setLineWidth(1e6);
-            line.setLineWidth(line.naturalTextWidth());
-            line.setPosition(QPointF(0, 0));
+        const qsizetype open = m_text.indexOf(QChar(0x2066));
+        const qsizetype close = open < 0 ? -1 : m_text.indexOf(QChar(0x2069), open);
+        const Qt::LayoutDirection dir = layoutDirection();
+        if (close < 0) {
+            m_segments[0].set(m_text, font(), dir);
+            m_segments[1].set(QString(), font(), Qt::LeftToRight);
+            m_segments[2].set(QString(), font(), dir);
+        } else {
+            m_segments[0].set(m_text.left(open), font(), dir);
+            m_segments[1].set(m_text.mid(open + 1, close - open - 1), font(), Qt::LeftToRight);
+            m_segments[2].set(m_text.mid(close + 1), font(), dir);
         }
-        m_layout.endLayout();
-        const int textWidth = qCeil(m_text.isEmpty() ? 0 : m_layout.maximumWidth());
+        qreal width = 0;
+        for (const SumTextSegment &segment : m_segments)
+            width += segment.advance();
+        const int textWidth = qCeil(width);
         // As tall as a label of the font: measured once for each font.
         if (m_heightFont != font()) {
             m_heightFont = font();
@@ -308,76 +500,33 @@ private:
     QString m_text;
     QFont m_heightFont;
     int m_textHeight = 0;
-    QTextLayout m_layout;
-    QPixmap m_groundImage;
-    std::tuple<QSize, QColor, qreal> m_groundFor;
+    SumTextSegment m_segments[3];
+    // What the kept picture of the chip shows.
+    struct FaceKey
+    {
+        QSize size;
+        QColor color;
+        QColor ink;
+        QColor ground;
+        qreal dpr = 0;
+        std::optional<MyIcons::Kind> icon;
+        QString before;
+        QString after;
+        qreal beforeAt = 0;
+        qreal afterAt = 0;
+        bool rtl = false;
+        qreal baseline = 0;
+        bool operator==(const FaceKey &) const = default;
+    };
+    QPixmap m_face;
+    FaceKey m_faceKey;
     QSize m_size;
     QPixmap m_icon;
     QColor m_color;
+    QColor m_under;
     QColor m_ink;
     std::optional<MyIcons::Kind> m_iconKind;
     std::function<QColor()> m_ground;
-};
-
-// Holds the sum's label and keeps the layouts above it out of its changes: its figures are of
-// equal width, so a sum written anew with as many characters asks for the size it had, and the
-// window is not laid out again around it. The label is measured again only when its length,
-// font or width changes.
-class SumFigureHolder : public QWidget
-{
-public:
-    explicit SumFigureHolder(QLabel *label) : m_label(label)
-    {
-        label->setParent(this);
-        setSizePolicy(label->sizePolicy());
-        refresh(true);
-    }
-    QSize sizeHint() const override { return m_hint; }
-    QSize minimumSizeHint() const override { return m_minimum; }
-    bool hasHeightForWidth() const override { return m_label->hasHeightForWidth(); }
-    int heightForWidth(int width) const override
-    {
-        if (width != m_hfwWidth) {
-            m_hfwWidth = width;
-            m_hfw = m_label->heightForWidth(width);
-        }
-        return m_hfw;
-    }
-
-protected:
-    bool event(QEvent *event) override
-    {
-        if (event->type() == QEvent::LayoutRequest) {
-            refresh(false);
-            return true;
-        }
-        return QWidget::event(event);
-    }
-    void resizeEvent(QResizeEvent *) override { m_label->setGeometry(rect()); }
-
-private:
-    void refresh(bool always)
-    {
-        const qsizetype length = m_label->text().size();
-        const QFont font = m_label->font();
-        if (always || length != m_length || font != m_font) {
-            m_length = length;
-            m_font = font;
-            m_hint = m_label->sizeHint();
-            m_minimum = m_label->minimumSizeHint();
-            m_hfwWidth = -1;
-            updateGeometry();
-        }
-        m_label->setGeometry(rect());
-    }
-
-    QLabel *m_label;
-    qsizetype m_length = -1;
-    QFont m_font;
-    QSize m_hint;
-    QSize m_minimum;
-    mutable int m_hfwWidth = -1;
-    mutable int m_hfw = -1;
 };
 
 // The tape's rows, made as the list asks for them.
@@ -407,9 +556,13 @@ public:
         const int oldCount = int(m_entries.size());
         const int newCount = int(entries.size());
         const int common = qMin(oldCount, newCount);
+        // From the start, an entry with the token of the one shown is the same entry: a value
+        // follows from its token and the total before it, and the totals before it are the same
+        // while every entry before it is (the options stay for the life of the field). Only the
+        // tokens are compared, not the exact values.
         int first = 0;
         if (!digitsChanged)
-            while (first < common && m_entries.at(first) == entries.at(first))
+            while (first < common && m_entries.at(first).raw == entries.at(first).raw)
                 ++first;
         int last = common - 1;
         if (!digitsChanged)
@@ -542,6 +695,40 @@ private:
     mutable QHash<QString, QStaticText> m_cache;
 };
 
+// The tape's scroll bar. A row more or less in a long tape changes the bar's range but seldom the
+// handle by a pixel; the stock bar draws itself again on every change of its range, which typing
+// at the end of a long text did on each key. It is drawn again only when it would look different.
+class SumTapeScrollBar : public QScrollBar
+{
+public:
+    SumTapeScrollBar() : QScrollBar(Qt::Vertical) { }
+
+protected:
+    void sliderChange(SliderChange change) override
+    {
+        if (change == SliderRangeChange && m_shown && *m_shown == look())
+            return;
+        QScrollBar::sliderChange(change);
+    }
+    void paintEvent(QPaintEvent *event) override
+    {
+        m_shown = look();
+        QScrollBar::paintEvent(event);
+    }
+
+private:
+    // What the bar shows: where its handle stands and whether there is anything to scroll.
+    std::pair<QRect, bool> look() const
+    {
+        QStyleOptionSlider opt;
+        initStyleOption(&opt);
+        return {style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, this),
+                minimum() < maximum()};
+    }
+
+    std::optional<std::pair<QRect, bool>> m_shown;
+};
+
 // The tape's list. Rows coming or going below the rows in sight change only the scroll bar:
 // the stock view lays out and draws every row in sight again when the count changes, which
 // typing a new number at the end of a long text did on every key.
@@ -560,10 +747,32 @@ private:
     {
         const int lastInSight = rowAt(viewport()->height() - 1);
         if (lastInSight >= 0 && qMin(oldCount, newCount) > lastInSight + 1) {
-            updateGeometries();
+            updateRange(newCount);
             return;
         }
         rowCountChanged(oldCount, newCount);
+    }
+    // The scroll bar's range for `count` rows, as the view sets it when it scrolls by rows: the
+    // rows that fit in sight at the bottom make its page. Its rows are all of one height (the
+    // tape fixes them), so they are not measured one by one; nothing else of the view's
+    // geometry changes with rows below those in sight.
+    void updateRange(int count)
+    {
+        const int rowHeight = verticalHeader()->defaultSectionSize();
+        if (verticalScrollMode() != ScrollPerItem || verticalHeader()->sectionResizeMode(0) != QHeaderView::Fixed
+            || rowHeight <= 0) {
+            updateGeometries();
+            return;
+        }
+        const int rows = qMin(count, viewport()->height() / rowHeight);
+        QScrollBar *bar = verticalScrollBar();
+        if (rows > 0) {
+            bar->setRange(0, count - rows);
+            bar->setPageStep(rows);
+        } else {
+            bar->setPageStep(1);
+            bar->setRange(0, count - 1);
+        }
     }
 };
 
@@ -578,6 +787,7 @@ public:
         l->setContentsMargins(0, 6, 0, 0);
         l->setSpacing(4);
         view = new SumTapeTable;
+        view->setVerticalScrollBar(new SumTapeScrollBar);
         view->setObjectName(QStringLiteral("sumTapeList"));
         model = new SumTapeModel(field, view);
         view->setModel(model);
@@ -585,6 +795,7 @@ public:
         view->setLayoutDirection(Qt::LeftToRight);
         view->verticalHeader()->hide();
         view->verticalHeader()->setDefaultSectionSize(26);
+        view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         // The index column is as wide as the largest index the tape keeps, so that no row is
         // read to size it: the list makes only the rows it shows.
         view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
@@ -669,7 +880,7 @@ SumTextField::SumTextField(Config config, QWidget *parent) : QWidget(parent), m_
     m_ctrl = m_cfg.controller;
 
     // The input.
-    m_input = new QPlainTextEdit;
+    m_input = new SumInputEdit;
     {
         auto *doc = new QTextDocument(m_input);
         doc->setDocumentLayout(new SumInputLayout(doc));
@@ -681,10 +892,6 @@ SumTextField::SumTextField(Config config, QWidget *parent) : QWidget(parent), m_
     m_input->setTabChangesFocus(true);
     m_input->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_input->installEventFilter(this);
-    m_input->setStyleSheet(QStringLiteral("QPlainTextEdit{background:%1;color:%2;border:1px solid %3;border-radius:8px;"
-                                          "padding:6px;}QPlainTextEdit:focus{border:2px solid %4;}")
-                               .arg(MyColors::css(MyColors::bg_white()), MyColors::css(MyColors::text_black()),
-                                    MyColors::css(MyColors::bg_gray()), MyColors::css(MyColors::color_attention())));
     m_hint = new QLabel(t.hint, m_input->viewport());
     m_hint->setObjectName(QStringLiteral("sumInputHint"));
     m_hint->setLayoutDirection(Qt::RightToLeft);
@@ -758,20 +965,20 @@ SumTextField::SumTextField(Config config, QWidget *parent) : QWidget(parent), m_
     head->addStretch(1);
     head->addWidget(m_copyBtn);
     cl->addLayout(head);
-    m_sumLabel = new QLabel;
+    m_sumLabel = new SumFigureLabel;
     m_sumLabel->setObjectName(QStringLiteral("sumValue"));
     m_sumLabel->setLayoutDirection(Qt::LeftToRight);
-    m_sumLabel->setAlignment(Qt::AlignCenter);
-    m_sumLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_sumLabel->setWordWrap(true);
     {
         QFont f = sumFieldMonospace(30, true);
         m_sumLabel->setFont(f);
         QPalette pal = m_sumLabel->palette();
         pal.setColor(QPalette::WindowText, MyColors::text_black());
+        // Its own ground, the card's: the card is not drawn again under a new sum.
+        pal.setColor(QPalette::Window, MyColors::bg_white());
         m_sumLabel->setPalette(pal);
+        m_sumLabel->setAutoFillBackground(true);
     }
-    cl->addWidget(new SumFigureHolder(m_sumLabel));
+    cl->addWidget(m_sumLabel);
     m_chipsBox = new QWidget;
     m_chipsBox->setObjectName(QStringLiteral("sumChips"));
     m_chips = new FlowLayout(m_chipsBox, 6, 6);
@@ -835,12 +1042,19 @@ SumTextField::SumTextField(Config config, QWidget *parent) : QWidget(parent), m_
     connect(m_input, &QPlainTextEdit::textChanged, this, [this] {
         if (m_syncing || !m_ctrl)
             return;
-        m_ctrl->setText(m_input->toPlainText());
+        m_fromInput = true;
+        m_pushedText = m_input->toPlainText();
+        m_ctrl->setText(m_pushedText);
+        m_fromInput = false;
+        m_pushedText.clear();
     });
     connect(m_input, &QPlainTextEdit::blockCountChanged, this, [this] { fitInputHeight(); });
+    connect(m_input, &QPlainTextEdit::cursorPositionChanged, this, [this] { keepShapesOfEditedLine(); });
+    keepShapesOfEditedLine();
     if (m_ctrl)
         connect(m_ctrl, &TextController::textChanged, this, [this](const QString &now) {
-            if (now != m_input->toPlainText())
+            // The input's own edits come back here holding what it shows already.
+            if (!(m_fromInput && now == m_pushedText) && now != m_input->toPlainText())
                 showTextInInput(now);
             _onTextChanged();
         });
@@ -908,6 +1122,24 @@ void SumTextField::showTextInInput(const QString &text)
     m_syncing = false;
     m_hint->setVisible(text.isEmpty());
     fitInputHeight();
+}
+
+// The editor lays a paragraph out again after each key and then shapes the lines it draws once
+// more, and once more for the cursor, since it keeps no shapes between them. The paragraph the
+// cursor stands in, the one being typed into, keeps them; the others stay as the editor has them,
+// so a long text holds no more than one paragraph's shapes.
+void SumTextField::keepShapesOfEditedLine()
+{
+    const QTextBlock block = m_input->textCursor().block();
+    if (block.blockNumber() == m_shapedBlock)
+        return;
+    const QTextBlock previous = m_input->document()->findBlockByNumber(m_shapedBlock);
+    if (previous.isValid() && previous.layout())
+        previous.layout()->setCacheEnabled(false);
+    m_shapedBlock = block.blockNumber();
+    constexpr int kLongestKept = 4000;
+    if (block.isValid() && block.layout() && block.length() <= kLongestKept)
+        block.layout()->setCacheEnabled(true);
 }
 
 void SumTextField::fitInputHeight()
@@ -1122,8 +1354,8 @@ void SumTextField::redrawCard()
     }
     const bool hasTape = !r.entries.isEmpty();
     m_tapeBtn->setVisible(hasTape);
-    if (m_tapeBtn->property("open").toInt() != int(m_tapeOpen) + 1) {
-        m_tapeBtn->setProperty("open", int(m_tapeOpen) + 1);
+    if (m_tapeArrow != int(m_tapeOpen) + 1) {
+        m_tapeArrow = int(m_tapeOpen) + 1;
         m_tapeBtn->setIcon(MyIcons::icon(m_tapeOpen ? MyIcons::Kind::ExpandLess : MyIcons::Kind::ExpandMore,
                                          MyColors::legibleOn(MyColors::color_attention(), MyColors::bg_white())));
     }

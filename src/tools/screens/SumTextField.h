@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/SumOptions.h"
+#include "tools/screens/SumFigureLabel.h"
 #include "tools/SumResult.h"
 
 #include <QFrame>
@@ -127,7 +128,7 @@ public:
     QToolButton *copyResultButton() const { return m_copyBtn; }
     QToolButton *copyTableButton() const { return m_copyTableBtn; }
     QPushButton *tapeButton() const { return m_tapeBtn; }
-    QLabel *sumLabel() const { return m_sumLabel; }
+    SumFigureLabel *sumLabel() const { return m_sumLabel; }
     // The result card, with the tape inside it.
     QFrame *card() const { return m_card; }
     QTableView *tape() const { return m_tapeView; }
@@ -178,6 +179,7 @@ private:
     void finishCalculation(int generation, const std::optional<SumResult> &result, const QString &error);
     void showTextInInput(const QString &text);
     void fitInputHeight();
+    void keepShapesOfEditedLine();
     void redrawStatus();
     void redrawCard();
     void redrawTape();
@@ -190,6 +192,8 @@ private:
     bool m_busy = false;
     int m_length = 0;
     bool m_tapeOpen = false;
+    // The arrow the tape's button shows: none yet, 1 closed, 2 open.
+    int m_tapeArrow = 0;
     // The digits the tape's rows were last written in.
     bool m_tapeDigits = false;
     int m_pauseHandle = 0;
@@ -198,6 +202,11 @@ private:
     int m_generation = 0;
     bool m_sideBySide = false;
     bool m_syncing = false;
+    // The controller is being given the input's own text.
+    bool m_fromInput = false;
+    QString m_pushedText;
+    // The paragraph of the input whose laid-out lines keep their shapes.
+    int m_shapedBlock = -1;
     int m_spinFrame = 0;
     QTimer *m_spin = nullptr;
 
@@ -213,7 +222,7 @@ private:
     QFrame *m_card = nullptr;
     QLabel *m_sumTitle = nullptr;
     QToolButton *m_copyBtn = nullptr;
-    QLabel *m_sumLabel = nullptr;
+    SumFigureLabel *m_sumLabel = nullptr;
     QWidget *m_chipsBox = nullptr;
     FlowLayout *m_chips = nullptr;
     QPushButton *m_tapeBtn = nullptr;

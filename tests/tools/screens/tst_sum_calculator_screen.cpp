@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTextBlock>
@@ -351,6 +352,8 @@ private slots:
     // show what a tape opened afresh would show.
     void theOpenTapeFollowsEveryEdit()
     {
+        // Tall enough for the tape to show several rows.
+        window->resize(1280, 1400);
         ActivitySumCalculator *page = open();
         SumTextField *f = page->field();
         QStringList lines;
@@ -383,10 +386,20 @@ private slots:
         edit(lines.join(QLatin1Char('\n')));
         QCOMPARE(rowsAsShown(), rowsAfresh());
         QCOMPARE(view->model()->index(39, 2).data().toString(), QStringLiteral("9,190"));
+        // The scroll bar as the view itself would set it for the rows it has.
+        const auto barAsTheViewSetsIt = [view] {
+            // Its own layout when rows in sight changed comes after the events waiting.
+            QCoreApplication::processEvents();
+            QScrollBar *bar = view->verticalScrollBar();
+            const std::pair<int, int> now(bar->maximum(), bar->pageStep());
+            QMetaObject::invokeMethod(view, "updateGeometries");
+            return now == std::pair(bar->maximum(), bar->pageStep());
+        };
         // A number added below the rows in sight, and the scroll bar reaching it.
         edit(lines.join(QLatin1Char('\n')) + QStringLiteral("\n5"));
         QCOMPARE(view->model()->rowCount(), 41);
         QCOMPARE(rowsAsShown(), rowsAfresh());
+        QVERIFY(barAsTheViewSetsIt());
         view->scrollToBottom();
         QVERIFY(view->rowAt(view->viewport()->height() - 1) >= 39);
         // Numbers taken away at the end and in the middle.
@@ -394,6 +407,7 @@ private slots:
         edit(lines.mid(0, 20).join(QLatin1Char('\n')));
         QCOMPARE(view->model()->rowCount(), 20);
         QCOMPARE(rowsAsShown(), rowsAfresh());
+        QVERIFY(barAsTheViewSetsIt());
         // Persian digits write every row anew though no number changed.
         page->setPersianDigits(true);
         QCOMPARE(view->model()->index(0, 0).data().toString(), QStringLiteral("۱"));
@@ -420,11 +434,112 @@ private slots:
         settle(QStringLiteral("5\n1250000000.75"));
         QVERIFY(average->width() > narrow);
         QCOMPARE(average->size(), average->sizeHint());
-        QLabel *sum = f->sumLabel();
+        SumFigureLabel *sum = f->sumLabel();
         QVERIFY(sum->width() >= sum->fontMetrics().horizontalAdvance(sum->text()));
         QVERIFY(sum->height() >= sum->sizeHint().height());
         settle(QStringLiteral("5\n7"));
         QCOMPARE(average->width(), narrow);
+    }
+
+    // The sum can be selected with the mouse and the keys and copied as shown; a figure wider
+    // than the card goes on over further lines instead of being cut.
+    void theSumIsSelectableAndWraps()
+    {
+        ActivitySumCalculator *page = open();
+        SumTextField *f = page->field();
+        SumFigureLabel *sum = f->sumLabel();
+        page->controller()->setText(QStringLiteral("1250000.5\n2500"));
+        clock->advance(220);
+        drive::settle(3);
+        QCOMPARE(sum->text(), QStringLiteral("1,252,500.5"));
+        QCOMPARE(sum->selectedText(), QString());
+        const int textLeft = (sum->width() - sum->sizeHint().width()) / 2;
+        const QPoint start(textLeft, sum->height() / 2);
+        const auto drag = [sum](const QPoint &from, const QPoint &to) {
+            QMouseEvent press(QEvent::MouseButtonPress, from, sum->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(sum, &press);
+            QMouseEvent move(QEvent::MouseMove, to, sum->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(sum, &move);
+            QMouseEvent release(QEvent::MouseButtonRelease, to, sum->mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
+                                Qt::NoModifier);
+            QApplication::sendEvent(sum, &release);
+        };
+        // Part of it, from its start.
+        drag(start, QPoint(sum->width() / 2, sum->height() / 2));
+        const QString part = sum->selectedText();
+        QVERIFY(!part.isEmpty());
+        QVERIFY(part.size() < sum->text().size());
+        QVERIFY(sum->text().startsWith(part));
+        sum->setFocus();
+        QTest::keyClick(sum, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), part);
+        // Shift and an arrow take one more character; a double click takes it all.
+        QTest::keyClick(sum, Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(sum->selectedText(), sum->text().left(part.size() + 1));
+        QTest::mouseDClick(sum, Qt::LeftButton, Qt::NoModifier, start);
+        QCOMPARE(sum->selectedText(), sum->text());
+        // A new sum drops the selection.
+        page->controller()->setText(QStringLiteral("5"));
+        clock->advance(220);
+        QCOMPARE(sum->selectedText(), QString());
+
+        // Ninety digits do not fit in a line of the card.
+        page->controller()->setText(QString(90, u'9'));
+        clock->advance(220);
+        drive::settle(3);
+        QVERIFY(sum->sizeHint().width() > sum->width());
+        const int line = QFontMetrics(sum->font()).height();
+        // The layouts up to the scrolling page hear of the new height one after the other.
+        QTRY_VERIFY(sum->height() >= 2 * line);
+        QTRY_COMPARE(sum->height(), sum->heightForWidth(sum->width()));
+        // Every character can still be reached: from the start of the first line to the end of
+        // the last.
+        drag(QPoint(0, 1), QPoint(sum->width() - 1, sum->height() - 1));
+        QCOMPARE(sum->selectedText(), sum->text());
+        // Back to a short sum: one line again.
+        page->controller()->setText(QStringLiteral("5"));
+        clock->advance(220);
+        QTRY_VERIFY(sum->height() < 2 * line);
+    }
+
+    // While typing the sum and the chips draw again only the figures that changed: what the window
+    // shows afterwards is what a full repaint of them shows.
+    void partialRepaintsLeaveNothingBehind()
+    {
+        ActivitySumCalculator *page = open();
+        SumTextField *f = page->field();
+        const auto shown = [this](QWidget *w) {
+            drive::settle(3);
+            const QImage all = window->screen()->grabWindow(window->winId()).toImage();
+            return all.copy(QRect(w->mapTo(window.get(), QPoint(0, 0)), w->size() * all.devicePixelRatio()));
+        };
+        const auto repainted = [&](QWidget *w) {
+            w->repaint();
+            return shown(w);
+        };
+        QWidget *average = f->resultChip(QStringLiteral("میانگین"));
+        QWidget *count = f->resultChip(QStringLiteral("تعداد"));
+        page->controller()->setText(QStringLiteral("1000\n2000\n3000"));
+        clock->advance(220);
+        shown(f->sumLabel());
+        // Same lengths, other digits: 9,000 and 3,000 for 6,000 and 2,000.
+        page->controller()->setText(QStringLiteral("1000\n2000\n6000"));
+        clock->advance(220);
+        QCOMPARE(f->sumLabel()->text(), QStringLiteral("9,000"));
+        for (QWidget *w : {static_cast<QWidget *>(f->sumLabel()), average, count, f->lengthChip()}) {
+            const QImage after = shown(w);
+            QCOMPARE(after, repainted(w));
+        }
+        // A longer figure and a shorter one.
+        page->controller()->setText(QStringLiteral("1000\n2000\n6000\n91000"));
+        clock->advance(220);
+        page->controller()->setText(QStringLiteral("1000\n2000"));
+        clock->advance(220);
+        for (QWidget *w : {static_cast<QWidget *>(f->sumLabel()), average, count, f->lengthChip()}) {
+            const QImage after = shown(w);
+            QCOMPARE(after, repainted(w));
+        }
     }
 
     void pasteAppendsAndClearEmpties()
