@@ -210,7 +210,12 @@ int main(int argc, char **argv)
     QApplication::setLayoutDirection(Qt::RightToLeft);
     bench::Environment environment;
     bench::openAccount(QStringLiteral("bulk_import"));
+    // "--only apply" runs the applied rows alone (for a profiler).
+    const QStringList args = QCoreApplication::arguments();
+    const bool applyOnly = args.size() > 2 && args.at(1) == QLatin1String("--only") && args.at(2) == QLatin1String("apply");
     applyRows();
+    if (applyOnly)
+        return 0;
     wideWizard();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("import.xlsx"));

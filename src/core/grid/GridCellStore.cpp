@@ -14,6 +14,26 @@ int GridCellStore::internRow(const QString &rowKey)
     return id;
 }
 
+void GridCellStore::reserveRows(qsizetype more)
+{
+    if (more <= 0)
+        return;
+    const size_t wanted = m_rows.size() + size_t(more);
+    if (m_rows.capacity() < wanted) {
+        // Grown by at least half again, so that many small runs do not move the rows each time.
+        const size_t room = std::max(wanted, m_rows.capacity() + m_rows.capacity() / 2);
+        m_rows.reserve(room);
+        m_rowKeys.reserve(room);
+    }
+    m_rowIds.reserve(qsizetype(wanted));
+}
+
+void GridCellStore::reserveCells(int row, qsizetype cells)
+{
+    if (row >= 0 && size_t(row) < m_rows.size() && cells > 0)
+        m_rows[size_t(row)].cells.reserve(size_t(cells));
+}
+
 int GridCellStore::findRow(const QString &rowKey) const { return m_rowIds.value(rowKey, -1); }
 
 QString GridCellStore::rowKey(int row) const

@@ -46,6 +46,10 @@ public:
     int findColumn(const QString &columnKey) const;
     QString columnKey(int col) const;
     int rowIdCount() const { return int(m_rows.size()); }
+    // Room ahead of a run of writes (an import's rows): for more new row ids, and for a row's
+    // cells. Nothing is written.
+    void reserveRows(qsizetype more);
+    void reserveCells(int row, qsizetype cells);
 
     void setBulkRow(int row, bool bulk);
     bool isBulkRow(int row) const;
