@@ -32,6 +32,15 @@
 #include <unzip.h>
 #include <xlsxwriter.h>
 
+// Under callgrind (--collect-atstart=no), KESTROVA_BENCH_COUNT=ours or bare counts the
+// instructions of that side of the applied rows alone.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define BENCH_TOGGLE_COUNT() CALLGRIND_TOGGLE_COLLECT
+#else
+#define BENCH_TOGGLE_COUNT() ((void)0)
+#endif
+
 namespace {
 
 constexpr int kRows = 20000;
@@ -141,6 +150,9 @@ void applyRows()
     GridModel model(cfg, &store);
     model.setColumns(keys);
 
+    const QByteArray count = qgetenv("KESTROVA_BENCH_COUNT");
+    const bool countOurs = count == "ours";
+    const bool countBare = count == "bare";
     measure::compare(
         "bulk_add_apply_5000", 11,
         [&] {
@@ -150,8 +162,16 @@ void applyRows()
             bareRows = 0;
             model.rowsChanged();
         },
-        [&] { s->_applyImport(result); },
         [&] {
+            if (countOurs)
+                BENCH_TOGGLE_COUNT();
+            s->_applyImport(result);
+            if (countOurs)
+                BENCH_TOGGLE_COUNT();
+        },
+        [&] {
+            if (countBare)
+                BENCH_TOGGLE_COUNT();
             QList<int> cols;
             for (const QString &k : keys)
                 cols.append(store.internColumn(k));
@@ -163,6 +183,8 @@ void applyRows()
             }
             bareRows = int(result.rows.size());
             model.rowsChanged();
+            if (countBare)
+                BENCH_TOGGLE_COUNT();
         });
     delete page;
 }

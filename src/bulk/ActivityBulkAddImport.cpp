@@ -223,8 +223,10 @@ void _ActivityBulkAddState::_applyImport(const std::optional<BAImportResult> &re
                 }
             }
             if (storeRow >= 0) {
-                std::stable_sort(writes.begin(), writes.end(),
-                                 [](const Write &a, const Write &b) { return a.column < b.column; });
+                // A few writes: sorted in place, a later write of one column kept after the first.
+                for (size_t i = 1; i < writes.size(); ++i)
+                    for (size_t j = i; j > 0 && writes[j - 1].column > writes[j].column; --j)
+                        std::swap(writes[j - 1], writes[j]);
                 s._store.reserveCells(storeRow, qsizetype(writes.size()) + defaults.size());
                 for (const Write &w : writes) {
                     const Target &t = targets[size_t(w.target)];
