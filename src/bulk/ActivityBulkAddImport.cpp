@@ -132,11 +132,16 @@ void _ActivityBulkAddState::_applyImport(const std::optional<BAImportResult> &re
         const int wanted = int(qMin<qsizetype>(r.rows.size(), room));
         QList<qint64> ids;
         ids.reserve(wanted);
+        s._usedIds.reserve(s._usedIds.size() + wanted + 1);
         BulkIdDraws draws(QStringLiteral("_ActivityBulkAddState._applyImport"));
         try {
-            for (const qint64 id : DbIdDraws::draw(QStringLiteral("product"), wanted))
-                if (!s._usedIds.contains(id))
+            // An id this grid gave out before is passed; the others are taken at once.
+            for (const qint64 id : DbIdDraws::draw(QStringLiteral("product"), wanted)) {
+                const qsizetype before = s._usedIds.size();
+                s._usedIds.insert(id);
+                if (s._usedIds.size() > before)
                     ids.append(id);
+            }
         } catch (const std::exception &e) {
             qDebug().noquote() << QStringLiteral("_ActivityBulkAddState._applyImport : ") + QString::fromUtf8(e.what());
         }
@@ -194,7 +199,6 @@ void _ActivityBulkAddState::_applyImport(const std::optional<BAImportResult> &re
         // The defaults for new rows, taken once for all of them.
         const QList<DefaultCell> defaults = s._defaultCells();
         s._store.reserveRows(wanted + 1);
-        s._usedIds.reserve(s._usedIds.size() + wanted + 1);
         s.m_named.reserve(s.m_named.size() + wanted);
         for (const QMap<QString, QString> &values : r.rows) {
             if (int(s._rows.size()) >= kMaxRows)
@@ -241,8 +245,7 @@ void _ActivityBulkAddState::_applyImport(const std::optional<BAImportResult> &re
             // the set already, the dropped ones left it with their data.
             if (named)
                 s.m_named.insert(row.get());
-            s._usedIds.insert(row->id);
-            s._rows.push_back(std::move(row));
+            s._rows.push_back(std::move(row)); // its id is in _usedIds already
         }
         if (int(s._rows.size()) < kMaxRows)
             s._rows.push_back(s._makeRow(true));

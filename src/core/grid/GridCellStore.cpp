@@ -4,13 +4,14 @@
 
 int GridCellStore::internRow(const QString &rowKey)
 {
-    const auto it = m_rowIds.constFind(rowKey);
-    if (it != m_rowIds.constEnd())
-        return *it;
+    // One look-up: a new key's slot comes back unset.
+    RowId &slot = m_rowIds[rowKey];
+    if (slot.id >= 0)
+        return slot.id;
     const int id = int(m_rows.size());
     m_rows.emplace_back();
     m_rowKeys.push_back(rowKey);
-    m_rowIds.insert(rowKey, id);
+    slot.id = id;
     return id;
 }
 
@@ -34,7 +35,11 @@ void GridCellStore::reserveCells(int row, qsizetype cells)
         m_rows[size_t(row)].cells.reserve(size_t(cells));
 }
 
-int GridCellStore::findRow(const QString &rowKey) const { return m_rowIds.value(rowKey, -1); }
+int GridCellStore::findRow(const QString &rowKey) const
+{
+    const auto it = m_rowIds.constFind(rowKey);
+    return it == m_rowIds.constEnd() ? -1 : it->id;
+}
 
 QString GridCellStore::rowKey(int row) const
 {
@@ -175,7 +180,9 @@ void GridCellStore::dropRow(int row)
             note(row, c.col, c.kind, c.value);
     if (!r.bulk)
         m_count -= qsizetype(r.cells.size());
-    r.cells.clear();
+    // A dropped row's room goes back too: a grid's rows are dropped for good far more often
+    // than they come back, and the new rows that follow take it up.
+    std::vector<Cell>().swap(r.cells);
 }
 
 bool GridCellStore::dropRow(const QString &rowKey)

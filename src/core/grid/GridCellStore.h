@@ -123,7 +123,11 @@ private:
 
     std::vector<Row> m_rows;
     std::vector<QString> m_rowKeys;
-    QHash<QString, int> m_rowIds;
+    struct RowId
+    {
+        int id = -1; // -1 while a new key's slot is being filled
+    };
+    QHash<QString, RowId> m_rowIds;
     std::vector<QString> m_colKeys;
     QHash<QString, int> m_colIds;
     qsizetype m_count = 0;
