@@ -234,7 +234,8 @@ int main(int argc, char **argv)
     bench::openAccount(QStringLiteral("bulk_import"));
     // "--only apply" runs the applied rows alone (for a profiler).
     const QStringList args = QCoreApplication::arguments();
-    const bool applyOnly = args.size() > 2 && args.at(1) == QLatin1String("--only") && args.at(2) == QLatin1String("apply");
+    const bool applyOnly =
+        args.size() > 2 && args.at(1) == QLatin1String("--only") && args.at(2) == QLatin1String("apply");
     applyRows();
     if (applyOnly)
         return 0;
