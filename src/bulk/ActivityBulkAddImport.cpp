@@ -131,17 +131,10 @@ void _ActivityBulkAddState::_applyImport(const std::optional<BAImportResult> &re
         const int room = qMax(0, kMaxRows - int(s._rows.size()));
         const int wanted = int(qMin<qsizetype>(r.rows.size(), room));
         QList<qint64> ids;
-        ids.reserve(wanted);
-        s._usedIds.reserve(s._usedIds.size() + wanted + 1);
         BulkIdDraws draws(QStringLiteral("_ActivityBulkAddState._applyImport"));
         try {
-            // An id this grid gave out before is passed; the others are taken at once.
-            for (const qint64 id : DbIdDraws::draw(QStringLiteral("product"), wanted)) {
-                const qsizetype before = s._usedIds.size();
-                s._usedIds.insert(id);
-                if (s._usedIds.size() > before)
-                    ids.append(id);
-            }
+            // Ids this grid gave out before are passed, and the drawn ones join them.
+            ids = DbIdDraws::draw(QStringLiteral("product"), wanted, s._usedIds);
         } catch (const std::exception &e) {
             qDebug().noquote() << QStringLiteral("_ActivityBulkAddState._applyImport : ") + QString::fromUtf8(e.what());
         }
@@ -164,8 +157,12 @@ void _ActivityBulkAddState::_applyImport(const std::optional<BAImportResult> &re
         // the same keys, so a key is looked up by its hash only where it differs.
         std::vector<std::pair<QString, int>> lastKeys;
         const auto targetFor = [&](qsizetype pos, const QString &key) {
-            if (pos < qsizetype(lastKeys.size()) && lastKeys[size_t(pos)].first == key)
-                return lastKeys[size_t(pos)].second;
+            if (pos < qsizetype(lastKeys.size())) {
+                const QString &last = lastKeys[size_t(pos)].first;
+                // Keys shared between the rows (as the import makes them) match without a read.
+                if ((last.constData() == key.constData() && last.size() == key.size()) || last == key)
+                    return lastKeys[size_t(pos)].second;
+            }
             auto found = targetOf.constFind(key);
             int index = 0;
             if (found != targetOf.constEnd()) {

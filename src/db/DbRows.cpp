@@ -123,6 +123,12 @@ qint64 DB::generateRandomNumber(const QString &table)
 
 QList<qint64> DbIdDraws::draw(const QString &table, int count)
 {
+    QSet<qint64> drawn;
+    return draw(table, count, drawn);
+}
+
+QList<qint64> DbIdDraws::draw(const QString &table, int count, QSet<qint64> &used)
+{
     auto t = TableRegistry::require(table);
     const QString idColumn = table + QStringLiteral("_id");
     TableRegistry::requireColumn(*t, idColumn);
@@ -149,13 +155,12 @@ QList<qint64> DbIdDraws::draw(const QString &table, int count)
                               + QStringLiteral(" = ? LIMIT 1"));
     QList<qint64> out;
     out.reserve(qMax(0, count));
-    QSet<qint64> drawn;
-    drawn.reserve(qMax(0, count));
+    used.reserve(used.size() + qMax(0, count));
     // A source that keeps drawing the same few numbers ends the batch short, not the program.
     for (qint64 tries = qint64(count) * 20 + 100; out.size() < count && tries > 0; --tries) {
         const quint64 draw = g_random ? g_random() : QRandomGenerator::global()->bounded(DB::idRange);
         const qint64 id = qint64(draw % DB::idRange) + DB::idOffset;
-        if (drawn.contains(id))
+        if (used.contains(id))
             continue;
         bool taken = false;
         if (allHeld) {
@@ -167,7 +172,7 @@ QList<qint64> DbIdDraws::draw(const QString &table, int count)
         }
         if (taken)
             continue;
-        drawn.insert(id);
+        used.insert(id);
         out.append(id);
     }
     return out;

@@ -147,6 +147,12 @@ void TestDbWrites::batchOfIdsPassesTakenAndRepeated()
     draws = 0;
     QCOMPARE(DbIdDraws::draw("person", 1), QList<qint64>{1013});
     QCOMPARE(draws, 4);
+    // Ids given out before are passed too, and the drawn ones join them.
+    QSet<qint64> used{1020};
+    script = {20, 21};
+    draws = 0;
+    QCOMPARE(DbIdDraws::draw("person", 1, used), QList<qint64>{1021});
+    QCOMPARE(used, (QSet<qint64>{1020, 1021}));
     QVERIFY_THROWS_EXCEPTION(DbError, DbIdDraws::draw("no_such_table", 1));
 }
 
