@@ -12,4 +12,4 @@ namespace DbIdDraws {
 QList<qint64> draw(const QString &table, int count);
 // The same, distinct also from the ids in `used`; every id drawn is added to it.
 QList<qint64> draw(const QString &table, int count, QSet<qint64> &used);
-}
+} // namespace DbIdDraws
