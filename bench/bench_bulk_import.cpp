@@ -32,6 +32,15 @@
 #include <unzip.h>
 #include <xlsxwriter.h>
 
+// Under callgrind (--collect-atstart=no), KESTROVA_BENCH_COUNT=ours or bare counts the
+// instructions of that side of the applied rows alone.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define BENCH_TOGGLE_COUNT() CALLGRIND_TOGGLE_COLLECT
+#else
+#define BENCH_TOGGLE_COUNT() ((void)0)
+#endif
+
 namespace {
 
 constexpr int kRows = 20000;
@@ -141,6 +150,9 @@ void applyRows()
     GridModel model(cfg, &store);
     model.setColumns(keys);
 
+    const QByteArray count = qgetenv("KESTROVA_BENCH_COUNT");
+    const bool countOurs = count == "ours";
+    const bool countBare = count == "bare";
     measure::compare(
         "bulk_add_apply_5000", 11,
         [&] {
@@ -150,8 +162,16 @@ void applyRows()
             bareRows = 0;
             model.rowsChanged();
         },
-        [&] { s->_applyImport(result); },
         [&] {
+            if (countOurs)
+                BENCH_TOGGLE_COUNT();
+            s->_applyImport(result);
+            if (countOurs)
+                BENCH_TOGGLE_COUNT();
+        },
+        [&] {
+            if (countBare)
+                BENCH_TOGGLE_COUNT();
             QList<int> cols;
             for (const QString &k : keys)
                 cols.append(store.internColumn(k));
@@ -163,6 +183,8 @@ void applyRows()
             }
             bareRows = int(result.rows.size());
             model.rowsChanged();
+            if (countBare)
+                BENCH_TOGGLE_COUNT();
         });
     delete page;
 }
@@ -210,7 +232,13 @@ int main(int argc, char **argv)
     QApplication::setLayoutDirection(Qt::RightToLeft);
     bench::Environment environment;
     bench::openAccount(QStringLiteral("bulk_import"));
+    // "--only apply" runs the applied rows alone (for a profiler).
+    const QStringList args = QCoreApplication::arguments();
+    const bool applyOnly =
+        args.size() > 2 && args.at(1) == QLatin1String("--only") && args.at(2) == QLatin1String("apply");
     applyRows();
+    if (applyOnly)
+        return 0;
     wideWizard();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("import.xlsx"));

@@ -25,7 +25,10 @@
 #include <QSet>
 #include <QUrl>
 
+#include <algorithm>
 #include <climits>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -62,17 +65,21 @@ QString baImportGrouped(const QString &text)
         return BEThousandFormatter::pretty(text);
     if (integer < 4)
         return text;
-    QString out;
-    out.reserve(n + integer / 3);
-    out.append(QStringView(text).left(start));
+    // Written in place into a text of its final size.
+    const qsizetype commas = (integer - 1) / 3;
+    QString out(n + commas, Qt::Uninitialized);
+    QChar *to = out.data();
+    const QChar *from = text.constData();
+    if (start > 0)
+        *to++ = from[0];
     for (qsizetype i = 0; i < integer; ++i) {
-        out.append(text[start + i]);
+        *to++ = from[start + i];
         const qsizetype after = integer - i - 1;
         if (after > 0 && after % 3 == 0)
-            out.append(QLatin1Char(','));
+            *to++ = QLatin1Char(',');
     }
-    if (point >= 0)
-        out.append(QStringView(text).mid(point));
+    for (qsizetype i = start + integer; i < n; ++i)
+        *to++ = from[i];
     return out;
 }
 
@@ -124,12 +131,10 @@ void _ActivityBulkAddState::_applyImport(const std::optional<BAImportResult> &re
         const int room = qMax(0, kMaxRows - int(s._rows.size()));
         const int wanted = int(qMin<qsizetype>(r.rows.size(), room));
         QList<qint64> ids;
-        ids.reserve(wanted);
         BulkIdDraws draws(QStringLiteral("_ActivityBulkAddState._applyImport"));
         try {
-            for (const qint64 id : DbIdDraws::draw(QStringLiteral("product"), wanted))
-                if (!s._usedIds.contains(id))
-                    ids.append(id);
+            // Ids this grid gave out before are passed, and the drawn ones join them.
+            ids = DbIdDraws::draw(QStringLiteral("product"), wanted, s._usedIds);
         } catch (const std::exception &e) {
             qDebug().noquote() << QStringLiteral("_ActivityBulkAddState._applyImport : ") + QString::fromUtf8(e.what());
         }
@@ -144,11 +149,54 @@ void _ActivityBulkAddState::_applyImport(const std::optional<BAImportResult> &re
             bool typed = false; // a text cell, not a picked one
             bool numeric = false;
             bool seen = false; // the key has received data
+            bool name = false;
         };
-        QHash<QString, Target> columnOf;
+        std::vector<Target> targets;
+        QHash<QString, int> targetOf;
+        // The keys of the row before, in order, with their targets: the rows of an import carry
+        // the same keys, so a key is looked up by its hash only where it differs.
+        std::vector<std::pair<QString, int>> lastKeys;
+        const auto targetFor = [&](qsizetype pos, const QString &key) {
+            if (pos < qsizetype(lastKeys.size())) {
+                const QString &last = lastKeys[size_t(pos)].first;
+                // Keys shared between the rows (as the import makes them) match without a read.
+                if ((last.constData() == key.constData() && last.size() == key.size()) || last == key)
+                    return lastKeys[size_t(pos)].second;
+            }
+            auto found = targetOf.constFind(key);
+            int index = 0;
+            if (found != targetOf.constEnd()) {
+                index = *found;
+            } else {
+                Target target{BAColumns::byKey(key), -1, false, false, false, key == QLatin1String("name")};
+                if (target.column) {
+                    target.storeColumn = s._store.internColumn(target.column->key);
+                    target.typed = target.column->isTextValue();
+                    target.numeric = target.column->isNumeric();
+                }
+                index = int(targets.size());
+                targets.push_back(std::move(target));
+                targetOf.insert(key, index);
+            }
+            if (pos < qsizetype(lastKeys.size()))
+                lastKeys[size_t(pos)] = {key, index};
+            else
+                lastKeys.emplace_back(key, index);
+            return index;
+        };
+        // A row's writes, put in the store's column order so that each lands at the end of the
+        // row's cells.
+        struct Write
+        {
+            int column;
+            int target;
+            const QString *value;
+        };
+        std::vector<Write> writes;
         // The defaults for new rows, taken once for all of them.
         const QList<DefaultCell> defaults = s._defaultCells();
-        const QString nameKey = QStringLiteral("name");
+        s._store.reserveRows(wanted + 1);
+        s.m_named.reserve(s.m_named.size() + wanted);
         for (const QMap<QString, QString> &values : r.rows) {
             if (int(s._rows.size()) >= kMaxRows)
                 break;
@@ -158,35 +206,43 @@ void _ActivityBulkAddState::_applyImport(const std::optional<BAImportResult> &re
             // What _set writes into a new row that no editor shows, with the row's and the
             // columns' places in the store taken once.
             const int storeRow = values.isEmpty() ? -1 : s._store.internRow(row->key());
-            for (auto it = values.cbegin(); it != values.cend(); ++it) {
-                auto t = columnOf.find(it.key());
-                if (t == columnOf.end()) {
-                    Target target{BAColumns::byKey(it.key()), -1, false, false, false};
-                    if (target.column) {
-                        target.storeColumn = s._store.internColumn(target.column->key);
-                        target.typed = target.column->isTextValue();
-                        target.numeric = target.column->isNumeric();
-                    }
-                    t = columnOf.insert(it.key(), target);
-                }
-                if (!t->column)
+            bool named = false;
+            writes.clear();
+            qsizetype pos = 0;
+            for (auto it = values.cbegin(); it != values.cend(); ++it, ++pos) {
+                const int index = targetFor(pos, it.key());
+                Target &t = targets[size_t(index)];
+                if (t.name && !named)
+                    named = !it.value().trimmed().isEmpty();
+                if (!t.column)
                     continue;
-                if (t->typed)
-                    s._store.setTyped(storeRow, t->storeColumn, t->numeric ? baImportGrouped(it.value()) : it.value());
-                else if (!it.value().trimmed().isEmpty())
-                    s._store.setPicked(storeRow, t->storeColumn, it.value());
-                if (!t->seen) {
-                    t->seen = true;
-                    keys.insert(t->column->key);
+                if (t.typed || !it.value().trimmed().isEmpty())
+                    writes.push_back({t.storeColumn, index, &it.value()});
+                if (!t.seen) {
+                    t.seen = true;
+                    keys.insert(t.column->key);
+                }
+            }
+            if (storeRow >= 0) {
+                // A few writes: sorted in place, a later write of one column kept after the first.
+                for (size_t i = 1; i < writes.size(); ++i)
+                    for (size_t j = i; j > 0 && writes[j - 1].column > writes[j].column; --j)
+                        std::swap(writes[j - 1], writes[j]);
+                s._store.reserveCells(storeRow, qsizetype(writes.size()) + defaults.size());
+                for (const Write &w : writes) {
+                    const Target &t = targets[size_t(w.target)];
+                    if (t.typed)
+                        s._store.setTyped(storeRow, w.column, t.numeric ? baImportGrouped(*w.value) : *w.value);
+                    else
+                        s._store.setPicked(storeRow, w.column, *w.value);
                 }
             }
             s._fillDefaults(*row, defaults, storeRow); // what _applyDefaultsOn does, its cells taken once
             // The named rows follow without a pass over the whole grid: the kept rows are in
             // the set already, the dropped ones left it with their data.
-            if (!values.value(nameKey).trimmed().isEmpty())
+            if (named)
                 s.m_named.insert(row.get());
-            s._usedIds.insert(row->id);
-            s._rows.push_back(std::move(row));
+            s._rows.push_back(std::move(row)); // its id is in _usedIds already
         }
         if (int(s._rows.size()) < kMaxRows)
             s._rows.push_back(s._makeRow(true));

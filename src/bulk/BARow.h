@@ -28,5 +28,23 @@ struct BARow
     QString variables;
 
     // "s" + id for a variant row, "r" + id otherwise.
-    QString key() const { return (isSku ? QStringLiteral("s") : QStringLiteral("r")) + QString::number(id); }
+    // Written in place: one allocation, where a grid of thousands of rows asks for it often.
+    QString key() const
+    {
+        char text[24];
+        int n = 0;
+        text[n++] = isSku ? 's' : 'r';
+        if (id < 0)
+            text[n++] = '-';
+        quint64 rest = id < 0 ? quint64(0) - quint64(id) : quint64(id);
+        char digits[20];
+        int d = 0;
+        do {
+            digits[d++] = char('0' + rest % 10);
+            rest /= 10;
+        } while (rest > 0);
+        while (d > 0)
+            text[n++] = digits[--d];
+        return QString::fromLatin1(text, n);
+    }
 };

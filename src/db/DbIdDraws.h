@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 // Many new business ids for one table at once: what DB::generateRandomNumber draws, with its
@@ -9,4 +10,6 @@
 // Errors are thrown as by DB::generateRandomNumber.
 namespace DbIdDraws {
 QList<qint64> draw(const QString &table, int count);
-}
+// The same, distinct also from the ids in `used`; every id drawn is added to it.
+QList<qint64> draw(const QString &table, int count, QSet<qint64> &used);
+} // namespace DbIdDraws

@@ -123,26 +123,56 @@ qint64 DB::generateRandomNumber(const QString &table)
 
 QList<qint64> DbIdDraws::draw(const QString &table, int count)
 {
+    QSet<qint64> drawn;
+    return draw(table, count, drawn);
+}
+
+QList<qint64> DbIdDraws::draw(const QString &table, int count, QSet<qint64> &used)
+{
     auto t = TableRegistry::require(table);
     const QString idColumn = table + QStringLiteral("_id");
     TableRegistry::requireColumn(*t, idColumn);
-    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE ") + idColumn
-                                       + QStringLiteral(" = ? LIMIT 1"));
+    // A table holding no more rows than the batch asks for is read once, and the draws are
+    // checked against its ids in memory; a larger one is asked about each draw.
+    QSet<qint64> held;
+    bool allHeld = false;
+    if (count > 0) {
+        SqlStatement all = DB::db().prepare(QStringLiteral("SELECT ") + idColumn + QStringLiteral(" FROM ") + table
+                                            + QStringLiteral(" LIMIT ?"));
+        all.bind(1, qint64(count) + 1);
+        qint64 rows = 0;
+        while (all.step()) {
+            held.insert(all.int64(0));
+            ++rows;
+        }
+        allHeld = rows <= count;
+        if (!allHeld)
+            held.clear();
+    }
+    SqlStatement st;
+    if (!allHeld)
+        st = DB::db().prepare(QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE ") + idColumn
+                              + QStringLiteral(" = ? LIMIT 1"));
     QList<qint64> out;
     out.reserve(qMax(0, count));
-    QSet<qint64> drawn;
+    used.reserve(used.size() + qMax(0, count));
     // A source that keeps drawing the same few numbers ends the batch short, not the program.
     for (qint64 tries = qint64(count) * 20 + 100; out.size() < count && tries > 0; --tries) {
         const quint64 draw = g_random ? g_random() : QRandomGenerator::global()->bounded(DB::idRange);
         const qint64 id = qint64(draw % DB::idRange) + DB::idOffset;
-        if (drawn.contains(id))
+        if (used.contains(id))
             continue;
-        st.bind(1, id);
-        const bool taken = st.step();
-        st.reset();
+        bool taken = false;
+        if (allHeld) {
+            taken = held.contains(id);
+        } else {
+            st.bind(1, id);
+            taken = st.step();
+            st.reset();
+        }
         if (taken)
             continue;
-        drawn.insert(id);
+        used.insert(id);
         out.append(id);
     }
     return out;

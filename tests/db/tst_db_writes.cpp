@@ -137,6 +137,22 @@ void TestDbWrites::batchOfIdsPassesTakenAndRepeated()
     QCOMPARE(draws, 6);
     DB::setRandomSource([] { return quint64(7); });
     QCOMPARE(DbIdDraws::draw("person", 3), QList<qint64>{1007});
+    // A table holding more rows than the batch is asked about each draw.
+    script = {3, 11};
+    draws = 0;
+    DB::setRandomSource([&] { return script.at(draws++); });
+    QCOMPARE(DB::insert("person", {{"name", "b"}}, true), qint64(1003));
+    QCOMPARE(DB::insert("person", {{"name", "c"}}, true), qint64(1011));
+    script = {5, 11, 3, 13};
+    draws = 0;
+    QCOMPARE(DbIdDraws::draw("person", 1), QList<qint64>{1013});
+    QCOMPARE(draws, 4);
+    // Ids given out before are passed too, and the drawn ones join them.
+    QSet<qint64> used{1020};
+    script = {20, 21};
+    draws = 0;
+    QCOMPARE(DbIdDraws::draw("person", 1, used), QList<qint64>{1021});
+    QCOMPARE(used, (QSet<qint64>{1020, 1021}));
     QVERIFY_THROWS_EXCEPTION(DbError, DbIdDraws::draw("no_such_table", 1));
 }
 

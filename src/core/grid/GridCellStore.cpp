@@ -4,17 +4,42 @@
 
 int GridCellStore::internRow(const QString &rowKey)
 {
-    const auto it = m_rowIds.constFind(rowKey);
-    if (it != m_rowIds.constEnd())
-        return *it;
+    // One look-up: a new key's slot comes back unset.
+    RowId &slot = m_rowIds[rowKey];
+    if (slot.id >= 0)
+        return slot.id;
     const int id = int(m_rows.size());
     m_rows.emplace_back();
     m_rowKeys.push_back(rowKey);
-    m_rowIds.insert(rowKey, id);
+    slot.id = id;
     return id;
 }
 
-int GridCellStore::findRow(const QString &rowKey) const { return m_rowIds.value(rowKey, -1); }
+void GridCellStore::reserveRows(qsizetype more)
+{
+    if (more <= 0)
+        return;
+    const size_t wanted = m_rows.size() + size_t(more);
+    if (m_rows.capacity() < wanted) {
+        // Grown by at least half again, so that many small runs do not move the rows each time.
+        const size_t room = std::max(wanted, m_rows.capacity() + m_rows.capacity() / 2);
+        m_rows.reserve(room);
+        m_rowKeys.reserve(room);
+    }
+    m_rowIds.reserve(qsizetype(wanted));
+}
+
+void GridCellStore::reserveCells(int row, qsizetype cells)
+{
+    if (row >= 0 && size_t(row) < m_rows.size() && cells > 0)
+        m_rows[size_t(row)].cells.reserve(size_t(cells));
+}
+
+int GridCellStore::findRow(const QString &rowKey) const
+{
+    const auto it = m_rowIds.constFind(rowKey);
+    return it == m_rowIds.constEnd() ? -1 : it->id;
+}
 
 QString GridCellStore::rowKey(int row) const
 {
@@ -155,7 +180,9 @@ void GridCellStore::dropRow(int row)
             note(row, c.col, c.kind, c.value);
     if (!r.bulk)
         m_count -= qsizetype(r.cells.size());
-    r.cells.clear();
+    // A dropped row's room goes back too: a grid's rows are dropped for good far more often
+    // than they come back, and the new rows that follow take it up.
+    std::vector<Cell>().swap(r.cells);
 }
 
 bool GridCellStore::dropRow(const QString &rowKey)

@@ -46,6 +46,10 @@ public:
     int findColumn(const QString &columnKey) const;
     QString columnKey(int col) const;
     int rowIdCount() const { return int(m_rows.size()); }
+    // Room ahead of a run of writes (an import's rows): for more new row ids, and for a row's
+    // cells. Nothing is written.
+    void reserveRows(qsizetype more);
+    void reserveCells(int row, qsizetype cells);
 
     void setBulkRow(int row, bool bulk);
     bool isBulkRow(int row) const;
@@ -119,7 +123,11 @@ private:
 
     std::vector<Row> m_rows;
     std::vector<QString> m_rowKeys;
-    QHash<QString, int> m_rowIds;
+    struct RowId
+    {
+        int id = -1; // -1 while a new key's slot is being filled
+    };
+    QHash<QString, RowId> m_rowIds;
     std::vector<QString> m_colKeys;
     QHash<QString, int> m_colIds;
     qsizetype m_count = 0;
