@@ -40,6 +40,7 @@ public:
         if (!value.isEmpty())
             m_wanted.insert(value.toUtf8());
     }
+    void reserve(qsizetype values) { m_wanted.reserve(values); }
     // Reads the tables; a table that cannot be read is written to the debug log under its
     // checks' names and answers no for everything.
     void load();
