@@ -15,6 +15,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 void BAFindings::addErr(const QString &cellKey, const QString &text, bool listed)
@@ -41,9 +42,48 @@ bool BAStoredValues::held(const QHash<QString, qint64> &set, const QString &valu
     return exceptId == 0 || it.value() != exceptId;
 }
 
+namespace {
+
+constexpr quint64 baStoredQuickBits = quint64(1) << 18;
+
+// A cheap hash of a value's length and its first and last eight bytes.
+quint64 baStoredQuickHash(QByteArrayView value)
+{
+    const qsizetype n = value.size();
+    quint64 head = 0, tail = 0;
+    std::memcpy(&head, value.data(), size_t(qMin<qsizetype>(n, 8)));
+    if (n > 8)
+        std::memcpy(&tail, value.data() + n - qMin<qsizetype>(n - 8, 8), size_t(qMin<qsizetype>(n - 8, 8)));
+    quint64 h = (head ^ (tail * 0x9E3779B97F4A7C15ULL) ^ quint64(n)) * 0xBF58476D1CE4E5B9ULL;
+    h ^= h >> 31;
+    return h & (baStoredQuickBits - 1);
+}
+
+} // namespace
+
+void BAStoredValues::want(const QString &value)
+{
+    if (value.isEmpty())
+        return;
+    QByteArray utf8 = value.toUtf8();
+    if (m_quick.empty())
+        m_quick.assign(size_t(baStoredQuickBits / 64), 0);
+    const quint64 h = baStoredQuickHash(utf8);
+    m_quick[size_t(h >> 6)] |= quint64(1) << (h & 63);
+    m_wanted.insert(std::move(utf8));
+}
+
+bool BAStoredValues::mayWant(QByteArrayView value) const
+{
+    if (value.isEmpty() || m_quick.empty())
+        return false;
+    const quint64 h = baStoredQuickHash(value);
+    return (m_quick[size_t(h >> 6)] >> (h & 63)) & 1;
+}
+
 void BAStoredValues::note(QHash<QString, qint64> &set, QByteArrayView value, qint64 id) const
 {
-    if (value.isEmpty() || !m_wanted.contains(QByteArray::fromRawData(value.data(), value.size())))
+    if (!mayWant(value) || !m_wanted.contains(QByteArray::fromRawData(value.data(), value.size())))
         return;
     const QString text = QString::fromUtf8(value);
     auto it = set.find(text);
@@ -81,10 +121,13 @@ void BAStoredValues::load()
         SqlStatement st = DB::db().prepare(
             QStringLiteral("SELECT product_id, name, product_code, bar_code FROM product WHERE remove = 0"));
         while (st.step()) {
+            const QByteArrayView name = baStoredText(st, 1), code = baStoredText(st, 2), bar = baStoredText(st, 3);
+            if (!mayWant(name) && !mayWant(code) && !mayWant(bar))
+                continue;
             const qint64 id = st.int64(0);
-            note(m_names, baStoredText(st, 1), id);
-            note(m_productCodes, baStoredText(st, 2), id);
-            note(m_productBarcodes, baStoredText(st, 3), id);
+            note(m_names, name, id);
+            note(m_productCodes, code, id);
+            note(m_productBarcodes, bar, id);
         }
     } catch (const std::exception &e) {
         m_names.clear();
@@ -98,9 +141,12 @@ void BAStoredValues::load()
         SqlStatement st =
             DB::db().prepare(QStringLiteral("SELECT sku_id, sku_code, bar_code FROM sku WHERE remove = 0"));
         while (st.step()) {
+            const QByteArrayView code = baStoredText(st, 1), bar = baStoredText(st, 2);
+            if (!mayWant(code) && !mayWant(bar))
+                continue;
             const qint64 id = st.int64(0);
-            note(m_skuCodes, baStoredText(st, 1), id);
-            note(m_skuBarcodes, baStoredText(st, 2), id);
+            note(m_skuCodes, code, id);
+            note(m_skuBarcodes, bar, id);
         }
     } catch (const std::exception &e) {
         m_skuCodes.clear();

@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <optional>
 
 #include <stdexcept>
@@ -376,6 +377,9 @@ void Inventory::updateNormalProducts(const QList<qint64> &productIds, qint64 yea
     }
     const QList<qint64> stores = Store::getStoresId();
     SqlStatement st = upsert(false);
+    // Written in the cache's key order: each row goes next to the one before it in the indexes,
+    // where new products' random ids would send every row to another page.
+    std::sort(order.begin(), order.end());
     const StoreTotals none;
     const QHash<qint64, Figures> nothingStored;
     for (qint64 id : std::as_const(order)) {
