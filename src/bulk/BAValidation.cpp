@@ -277,28 +277,46 @@ BAFindings BAValidation::validate(const QList<BARow *> &rows, bool withStored) c
         return it != storeRow.cend() ? cellText(*it, s._nameColumn, nameIndex) : s._raw(r, s._nameColumn).trimmed();
     };
 
+    // The texts compared with other rows and the stored ones, read once per row.
+    struct RowTexts
+    {
+        QString name, code, bar, skuCode;
+    };
+    std::vector<RowTexts> texts(size_t(rows.size()));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const BARow &r = *rows.at(i);
+        RowTexts &t = texts[size_t(i)];
+        t.name = nameOf(r);
+        t.code = text(r, productCodeRef);
+        t.bar = text(r, barRef);
+        if (r.isSku)
+            t.skuCode = text(r, skuCodeRef);
+    }
+
     // The stored values the page asks about, read once.
     BAStoredValues stored;
     if (withStored) {
         stored.reserve(rows.size() * 3);
-        for (const BARow *r : rows) {
-            if (!r->isSku)
-                stored.want(nameOf(*r));
-            stored.want(text(*r, productCodeRef));
-            stored.want(text(*r, barRef));
-            if (r->isSku)
-                stored.want(text(*r, skuCodeRef));
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const RowTexts &t = texts[size_t(i)];
+            if (!rows.at(i)->isSku)
+                stored.want(t.name);
+            stored.want(t.code);
+            stored.want(t.bar);
+            stored.want(t.skuCode);
         }
     }
     stored.load();
 
-    for (const BARow *rp : rows) {
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const BARow *rp = rows.at(i);
         const BARow &row = *rp;
+        const RowTexts &rowTexts = texts[size_t(i)];
         const int n = number.value(rp);
         const int sr = storeRow.value(rp, -1);
         std::fill(enRead.begin(), enRead.end(), 0);
         const auto pre = [n] { return rowPrefix(n); };
-        const QString name = nameOf(row);
+        const QString &name = rowTexts.name;
 
         // Name; a variant needs its product row.
         if (row.isSku) {
@@ -317,8 +335,7 @@ BAFindings BAValidation::validate(const QList<BARow *> &rows, bool withStored) c
         }
 
         // Codes: one map for product and variant codes, so one save never stores a code twice.
-        const auto checkCode = [&](const ColumnRef &ref, const QString &key, bool variant) {
-            const QString code = text(row, ref);
+        const auto checkCode = [&](const QString &code, const QString &key, bool variant) {
             if (code.isEmpty())
                 return;
             const auto it = codes.constFind(code);
@@ -340,12 +357,12 @@ BAFindings BAValidation::validate(const QList<BARow *> &rows, bool withStored) c
             out.addErr(cell(row, key), dup);
             out.addErr(cell(*it->row, *it->column), dup, false);
         };
-        checkCode(productCodeRef, productCodeKey, false);
+        checkCode(rowTexts.code, productCodeKey, false);
         if (row.isSku)
-            checkCode(skuCodeRef, skuCodeKey, true);
+            checkCode(rowTexts.skuCode, skuCodeKey, true);
 
         // Barcode, product and variant rows together.
-        if (const QString bar = text(row, barRef); !bar.isEmpty()) {
+        if (const QString &bar = rowTexts.bar; !bar.isEmpty()) {
             const auto it = barcodes.constFind(bar);
             if (it == barcodes.cend()) {
                 barcodes.insert(bar, {n, rp, &barKey});
