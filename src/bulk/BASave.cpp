@@ -10,6 +10,7 @@
 #include "core/MyDate.h"
 #include "core/Test.h"
 #include "core/grid/BulkNumPadTools.h"
+#include "core/grid/GridCellStore.h"
 #include "db/DB.h"
 #include "records/Inventory.h"
 #include "records/Store.h"
@@ -22,18 +23,34 @@
 
 namespace {
 
-bool baSaveIdTaken(const QString &table, qint64 id)
-{
-    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE ") + table
-                                       + QStringLiteral("_id = ? LIMIT 1"));
-    st.bind(1, id);
-    const bool taken = st.step();
-    st.reset();
-    return taken;
-}
-
 // A stored quantity or price: every digit, a whole number with one decimal ("5.0").
 QString baSaveAmount(const Decimal &d) { return d.toAmountText(); }
+
+// The ids of `ids` that rows of `table` hold, in one read (a look-up a row would cost a
+// statement step and a seek each).
+QSet<qint64> baSaveTakenIds(const QString &table, const QList<qint64> &ids)
+{
+    QSet<qint64> taken;
+    if (ids.isEmpty())
+        return taken;
+    QByteArray list;
+    list.reserve(ids.size() * 12 + 2);
+    list += '[';
+    for (qint64 id : ids) {
+        if (list.size() > 1)
+            list += ',';
+        list += QByteArray::number(id);
+    }
+    list += ']';
+    const QString idColumn = table + QStringLiteral("_id");
+    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + idColumn + QStringLiteral(" FROM ") + table
+                                       + QStringLiteral(" WHERE ") + idColumn
+                                       + QStringLiteral(" IN (SELECT value FROM json_each(?))"));
+    st.bind(1, QString::fromLatin1(list));
+    while (st.step())
+        taken.insert(st.int64(0));
+    return taken;
+}
 
 } // namespace
 
@@ -69,47 +86,121 @@ BASaveSummary BASave::summary(const _ActivityBulkAddState &s, const QList<BARow 
     return out;
 }
 
-QString BASave::value(const BARow &row, const BAColumn &column) const
+void BASave::findCells(const QList<BARow *> &rows)
 {
-    const QString text = m_s._raw(row, column).trimmed();
-    if (text.isEmpty() || !column.isNumeric())
+    const GridCellStore *store = m_s.store();
+    m_storeRow.clear();
+    m_storeRow.reserve(rows.size() * 2);
+    for (const BARow *r : rows)
+        m_storeRow.insert(r, store->findRow(r->key()));
+    m_simpleColumns.clear();
+    m_advancedColumns.clear();
+    m_skuColumns.clear();
+    const QList<BAColumn> &columns = m_s._allColumns();
+    const auto cellOf = [&](const BAColumn &c) { return Cell{&c, store->findColumn(c.key)}; };
+    const auto keyed = [&](const QString &key) {
+        for (const BAColumn &c : columns)
+            if (c.key == key)
+                return cellOf(c);
+        return Cell{};
+    };
+    for (const BAColumn &c : columns) {
+        if (BPKeys::isVirtual(c.key))
+            continue;
+        if (c.onProduct) {
+            m_simpleColumns.append(cellOf(c));
+            if (c.onAdvancedProduct())
+                m_advancedColumns.append(cellOf(c));
+        }
+        if (c.onSku && !c.inheritedBySku())
+            m_skuColumns.append(cellOf(c));
+    }
+    m_inventory = keyed(QStringLiteral("__inventory"));
+    m_inventorySub = keyed(QStringLiteral("__inventory_sub"));
+    m_buyPrice = keyed(QStringLiteral("buy_price"));
+    m_buyPriceSub = keyed(QStringLiteral("buy_price_sub"));
+    m_expire = keyed(QStringLiteral("__expire"));
+    m_store = keyed(QStringLiteral("__store"));
+    m_qty = keyed(QStringLiteral("qty"));
+    m_zarib = keyed(QStringLiteral("zarib"));
+}
+
+QString BASave::raw(const BARow &row, const Cell &cell) const
+{
+    if (!cell.column)
+        return QString();
+    const auto it = m_storeRow.constFind(&row);
+    if (it == m_storeRow.cend())
+        return m_s._raw(row, *cell.column); // a row the save did not look up
+    // A row or a column without cells has nothing in it.
+    const int sr = *it;
+    if (sr < 0 || cell.index < 0)
+        return QString();
+    const GridCellStore *store = m_s.store();
+    return cell.column->isTextValue() ? store->typed(sr, cell.index)
+                                      : store->picked(sr, cell.index).value_or(QString());
+}
+
+Decimal BASave::number(const BARow &row, const Cell &cell) const
+{
+    const QString text = raw(row, cell);
+    return text.isEmpty() ? Decimal() : Test::tDecimal(BulkNumPadTools::toEn(text));
+}
+
+QString BASave::value(const BARow &row, const Cell &cell) const
+{
+    const QString text = raw(row, cell).trimmed();
+    if (text.isEmpty() || !cell.column->isNumeric())
         return text;
     return BulkNumPadTools::norm(Test::tDecimal(BulkNumPadTools::toEn(text)));
 }
 
-qint64 BASave::freeId(const BARow &row)
+void BASave::drawFreeIds(const QList<BARow *> &rows)
 {
-    const QString table = row.isSku ? QStringLiteral("sku") : QStringLiteral("product");
-    qint64 id = row.id;
-    if (id >= 1 && !baSaveIdTaken(table, id))
-        return id;
-    // Taken since the row was made (a synchronised record of another device): a new one.
-    for (;;) {
-        id = DB::generateRandomNumber(table);
-        if (!m_s._usedIds.contains(id))
-            break;
+    // Every row's id checked against its table in one read per table; one taken since the row
+    // was made (a synchronised record of another device), or held by an earlier row of this
+    // save, is drawn again.
+    QList<qint64> productIds, skuIds;
+    for (const BARow *r : rows)
+        if (r->id >= 1)
+            (r->isSku ? skuIds : productIds).append(r->id);
+    const QSet<qint64> takenProducts = baSaveTakenIds(QStringLiteral("product"), productIds);
+    const QSet<qint64> takenSkus = baSaveTakenIds(QStringLiteral("sku"), skuIds);
+    QSet<qint64> givenProducts, givenSkus;
+    givenProducts.reserve(productIds.size());
+    givenSkus.reserve(skuIds.size());
+    for (const BARow *r : rows) {
+        QSet<qint64> &given = r->isSku ? givenSkus : givenProducts;
+        const QSet<qint64> &taken = r->isSku ? takenSkus : takenProducts;
+        qint64 id = r->id;
+        if (id < 1 || taken.contains(id) || given.contains(id)) {
+            const QString table = r->isSku ? QStringLiteral("sku") : QStringLiteral("product");
+            do
+                id = DB::generateRandomNumber(table);
+            while (m_s._usedIds.contains(id) || given.contains(id));
+            m_s._usedIds.insert(id);
+        }
+        given.insert(id);
+        m_ids.insert(r, id);
     }
-    m_s._usedIds.insert(id);
-    return id;
 }
 
 void BASave::_insertProduct(const BARow &row, bool advanced, const QString &user)
 {
     const qint64 id = m_ids.value(&row);
-    KeyValues v{{QStringLiteral("product_id"), id},
-                {QStringLiteral("is_advanced_product"), advanced ? QStringLiteral("1") : QStringLiteral("0")}};
+    KeyValues v;
+    v.reserve(32);
+    v.append({QStringLiteral("product_id"), id});
+    v.append({QStringLiteral("is_advanced_product"), advanced ? QStringLiteral("1") : QStringLiteral("0")});
     if (advanced && !row.variables.trimmed().isEmpty())
         v.append({QStringLiteral("variables"), row.variables});
     v.append({QStringLiteral("insert_by_user"), user});
     v.append({QStringLiteral("update_by_user"), user});
-    const bool qty = m_s._num(row, QStringLiteral("qty")).sign() > 0;
-    const bool zarib = m_s._num(row, QStringLiteral("zarib")).sign() > 0;
-    for (const BAColumn &c : m_s._allColumns()) {
-        if (BPKeys::isVirtual(c.key) || !c.onProduct)
-            continue;
-        if (advanced && !c.onAdvancedProduct())
-            continue;
-        const QString text = value(row, c);
+    const bool qty = number(row, m_qty).sign() > 0;
+    const bool zarib = number(row, m_zarib).sign() > 0;
+    for (const Cell &cell : advanced ? m_advancedColumns : m_simpleColumns) {
+        const BAColumn &c = *cell.column;
+        const QString text = value(row, cell);
         if (text.isEmpty())
             continue;
         if (c.key == QLatin1String("zarib")) {
@@ -133,14 +224,15 @@ void BASave::_insertProduct(const BARow &row, bool advanced, const QString &user
 
 void BASave::_insertSku(const BARow &variant, const BARow &product, const QString &user)
 {
-    KeyValues v{{QStringLiteral("sku_id"), m_ids.value(&variant)},
-                {QStringLiteral("product_id"), m_ids.value(&product)},
-                {QStringLiteral("insert_by_user"), user},
-                {QStringLiteral("update_by_user"), user}};
-    for (const BAColumn &c : m_s._allColumns()) {
-        if (BPKeys::isVirtual(c.key) || !c.onSku || c.inheritedBySku())
-            continue;
-        const QString text = c.key == QLatin1String("name") ? skuName(m_s, variant, product) : value(variant, c);
+    KeyValues v;
+    v.reserve(24);
+    v.append({QStringLiteral("sku_id"), m_ids.value(&variant)});
+    v.append({QStringLiteral("product_id"), m_ids.value(&product)});
+    v.append({QStringLiteral("insert_by_user"), user});
+    v.append({QStringLiteral("update_by_user"), user});
+    for (const Cell &cell : std::as_const(m_skuColumns)) {
+        const BAColumn &c = *cell.column;
+        const QString text = c.key == QLatin1String("name") ? skuName(m_s, variant, product) : value(variant, cell);
         if (!text.isEmpty())
             v.append({c.key, text});
     }
@@ -150,15 +242,17 @@ void BASave::_insertSku(const BARow &variant, const BARow &product, const QStrin
 bool BASave::_insertInventory(const BARow &row, const QString &dateTime, qint64 defStore, qint64 productId,
                               qint64 skuId, const QString &user)
 {
-    const Decimal main = m_s._num(row, QStringLiteral("__inventory"));
-    const Decimal sub = row.isSku ? Decimal() : m_s._num(row, QStringLiteral("__inventory_sub"));
+    const Decimal main = number(row, m_inventory);
+    const Decimal sub = row.isSku ? Decimal() : number(row, m_inventorySub);
     if (main.isZero() && sub.isZero())
         return false;
-    const QString expiry = m_s._rawKey(row, QStringLiteral("__expire")).trimmed();
-    const qint64 chosen = Test::tInt(m_s._rawKey(row, QStringLiteral("__store")).trimmed());
+    const QString expiry = raw(row, m_expire).trimmed();
+    const qint64 chosen = Test::tInt(raw(row, m_store).trimmed());
     const qint64 store = chosen >= 1 ? chosen : defStore;
     const auto addInOut = [&](const Decimal &quantity, const Decimal &price, bool isSub) {
-        KeyValues v{{QStringLiteral("product_id"), productId}};
+        KeyValues v;
+        v.reserve(20);
+        v.append({QStringLiteral("product_id"), productId});
         if (skuId > 0)
             v.append({QStringLiteral("sku_id"), skuId});
         v.append({QStringLiteral("store_id"), store});
@@ -176,9 +270,9 @@ bool BASave::_insertInventory(const BARow &row, const QString &dateTime, qint64 
         DB::insert(QStringLiteral("in_out"), v, true);
     };
     if (!main.isZero())
-        addInOut(main, m_s._num(row, QStringLiteral("buy_price")), false);
+        addInOut(main, number(row, m_buyPrice), false);
     if (!sub.isZero())
-        addInOut(sub, m_s._num(row, QStringLiteral("buy_price_sub")), true);
+        addInOut(sub, number(row, m_buyPriceSub), true);
     return true;
 }
 
@@ -200,29 +294,40 @@ BASaveOutcome BASave::write(const QList<BARow *> &rows)
         if (r->isSku)
             variantsOf[r->parentId].append(r);
     QList<BARow *> written;
+    findCells(rows);
     try {
         const QString user = Login::getLoginUserName();
         const QString dateTime = MyDate::currentDateTime();
         const qint64 defStore = Store::defStore();
         Transaction unit;
+        // The rows written: products, then each advanced product's variants.
+        QList<BARow *> order;
+        order.reserve(rows.size());
+        for (BARow *row : rows) {
+            if (row->isSku)
+                continue;
+            order.append(row);
+            if (row->advanced)
+                order.append(variantsOf.value(row->id));
+        }
+        drawFreeIds(order);
         int counter = 0;
+        QList<qint64> stocked; // normal products with opening stock, recomputed together
         for (BARow *row : rows) {
             if (row->isSku)
                 continue;
             const QList<BARow *> variants = variantsOf.value(row->id);
             const bool advanced = row->advanced && !variants.isEmpty();
-            m_ids.insert(row, freeId(*row));
             const qint64 pid = m_ids.value(row);
             _insertProduct(*row, advanced, user);
             written.append(row);
             ++counter;
             if (!advanced) {
                 if (_insertInventory(*row, dateTime, defStore, pid, 0, user))
-                    Inventory::updateNormalProduct(pid);
+                    stocked.append(pid);
                 continue;
             }
             for (BARow *v : variants) {
-                m_ids.insert(v, freeId(*v));
                 const qint64 sid = m_ids.value(v);
                 _insertSku(*v, *row, user);
                 _insertInventory(*v, dateTime, defStore, pid, sid, user);
@@ -231,6 +336,8 @@ BASaveOutcome BASave::write(const QList<BARow *> &rows)
                 ++counter;
             }
         }
+        // The stock cache of the products with opening stock, inside the same unit.
+        Inventory::updateNormalProducts(stocked);
         unit.commit();
         out.saved = counter;
     } catch (const std::exception &e) {

@@ -54,14 +54,29 @@ public:
     qint64 writtenId(const BARow *row) const { return m_ids.value(row, row->id); }
 
 private:
+    // A column of the grid and its place in the grid's cell store (-1: no cell of it yet).
+    struct Cell
+    {
+        const BAColumn *column = nullptr;
+        int index = -1;
+    };
+
     void _insertProduct(const BARow &row, bool advanced, const QString &user);
     void _insertSku(const BARow &variant, const BARow &product, const QString &user);
     bool _insertInventory(const BARow &row, const QString &dateTime, qint64 defStore, qint64 productId, qint64 skuId,
                           const QString &user);
     int _flushImages(const QList<BARow *> &rows);
-    qint64 freeId(const BARow &row);
-    QString value(const BARow &row, const BAColumn &column) const;
+    void findCells(const QList<BARow *> &rows);
+    void drawFreeIds(const QList<BARow *> &rows);
+    QString raw(const BARow &row, const Cell &cell) const;
+    Decimal number(const BARow &row, const Cell &cell) const;
+    QString value(const BARow &row, const Cell &cell) const;
 
     _ActivityBulkAddState &m_s;
     QHash<const BARow *, qint64> m_ids;
+    // Found once per save: the rows' places in the cell store, the columns each kind of row
+    // writes, and the cells the movements and the sub unit read.
+    QHash<const BARow *, int> m_storeRow;
+    QList<Cell> m_simpleColumns, m_advancedColumns, m_skuColumns;
+    Cell m_inventory, m_inventorySub, m_buyPrice, m_buyPriceSub, m_expire, m_store, m_qty, m_zarib;
 };

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 class _ActivityBulkAddState;
 
 // The findings of one check of the product grid's rows: errors stop the save, warnings are
@@ -35,11 +37,8 @@ class BAStoredValues
 {
 public:
     // The page's values worth looking for; only those are kept.
-    void want(const QString &value)
-    {
-        if (!value.isEmpty())
-            m_wanted.insert(value.toUtf8());
-    }
+    void want(const QString &value);
+    void reserve(qsizetype values) { m_wanted.reserve(values); }
     // Reads the tables; a table that cannot be read is written to the debug log under its
     // checks' names and answers no for everything.
     void load();
@@ -55,7 +54,11 @@ public:
 private:
     static bool held(const QHash<QString, qint64> &set, const QString &value, qint64 exceptId);
     void note(QHash<QString, qint64> &set, QByteArrayView value, qint64 id) const;
+    // Whether a stored value may be one of the wanted: a bit per quick hash of the wanted
+    // values, so that most stored values are passed over without hashing them whole.
+    bool mayWant(QByteArrayView value) const;
     QSet<QByteArray> m_wanted;
+    std::vector<quint64> m_quick;
     QHash<QString, qint64> m_names;
     QHash<QString, qint64> m_productCodes;
     QHash<QString, qint64> m_skuCodes;

@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <optional>
 
 #include <stdexcept>
@@ -318,6 +319,75 @@ bool Inventory::updateNormalProduct(qint64 productId, qint64 year)
     const bool changed = writeRows(productId, 0, Store::getStoresId(), totals, false);
     unit.commit();
     return changed;
+}
+
+void Inventory::updateNormalProducts(const QList<qint64> &productIds)
+{
+    updateNormalProducts(productIds, DB::currentYear());
+}
+
+void Inventory::updateNormalProducts(const QList<qint64> &productIds, qint64 year)
+{
+    // The ids once each, in the order given, as a JSON array for json_each.
+    QList<qint64> order;
+    order.reserve(productIds.size());
+    QSet<qint64> seen;
+    seen.reserve(productIds.size());
+    QByteArray list;
+    list.reserve(productIds.size() * 12 + 2);
+    list += '[';
+    for (qint64 id : productIds) {
+        if (id == 0 || seen.contains(id))
+            continue;
+        seen.insert(id);
+        order.append(id);
+        if (list.size() > 1)
+            list += ',';
+        list += QByteArray::number(id);
+    }
+    list += ']';
+    if (order.isEmpty())
+        return;
+    const QString ids = QString::fromLatin1(list);
+    SqlConnection &c = DB::db();
+    Transaction unit;
+    QHash<qint64, StoreTotals> totals;
+    totals.reserve(order.size());
+    {
+        SqlStatement st = c.prepare(
+            QStringLiteral("SELECT product_id, ") + movementColumns
+            + QStringLiteral(" FROM in_out WHERE product_id IN (SELECT value FROM json_each(?))") + countedRows);
+        st.bind(1, ids);
+        st.bind(2, year);
+        while (st.step())
+            addMovement(totals[st.int64(0)], st, 1, false);
+    }
+    // The cache rows as stored: a normal product's are those of sku 0.
+    QHash<qint64, QHash<qint64, Figures>> stored;
+    {
+        SqlStatement st = c.prepare(
+            QStringLiteral("SELECT product_id, store_id, input, output, sub_input, sub_output, sku_id FROM inventory "
+                           "WHERE product_id IN (SELECT value FROM json_each(?))"));
+        st.bind(1, ids);
+        while (st.step())
+            if (st.int64(6) == 0)
+                stored[st.int64(0)].insert(st.int64(1),
+                                           Figures{stocknum::read(st, 2).toDouble(), stocknum::read(st, 3).toDouble(),
+                                                   stocknum::read(st, 4).toDouble(), stocknum::read(st, 5).toDouble()});
+    }
+    const QList<qint64> stores = Store::getStoresId();
+    SqlStatement st = upsert(false);
+    // Written in the cache's key order: each row goes next to the one before it in the indexes,
+    // where new products' random ids would send every row to another page.
+    std::sort(order.begin(), order.end());
+    const StoreTotals none;
+    const QHash<qint64, Figures> nothingStored;
+    for (qint64 id : std::as_const(order)) {
+        const auto t = totals.constFind(id);
+        const auto s = stored.constFind(id);
+        writeRows(st, id, 0, stores, t == totals.cend() ? none : *t, s == stored.cend() ? nothingStored : *s, false);
+    }
+    unit.commit();
 }
 
 void Inventory::updateAdvancedProduct(qint64 productId) { updateAdvancedProduct(productId, DB::currentYear()); }

@@ -57,6 +57,11 @@ public:
     // True when a cache row of the product was created or changed.
     static bool updateNormalProduct(qint64 productId);
     static bool updateNormalProduct(qint64 productId, qint64 year);
+    // updateNormalProduct of each of the products (ids of normal products), with one read of
+    // their movements and one of their cache rows for all of them: a bulk save recomputes
+    // thousands of new products in its own unit of work.
+    static void updateNormalProducts(const QList<qint64> &productIds);
+    static void updateNormalProducts(const QList<qint64> &productIds, qint64 year);
     static void updateAdvancedProduct(qint64 productId);
     static void updateAdvancedProduct(qint64 productId, qint64 year);
     // With `figures`, the rows read are added to the product's figures as well.

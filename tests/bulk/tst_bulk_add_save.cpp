@@ -576,7 +576,7 @@ private slots:
     }
 
     // A row id a stored product took meanwhile is drawn again: its variants follow it, and its
-    // picture takes the new name.
+    // picture takes the new name. A variant's id a stored variant took is drawn again too.
     void takenIdDrawnAgain()
     {
         TestAccount account(nextUser());
@@ -584,13 +584,19 @@ private slots:
         BARow &p = g.add(true);
         g.set(0, "name", "Taken");
         g.s._setPicture(p, QByteArray("pic"));
-        g.variant(p);
+        BARow &v = g.variant(p);
         g.set(1, "name", "Taken v");
         const qint64 old = p.id;
+        const qint64 oldSku = v.id;
         DB::insert(
             QStringLiteral("product"),
             KeyValues{{QStringLiteral("product_id"), old}, {QStringLiteral("name"), QStringLiteral("Other device")}},
             false);
+        DB::insert(QStringLiteral("sku"),
+                   KeyValues{{QStringLiteral("sku_id"), oldSku},
+                             {QStringLiteral("product_id"), old},
+                             {QStringLiteral("name"), QStringLiteral("Other device v")}},
+                   false);
         BASave save(g.s);
         const BASaveOutcome out = save.write(g.s._rowsToSave());
         QVERIFY2(out.ok, qPrintable(out.error));
@@ -600,6 +606,10 @@ private slots:
         QCOMPARE(row("product", QStringLiteral("product_id = %1").arg(now)).value("name").toString(),
                  QStringLiteral("Taken"));
         QCOMPARE(count("sku", QStringLiteral("product_id = %1").arg(now)), 1);
+        const qint64 nowSku = save.writtenId(&v);
+        QVERIFY(nowSku != oldSku);
+        QCOMPARE(count("sku", QStringLiteral("sku_id = %1").arg(oldSku)), 1);
+        QCOMPARE(row("sku", QStringLiteral("sku_id = %1").arg(nowSku)).value("product_id").toLongLong(), now);
         QVERIFY(QFile::exists(BASave::imgAddressOf(false, now)));
         QVERIFY(!QFile::exists(BASave::imgAddressOf(false, old)));
     }

@@ -42,19 +42,31 @@ private slots:
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QList<double>>("expected"); // in, out, sub in, sub out of A, then of B
+        // Each case also through the recomputation of many products at once, beside another.
+        QTest::addColumn<bool>("together");
 
-        QTest::newRow("purchase, sale and transfer") << 0 << QList<double>{6, 3, 0, 0, 4, 0, 0, 0};
-        QTest::newRow("transfer beyond the source") << 1 << QList<double>{-5, 0, 0, 0, 5, 0, 0, 0};
-        QTest::newRow("produced line and its materials") << 2 << QList<double>{10, 2, 0, 0, 0, 0, 0, 0};
-        QTest::newRow("sub-unit rows of a normal product") << 3 << QList<double>{0, 0, 24, 5, 0, 0, 0, 0};
-        QTest::newRow("removed row, other year, removed store") << 4 << QList<double>{2, 0, 0, 0, 0, 0, 0, 0};
-        QTest::newRow("no rows at all") << 5 << QList<double>{0, 0, 0, 0, 0, 0, 0, 0};
+        for (const bool together : {false, true}) {
+            const char *suffix = together ? " (with other products)" : "";
+            const auto name = [&](const char *text) -> QByteArray { return QByteArray(text) + suffix; };
+            QTest::newRow(name("purchase, sale and transfer").constData())
+                << 0 << QList<double>{6, 3, 0, 0, 4, 0, 0, 0} << together;
+            QTest::newRow(name("transfer beyond the source").constData())
+                << 1 << QList<double>{-5, 0, 0, 0, 5, 0, 0, 0} << together;
+            QTest::newRow(name("produced line and its materials").constData())
+                << 2 << QList<double>{10, 2, 0, 0, 0, 0, 0, 0} << together;
+            QTest::newRow(name("sub-unit rows of a normal product").constData())
+                << 3 << QList<double>{0, 0, 24, 5, 0, 0, 0, 0} << together;
+            QTest::newRow(name("removed row, other year, removed store").constData())
+                << 4 << QList<double>{2, 0, 0, 0, 0, 0, 0, 0} << together;
+            QTest::newRow(name("no rows at all").constData()) << 5 << QList<double>{0, 0, 0, 0, 0, 0, 0, 0} << together;
+        }
     }
     void scenarios()
     {
         QFETCH(int, kind);
         QFETCH(QList<double>, expected);
-        TestAccount acc(QStringLiteral("scen%1").arg(kind), TestAccount::Create::Schema, 3);
+        QFETCH(bool, together);
+        TestAccount acc(QStringLiteral("scen%1%2").arg(kind).arg(together ? "t" : ""), TestAccount::Create::Schema, 3);
         store(B);
         store(C);
         const qint64 p = product(100);
@@ -94,7 +106,23 @@ private slots:
         }
         if (kind != 4)
             DB::softDelete(QStringLiteral("store"), {{QStringLiteral("store_id"), C}}, false);
-        QVERIFY(Inventory::updateNormalProduct(p));
+        if (together) {
+            // Another product, with a stale cache row of store A and a movement in B, is
+            // recomputed in the same pass; an id given twice is recomputed once.
+            const qint64 q = product(200);
+            put(QStringLiteral("inventory"), {{QStringLiteral("product_id"), q},
+                                              {QStringLiteral("sku_id"), qint64(0)},
+                                              {QStringLiteral("store_id"), A},
+                                              {QStringLiteral("input"), 13.0}});
+            move(q, B, 7, 2);
+            Inventory::updateNormalProducts({q, p, q});
+            QCOMPARE(cached(q, 0, A).in, 0.0);
+            QCOMPARE(cached(q, 0, B).in, 7.0);
+            QCOMPARE(cached(q, 0, B).out, 2.0);
+            QCOMPARE(count(QStringLiteral("inventory"), QStringLiteral("product_id = 200")), 2);
+        } else {
+            QVERIFY(Inventory::updateNormalProduct(p));
+        }
         const Four a = cached(p, 0, A), b = cached(p, 0, B);
         QCOMPARE((QList<double>{a.in, a.out, a.subIn, a.subOut, b.in, b.out, b.subIn, b.subOut}), expected);
         QCOMPARE(cached(p, 0, C).in, 42.0);
