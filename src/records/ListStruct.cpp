@@ -226,6 +226,12 @@ void ListStruct::setAmountText(const QString &amount, const QString &text)
     longAmounts.set(amount, text);
 }
 
+QString ListStruct::shownAmount(const QString &amount) const
+{
+    double ListStruct::*member = amountMember(amount);
+    return member ? Formater::amount(this->*member, longText(amount)) : QString();
+}
+
 QString ListStruct::getFixString(const QString &text)
 {
     QString out = text;

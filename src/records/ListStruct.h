@@ -78,6 +78,8 @@ struct ListStruct
     // Sets the amount to the value of a text (stored, typed or shown; 0 when not a number)
     // and keeps every digit of a long one.
     void setAmountText(const QString &amount, const QString &text);
+    // The amount as a field shows it: formatted, with every digit of a long one.
+    QString shownAmount(const QString &amount) const;
 
     // A new line: everything zero or empty, in the default store, with four empty text fields.
     ListStruct();
