@@ -53,6 +53,16 @@ std::function<void()> closer(QWidget *page)
     };
 }
 
+MyAppBar::Options titledBar(QWidget *page, const QString &title)
+{
+    MyAppBar::Options bar;
+    bar.type = 1;
+    bar.title = title;
+    bar.desc = title;
+    bar.onClose = closer(page);
+    return bar;
+}
+
 QWidget *recordView(QWidget *view, const RecordView &record, const QList<QWidget *> &sections)
 {
     MyScaffold::ViewOptions vo;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/MyAppBar.h"
 #include "ui/MyBottomSheet.h"
 #include "ui/MyTableRow.h"
 
@@ -49,6 +50,8 @@ std::function<void()> withView(View *view, Action action)
 }
 // Closes the page unless it has gone already.
 std::function<void()> closer(QWidget *page);
+// The titled bar's options (no search): the title, and the arrow that closes the page.
+MyAppBar::Options titledBar(QWidget *page, const QString &title);
 
 // A record view's frame around its sections: the title, the edit button, the pull-down
 // refresh and the "more" sheet of the record `id` of `table`.

@@ -8,6 +8,7 @@
 #include "ui/MyBottomSheet.h"
 #include "ui/MyBtn.h"
 #include "ui/MyPopup.h"
+#include "ui/PageLook.h"
 #include "ui/ShareSheet.h"
 
 #include <QBuffer>
@@ -26,15 +27,7 @@ QVBoxLayout *build(QWidget *page, const QString &title, const QString &barName, 
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     QPointer<QWidget> self(page);
-    MyAppBar::Options bar;
-    bar.type = 1;
-    bar.title = title;
-    bar.desc = title;
-    bar.onClose = [self] {
-        if (self)
-            Common::closePage(self);
-    };
-    auto *appBar = new MyAppBar(bar);
+    auto *appBar = new MyAppBar(PageLook::titledBar(page, title));
     appBar->setObjectName(barName);
     col->addWidget(appBar);
 

@@ -324,14 +324,7 @@ void ActivityReport::build()
         connect(b, &QToolButton::clicked, this, std::move(act));
         return b;
     };
-    MyAppBar::Options ao;
-    ao.type = 1;
-    ao.title = getTitle();
-    ao.desc = ao.title;
-    ao.onClose = [self] {
-        if (self)
-            Common::closePage(self);
-    };
+    MyAppBar::Options ao = PageLook::titledBar(this, getTitle());
     ao.btns = {
         barButton(MyIcons::Kind::Refresh, QStringLiteral("بروزرسانی لیست"), QStringLiteral("refreshButton"),
                   [this] { readReport(); }),
