@@ -3092,6 +3092,27 @@ void addProgramScreens()
     addLast(QStringLiteral("ActivitySKUList_colours"), [] {
         ScreenHooks::open(QStringLiteral("ActivitySKUList"), {{QStringLiteral("product_id"), colourVariants()}});
     });
+    // After every other screen: the stores, and a tag and a person group of their own.
+    addLast(QStringLiteral("ActivityStoreList"), [] { ScreenHooks::open(QStringLiteral("ActivityStoreList")); });
+    addLast(QStringLiteral("ActivityAddOrEditTag_edit"), [] {
+        static const qint64 tag = DB::insert(QStringLiteral("product_category"),
+                                             {{"name", QStringLiteral("پرفروش")},
+                                              {"emoji", QStringLiteral("⭐")},
+                                              {"type", qint64(3)},
+                                              {"parent", qint64(0)}},
+                                             true);
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditTag"), {{QStringLiteral("product_category_id"), tag}});
+    });
+    addLast(QStringLiteral("ActivityAddOrEditPersonGroup_new"), [] {
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditPersonGroup"),
+                          {{QStringLiteral("person_group_id"), qint64(0)}});
+    });
+    addLast(QStringLiteral("ActivityAddOrEditPersonGroup_edit"), [] {
+        static const qint64 group =
+            DB::insert(QStringLiteral("person_group"),
+                       {{"name", QStringLiteral("مشتری ویژه")}, {"emoji", QStringLiteral("💎")}}, true);
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditPersonGroup"), {{QStringLiteral("person_group_id"), group}});
+    });
 }
 
 } // namespace Gallery
