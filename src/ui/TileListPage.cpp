@@ -13,17 +13,19 @@
 TileListPage::TileListPage(const QString &objectName, QWidget *parent) : QWidget(parent)
 {
     PageLook::prepare(this, objectName);
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(0);
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
 }
+
+QVBoxLayout *TileListPage::column() const { return static_cast<QVBoxLayout *>(layout()); }
 
 void TileListPage::build(const QString &title, const QString &addTip, const QString &addName,
                          std::function<void()> onAdd)
 {
     // The titled bar: no search on these short lists.
-    m_column->addWidget(new MyAppBar(PageLook::titledBar(this, title)));
-    m_column->addWidget(PageLook::rowsArea(&m_tiles, &m_listHost), 1);
+    column()->addWidget(new MyAppBar(PageLook::titledBar(this, title)));
+    column()->addWidget(PageLook::rowsArea(&m_tiles, &m_listHost), 1);
     m_add = PageLook::addButton(this, addTip, addName);
     connect(m_add, &QPushButton::clicked, this, std::move(onAdd));
 }

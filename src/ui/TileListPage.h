@@ -25,7 +25,7 @@ protected:
     TileListPage(const QString &objectName, QWidget *parent);
 
     // The page's column (a refused page shows its notice there in place of the list).
-    QVBoxLayout *column() const { return m_column; }
+    QVBoxLayout *column() const;
     // The bar with its title, the rows and the add button (its tooltip and object name).
     void build(const QString &title, const QString &addTip, const QString &addName, std::function<void()> onAdd);
     // The shown tiles taken away; with none to show, the empty page in their place (true).
@@ -40,7 +40,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QVBoxLayout *m_column = nullptr;
     QVBoxLayout *m_tiles = nullptr;
     QWidget *m_listHost = nullptr;
     QPushButton *m_add = nullptr;
