@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/DB.h"
+
 #include <QFuture>
 #include <QList>
 #include <QString>
@@ -70,4 +72,26 @@ public:
     // Starts the worker for the signed-in account.
     static QFuture<void> start(Mode mode);
     static QFuture<void> start(Mode mode, const QString &userName, qint64 year);
+};
+
+// The recomputation members of a record kind whose rows are recomputed one by one by its static
+// update(id), its step named by its TABLE: update of every live row of a fiscal year (the
+// current one without a year), or only of the flagged ones, and the kind's step filled.
+template <class Kind>
+struct RowRecompute
+{
+    static void updateAll(qint64 year) { each(Recompute::Mode::All, year); }
+    static void mustUpdate(qint64 year) { each(Recompute::Mode::Flagged, year); }
+    static void updateAll() { updateAll(DB::currentYear()); }
+    static void mustUpdate() { mustUpdate(DB::currentYear()); }
+    static void installRecompute()
+    {
+        Recompute::setRowRoutine(Kind::TABLE, [](qint64 id) { Kind::update(id); });
+    }
+
+private:
+    static void each(Recompute::Mode mode, qint64 year)
+    {
+        Recompute::forEachRow(Kind::TABLE, {mode, year}, [](qint64 id) { Kind::update(id); });
+    }
 };

@@ -15,14 +15,14 @@ public:
     QString feeLabel() const { return isBuyPrice() ? QStringLiteral("قیمت خرید") : QStringLiteral("قیمت فروش"); }
 
     void editTitle(const QString &text) { title.edit(text); }
-    void editCount(const QString &text);
-    void editUnit(const QString &text);
-    void editFee(const QString &text);
-    void editOff(const QString &text);
-    void editRemark(const QString &text);
+    void editCount(const QString &text) { editField(count, text); }
+    void editUnit(const QString &text) { editField(unit, text); }
+    void editFee(const QString &text) { editField(fee, text); }
+    void editOff(const QString &text) { editField(off, text); }
+    void editRemark(const QString &text) { editField(remark, text); }
 
     Outcome save();
 
 private:
-    void calculateRowSum();
+    void calculateRowSum() override;
 };

@@ -19,57 +19,26 @@ InvoiceCostLineForm::InvoiceCostLineForm(ListMakerState &state, qint64 invoiceCo
         l.invoice_info = c.INVOICE_INFO;
         l.count = 1;
     }
-    count.show(Formater::amount(l.count, l.longText(ListStruct::COUNT)));
-    fee.show(Formater::amount(l.fee, l.longText(ListStruct::FEE)));
-    off.show(Formater::amount(l.off, l.longText(ListStruct::OFF)));
+    showAmount(count, ListStruct::COUNT);
+    showAmount(fee, ListStruct::FEE);
+    showAmount(off, ListStruct::OFF);
     remark.show(l.invoice_info);
     calculateRowSum();
 }
 
 void InvoiceCostLineForm::calculateRowSum()
 {
-    ListStruct &l = *m_line;
-    if (fee.edited)
-        l.setAmountText(ListStruct::FEE, fee.text);
-    if (count.edited)
-        l.setAmountText(ListStruct::COUNT, count.text);
-    if (off.edited)
-        l.setAmountText(ListStruct::OFF, off.text);
-    if (remark.edited)
-        l.invoice_info = remark.text;
+    takeAmount(fee, ListStruct::FEE);
+    takeAmount(count, ListStruct::COUNT);
+    takeAmount(off, ListStruct::OFF);
+    takeText(remark, m_line->invoice_info);
     showRowSum(true, true);
-}
-
-void InvoiceCostLineForm::editCount(const QString &text)
-{
-    count.edit(text);
-    calculateRowSum();
-}
-
-void InvoiceCostLineForm::editFee(const QString &text)
-{
-    fee.edit(text);
-    calculateRowSum();
-}
-
-void InvoiceCostLineForm::editOff(const QString &text)
-{
-    off.edit(text);
-    calculateRowSum();
-}
-
-void InvoiceCostLineForm::editRemark(const QString &text)
-{
-    remark.edit(text);
-    calculateRowSum();
 }
 
 LinePopupForm::Outcome InvoiceCostLineForm::save()
 {
     if (const auto refusal =
-            refuseTyped({{&count, countLabel()}, {&fee, QStringLiteral("قیمت")}, {&off, QStringLiteral("تخفیف")}}))
-        return {.refusal = *refusal};
-    if (const auto refusal = refuseNegative())
+            refuseSave({{&count, countLabel()}, {&fee, QStringLiteral("قیمت")}, {&off, QStringLiteral("تخفیف")}}))
         return {.refusal = *refusal};
     commit();
     return {};

@@ -14,13 +14,13 @@ public:
 
     QString countLabel() const { return m_line->unit.isEmpty() ? QStringLiteral("مقدار - تعداد") : m_line->unit; }
 
-    void editCount(const QString &text);
-    void editFee(const QString &text);
-    void editOff(const QString &text);
-    void editRemark(const QString &text);
+    void editCount(const QString &text) { editField(count, text); }
+    void editFee(const QString &text) { editField(fee, text); }
+    void editOff(const QString &text) { editField(off, text); }
+    void editRemark(const QString &text) { editField(remark, text); }
 
     Outcome save();
 
 private:
-    void calculateRowSum();
+    void calculateRowSum() override;
 };

@@ -57,6 +57,44 @@ LinePopupForm::refuseTyped(std::initializer_list<std::pair<const LinePopupField 
     return std::nullopt;
 }
 
+std::optional<QString>
+LinePopupForm::refuseSave(std::initializer_list<std::pair<const LinePopupField *, QString>> fields) const
+{
+    if (auto refusal = refuseTyped(fields))
+        return refusal;
+    return refuseNegative();
+}
+
+bool LinePopupForm::flipUnit()
+{
+    if (!canSwitchUnit())
+        return false;
+    ListStruct &l = *m_line;
+    l.isSub = !l.isSub;
+    l.selectedPriceColumName = m_state.priceColumnFor(l);
+    if (isBuyPrice() && ListMakerState::buyPriceHidden(l.product_id))
+        l.fee = 0;
+    else
+        ListMakerState::setCatalogueFee(l, l.selectedPriceColumName);
+    return true;
+}
+
+LinePopupForm::Outcome LinePopupForm::addQueued(bool withRows)
+{
+    if (const auto refusal = refuseNegative())
+        return {.refusal = *refusal};
+    const QList<qint64> rows = withRows ? m_state.selected_inouts : QList<qint64>();
+    const QStringList keys = m_state.selected_products;
+    if (withRows)
+        m_state.selected_inouts.clear();
+    m_state.selected_products.clear();
+    for (const qint64 row : rows)
+        m_state.loadProductToListFast(QString(), row);
+    for (const QString &k : keys)
+        m_state.loadProductToListFast(k);
+    return {};
+}
+
 void LinePopupForm::commit()
 {
     ListMaker &maker = m_state.widget();

@@ -45,6 +45,8 @@ public:
     const std::shared_ptr<ListStruct> &line() const { return m_line; }
     bool isNew() const { return m_isNew; }
     bool isBuyPrice() const;
+    // A product counted in a main and a sub-unit.
+    bool canSwitchUnit() const { return m_line->haveSubProduct && m_line->sku_id < 1; }
 
     // The text under the fields; red while the sum is below 0.
     QString rowSumText() const { return m_rowSumText; }
@@ -66,6 +68,36 @@ public:
     static QString negativeText();
 
 protected:
+    // The line's members from the fields the user edited, then the row-sum text.
+    virtual void calculateRowSum() = 0;
+    // What the user typed into a field, then the sum again.
+    void editField(LinePopupField &field, const QString &typed)
+    {
+        field.edit(typed);
+        calculateRowSum();
+    }
+    // A field filled from the line's amount (ListStruct::FEE …).
+    void showAmount(LinePopupField &field, const QString &amount) { field.show(m_line->shownAmount(amount)); }
+    // The amount, or the text member, from its field once the user edited it.
+    void takeAmount(const LinePopupField &field, const QString &amount)
+    {
+        if (field.edited)
+            m_line->setAmountText(amount, field.text);
+    }
+    static void takeText(const LinePopupField &field, QString &member)
+    {
+        if (field.edited)
+            member = field.text;
+    }
+    // The other unit, its price column and its catalogue price (none for a buy price the
+    // employee may not see); false for a line of one unit.
+    bool flipUnit();
+    // "افزودن همه": every item (and, with rows, movement row) still queued goes in as it is.
+    Outcome addQueued(bool withRows);
+    // The refusals every save starts with: a typed number its field would refuse, then a
+    // negative row sum.
+    std::optional<QString> refuseSave(std::initializer_list<std::pair<const LinePopupField *, QString>> fields) const;
+
     // The line's sum into the row-sum text (the popup's own wording), then, when asked, the
     // embedding editor's totals.
     void showRowSum(bool plainSum, bool emptyAtZero, bool notify = true);

@@ -26,11 +26,11 @@ ProductLineForm::ProductLineForm(ListMakerState &state, const QString &key, std:
             l.fee = 0;
     }
     loadInventory();
-    count.show(Formater::amount(l.count, l.longText(ListStruct::COUNT)));
-    fee.show(Formater::amount(l.fee, l.longText(ListStruct::FEE)));
+    showAmount(count, ListStruct::COUNT);
+    showAmount(fee, ListStruct::FEE);
     remark.show(l.invoice_info);
-    off.show(Formater::amount(l.off, l.longText(ListStruct::OFF)));
-    offPercent.show(Formater::amount(l.off_percent, l.longText(ListStruct::OFF_PERCENT)));
+    showAmount(off, ListStruct::OFF);
+    showAmount(offPercent, ListStruct::OFF_PERCENT);
     showStore();
     calculateRowSum();
     loadProductProfileBuyPrice();
@@ -52,17 +52,11 @@ bool ProductLineForm::priceUpdateShown() const
 
 void ProductLineForm::calculateRowSum()
 {
-    ListStruct &l = *m_line;
-    if (fee.edited)
-        l.setAmountText(ListStruct::FEE, fee.text);
-    if (count.edited)
-        l.setAmountText(ListStruct::COUNT, count.text);
-    if (off.edited)
-        l.setAmountText(ListStruct::OFF, off.text);
-    if (offPercent.edited)
-        l.setAmountText(ListStruct::OFF_PERCENT, offPercent.text);
-    if (remark.edited)
-        l.invoice_info = remark.text;
+    takeAmount(fee, ListStruct::FEE);
+    takeAmount(count, ListStruct::COUNT);
+    takeAmount(off, ListStruct::OFF);
+    takeAmount(offPercent, ListStruct::OFF_PERCENT);
+    takeText(remark, m_line->invoice_info);
     showRowSum(false, false);
 }
 
@@ -131,15 +125,9 @@ void ProductLineForm::showStore() { store.show(Store::getName(m_line->store_id) 
 
 void ProductLineForm::showFee()
 {
-    fee.show(Formater::amount(m_line->fee, m_line->longText(ListStruct::FEE)));
+    showAmount(fee, ListStruct::FEE);
     m_line->_ensureControllers();
     m_line->feeText->setText(fee.text);
-}
-
-void ProductLineForm::editCount(const QString &text)
-{
-    count.edit(text);
-    calculateRowSum();
 }
 
 void ProductLineForm::editFee(const QString &text)
@@ -149,39 +137,14 @@ void ProductLineForm::editFee(const QString &text)
     calculateRowSum();
 }
 
-void ProductLineForm::editOff(const QString &text)
-{
-    off.edit(text);
-    calculateRowSum();
-}
-
-void ProductLineForm::editOffPercent(const QString &text)
-{
-    offPercent.edit(text);
-    calculateRowSum();
-}
-
-void ProductLineForm::editRemark(const QString &text)
-{
-    remark.edit(text);
-    calculateRowSum();
-}
-
 void ProductLineForm::switchUnit()
 {
-    if (!canSwitchUnit())
-        return;
-    ListStruct &l = *m_line;
-    l.isSub = !l.isSub;
-    l.selectedPriceColumName = m_state.priceColumnFor(l);
     // The new unit's catalogue price, as at opening: none for a hidden buy price.
-    if (isBuyPrice() && ListMakerState::buyPriceHidden(l.product_id))
-        l.fee = 0;
-    else
-        ListMakerState::setCatalogueFee(l, l.selectedPriceColumName);
-    fee.show(Formater::amount(l.fee, l.longText(ListStruct::FEE)));
+    if (!flipUnit())
+        return;
+    showAmount(fee, ListStruct::FEE);
     loadProductProfileBuyPrice();
-    m_state.loadHistoryPrice(l);
+    m_state.loadHistoryPrice(*m_line);
     calculateRowSum();
 }
 
@@ -239,12 +202,10 @@ void ProductLineForm::setFormula(const QString &formulaText) { m_line->productio
 
 LinePopupForm::Outcome ProductLineForm::save()
 {
-    if (const auto refusal = refuseTyped({{&count, countLabel()},
-                                          {&fee, feeLabel()},
-                                          {&off, QStringLiteral("تخفیف")},
-                                          {&offPercent, QStringLiteral("درصد تخفیف")}}))
-        return {.refusal = *refusal};
-    if (const auto refusal = refuseNegative())
+    if (const auto refusal = refuseSave({{&count, countLabel()},
+                                         {&fee, feeLabel()},
+                                         {&off, QStringLiteral("تخفیف")},
+                                         {&offPercent, QStringLiteral("درصد تخفیف")}}))
         return {.refusal = *refusal};
     if (Test::tDouble(off.text) > 0 && Test::tDouble(offPercent.text) > 0)
         return {
@@ -260,15 +221,4 @@ LinePopupForm::Outcome ProductLineForm::save()
     if (!queue.isEmpty())
         out.nextKey = queue.first();
     return out;
-}
-
-LinePopupForm::Outcome ProductLineForm::addAll()
-{
-    if (const auto refusal = refuseNegative())
-        return {.refusal = *refusal};
-    const QStringList keys = m_state.selected_products;
-    m_state.selected_products.clear();
-    for (const QString &k : keys)
-        m_state.loadProductToListFast(k);
-    return {};
 }

@@ -25,17 +25,16 @@ public:
     QString stockText() const { return m_stockText; }
     // The item's buy price, shown in sale modes where the employee may see it.
     std::optional<double> buyPriceNote() const { return m_buyPriceNote; }
-    bool canSwitchUnit() const { return m_line->haveSubProduct && m_line->sku_id < 1; }
     bool showsReferencePrices() const { return !isBuyPrice() && (m_line->product_id > 0 || m_line->sku_id > 0); }
     // "بروزرسانی قیمت": the fee typed differs from the catalogue and the employee may change it.
     bool priceUpdateShown() const;
 
     // What the user does.
-    void editCount(const QString &text);
+    void editCount(const QString &text) { editField(count, text); }
     void editFee(const QString &text);
-    void editOff(const QString &text);
-    void editOffPercent(const QString &text);
-    void editRemark(const QString &text);
+    void editOff(const QString &text) { editField(off, text); }
+    void editOffPercent(const QString &text) { editField(offPercent, text); }
+    void editRemark(const QString &text) { editField(remark, text); }
     void switchUnit();
     enum class Reference { First, Second, LastSale, LastSaleToPerson };
     void takeReference(Reference which);
@@ -45,10 +44,10 @@ public:
     void setFormula(const QString &formulaText);
 
     Outcome save();
-    Outcome addAll();
+    Outcome addAll() { return addQueued(false); }
 
 private:
-    void calculateRowSum();
+    void calculateRowSum() override;
     void checkPrice();
     void loadInventory();
     void loadProductProfileBuyPrice();

@@ -50,46 +50,25 @@ ReturnLineForm::ReturnLineForm(ListMakerState &state, const QString &key, qint64
         l.count = 1;
         l.store_id = Store::defStore();
     }
-    count.show(Formater::amount(l.count, l.longText(ListStruct::COUNT)));
+    showAmount(count, ListStruct::COUNT);
     store.show(Store::getName(l.store_id));
-    fee.show(Formater::amount(l.fee, l.longText(ListStruct::FEE)));
+    showAmount(fee, ListStruct::FEE);
     calculateRowSum();
 }
 
 void ReturnLineForm::calculateRowSum()
 {
-    if (fee.edited)
-        m_line->setAmountText(ListStruct::FEE, fee.text);
-    if (count.edited)
-        m_line->setAmountText(ListStruct::COUNT, count.text);
+    takeAmount(fee, ListStruct::FEE);
+    takeAmount(count, ListStruct::COUNT);
     showRowSum(true, true);
-}
-
-void ReturnLineForm::editCount(const QString &text)
-{
-    count.edit(text);
-    calculateRowSum();
-}
-
-void ReturnLineForm::editFee(const QString &text)
-{
-    fee.edit(text);
-    calculateRowSum();
 }
 
 void ReturnLineForm::switchUnit()
 {
-    if (!canSwitchUnit())
+    if (!flipUnit())
         return;
-    ListStruct &l = *m_line;
-    l.isSub = !l.isSub;
-    l.selectedPriceColumName = m_state.priceColumnFor(l);
-    if (isBuyPrice() && ListMakerState::buyPriceHidden(l.product_id))
-        l.fee = 0;
-    else
-        ListMakerState::setCatalogueFee(l, l.selectedPriceColumName);
-    m_state.loadHistoryPrice(l);
-    fee.show(Formater::amount(l.fee, l.longText(ListStruct::FEE)));
+    m_state.loadHistoryPrice(*m_line);
+    showAmount(fee, ListStruct::FEE);
     calculateRowSum();
 }
 
@@ -101,9 +80,7 @@ void ReturnLineForm::chooseStore(qint64 storeId)
 
 LinePopupForm::Outcome ReturnLineForm::save()
 {
-    if (const auto refusal = refuseTyped({{&count, countLabel()}, {&fee, QStringLiteral("قیمت برگشت")}}))
-        return {.refusal = *refusal};
-    if (const auto refusal = refuseNegative())
+    if (const auto refusal = refuseSave({{&count, countLabel()}, {&fee, QStringLiteral("قیمت برگشت")}}))
         return {.refusal = *refusal};
     commit();
     Outcome out;
@@ -122,19 +99,4 @@ LinePopupForm::Outcome ReturnLineForm::save()
             out.nextKey = keys.first();
     }
     return out;
-}
-
-LinePopupForm::Outcome ReturnLineForm::addAll()
-{
-    if (const auto refusal = refuseNegative())
-        return {.refusal = *refusal};
-    const QList<qint64> rows = m_state.selected_inouts;
-    const QStringList keys = m_state.selected_products;
-    m_state.selected_inouts.clear();
-    m_state.selected_products.clear();
-    for (const qint64 row : rows)
-        m_state.loadProductToListFast(QString(), row);
-    for (const QString &k : keys)
-        m_state.loadProductToListFast(k);
-    return {};
 }

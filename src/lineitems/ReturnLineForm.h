@@ -19,18 +19,17 @@ public:
     LinePopupField count, store, fee;
 
     QString countLabel() const { return m_line->isSub ? m_line->sub_unit : m_line->unit; }
-    bool canSwitchUnit() const { return m_line->haveSubProduct && m_line->sku_id < 1; }
 
-    void editCount(const QString &text);
-    void editFee(const QString &text);
+    void editCount(const QString &text) { editField(count, text); }
+    void editFee(const QString &text) { editField(fee, text); }
     void switchUnit();
     void chooseStore(qint64 storeId);
 
     Outcome save();
-    Outcome addAll();
+    Outcome addAll() { return addQueued(true); }
 
 private:
-    void calculateRowSum();
+    void calculateRowSum() override;
 
     QString m_key;
     qint64 m_inoutId;

@@ -25,10 +25,10 @@ ServiceLineForm::ServiceLineForm(ListMakerState &state, qint64 serviceId, std::s
     } else {
         m_serviceTaxed = Service::getTax(l.service_id) > 0;
     }
-    count.show(Formater::amount(l.count, l.longText(ListStruct::COUNT)));
-    fee.show(Formater::amount(l.fee, l.longText(ListStruct::FEE)));
+    showAmount(count, ListStruct::COUNT);
+    showAmount(fee, ListStruct::FEE);
     cost.show(Formater::formater(l.service_fix_price));
-    off.show(Formater::amount(l.off, l.longText(ListStruct::OFF)));
+    showAmount(off, ListStruct::OFF);
     remark.show(l.invoice_info);
     calculateRowSum();
 }
@@ -48,48 +48,19 @@ bool ServiceLineForm::priceUpdateShown() const
 void ServiceLineForm::calculateRowSum()
 {
     ListStruct &l = *m_line;
-    if (fee.edited)
-        l.setAmountText(ListStruct::FEE, fee.text);
+    takeAmount(fee, ListStruct::FEE);
     if (cost.edited)
         l.service_fix_price = Test::tDouble(cost.text);
-    if (count.edited)
-        l.setAmountText(ListStruct::COUNT, count.text);
-    if (off.edited)
-        l.setAmountText(ListStruct::OFF, off.text);
-    if (remark.edited)
-        l.invoice_info = remark.text;
+    takeAmount(count, ListStruct::COUNT);
+    takeAmount(off, ListStruct::OFF);
+    takeText(remark, l.invoice_info);
     showRowSum(true, true);
-}
-
-void ServiceLineForm::editCount(const QString &text)
-{
-    count.edit(text);
-    calculateRowSum();
 }
 
 void ServiceLineForm::editFee(const QString &text)
 {
-    fee.edit(text);
     m_priceDiffers = Service::getPrice(m_line->service_id, QStringLiteral("price")) != Test::tDouble(text);
-    calculateRowSum();
-}
-
-void ServiceLineForm::editCost(const QString &text)
-{
-    cost.edit(text);
-    calculateRowSum();
-}
-
-void ServiceLineForm::editOff(const QString &text)
-{
-    off.edit(text);
-    calculateRowSum();
-}
-
-void ServiceLineForm::editRemark(const QString &text)
-{
-    remark.edit(text);
-    calculateRowSum();
+    editField(fee, text);
 }
 
 void ServiceLineForm::setTax(bool on)
@@ -108,12 +79,10 @@ void ServiceLineForm::updatePrice()
 
 LinePopupForm::Outcome ServiceLineForm::save()
 {
-    if (const auto refusal = refuseTyped({{&count, countLabel()},
-                                          {&cost, QStringLiteral("هزینه تمام شده")},
-                                          {&fee, QStringLiteral("قیمت")},
-                                          {&off, QStringLiteral("تخفیف")}}))
-        return {.refusal = *refusal};
-    if (const auto refusal = refuseNegative())
+    if (const auto refusal = refuseSave({{&count, countLabel()},
+                                         {&cost, QStringLiteral("هزینه تمام شده")},
+                                         {&fee, QStringLiteral("قیمت")},
+                                         {&off, QStringLiteral("تخفیف")}}))
         return {.refusal = *refusal};
     commit();
     return {};

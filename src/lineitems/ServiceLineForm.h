@@ -21,18 +21,18 @@ public:
     // "بروزرسانی قیمت": the price typed differs from the service's and the employee may edit it.
     bool priceUpdateShown() const;
 
-    void editCount(const QString &text);
+    void editCount(const QString &text) { editField(count, text); }
     void editFee(const QString &text);
-    void editCost(const QString &text);
-    void editOff(const QString &text);
-    void editRemark(const QString &text);
+    void editCost(const QString &text) { editField(cost, text); }
+    void editOff(const QString &text) { editField(off, text); }
+    void editRemark(const QString &text) { editField(remark, text); }
     void setTax(bool on);
     void updatePrice();
 
     Outcome save();
 
 private:
-    void calculateRowSum();
+    void calculateRowSum() override;
 
     bool m_serviceTaxed = false;
     bool m_priceDiffers = false;

@@ -162,24 +162,6 @@ double BackBuySell::update(qint64 id)
     return amount;
 }
 
-void BackBuySell::updateAll(qint64 year)
-{
-    Recompute::forEachRow(TABLE, {Recompute::Mode::All, year}, [](qint64 id) { update(id); });
-}
-
-void BackBuySell::mustUpdate(qint64 year)
-{
-    Recompute::forEachRow(TABLE, {Recompute::Mode::Flagged, year}, [](qint64 id) { update(id); });
-}
-
-void BackBuySell::updateAll() { updateAll(DB::currentYear()); }
-void BackBuySell::mustUpdate() { mustUpdate(DB::currentYear()); }
-
-void BackBuySell::installRecompute()
-{
-    Recompute::setRowRoutine(TABLE, [](qint64 id) { update(id); });
-}
-
 RecordKind BackBuySell::kind()
 {
     RecordKind k = RecordKind::synced(15, 4);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/Recompute.h"
 #include "db/Tables.h"
 
 #include <QFuture>
@@ -20,7 +21,7 @@ struct BackBuySell_i
     qint64 insert_time_milli = 0;
 };
 
-class BackBuySell : public Tables
+class BackBuySell : public Tables, public RowRecompute<BackBuySell>
 {
 public:
     static inline const QString TABLE = QStringLiteral("back_buy_sell");
@@ -54,11 +55,9 @@ public:
     static bool isBackFromSell(qint64 id);
     static qint64 getSellerId(qint64 id);
     static qint64 getBuyerId(qint64 id);
-    static void updateAll(qint64 year);
-    static void mustUpdate(qint64 year);
-    static void updateAll();
-    static void mustUpdate();
-    static void installRecompute();
+    // RowRecompute's, in place of the tables' own.
+    using RowRecompute<BackBuySell>::updateAll;
+    using RowRecompute<BackBuySell>::mustUpdate;
 
     // What the lower floors know of this kind of record; the schema collects it.
     static RecordKind kind();

@@ -492,24 +492,6 @@ void Buy_Sell::remove(qint64 id)
 
 void Buy_Sell::view(qint64 id) { ScreenHooks::open(QStringLiteral("ActivityViewBuySell"), {{ID, id}}); }
 
-void Buy_Sell::updateAll(qint64 year)
-{
-    Recompute::forEachRow(TABLE, {Recompute::Mode::All, year}, [](qint64 id) { update(id); });
-}
-
-void Buy_Sell::mustUpdate(qint64 year)
-{
-    Recompute::forEachRow(TABLE, {Recompute::Mode::Flagged, year}, [](qint64 id) { update(id); });
-}
-
-void Buy_Sell::updateAll() { updateAll(DB::currentYear()); }
-void Buy_Sell::mustUpdate() { mustUpdate(DB::currentYear()); }
-
-void Buy_Sell::installRecompute()
-{
-    Recompute::setRowRoutine(TABLE, [](qint64 id) { update(id); });
-}
-
 RecordKind Buy_Sell::kind()
 {
     RecordKind k = RecordKind::synced(2, 1);

@@ -2,6 +2,7 @@
 
 #include "core/Decimal.h"
 #include "core/LongAmounts.h"
+#include "db/Recompute.h"
 #include "db/Tables.h"
 
 #include <QColor>
@@ -82,7 +83,7 @@ struct BuyListTable
     Decimal exactQuantity;
 };
 
-class Buy_Sell : public Tables
+class Buy_Sell : public Tables, public RowRecompute<Buy_Sell>
 {
 public:
     static inline const QString TABLE = QStringLiteral("buy_sell");
@@ -166,13 +167,11 @@ public:
     // Opens the invoice's view.
     static void view(qint64 id);
 
-    // update of every live invoice of the fiscal year, or only of the flagged ones.
-    static void updateAll(qint64 year);
-    static void mustUpdate(qint64 year);
-    static void updateAll();
-    static void mustUpdate();
-    // Fills the invoice step of the whole-database recomputation.
-    static void installRecompute();
+    // update of every live invoice of the fiscal year, or only of the flagged ones, and the
+    // invoice step of the whole-database recomputation: RowRecompute's, in place of the
+    // tables' own.
+    using RowRecompute<Buy_Sell>::updateAll;
+    using RowRecompute<Buy_Sell>::mustUpdate;
 
     // What the lower floors know of this kind of record; the schema collects it.
     static RecordKind kind();

@@ -226,6 +226,32 @@ void ListStruct::setAmountText(const QString &amount, const QString &text)
     longAmounts.set(amount, text);
 }
 
+QString ListStruct::shownAmount(const QString &amount) const
+{
+    double ListStruct::*member = amountMember(amount);
+    return member ? Formater::amount(this->*member, longText(amount)) : QString();
+}
+
+void ListStruct::takeStoredRow(const std::function<QString(const char *column)> &text, const char *countColumn)
+{
+    const auto integer = [&](const char *column) { return Test::tInt(text(column)); };
+    name = text("name");
+    invoice_row_id = integer("invoice_row_id");
+    inout_id = integer("in_out_id");
+    store_id = integer("store_id");
+    product_id = integer("product_id");
+    sku_id = integer("sku_id");
+    service_id = integer("service_id");
+    invoice_cost_id = integer("invoice_cost_id");
+    setAmountText(FEE, text("fee"));
+    setAmountText(OFF, text("off"));
+    setAmountText(OFF_PERCENT, text("off_percent"));
+    service_fix_price = Test::tDouble(text("service_fix_price"));
+    invoice_info = text("invoice_info");
+    isSub = integer("is_sub") == 1;
+    setAmountText(COUNT, text(countColumn));
+}
+
 QString ListStruct::getFixString(const QString &text)
 {
     QString out = text;

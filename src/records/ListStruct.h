@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -78,6 +79,13 @@ struct ListStruct
     // Sets the amount to the value of a text (stored, typed or shown; 0 when not a number)
     // and keeps every digit of a long one.
     void setAmountText(const QString &amount, const QString &text);
+    // The amount as a field shows it: formatted, with every digit of a long one.
+    QString shownAmount(const QString &amount) const;
+    // What a stored movement row (its columns' texts by name) gives a line: the name, the row,
+    // movement, store, item and service or cost ids, fee and discounts from their stored texts
+    // (every digit of a long one), the service's fixed price, the remark, the unit flag and the
+    // count from `countColumn` ("input" or "output").
+    void takeStoredRow(const std::function<QString(const char *column)> &text, const char *countColumn);
 
     // A new line: everything zero or empty, in the default store, with four empty text fields.
     ListStruct();

@@ -80,27 +80,10 @@ void ActivityAddOrEditProductBackState::loadLines()
     for (int i = 0; i < st.columnCount(); ++i)
         col.insert(st.columnName(i), i);
     const auto text = [&](const char *name) { return st.text(col.value(QLatin1String(name))); };
-    const auto number = [&](const char *name) { return Test::tDouble(text(name)); };
-    const auto integer = [&](const char *name) { return Test::tInt(text(name)); };
     while (st.step()) {
         auto line = std::make_shared<ListStruct>();
-        line->name = text("name");
-        line->invoice_row_id = integer("invoice_row_id");
-        line->inout_id = integer("in_out_id");
-        line->back_attach_id = integer("back_attach_id");
-        line->store_id = integer("store_id");
-        line->product_id = integer("product_id");
-        line->sku_id = integer("sku_id");
-        line->service_id = integer("service_id");
-        line->invoice_cost_id = integer("invoice_cost_id");
-        // Each amount from its stored text, every digit of a long one kept.
-        line->setAmountText(ListStruct::FEE, text("fee"));
-        line->setAmountText(ListStruct::OFF, text("off"));
-        line->setAmountText(ListStruct::OFF_PERCENT, text("off_percent"));
-        line->service_fix_price = number("service_fix_price");
-        line->invoice_info = text("invoice_info");
-        line->isSub = integer("is_sub") == 1;
-        line->setAmountText(ListStruct::COUNT, text(isBackFromSell ? "input" : "output"));
+        line->takeStoredRow(text, isBackFromSell ? "input" : "output");
+        line->back_attach_id = Test::tInt(text("back_attach_id"));
         if (line->product_id > 0) {
             const Product_i p = Product::getInstance(line->product_id);
             line->haveSubProduct = p.ZARIB != 0;

@@ -54,27 +54,11 @@ std::shared_ptr<ListStruct> lineOfRow(const SqlStatement &st, const QHash<QStrin
 {
     auto line = std::make_shared<ListStruct>();
     auto text = [&](const char *name) { return st.text(col.value(QLatin1String(name))); };
-    auto number = [&](const char *name) { return Test::tDouble(text(name)); };
-    auto integer = [&](const char *name) { return Test::tInt(text(name)); };
-    line->name = text("name");
-    line->invoice_row_id = integer("invoice_row_id");
-    line->inout_id = integer("in_out_id");
-    line->store_id = integer("store_id");
-    line->product_id = integer("product_id");
-    line->sku_id = integer("sku_id");
-    line->service_id = integer("service_id");
-    line->invoice_cost_id = integer("invoice_cost_id");
-    // Each amount from its stored text, every digit of a long one kept.
-    line->setAmountText(ListStruct::FEE, text("fee"));
-    line->setAmountText(ListStruct::OFF, text("off"));
+    line->takeStoredRow(text, isBuy ? "input" : "output");
+    // The tax from its stored text too, every digit of a long one kept.
     line->setAmountText(ListStruct::TAX, text("tax"));
-    line->setAmountText(ListStruct::OFF_PERCENT, text("off_percent"));
-    line->service_fix_price = number("service_fix_price");
-    line->invoice_info = text("invoice_info");
     line->expire_date = text("expiry_date");
-    line->expire_date_type = integer("expiry_date_type");
-    line->isSub = integer("is_sub") == 1;
-    line->setAmountText(ListStruct::COUNT, text(isBuy ? "input" : "output"));
+    line->expire_date_type = Test::tInt(text("expiry_date_type"));
     if (line->product_id >= 1) {
         line->haveSubProduct =
             Tables::getDoubleValue(QStringLiteral("product"), QStringLiteral("zarib"), line->product_id) != 0;

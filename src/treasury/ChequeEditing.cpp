@@ -21,20 +21,17 @@ namespace ChequeEditing {
 
 namespace {
 
-const QString &chequeTable(const Form &form) { return form.draft ? Cheque_Draft::TABLE : Cheque::TABLE; }
-const QString &chequeKey(const Form &form) { return form.draft ? Cheque_Draft::ID : Cheque::ID; }
+using ChequeTables = TreasuryForms::DraftTables<Cheque, Cheque_Draft>;
 
 QString storedAmount(const Form &form)
 {
-    return TreasuryForms::storedAmount(isNew(form), form.amount, form.openedAmount, chequeTable(form), Cheque::AMOUNT,
-                                       form.recordId);
+    return TreasuryForms::storedAmountOf(form, ChequeTables::table(form.draft), Cheque::AMOUNT);
 }
 
-qint64 insertCheque(const Form &form, const QString &amount)
+void insertCheque(const Form &form, const QString &amount, qint64 id)
 {
-    const qint64 id = DB::generateRandomNumber(Cheque::TABLE);
     const QString user = Login::getLoginUserName();
-    KeyValues values{{chequeKey(form), id},
+    KeyValues values{{ChequeTables::key(form.draft), id},
                      {Cheque::PAYER_ID, form.payer},
                      {Cheque::RECEIVER_ID, form.receiver},
                      {Cheque::NAME, Person::getName(ownPerson(form))},
@@ -51,14 +48,13 @@ qint64 insertCheque(const Form &form, const QString &amount)
                      {QStringLiteral("update_by_user"), user},
                      {Cheque::DATE_TIME, form.dateTime},
                      {Cheque::INFO, form.info}};
-    DB::insert(chequeTable(form), values, !form.draft);
-    return id;
+    DB::insert(ChequeTables::table(form.draft), values, !form.draft);
 }
 
 void updateCheque(const Form &form, const QString &amount)
 {
     // The sides of a saved cheque are fixed in the editor, so its name stays theirs.
-    DB::update(chequeTable(form),
+    DB::update(ChequeTables::table(form.draft),
                {{Cheque::NAME, Person::getName(ownPerson(form))},
                 {Cheque::CHEQUE_NUMBER, form.chequeNumber},
                 {Cheque::FUND_ACC_ID, form.fundAccId},
@@ -69,7 +65,7 @@ void updateCheque(const Form &form, const QString &amount)
                 {Cheque::DUE_DATE, form.dueDate},
                 {Cheque::DATE_TIME, form.dateTime},
                 {Cheque::INFO, form.info}},
-               {{chequeKey(form), form.recordId}}, true);
+               {{ChequeTables::key(form.draft), form.recordId}}, true);
     if (!form.draft)
         Buy_Sell::update(Cheque::getInstance(form.recordId).buy_sell_id);
 }
@@ -147,24 +143,20 @@ Check check(Form &form)
 qint64 write(const Form &form)
 {
     const QString amount = storedAmount(form);
-    Transaction unit;
-    // Checked again inside the unit: the cheque may have been passed in another window since.
-    if (isStoredPassed(form))
-        throw std::runtime_error(passedNoEdit().toStdString());
-    qint64 id = form.recordId;
-    if (isNew(form))
-        id = insertCheque(form, amount);
-    else
-        updateCheque(form, amount);
-    unit.commit();
-    return id;
+    return TreasuryForms::writeInUnit(
+        form.recordId, Cheque::TABLE,
+        [&] {
+            // Checked again inside the unit: the cheque may have been passed in another window since.
+            if (isStoredPassed(form))
+                throw std::runtime_error(passedNoEdit().toStdString());
+        },
+        [&](qint64 id) { insertCheque(form, amount, id); }, [&] { updateCheque(form, amount); });
 }
 
 qint64 save(const Form &form, Img::TakenPicture *picture)
 {
     const qint64 id = write(form);
-    if (picture && picture->is_edited)
-        Img::saveImage(*picture, form.draft ? Cheque_Draft::preImageName : Cheque::preImageName, id);
+    TreasuryForms::savePicture(picture, form.draft ? Cheque_Draft::preImageName : Cheque::preImageName, id);
     return id;
 }
 

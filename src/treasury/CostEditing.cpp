@@ -14,6 +14,7 @@
 #include "records/Cost_Group.h"
 #include "records/FundAcc.h"
 #include "records/Withdrawal.h"
+#include "treasury/TreasuryForms.h"
 
 namespace CostEditing {
 
@@ -21,9 +22,7 @@ namespace {
 
 QString storedAmount(const Form &form)
 {
-    if (!isNew(form) && form.amount == form.openedAmount)
-        return Test::amountText(Tables::getStringValue(Cost::TABLE, Cost::PRICE, form.id));
-    return Test::amountText(form.amount);
+    return TreasuryForms::storedAmount(isNew(form), form.amount, form.openedAmount, Cost::TABLE, Cost::PRICE, form.id);
 }
 
 KeyValues costValues(const Form &form, const QString &amount)

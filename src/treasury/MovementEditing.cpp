@@ -9,6 +9,7 @@
 #include "records/Deposit.h"
 #include "records/FundAcc.h"
 #include "records/Withdrawal.h"
+#include "treasury/TreasuryForms.h"
 
 namespace MovementEditing {
 
@@ -39,20 +40,17 @@ qint64 holderOf(Side side, qint64 id)
     return side == Side::Deposit ? Deposit::getFundAccId(id) : Withdrawal::getFundAccId(id);
 }
 
-// The amount to store: what the row holds while the field shows what it was opened with (the
-// field rounds it for display), else every digit typed.
 QString storedAmount(const Form &form)
 {
-    if (!isNew(form) && form.amount == form.openedAmount)
-        return Test::amountText(Tables::getStringValue(table(form.side), Deposit::PRICE, form.id));
-    return Test::amountText(form.amount);
+    return TreasuryForms::storedAmount(isNew(form), form.amount, form.openedAmount, table(form.side), Deposit::PRICE,
+                                       form.id);
 }
 
-qint64 insertMovement(const Form &form, const QString &amount)
+// id: drawn for the side's table.
+void insertMovement(const Form &form, const QString &amount, qint64 id)
 {
     const Side pairSide = otherSide(form.side);
     // Both ids are drawn before anything is written: each row names the other.
-    const qint64 id = DB::generateRandomNumber(table(form.side));
     const qint64 pair = form.other > 0 ? DB::generateRandomNumber(pairTable(form.side)) : 0;
     FundAcc::writeMovement(table(form.side), 0,
                            {{idColumn(form.side), id},
@@ -68,7 +66,6 @@ qint64 insertMovement(const Form &form, const QString &amount)
                                 {Deposit::PRICE, amount},
                                 {Deposit::FUND_ACC_ID, form.other},
                                 {Deposit::DATE_TIME, form.dateTime}});
-    return id;
 }
 
 void updateMovement(const Form &form, const QString &amount)
@@ -172,21 +169,16 @@ QString refusal(const Form &form)
 qint64 write(const Form &form)
 {
     const QString amount = storedAmount(form);
-    Transaction unit;
-    qint64 id = form.id;
-    if (isNew(form))
-        id = insertMovement(form, amount);
-    else
-        updateMovement(form, amount);
-    unit.commit();
-    return id;
+    return TreasuryForms::writeInUnit(
+        form.id, table(form.side), [] {}, [&](qint64 id) { insertMovement(form, amount, id); },
+        [&] { updateMovement(form, amount); });
 }
 
 qint64 save(const Form &form, Img::TakenPicture *picture)
 {
     const qint64 id = write(form);
-    if (picture && picture->is_edited)
-        Img::saveImage(*picture, form.side == Side::Deposit ? Deposit::preImageName : Withdrawal::preImageName, id);
+    TreasuryForms::savePicture(picture, form.side == Side::Deposit ? Deposit::preImageName : Withdrawal::preImageName,
+                               id);
     return id;
 }
 

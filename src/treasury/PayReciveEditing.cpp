@@ -23,20 +23,17 @@ namespace PayReciveEditing {
 
 namespace {
 
-const QString &payTable(const Form &form) { return form.draft ? Pay_Recive_Draft::TABLE : Pay_Recive::TABLE; }
-const QString &payKey(const Form &form) { return form.draft ? Pay_Recive_Draft::ID : Pay_Recive::ID; }
+using PayReciveTables = TreasuryForms::DraftTables<Pay_Recive, Pay_Recive_Draft>;
 
 QString storedAmount(const Form &form)
 {
-    return TreasuryForms::storedAmount(isNew(form), form.amount, form.openedAmount, payTable(form), Pay_Recive::AMOUNT,
-                                       form.recordId);
+    return TreasuryForms::storedAmountOf(form, PayReciveTables::table(form.draft), Pay_Recive::AMOUNT);
 }
 
-qint64 insertRecord(const Form &form, const QString &amount)
+void insertRecord(const Form &form, const QString &amount, qint64 id)
 {
-    const qint64 id = DB::generateRandomNumber(Pay_Recive::TABLE);
     const bool shopSide = form.payer < 1 || form.receiver < 1;
-    KeyValues values{{payKey(form), id},
+    KeyValues values{{PayReciveTables::key(form.draft), id},
                      {Pay_Recive::PAYER_ID, form.payer},
                      {Pay_Recive::RECEIVER_ID, form.receiver},
                      {Pay_Recive::FUND_ACC_ID, shopSide ? form.fundAccId : qint64(0)},
@@ -46,7 +43,7 @@ qint64 insertRecord(const Form &form, const QString &amount)
                      {Pay_Recive::INFO, form.info},
                      {Pay_Recive::DATE_TIME, form.dateTime},
                      {Pay_Recive::IS_MARKETER, QStringLiteral("0")}};
-    DB::insert(payTable(form), values, !form.draft);
+    DB::insert(PayReciveTables::table(form.draft), values, !form.draft);
     if (!form.draft && (form.payer == -1 || form.receiver == -1)) {
         FundAcc::writeMovement(form.pay ? Withdrawal::TABLE : Deposit::TABLE, 0,
                                {{Deposit::PERSON_ID, std::max(form.payer, form.receiver)},
@@ -56,7 +53,6 @@ qint64 insertRecord(const Form &form, const QString &amount)
                                 {Deposit::DATE_TIME, form.dateTime}});
     }
     Buy_Sell::update(form.buySellId);
-    return id;
 }
 
 void updateRecord(const Form &form, const QString &amount)
@@ -86,13 +82,13 @@ void updateRecord(const Form &form, const QString &amount)
         if (const qint64 withdrawal = Withdrawal::getWithdrawalIdByPayReciveId(id))
             Withdrawal::remove(withdrawal);
     }
-    DB::update(payTable(form),
+    DB::update(PayReciveTables::table(form.draft),
                {{Pay_Recive::FUND_ACC_ID, form.fundAccId},
                 {Pay_Recive::AMOUNT, amount},
                 {Pay_Recive::METHOD, form.method},
                 {Pay_Recive::INFO, form.info},
                 {Pay_Recive::DATE_TIME, form.dateTime}},
-               {{payKey(form), id}}, true);
+               {{PayReciveTables::key(form.draft), id}}, true);
     if (!form.draft)
         Buy_Sell::update(Pay_Recive::getInstance(id).buy_sell_id);
 }
@@ -191,14 +187,9 @@ void flagPersons(const Form &form)
 qint64 write(const Form &form)
 {
     const QString amount = storedAmount(form);
-    Transaction unit;
-    flagPersons(form);
-    qint64 id = form.recordId;
-    if (isNew(form))
-        id = insertRecord(form, amount);
-    else
-        updateRecord(form, amount);
-    unit.commit();
+    const qint64 id = TreasuryForms::writeInUnit(
+        form.recordId, Pay_Recive::TABLE, [&] { flagPersons(form); },
+        [&](qint64 newId) { insertRecord(form, amount, newId); }, [&] { updateRecord(form, amount); });
     if (!form.draft)
         AppEvents::sendDocumentsChanged();
     return id;
@@ -208,8 +199,8 @@ qint64 save(Form form, Img::TakenPicture *picture)
 {
     const bool created = isNew(form);
     form.recordId = write(form);
-    if (picture && picture->is_edited)
-        Img::saveImage(*picture, form.draft ? Pay_Recive_Draft::preImageName : Pay_Recive::preImageName, form.recordId);
+    TreasuryForms::savePicture(picture, form.draft ? Pay_Recive_Draft::preImageName : Pay_Recive::preImageName,
+                               form.recordId);
     if (!form.draft) {
         // A new record's persons need only their sums; a change may touch their invoices too.
         Person::update(form.payer, !created);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/Test.h"
+#include "db/DB.h"
+#include "db/Img.h"
 #include "db/Tables.h"
 
 #include <QString>
@@ -29,6 +31,47 @@ inline QString storedAmount(bool isNew, const QString &typed, const QString &ope
     if (!isNew && typed == opened)
         return Test::amountText(Tables::getStringValue(table, column, recordId));
     return Test::amountText(typed);
+}
+
+// A record's table and key column, or its draft's in the invoice editor's draft mode.
+template <class Record, class Draft>
+struct DraftTables
+{
+    static const QString &table(bool draft) { return draft ? Draft::TABLE : Record::TABLE; }
+    static const QString &key(bool draft) { return draft ? Draft::ID : Record::ID; }
+};
+
+// storedAmount for a form with recordId, amount and openedAmount.
+template <class Form>
+QString storedAmountOf(const Form &form, const QString &table, const QString &column)
+{
+    return storedAmount(form.recordId < 1, form.amount, form.openedAmount, table, column, form.recordId);
+}
+
+// The save's unit of a treasury record: what must hold inside it (inside throws to refuse),
+// then a new record (recordId below 1) inserted under an id drawn for idTable, or the stored
+// one updated. The record's id.
+template <class Inside, class Insert, class Update>
+qint64 writeInUnit(qint64 recordId, const QString &idTable, Inside inside, Insert insert, Update update)
+{
+    Transaction unit;
+    inside();
+    qint64 id = recordId;
+    if (recordId < 1) {
+        id = DB::generateRandomNumber(idTable);
+        insert(id);
+    } else {
+        update();
+    }
+    unit.commit();
+    return id;
+}
+
+// A picture given or changed in the editor, stored under the saved record's id.
+inline void savePicture(Img::TakenPicture *picture, const QString &prefix, qint64 id)
+{
+    if (picture && picture->is_edited)
+        Img::saveImage(*picture, prefix, id);
 }
 
 // A form opened with these sides, record (below 0 is none), invoice and draft mode.

@@ -3,6 +3,7 @@
 #include "core/MyColors.h"
 #include "core/MyIcons.h"
 #include "core/MyPreferences.h"
+#include "core/TextController.h"
 #include "ui/CommonUi.h"
 #include "ui/MyAppBar.h"
 #include "ui/ScreenClose.h"
@@ -19,6 +20,8 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
+
+#include <memory>
 
 namespace {
 const QString recentsKey = QStringLiteral("emoji_recents");
@@ -323,4 +326,18 @@ void MyEmojiPicker::choose(const QString &emoji)
         m_onSelected(emoji);
     if (m_options.closeOnChoose)
         closeScreenOf(this);
+}
+
+void MyEmojiPicker::openFor(TextController *field)
+{
+    QPointer<TextController> target(field);
+    auto holder = std::make_shared<QPointer<QWidget>>();
+    auto *picker = new MyEmojiPicker([target, holder](const QString &e) {
+        if (target)
+            target->setText(e);
+        if (*holder)
+            Common::closePage(*holder);
+    });
+    *holder = picker;
+    Common::openActivity(picker);
 }

@@ -19,6 +19,8 @@ class QTimer;
 // the system's emoji list in ten columns, a search by English name, and a backspace for the
 // search. An emoji that comes in skin tones carries a small mark; holding it (or a right
 // click) offers its tones.
+class TextController;
+
 class MyEmojiPicker : public QWidget
 {
     Q_OBJECT
@@ -43,6 +45,8 @@ public:
     static constexpr int columns = 10;
     static constexpr int emojiSize = 35;
     static QStringList recents();
+    // The picker opened as a page: the chosen emoji goes into the field and the page closes.
+    static void openFor(TextController *field);
 
     QListWidget *grid() const { return m_grid; }
     QLineEdit *searchField() const { return m_search; }

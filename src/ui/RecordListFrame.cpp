@@ -121,6 +121,23 @@ void RecordListFrame::syncThenReload(std::function<void()> reload, bool onePerRu
     });
 }
 
+void RecordListFrame::syncOnPull(QWidget *page, bool *refreshing, QWidget *bar, std::function<void()> onNewData)
+{
+    if (*refreshing)
+        return;
+    *refreshing = true;
+    bar->show();
+    QPointer<QWidget> self(page);
+    Sync::start([self, refreshing, bar, onNewData = std::move(onNewData)](bool newData) {
+        if (!self)
+            return;
+        *refreshing = false;
+        bar->hide();
+        if (newData)
+            onNewData();
+    });
+}
+
 void RecordListFrame::holdFloatingButton(QWidget *button)
 {
     m_floating = button;

@@ -85,6 +85,9 @@ public:
     // whose end is then the one that counts.
     void syncThenReload(std::function<void()> reload, bool onePerRun = true);
     bool refreshing() const { return m_refreshing; }
+    // The same for a page that keeps its own bar and flag: one run at a time, and `onNewData`
+    // only when the run brought something; nothing once the page has gone.
+    static void syncOnPull(QWidget *page, bool *refreshing, QWidget *bar, std::function<void()> onNewData);
 
     // Keeps `button` 16 pixels above the page's bottom and from its left edge (the page runs
     // right to left: the end corner), over the rows, whenever the page is resized.

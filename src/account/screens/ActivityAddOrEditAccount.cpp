@@ -19,6 +19,7 @@
 #include "ui/MyCrop.h"
 #include "ui/MyImageView.h"
 #include "ui/MyPopup.h"
+#include "ui/PageLook.h"
 #include "ui/MyText.h"
 
 #include <QFile>
@@ -130,24 +131,10 @@ void ActivityAddOrEditAccount::showCurrent()
 
 void ActivityAddOrEditAccount::showRetry(const QString &text, bool noNetwork)
 {
-    if (m_retry) {
-        Common::tryAgainFailed(m_retry, text);
-        return;
-    }
-    m_retry = Common::tryAgain(
-        text,
-        [this] {
-            QWidget *old = m_retry;
-            m_retry = nullptr;
-            showCurrent();
-            if (old) {
-                m_stack->removeWidget(old);
-                old->deleteLater();
-            }
-        },
-        noNetwork ? MyIcons::Kind::WifiOff : MyIcons::Kind::Warning, QString(), [this] { leave(); });
-    m_retry->setObjectName(QStringLiteral("accountRetry"));
-    showCurrent();
+    if (PageLook::makeRetry(
+            &m_retry, m_stack, text, noNetwork, QString(), QStringLiteral("accountRetry"), [this] { showCurrent(); },
+            [this] { leave(); }))
+        showCurrent();
 }
 
 void ActivityAddOrEditAccount::loadFromServer()

@@ -20,6 +20,7 @@
 #include "ui/MyCheckBox.h"
 #include "ui/MyImageView.h"
 #include "ui/MyPopup.h"
+#include "ui/PageLook.h"
 #include "ui/MyScaffold.h"
 
 #include <QCoreApplication>
@@ -161,24 +162,10 @@ void ActivityViewAccount::build()
 
 void ActivityViewAccount::showRetry(const QString &text, bool noNetwork)
 {
-    if (m_retry) {
-        Common::tryAgainFailed(m_retry, text);
-        return;
-    }
-    m_retry = Common::tryAgain(
-        text,
-        [this] {
-            QWidget *old = m_retry;
-            m_retry = nullptr;
-            build();
-            if (old) {
-                m_col->removeWidget(old);
-                old->deleteLater();
-            }
-        },
-        noNetwork ? MyIcons::Kind::WifiOff : MyIcons::Kind::Warning, S::view_account(), [this] { leave(); });
-    m_retry->setObjectName(QStringLiteral("accountViewRetry"));
-    build();
+    if (PageLook::makeRetry(
+            &m_retry, m_col, text, noNetwork, S::view_account(), QStringLiteral("accountViewRetry"),
+            [this] { build(); }, [this] { leave(); }))
+        build();
 }
 
 void ActivityViewAccount::getAccountInfo()

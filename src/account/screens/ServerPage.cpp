@@ -114,15 +114,9 @@ void ServerPage::showContent(QWidget *content)
 
 QPushButton *ServerPage::floatingButton(QWidget *page, MyIcons::Kind icon, const QString &text, const QString &tip)
 {
-    auto *b = new QPushButton(text, page);
+    QPushButton *b = PageLook::pillButton(page, text, icon);
     b->setToolTip(tip);
-    const QColor fg = MyColors::textOn(MyColors::color_attention());
-    b->setIcon(MyIcons::icon(icon, fg, 20));
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:22px;padding:10px 18px;"
-                       "font-weight:bold;}")
-            .arg(MyColors::color_attention().name(), fg.name()));
     new CornerKeeper(b, page);
     return b;
 }

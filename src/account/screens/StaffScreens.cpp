@@ -7,6 +7,7 @@
 #include "account/screens/ActivitySalesCooperation.h"
 #include "core/ScreenHooks.h"
 #include "ui/CommonUi.h"
+#include "ui/ScreenPages.h"
 
 #include <QCoreApplication>
 
@@ -34,11 +35,8 @@ void install()
                      [](const ScreenHooks::Args &, std::function<void()> onClose) {
                          Common::openActivity(new ActivityMarketerList, std::move(onClose));
                      });
-    ScreenHooks::set(
-        QStringLiteral("ActivityAddOrEditMarketer"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
-            Common::openActivity(new ActivityAddOrEditMarketer(args.value(QStringLiteral("marketer_id")).toLongLong()),
-                                 std::move(onClose));
-        });
+    ScreenPages::page<ActivityAddOrEditMarketer>(QStringLiteral("ActivityAddOrEditMarketer"),
+                                                 QStringLiteral("marketer_id"));
     ScreenHooks::set(QStringLiteral("ActivityMessage"), [](const ScreenHooks::Args &, std::function<void()> onClose) {
         Common::openActivity(new ActivityMessage, std::move(onClose));
     });

@@ -30,15 +30,9 @@
 ActivityAddOrEditCatalog::ActivityAddOrEditCatalog(qint64 catalogId, QWidget *parent)
     : QWidget(parent), m_id(catalogId), m_edit(catalogId > 0), m_title(new TextController({}, this))
 {
-    PageLook::prepare(this, QStringLiteral("ActivityAddOrEditCatalog"));
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    if (Access::getValue(QStringLiteral("catalog")) == 0) {
-        m_noAccess = true;
-        col->addWidget(Common::noPermissionUi());
+    QVBoxLayout *col = CatalogItemRows::page(this, QStringLiteral("ActivityAddOrEditCatalog"), &m_noAccess);
+    if (m_noAccess)
         return;
-    }
     if (m_edit) {
         const Catalog_i c = Catalog::getInstance(m_id);
         m_title->setText(c.TITLE);
@@ -130,11 +124,7 @@ ActivityAddOrEditCatalog::ActivityAddOrEditCatalog(qint64 catalogId, QWidget *pa
             if (self)
                 self->removeItem(row);
         });
-    m_empty = Common::emptyUi(QStringLiteral("کالایی به کاتالوگ اضافه نشده است."));
-    m_stack = new QStackedLayout;
-    m_stack->addWidget(m_list);
-    m_stack->addWidget(m_empty);
-    col->addLayout(m_stack, 1);
+    m_stack = CatalogItemRows::listOrEmpty(col, m_list, &m_empty);
 
     m_save = CatalogItemRows::floatingButton(this, QStringLiteral("ذخیره"), [self] {
         if (self)

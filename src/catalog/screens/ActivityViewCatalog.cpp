@@ -37,15 +37,9 @@ void catalogNotice(const QString &text) { MyPopup::message(QStringLiteral("تو�
 
 ActivityViewCatalog::ActivityViewCatalog(qint64 catalogId, QWidget *parent) : QWidget(parent), m_id(catalogId)
 {
-    PageLook::prepare(this, QStringLiteral("ActivityViewCatalog"));
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    if (Access::getValue(QStringLiteral("catalog")) == 0) {
-        m_noAccess = true;
-        col->addWidget(Common::noPermissionUi());
+    QVBoxLayout *col = CatalogItemRows::page(this, QStringLiteral("ActivityViewCatalog"), &m_noAccess);
+    if (m_noAccess)
         return;
-    }
     QPointer<ActivityViewCatalog> self(this);
     MyAppBar::Options bar;
     bar.type = 1;
@@ -81,11 +75,7 @@ ActivityViewCatalog::ActivityViewCatalog(qint64 catalogId, QWidget *parent) : QW
                                            CatalogItemRows::open(*r);
                                    },
                                    {});
-    m_empty = Common::emptyUi(QStringLiteral("کالایی به کاتالوگ اضافه نشده است."));
-    m_stack = new QStackedLayout;
-    m_stack->addWidget(m_list);
-    m_stack->addWidget(m_empty);
-    col->addLayout(m_stack, 1);
+    m_stack = CatalogItemRows::listOrEmpty(col, m_list, &m_empty);
     m_edit = CatalogItemRows::floatingButton(this, QStringLiteral("ویرایش"), [self] {
         if (self)
             self->edit();

@@ -3,16 +3,21 @@
 #include "core/MyColors.h"
 #include "core/MyIcons.h"
 #include "core/ScreenHooks.h"
+#include "account/Access.h"
+#include "ui/CommonUi.h"
 #include "ui/FilledButton.h"
 #include "ui/MarkupPainter.h"
 #include "ui/MyList.h"
 #include "ui/RecordListFrame.h"
+#include "ui/PageLook.h"
 #include "ui/RowPicture.h"
 
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStackedLayout>
+#include <QVBoxLayout>
 
 void CatalogItemModel::setRows(QList<CatalogItems::Row> rows)
 {
@@ -163,5 +168,27 @@ QPushButton *floatingButton(QWidget *page, const QString &text, std::function<vo
 }
 
 void placeFloatingButton(QPushButton *button) { RecordListFrame::placeFloatingButton(button); }
+
+QVBoxLayout *page(QWidget *page, const QString &objectName, bool *refused)
+{
+    PageLook::prepare(page, objectName);
+    auto *col = new QVBoxLayout(page);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    *refused = Access::getValue(QStringLiteral("catalog")) == 0;
+    if (*refused)
+        col->addWidget(Common::noPermissionUi());
+    return col;
+}
+
+QStackedLayout *listOrEmpty(QVBoxLayout *column, QWidget *list, QWidget **empty)
+{
+    *empty = Common::emptyUi(QStringLiteral("کالایی به کاتالوگ اضافه نشده است."));
+    auto *stack = new QStackedLayout;
+    stack->addWidget(list);
+    stack->addWidget(*empty);
+    column->addLayout(stack, 1);
+    return stack;
+}
 
 } // namespace CatalogItemRows

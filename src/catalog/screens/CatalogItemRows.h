@@ -10,6 +10,9 @@
 class MyList;
 class QListView;
 class QPushButton;
+class QStackedLayout;
+class QString;
+class QVBoxLayout;
 class QWidget;
 
 // The item rows of a catalogue's editor and view: one model and one painting delegate, so a
@@ -56,6 +59,12 @@ private:
 };
 
 namespace CatalogItemRows {
+
+// A catalogue screen's page and its column; for an employee without the catalogue right the
+// refusal fills it and *refused is set.
+QVBoxLayout *page(QWidget *page, const QString &objectName, bool *refused);
+// The rows, or the empty page in their place ("no item added"), under the rest of the column.
+QStackedLayout *listOrEmpty(QVBoxLayout *column, QWidget *list, QWidget **empty);
 
 // The kit's list of the rows (with `header` above them, if any): a left click on a row's
 // delete button runs `onDelete`, elsewhere `onOpen`, each with the row.

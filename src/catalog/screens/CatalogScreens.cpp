@@ -6,6 +6,7 @@
 #include "core/ScreenHooks.h"
 #include "records/Catalog.h"
 #include "ui/CommonUi.h"
+#include "ui/ScreenPages.h"
 
 namespace CatalogScreens {
 
@@ -15,14 +16,8 @@ void install()
                      [](const ScreenHooks::Args &, std::function<void()> onClose) {
                          Common::openActivity(new ActivitycatalogList, std::move(onClose));
                      });
-    ScreenHooks::set(QStringLiteral("ActivityAddOrEditCatalog"), [](const ScreenHooks::Args &args,
-                                                                    std::function<void()> onClose) {
-        Common::openActivity(new ActivityAddOrEditCatalog(args.value(Catalog::ID).toLongLong()), std::move(onClose));
-    });
-    ScreenHooks::set(
-        QStringLiteral("ActivityViewCatalog"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
-            Common::openActivity(new ActivityViewCatalog(args.value(Catalog::ID).toLongLong()), std::move(onClose));
-        });
+    ScreenPages::page<ActivityAddOrEditCatalog>(QStringLiteral("ActivityAddOrEditCatalog"), Catalog::ID);
+    ScreenPages::page<ActivityViewCatalog>(QStringLiteral("ActivityViewCatalog"), Catalog::ID);
     // The sheet of one catalogue; the result handler hears "refresh" after a change or a screen
     // opened from it, and "deleted" after a removal. The close callback is not used.
     ScreenHooks::set(QStringLiteral("ActivityViewCatalog.openBottomSheet"),

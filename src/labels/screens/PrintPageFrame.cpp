@@ -8,6 +8,7 @@
 #include "ui/MyBottomSheet.h"
 #include "ui/MyBtn.h"
 #include "ui/MyPopup.h"
+#include "ui/PageLook.h"
 #include "ui/ShareSheet.h"
 
 #include <QBuffer>
@@ -25,46 +26,14 @@ QVBoxLayout *build(QWidget *page, const QString &title, const QString &barName, 
     auto *col = new QVBoxLayout(page);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    QPointer<QWidget> self(page);
-    MyAppBar::Options bar;
-    bar.type = 1;
-    bar.title = title;
-    bar.desc = title;
-    bar.onClose = [self] {
-        if (self)
-            Common::closePage(self);
-    };
-    auto *appBar = new MyAppBar(bar);
-    appBar->setObjectName(barName);
-    col->addWidget(appBar);
-
-    bindIntent<PrintIntent>(page, [self, print = std::move(print)] {
-        if (self && print)
-            print();
-    });
-    bindIntent<SaveIntent>(page, [self, save = std::move(save)] {
-        if (self && save)
-            save();
-    });
-    QTimer::singleShot(0, page, [self] {
-        if (self)
-            self->setFocus();
-    });
+    PageLook::printHead(col, page, title, barName, std::move(print), std::move(save));
     return col;
 }
 
 MyBtn *button(QLayout *row, std::function<void()> action, const QString &text, int type, MyIcons::Kind icon,
               const QString &name, const QString &tooltip)
 {
-    MyBtn::Options o;
-    o.type = type;
-    o.icon = icon;
-    auto *b = new MyBtn(std::move(action), text, o);
-    b->setObjectName(name);
-    if (!tooltip.isEmpty())
-        b->setToolTip(tooltip);
-    row->addWidget(b);
-    return b;
+    return PageLook::button(row, std::move(action), text, type, icon, name, tooltip);
 }
 
 MyPopupDialog *shareList(std::function<void()> asImage, std::function<void()> asPdf)

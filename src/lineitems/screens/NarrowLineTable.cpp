@@ -34,7 +34,6 @@
 
 namespace {
 
-constexpr int kNarrowDropRow = 40;
 constexpr int kNarrowRowHeight = 30;
 constexpr int kNarrowMinCell = 30;
 constexpr int kNarrowCellPad = 4;
@@ -137,11 +136,7 @@ QString NarrowLineTable::guidanceText(int mode)
 
 NarrowLineTable::NarrowLineTable(ListMaker &maker, QWidget *parent) : QWidget(parent), m_maker(maker)
 {
-    setObjectName(QStringLiteral("narrowLines"));
-    setLayoutDirection(Qt::RightToLeft);
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(8, 8, 8, 8);
-    v->setSpacing(0);
+    QVBoxLayout *v = LineTableLook::column(this, QStringLiteral("narrowLines"), 8);
 
     m_guidanceBox = new QWidget;
     auto *g = new QVBoxLayout(m_guidanceBox);
@@ -178,11 +173,7 @@ NarrowLineTable::NarrowLineTable(ListMaker &maker, QWidget *parent) : QWidget(pa
     // At least as wide as the window less its margins: the description takes what is left.
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setStyleSheet(
-        QStringLiteral("QTableView{border:1px solid %1;background:%2;"
-                       "color:%4;}QHeaderView::section{background:%3;color:%4;border:0;border-left:1px solid %1;"
-                       "border-bottom:1px solid %1;padding:2px;}")
-            .arg(MyColors::css(MyColors::withAlpha(MyColors::text_gray(), 0.4)), MyColors::css(MyColors::bg_white()),
-                 MyColors::css(MyColors::bg_gray()), MyColors::css(MyColors::text_black())));
+        LineTableLook::style(0.4, QStringLiteral("color:%4;"), QStringLiteral("border-bottom:1px solid %1;")));
     m_table->viewport()->installEventFilter(this);
     connect(m_table->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         const LineTableModel::Column kind = m_model->columnKind(section);
@@ -317,7 +308,7 @@ void NarrowLineTable::warmTiles()
     QStyleOptionViewItem option;
     option.initFrom(m_drop->viewport());
     option.font = m_drop->font();
-    option.rect = QRect(0, 0, 500, kNarrowDropRow);
+    option.rect = QRect(0, 0, 500, LineSuggestionModel::rowHeight);
     option.state |= QStyle::State_Selected;
     QImage tile(option.rect.size(), QImage::Format_ARGB32_Premultiplied);
     QPainter p(&tile);
@@ -393,7 +384,7 @@ void NarrowLineTable::placeDrop(QListView *drop, QWidget *field, int rows)
     // hide it and lay it out anew).
     if (drop->parentWidget() != window())
         drop->setParent(window());
-    const int h = std::min(rows, 6) * kNarrowDropRow + 4;
+    const int h = std::min(rows, 6) * LineSuggestionModel::rowHeight + 4;
     const QPoint top = field->mapTo(window(), QPoint(0, 0));
     const int w = std::max(field->width(), std::min(window()->width() - 16, 500));
     const int x = std::max(8, top.x() + field->width() - w);
@@ -543,23 +534,15 @@ bool NarrowLineTable::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     if (watched == m_drop->viewport() && type == QEvent::MouseButtonRelease) {
-        auto *m = static_cast<QMouseEvent *>(event);
-        const QModelIndex i = m_drop->indexAt(m->position().toPoint());
-        if (!i.isValid())
+        const LineSuggestionModel::Tap tap = m_suggestions->tapAt(m_drop, event);
+        if (!tap.item)
             return true;
-        const AllStruct a = m_suggestions->items().at(i.row());
-        if (LineSuggestionModel::moreButton(m_drop->visualRect(i)).contains(m->position().toPoint())) {
+        if (tap.onMore) {
             m_drop->hide();
-            ListMakerState &s = m_maker.state();
-            if (a.type == QLatin1String("service"))
-                s.loadServiceInPopup(a.id);
-            else if (a.type == QLatin1String("invoice_cost"))
-                s.loadInvoiceCostInPopup(a.id);
-            else
-                s.loadProductInPopup(a.type + QString::number(a.id));
-            s.mobile_name_controller->clear();
+            LineSuggestionModel::openPopup(m_maker.state(), *tap.item);
+            m_maker.state().mobile_name_controller->clear();
         } else {
-            choose(a);
+            choose(*tap.item);
         }
         return true;
     }

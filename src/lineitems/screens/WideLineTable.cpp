@@ -46,7 +46,6 @@ namespace {
 
 constexpr int kWideRowHeight = 40;
 constexpr int kWideDropWidth = 500;
-constexpr int kWideDropRow = 40;
 constexpr int kWideDotsWidth = 26;
 constexpr int kWideMaxHeight = 560;
 
@@ -110,6 +109,27 @@ QString wideItemKey(const ListStruct &line)
 QRect wideDotsRect(const QRect &cell) { return QRect(cell.left(), cell.top(), kWideDotsWidth, cell.height()); }
 
 } // namespace
+
+QVBoxLayout *LineTableLook::column(QWidget *table, const QString &objectName, int margin)
+{
+    table->setObjectName(objectName);
+    table->setLayoutDirection(Qt::RightToLeft);
+    auto *v = new QVBoxLayout(table);
+    v->setContentsMargins(margin, margin, margin, margin);
+    v->setSpacing(0);
+    return v;
+}
+
+QString LineTableLook::style(double ruleAlpha, const QString &tableMore, const QString &sectionMore)
+{
+    const QString rules = QStringLiteral("QTableView{border:1px solid %1;background:%2;") + tableMore
+                          + QStringLiteral("}QHeaderView::section{background:%3;color:%4;border:0;"
+                                           "border-left:1px solid %1;padding:2px;")
+                          + sectionMore + u'}';
+    return rules.arg(MyColors::css(MyColors::withAlpha(MyColors::text_gray(), ruleAlpha)),
+                     MyColors::css(MyColors::bg_white()), MyColors::css(MyColors::bg_gray()),
+                     MyColors::css(MyColors::text_black()));
+}
 
 // --- the line model -------------------------------------------------------------------------
 
@@ -532,7 +552,7 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
     {
-        return {kWideDropWidth, kWideDropRow};
+        return {kWideDropWidth, LineSuggestionModel::rowHeight};
     }
 
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -610,6 +630,25 @@ QAbstractItemDelegate *LineSuggestionModel::delegate(LineSuggestionModel *model,
 }
 
 QRect LineSuggestionModel::moreButton(const QRect &row) { return wideDotsRect(row); }
+
+LineSuggestionModel::Tap LineSuggestionModel::tapAt(const QListView *list, const QEvent *release) const
+{
+    const QPoint pos = static_cast<const QMouseEvent *>(release)->position().toPoint();
+    const QModelIndex i = list->indexAt(pos);
+    if (!i.isValid())
+        return {};
+    return {.item = m_items.at(i.row()), .onMore = moreButton(list->visualRect(i)).contains(pos)};
+}
+
+void LineSuggestionModel::openPopup(ListMakerState &s, const AllStruct &a)
+{
+    if (a.type == QLatin1String("service"))
+        s.loadServiceInPopup(a.id);
+    else if (a.type == QLatin1String("invoice_cost"))
+        s.loadInvoiceCostInPopup(a.id);
+    else
+        s.loadProductInPopup(a.type + QString::number(a.id));
+}
 
 // --- the cells ------------------------------------------------------------------------------
 
@@ -744,11 +783,7 @@ private:
 
 WideLineTable::WideLineTable(ListMaker &maker, QWidget *parent) : QWidget(parent), m_maker(maker)
 {
-    setObjectName(QStringLiteral("wideLines"));
-    setLayoutDirection(Qt::RightToLeft);
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
+    QVBoxLayout *v = LineTableLook::column(this, QStringLiteral("wideLines"), 0);
 
     m_model = new LineTableModel(maker, this);
     m_table = new QTableView;
@@ -801,12 +836,7 @@ WideLineTable::WideLineTable(ListMaker &maker, QWidget *parent) : QWidget(parent
     pal.setColor(QPalette::ButtonText, MyColors::text_black());
     m_table->setPalette(pal);
     header->setPalette(pal);
-    m_table->setStyleSheet(
-        QStringLiteral("QTableView{border:1px solid %1;background:%2;}"
-                       "QHeaderView::section{background:%3;color:%4;border:0;border-left:1px solid %1;"
-                       "padding:2px;font-weight:bold;}")
-            .arg(MyColors::css(MyColors::withAlpha(MyColors::text_gray(), 0.35)), MyColors::css(MyColors::bg_white()),
-                 MyColors::css(MyColors::bg_gray()), MyColors::css(MyColors::text_black())));
+    m_table->setStyleSheet(LineTableLook::style(0.35, {}, QStringLiteral("font-weight:bold;")));
     connect(header, &QHeaderView::sectionClicked, this, [this](int section) {
         const LineTableModel::Column kind = m_model->columnKind(section);
         if (kind == LineTableModel::Name)
@@ -1056,7 +1086,7 @@ void WideLineTable::showDropDown(bool show)
     m_drop->setParent(window());
     const QPoint at = m_search->mapTo(window(), QPoint(m_search->width(), m_search->height()));
     const int rows = std::min<int>(int(m_suggestions->items().size()), 8);
-    m_drop->setGeometry(at.x() - kWideDropWidth, at.y(), kWideDropWidth, rows * kWideDropRow + 4);
+    m_drop->setGeometry(at.x() - kWideDropWidth, at.y(), kWideDropWidth, rows * LineSuggestionModel::rowHeight + 4);
     m_drop->setCurrentIndex(m_suggestions->index(0));
     m_drop->show();
     m_drop->raise();
@@ -1143,16 +1173,7 @@ void WideLineTable::chooseSuggestion(const AllStruct &candidate)
     });
 }
 
-void WideLineTable::openSuggestionPopup(const AllStruct &a)
-{
-    ListMakerState &s = m_maker.state();
-    if (a.type == QLatin1String("service"))
-        s.loadServiceInPopup(a.id);
-    else if (a.type == QLatin1String("invoice_cost"))
-        s.loadInvoiceCostInPopup(a.id);
-    else
-        s.loadProductInPopup(a.type + QString::number(a.id));
-}
+void WideLineTable::openSuggestionPopup(const AllStruct &a) { LineSuggestionModel::openPopup(m_maker.state(), a); }
 
 void LineRowActions::openLinePopup(ListMakerState &s, const std::shared_ptr<ListStruct> &line)
 {
@@ -1406,15 +1427,13 @@ bool WideLineTable::eventFilter(QObject *watched, QEvent *event)
     }
     // Suggestions and fee choices.
     if (watched == m_drop->viewport() && type == QEvent::MouseButtonRelease) {
-        auto *m = static_cast<QMouseEvent *>(event);
-        const QModelIndex i = m_drop->indexAt(m->position().toPoint());
-        if (!i.isValid())
+        const LineSuggestionModel::Tap tap = m_suggestions->tapAt(m_drop, event);
+        if (!tap.item)
             return true;
-        const AllStruct a = m_suggestions->items().at(i.row());
-        if (wideDotsRect(m_drop->visualRect(i)).contains(m->position().toPoint()))
-            openSuggestionPopup(a);
+        if (tap.onMore)
+            openSuggestionPopup(*tap.item);
         else
-            chooseSuggestion(a);
+            chooseSuggestion(*tap.item);
         return true;
     }
     if (watched == m_feeDrop->viewport() && type == QEvent::MouseButtonRelease) {

@@ -22,6 +22,7 @@ class QLabel;
 class QPainter;
 class QTableView;
 class QTimer;
+class QVBoxLayout;
 struct ListStruct;
 
 // The lines of a line editor as table rows: the shown lines, the entry row (its item cell is
@@ -113,7 +114,19 @@ public:
     static QAbstractItemDelegate *delegate(LineSuggestionModel *model, QObject *parent);
     // The more button's place in a row.
     static QRect moreButton(const QRect &row);
+    // A row's height in the drop-down.
+    static constexpr int rowHeight = 40;
     const SuggestionList &items() const { return m_items; }
+    // A release on the drop-down: the suggestion under it (none between rows), and whether it
+    // fell on its more button.
+    struct Tap
+    {
+        std::optional<AllStruct> item;
+        bool onMore = false;
+    };
+    Tap tapAt(const QListView *list, const QEvent *release) const;
+    // A suggestion's more button: its service, invoice-cost or product line popup.
+    static void openPopup(ListMakerState &state, const AllStruct &candidate);
 
 private:
     void listRows(int rows);
@@ -196,6 +209,15 @@ void openLinePopup(ListMakerState &state, const std::shared_ptr<ListStruct> &lin
 MyPopupDialog *changeRowIdPopup(ListMaker &maker, const std::shared_ptr<ListStruct> &line,
                                 std::function<void()> refresh);
 } // namespace LineRowActions
+
+// What the wide and narrow line tables look alike in.
+namespace LineTableLook {
+// The table's own column, right to left, named, with even margins and no spacing.
+QVBoxLayout *column(QWidget *table, const QString &objectName, int margin);
+// The table's and its header's style: thin rules of the grey text at ruleAlpha, the header
+// on grey; tableMore and sectionMore add to the table's and the header section's rules.
+QString style(double ruleAlpha, const QString &tableMore, const QString &sectionMore);
+} // namespace LineTableLook
 
 // The wide layout of a line editor: one table view over the lines, one editor at a time, the
 // search cell with its drop-down, the keyboard path of a cashier and the row actions.

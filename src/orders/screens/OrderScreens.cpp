@@ -7,6 +7,7 @@
 #include "orders/screens/ActivityViewOrder.h"
 #include "records/Order.h"
 #include "ui/CommonUi.h"
+#include "ui/ScreenPages.h"
 
 namespace OrderScreens {
 
@@ -24,10 +25,7 @@ void install()
                                                             args.value(QStringLiteral("buyer_id")).toLongLong()),
                                  std::move(onClose));
         });
-    ScreenHooks::set(
-        QStringLiteral("ActivityViewOrder"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
-            Common::openActivity(new ActivityViewOrder(args.value(Order::ID).toLongLong()), std::move(onClose));
-        });
+    ScreenPages::page<ActivityViewOrder>(QStringLiteral("ActivityViewOrder"), Order::ID);
     // The sheet of one order; the result handler hears "refresh" after a screen opened from it
     // closes, and "deleted" after a removal. The close callback is not used.
     ScreenHooks::set(QStringLiteral("ActivityViewOrder.openBottomSheet"),

@@ -27,7 +27,9 @@
 #include "ui/RowPicture.h"
 #include "ui/MyTag.h"
 #include "ui/MyText.h"
+#include "ui/PageLook.h"
 #include "ui/PullToRefresh.h"
+#include "ui/RecordListFrame.h"
 
 #include <QContextMenuEvent>
 #include <QFutureWatcher>
@@ -72,13 +74,7 @@ protected:
 
 QToolButton *barButton(MyIcons::Kind kind, const QString &tip, std::function<void()> action, QWidget *parent)
 {
-    auto *b = new QToolButton(parent);
-    b->setIcon(MyIcons::icon(kind, MyColors::text_black(), 20));
-    b->setIconSize({20, 20});
-    b->setToolTip(tip);
-    b->setAutoRaise(true);
-    QObject::connect(b, &QToolButton::clicked, b, [action = std::move(action)] { action(); });
-    return b;
+    return PageLook::barIcon(kind, tip, std::move(action), parent);
 }
 
 QString groupLabel(qint64 id)
@@ -374,15 +370,9 @@ ActivityListPerson::ActivityListPerson(std::function<void()> refresh, bool birth
     buildAppBar();
     m_col->addLayout(m_row, 1);
 
-    auto *fab = new QPushButton(QStringLiteral("شخص جدید"), this);
+    QPushButton *fab = PageLook::pillButton(this, QStringLiteral("شخص جدید"), MyIcons::Kind::AddPerson);
     fab->setObjectName(QStringLiteral("newPersonButton"));
     fab->setToolTip(QStringLiteral("شخص جدید"));
-    const QColor fabText = MyColors::textOn(MyColors::color_attention());
-    fab->setIcon(MyIcons::icon(MyIcons::Kind::AddPerson, fabText, 20));
-    fab->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:22px;padding:10px 18px;"
-                       "font-weight:bold;}")
-            .arg(MyColors::color_attention().name(), fabText.name()));
     connect(fab, &QPushButton::clicked, this, [this] { addPerson(); });
     fab->adjustSize();
     // Over the list's corner, clear of the side panel.
@@ -437,13 +427,7 @@ void ActivityListPerson::buildAppBar()
         MyIcons::Kind::More, QStringLiteral("بیشتر"), [this] { openMoreMenu(); }, nullptr);
     auto *bar = new MyAppBar(o);
     connect(bar->searchField(), &QLineEdit::textChanged, this, [this] { filter(); });
-    if (m_appBar) {
-        // The layout hands back the old widget's item, which is ours to delete.
-        delete m_col->replaceWidget(m_appBar, bar);
-        m_appBar->deleteLater();
-    } else {
-        m_col->insertWidget(0, bar);
-    }
+    PageLook::swapBar(m_col, m_appBar, bar);
     m_appBar = bar;
 }
 
@@ -893,19 +877,7 @@ void ActivityListPerson::openPanelSheet(bool invoice, qint64 id, qint64 personId
 
 void ActivityListPerson::pullToRefresh()
 {
-    if (m_refreshing)
-        return;
-    m_refreshing = true;
-    m_refreshBar->show();
-    QPointer<ActivityListPerson> self(this);
-    Sync::start([self](bool newData) {
-        if (!self)
-            return;
-        self->m_refreshing = false;
-        self->m_refreshBar->hide();
-        if (newData)
-            self->loadData();
-    });
+    RecordListFrame::syncOnPull(this, &m_refreshing, m_refreshBar, [this] { loadData(); });
 }
 
 void ActivityListPerson::removeFromLists(qint64 id)
@@ -1005,36 +977,33 @@ void ActivityListPerson::openSelectedPersonsDeleteOptions()
                 QStringLiteral("آیا از حذف اشخاص انتخاب‌شده مطمئن هستید؟"), ids,
                 false, true, QStringLiteral("حذف ") + n + QStringLiteral(" شخص"));
     };
-    BottomSheetStruct history;
-    history.title = QStringLiteral("حذف تاریخچه اشخاص");
-    history.icon = MyIcons::Kind::Clear;
-    history.onClick = [self, ids, n] {
-        if (!self)
-            return;
-        if (!Access::isAdmin()) {
-            Access::noPermissionPopup();
-            return;
-        }
-        self->confirmSelectedPersonDeletion(
-            QStringLiteral(
-                "آیا از حذف تاریخچه اشخاص انتخاب‌شده اطمینان دارید؟\nبا انجام این عملیات، تمام معاملات اشخاص حذف می‌شود اما آمار کالاها بدون تغییر باقی خواهد ماند."),
-            ids, true, false, QStringLiteral("حذف تاریخچه ") + n + QStringLiteral(" شخص"));
+    // The deletions that take the persons' documents too: the admin's only.
+    const auto adminDeletion = [self, ids](const QString &title, const QString &question, bool withPersons,
+                                           const QString &confirm) {
+        BottomSheetStruct row;
+        row.title = title;
+        row.icon = MyIcons::Kind::Clear;
+        row.onClick = [self, ids, question, withPersons, confirm] {
+            if (!self)
+                return;
+            if (!Access::isAdmin()) {
+                Access::noPermissionPopup();
+                return;
+            }
+            self->confirmSelectedPersonDeletion(question, ids, true, withPersons, confirm);
+        };
+        return row;
     };
-    BottomSheetStruct both;
-    both.title = QStringLiteral("حذف اشخاص و تمامی معاملات مربوطه");
-    both.icon = MyIcons::Kind::Clear;
-    both.onClick = [self, ids, n] {
-        if (!self)
-            return;
-        if (!Access::isAdmin()) {
-            Access::noPermissionPopup();
-            return;
-        }
-        self->confirmSelectedPersonDeletion(
-            QStringLiteral(
-                "آیا از حذف اشخاص انتخاب‌شده و تمامی معاملات آنها اطمینان دارید؟\nبا انجام این عملیات، آمار کالاها به‌روزرسانی خواهد شد."),
-            ids, true, true, QStringLiteral("حذف ") + n + QStringLiteral(" شخص و معاملات آنها"));
-    };
+    const BottomSheetStruct history = adminDeletion(
+        QStringLiteral("حذف تاریخچه اشخاص"),
+        QStringLiteral(
+            "آیا از حذف تاریخچه اشخاص انتخاب‌شده اطمینان دارید؟\nبا انجام این عملیات، تمام معاملات اشخاص حذف می‌شود اما آمار کالاها بدون تغییر باقی خواهد ماند."),
+        false, QStringLiteral("حذف تاریخچه ") + n + QStringLiteral(" شخص"));
+    const BottomSheetStruct both = adminDeletion(
+        QStringLiteral("حذف اشخاص و تمامی معاملات مربوطه"),
+        QStringLiteral(
+            "آیا از حذف اشخاص انتخاب‌شده و تمامی معاملات آنها اطمینان دارید؟\nبا انجام این عملیات، آمار کالاها به‌روزرسانی خواهد شد."),
+        true, QStringLiteral("حذف ") + n + QStringLiteral(" شخص و معاملات آنها"));
     rows << persons << history << both;
     MyPopup::ListOptions o;
     o.title = QStringLiteral("حذف ") + n + QStringLiteral(" شخص انتخاب‌شده");

@@ -18,6 +18,7 @@
 #include "ui/MyCheckBox.h"
 #include "ui/MyDateView.h"
 #include "ui/MyPopup.h"
+#include "ui/PageLook.h"
 #include "ui/MyText.h"
 #include "ui/RoundPanel.h"
 #include "ui/SegmentedControl.h"
@@ -336,15 +337,7 @@ ActivityPersonLedgerReport::ActivityPersonLedgerReport(qint64 personId_, QWidget
         _loadReport();
         return;
     }
-    QPointer<ActivityPersonLedgerReport> self(this);
-    MyAppBar::Options ao;
-    ao.type = 1;
-    ao.title = PersonLedger::exportTitle(Person::getName(personId));
-    ao.desc = ao.title; // the titled bar shows this line
-    ao.onClose = [self] {
-        if (self)
-            Common::closePage(self);
-    };
+    MyAppBar::Options ao = PageLook::titledBar(this, PersonLedger::exportTitle(Person::getName(personId)));
     auto *refreshBtn = new QToolButton;
     refreshBtn->setObjectName(QStringLiteral("refreshButton"));
     refreshBtn->setIcon(MyIcons::icon(MyIcons::Kind::Refresh, MyColors::text_black(), 20));

@@ -14,6 +14,7 @@
 #include "records/Benefit.h"
 #include "ui/CommonUi.h"
 #include "ui/MyBottomSheet.h"
+#include "ui/ScreenPages.h"
 
 namespace PersonScreens {
 
@@ -25,37 +26,21 @@ void install()
                          Common::openActivity(new ActivityAddOrEditPerson(args.value(Person::ID).toLongLong(), args),
                                               std::move(onClose));
                      });
-    ScreenHooks::set(QStringLiteral("ActivityAddOrEditPersonGroup"), [](const ScreenHooks::Args &args,
-                                                                        std::function<void()> onClose) {
-        Common::openActivity(new ActivityAddOrEditPersonGroup(args.value(PersonGroup::ID).toLongLong()),
-                             std::move(onClose));
-    });
-    ScreenHooks::set(
-        QStringLiteral("ActivityViewPerson"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
-            Common::openActivity(new ActivityViewPerson(args.value(Person::ID).toLongLong()), std::move(onClose));
-        });
+    ScreenPages::page<ActivityAddOrEditPersonGroup>(QStringLiteral("ActivityAddOrEditPersonGroup"), PersonGroup::ID);
+    ScreenPages::page<ActivityViewPerson>(QStringLiteral("ActivityViewPerson"), Person::ID);
     // The persons tab's sheet: it answers "deleted" after the person was removed, "refresh" after
     // anything that may have changed the person's documents.
-    ScreenHooks::set(QStringLiteral("ActivityViewPerson.openBottomSheet"),
-                     [](const ScreenHooks::Args &args, std::function<void()> onClose) {
-                         const qint64 id = args.value(Person::ID).toLongLong();
-                         Person_i p = Person::getInstance(id);
-                         p.person_id = id;
-                         ActivityViewPerson::openBottomSheet(
-                             Common::hostWindow(), [args] { ScreenHooks::giveResult(args, QStringLiteral("refresh")); },
-                             p, [args] { ScreenHooks::giveResult(args, QStringLiteral("deleted")); });
-                         QWidget *sheet = MyBottomSheet::shown();
-                         if (sheet && onClose)
-                             QObject::connect(sheet, &QObject::destroyed, [onClose] { onClose(); });
-                         else if (onClose)
-                             onClose();
-                     });
+    ScreenPages::sheet(QStringLiteral("ActivityViewPerson.openBottomSheet"),
+                       [](const ScreenHooks::Args &args, std::function<void()> changed, std::function<void()> removed) {
+                           const qint64 id = args.value(Person::ID).toLongLong();
+                           Person_i p = Person::getInstance(id);
+                           p.person_id = id;
+                           ActivityViewPerson::openBottomSheet(Common::hostWindow(), std::move(changed), p,
+                                                               std::move(removed));
+                       });
     PersonView::setProfitProvider([](qint64 personId) { return Benefit().getPersonBenefitByThread(personId); });
     // The ledger of one person, opened by the person's action sheet with "person_id".
-    ScreenHooks::set(QStringLiteral("ActivityPersonLedgerReport"), [](const ScreenHooks::Args &args,
-                                                                      std::function<void()> onClose) {
-        Common::openActivity(new ActivityPersonLedgerReport(args.value(Person::ID).toLongLong()), std::move(onClose));
-    });
+    ScreenPages::page<ActivityPersonLedgerReport>(QStringLiteral("ActivityPersonLedgerReport"), Person::ID);
 }
 
 QWidget *personsTab(std::function<void()> refresh, bool birthdays)

@@ -5,6 +5,7 @@
 #include "preinvoice/screens/ActivityPreInvoiceList.h"
 #include "records/PreInvoice.h"
 #include "ui/CommonUi.h"
+#include "ui/ScreenPages.h"
 
 namespace PreInvoiceScreens {
 
@@ -16,11 +17,7 @@ void install()
                                                              args.value(PreInvoice::PERSON_ID).toLongLong()),
                              std::move(onClose));
     });
-    ScreenHooks::set(
-        QStringLiteral("ActivityPreInvoiceList"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
-            Common::openActivity(new ActivityPreInvoiceList(args.value(PreInvoice::PERSON_ID).toLongLong()),
-                                 std::move(onClose));
-        });
+    ScreenPages::page<ActivityPreInvoiceList>(QStringLiteral("ActivityPreInvoiceList"), PreInvoice::PERSON_ID);
 }
 
 } // namespace PreInvoiceScreens

@@ -111,19 +111,6 @@ QByteArray jpeg(const QImage &page)
     return bytes;
 }
 
-QComboBox *paperCombo(const QString &name, const QStringList &items, int current)
-{
-    auto *c = new QComboBox;
-    c->setObjectName(name);
-    c->addItems(items);
-    c->setCurrentIndex(current);
-    c->setStyleSheet(QStringLiteral("QComboBox{background:%1;color:%2;border:none;padding:2px 6px;}"
-                                    "QComboBox::drop-down{border:none;width:14px;}"
-                                    "QComboBox QAbstractItemView{background:%1;color:%2;}")
-                         .arg(MyColors::bg_white().name(), MyColors::text_black().name()));
-    return c;
-}
-
 // One control of the paper row: 42 units high, its symbol and small grey bold label beside it.
 QWidget *bottomControl(QWidget *control, MyIcons::Kind icon, const QString &label)
 {
@@ -307,32 +294,16 @@ ActivityInvoiceA4::ActivityInvoiceA4(const ScreenHooks::Args &args, QWidget *par
         return;
     }
 
-    QPointer<ActivityInvoiceA4> self(this);
-    MyAppBar::Options bar;
-    bar.type = 1;
-    bar.title = title();
-    bar.desc = bar.title; // the titled bar shows its desc line
-    bar.onClose = [self] {
-        if (self)
-            Common::closePage(self);
-    };
-    auto *appBar = new MyAppBar(bar);
-    appBar->setObjectName(QStringLiteral("printBar"));
-    m_col->addWidget(appBar);
+    PageLook::printHead(
+        m_col, this, title(), QStringLiteral("printBar"), [this] { startPrint(); }, [this] { saveAsPdf(); });
     m_previewSlot = new QVBoxLayout;
     m_col->addLayout(m_previewSlot, 1);
     m_panelSlot = new QVBoxLayout;
     m_col->addLayout(m_panelSlot);
 
-    bindIntent<PrintIntent>(this, [this] { startPrint(); });
-    bindIntent<SaveIntent>(this, [this] { saveAsPdf(); });
     connect(m_state, &MState::rebuild, this, &ActivityInvoiceA4::build);
     m_state->initState();
     build();
-    QTimer::singleShot(0, this, [self] {
-        if (self)
-            self->setFocus();
-    });
 }
 
 ActivityInvoiceA4::~ActivityInvoiceA4() = default;
@@ -486,17 +457,9 @@ QWidget *ActivityInvoiceA4::sellerNotice()
     text->setPalette(pal);
     row->addWidget(text, 1);
     QPointer<ActivityInvoiceA4> self(this);
-    MyBtn::Options four;
-    four.type = 4;
-    four.icon = MyIcons::Kind::Settings;
-    auto *open = new MyBtn(
-        [self] {
-            if (self)
-                self->openInvoiceSettings();
-        },
-        QStringLiteral("تنظیمات فاکتور"), four);
-    open->setObjectName(QStringLiteral("sellerNoticeSettings"));
-    row->addWidget(open);
+    PageLook::button(row, PageLook::call(this, &ActivityInvoiceA4::openInvoiceSettings),
+                     QStringLiteral("تنظیمات فاکتور"), 4, MyIcons::Kind::Settings,
+                     QStringLiteral("sellerNoticeSettings"));
     auto *close = new QToolButton;
     close->setObjectName(QStringLiteral("sellerNoticeClose"));
     close->setAutoRaise(true);
@@ -544,10 +507,10 @@ QWidget *ActivityInvoiceA4::paperRow()
     row->addStretch();
     QPointer<ActivityInvoiceA4> self(this);
 
-    auto *paper = paperCombo(QStringLiteral("paper"),
-                             {QStringLiteral("A4"), QStringLiteral("A5"), QStringLiteral("پرینتر 8 سانتی"),
-                              QStringLiteral("پرینتر 5 سانتی")},
-                             int(paperTypes().indexOf(m_state->paper.paperType)));
+    auto *paper = PageLook::plainChoice(QStringLiteral("paper"),
+                                        {QStringLiteral("A4"), QStringLiteral("A5"), QStringLiteral("پرینتر 8 سانتی"),
+                                         QStringLiteral("پرینتر 5 سانتی")},
+                                        int(paperTypes().indexOf(m_state->paper.paperType)));
     connect(paper, &QComboBox::activated, this, [this](int i) { setPaperType(paperTypes().value(i)); });
     row->addWidget(bottomControl(paper, MyIcons::Kind::LongReceipt, QStringLiteral("کاغذ")));
 
@@ -555,21 +518,23 @@ QWidget *ActivityInvoiceA4::paperRow()
         QStringList margins;
         for (int i = 0; i < 20; ++i)
             margins << Common::enToFa(QString::number(i));
-        auto *margin = paperCombo(QStringLiteral("margin"), margins, std::clamp(int(m_state->margin), 0, 19));
+        auto *margin =
+            PageLook::plainChoice(QStringLiteral("margin"), margins, std::clamp(int(m_state->margin), 0, 19));
         QFont bold = margin->font();
         bold.setBold(true);
         margin->setFont(bold);
         connect(margin, &QComboBox::activated, this, [this](int i) { setMargin(i); });
         row->addWidget(bottomControl(margin, MyIcons::Kind::AspectRatio, QStringLiteral("حاشیه")));
 
-        auto *orientation = paperCombo(QStringLiteral("orientation"), {QStringLiteral("افقی"), QStringLiteral("عمودی")},
-                                       m_state->paper.paperOriation == 2 ? 1 : 0);
+        auto *orientation =
+            PageLook::plainChoice(QStringLiteral("orientation"), {QStringLiteral("افقی"), QStringLiteral("عمودی")},
+                                  m_state->paper.paperOriation == 2 ? 1 : 0);
         connect(orientation, &QComboBox::activated, this, [this](int i) { setOrientation(i + 1); });
         row->addWidget(bottomControl(orientation, MyIcons::Kind::Rotate, QStringLiteral("جهت")));
 
-        auto *theme = paperCombo(QStringLiteral("template"),
-                                 {QStringLiteral("قالب ۱"), QStringLiteral("قالب ۲"), QStringLiteral("قالب ۳")},
-                                 std::clamp(m_state->selectedTheme, 0, 2));
+        auto *theme = PageLook::plainChoice(
+            QStringLiteral("template"), {QStringLiteral("قالب ۱"), QStringLiteral("قالب ۲"), QStringLiteral("قالب ۳")},
+            std::clamp(m_state->selectedTheme, 0, 2));
         connect(theme, &QComboBox::activated, this, [this](int i) { setTemplate(i); });
         row->addWidget(bottomControl(theme, MyIcons::Kind::GridView, QStringLiteral("قالب")));
 
@@ -615,35 +580,21 @@ QWidget *ActivityInvoiceA4::buttons()
         if (self)
             self->saveAsPdf();
     }));
-    MyBtn::Options four;
-    four.type = 4;
-    four.icon = MyIcons::Kind::Eye;
-    auto *options = new MyBtn(run(&ActivityInvoiceA4::morePopup), QStringLiteral("تنظیمات نمایش"), four);
-    options->setObjectName(QStringLiteral("displayOptions"));
-    flow->addWidget(options);
-    four.icon = MyIcons::Kind::Settings;
-    auto *settings = new MyBtn(run(&ActivityInvoiceA4::openInvoiceSettings), QStringLiteral("تنظیمات فاکتور"), four);
-    settings->setObjectName(QStringLiteral("invoiceSettings"));
-    flow->addWidget(settings);
+    PageLook::button(flow, run(&ActivityInvoiceA4::morePopup), QStringLiteral("تنظیمات نمایش"), 4, MyIcons::Kind::Eye,
+                     QStringLiteral("displayOptions"));
+    PageLook::button(flow, run(&ActivityInvoiceA4::openInvoiceSettings), QStringLiteral("تنظیمات فاکتور"), 4,
+                     MyIcons::Kind::Settings, QStringLiteral("invoiceSettings"));
     if (!isLargePaper()
-        && (m_state->paper.paperType == QLatin1String("8cm") || m_state->paper.paperType == QLatin1String("5cm"))) {
-        four.icon = MyIcons::Kind::LongReceipt;
-        auto *thermal = new MyBtn(
+        && (m_state->paper.paperType == QLatin1String("8cm") || m_state->paper.paperType == QLatin1String("5cm")))
+        PageLook::button(
+            flow,
             [self] {
                 if (self)
                     ThermalPrint::thermalPrintPopup(self);
             },
-            QStringLiteral("چاپ حرارتی"), four);
-        thermal->setObjectName(QStringLiteral("thermalPrint"));
-        flow->addWidget(thermal);
-    }
-    MyBtn::Options three;
-    three.type = 3;
-    three.icon = MyIcons::Kind::Print;
-    auto *print =
-        new MyBtn(run(&ActivityInvoiceA4::startPrint), QStringLiteral("چاپ") + QStringLiteral(" (Ctrl+P) "), three);
-    print->setObjectName(QStringLiteral("print"));
-    flow->addWidget(print);
+            QStringLiteral("چاپ حرارتی"), 4, MyIcons::Kind::LongReceipt, QStringLiteral("thermalPrint"));
+    PageLook::button(flow, run(&ActivityInvoiceA4::startPrint), QStringLiteral("چاپ") + QStringLiteral(" (Ctrl+P) "), 3,
+                     MyIcons::Kind::Print, QStringLiteral("print"));
     return host;
 }
 

@@ -26,19 +26,6 @@
 
 namespace {
 
-QComboBox *labelChoice(const QString &name, const QStringList &items, int current)
-{
-    auto *c = new QComboBox;
-    c->setObjectName(name);
-    c->addItems(items);
-    c->setCurrentIndex(current);
-    c->setStyleSheet(QStringLiteral("QComboBox{background:%1;color:%2;border:none;padding:2px 6px;}"
-                                    "QComboBox::drop-down{border:none;width:14px;}"
-                                    "QComboBox QAbstractItemView{background:%1;color:%2;}")
-                         .arg(MyColors::bg_white().name(), MyColors::text_black().name()));
-    return c;
-}
-
 const QStringList &labelPaperSizes()
 {
     static const QStringList s{QStringLiteral("A4"), QStringLiteral("A5"), QStringLiteral("A6")};
@@ -59,30 +46,16 @@ ActivityShippingLable::ActivityShippingLable(const ScreenHooks::Args &args, QWid
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    QPointer<ActivityShippingLable> self(this);
-    MyAppBar::Options bar;
-    bar.type = 1;
-    bar.title = QStringLiteral("چاپ برچسب پستی");
-    bar.desc = bar.title;
-    bar.onClose = [self] {
-        if (self)
-            Common::closePage(self);
-    };
-    col->addWidget(new MyAppBar(bar));
+    PageLook::printHead(
+        col, this, QStringLiteral("چاپ برچسب پستی"), {}, [this] { startPrint(); }, [this] { saveAsPdf(); });
     m_previewSlot = new QVBoxLayout;
     col->addLayout(m_previewSlot, 1);
     m_barSlot = new QVBoxLayout;
     col->addLayout(m_barSlot);
 
-    bindIntent<PrintIntent>(this, [this] { startPrint(); });
-    bindIntent<SaveIntent>(this, [this] { saveAsPdf(); });
     // The font is loaded before the first preview, so no label is ever laid out in another.
     m_state.initState();
     build();
-    QTimer::singleShot(0, this, [self] {
-        if (self)
-            self->setFocus();
-    });
 }
 
 ActivityShippingLable::~ActivityShippingLable() = default;
@@ -124,8 +97,8 @@ QWidget *ActivityShippingLable::bottomBar()
     col->setContentsMargins(8, 8, 8, 8);
     auto *row = new QHBoxLayout;
     row->addStretch();
-    auto *size = labelChoice(QStringLiteral("paperSize"), labelPaperSizes(),
-                             std::max<int>(0, int(labelPaperSizes().indexOf(m_state.paperSize))));
+    auto *size = PageLook::plainChoice(QStringLiteral("paperSize"), labelPaperSizes(),
+                                       std::max<int>(0, int(labelPaperSizes().indexOf(m_state.paperSize))));
     size->setToolTip(QStringLiteral("سایز کاغذ"));
     connect(size, &QComboBox::currentTextChanged, this, [self](const QString &text) {
         if (!self)
@@ -160,8 +133,9 @@ QWidget *ActivityShippingLable::bottomBar()
         picker->setObjectName(QStringLiteral("marginPicker"));
         row->addWidget(picker);
     }
-    auto *orientation = labelChoice(QStringLiteral("orientation"), {QStringLiteral("افقی"), QStringLiteral("عمودی")},
-                                    m_state.orientation == 1 ? 0 : 1);
+    auto *orientation =
+        PageLook::plainChoice(QStringLiteral("orientation"), {QStringLiteral("افقی"), QStringLiteral("عمودی")},
+                              m_state.orientation == 1 ? 0 : 1);
     connect(orientation, &QComboBox::currentIndexChanged, this, [self](int index) {
         if (!self)
             return;
@@ -177,28 +151,10 @@ QWidget *ActivityShippingLable::bottomBar()
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    MyBtn::Options so;
-    so.type = 4;
-    so.icon = MyIcons::Kind::Download;
-    auto *save = new MyBtn(
-        [self] {
-            if (self)
-                self->saveAsPdf();
-        },
-        QStringLiteral("ذخیره PDF"), so);
-    save->setObjectName(QStringLiteral("savePdf"));
-    buttons->addWidget(save);
-    MyBtn::Options po;
-    po.type = 3;
-    po.icon = MyIcons::Kind::Print;
-    auto *print = new MyBtn(
-        [self] {
-            if (self)
-                self->startPrint();
-        },
-        QStringLiteral("چاپ (Ctrl+P) "), po);
-    print->setObjectName(QStringLiteral("print"));
-    buttons->addWidget(print);
+    PageLook::button(buttons, PageLook::withView(this, [](ActivityShippingLable *page) { page->saveAsPdf(); }),
+                     QStringLiteral("ذخیره PDF"), 4, MyIcons::Kind::Download, QStringLiteral("savePdf"));
+    PageLook::button(buttons, PageLook::call(this, &ActivityShippingLable::startPrint), QStringLiteral("چاپ (Ctrl+P) "),
+                     3, MyIcons::Kind::Print, QStringLiteral("print"));
     buttons->addStretch();
     col->addLayout(buttons);
     return panel;

@@ -1,29 +1,15 @@
 #pragma once
 
-#include <QWidget>
-
-class TextController;
+#include "ui/NameEmojiEditor.h"
 
 // Adds a tag, changes its name or emoji, or removes it.
-class ActivityAddOrEditTag : public QWidget
+class ActivityAddOrEditTag : public NameEmojiEditor
 {
     Q_OBJECT
 public:
     explicit ActivityAddOrEditTag(qint64 tagId, QWidget *parent = nullptr);
 
-    void save();
-    void askRemove();
-    void pickEmoji();
-
-    bool isEdit() const { return m_edit; }
-    TextController *nameField() const { return m_name; }
-    TextController *emojiField() const { return m_emoji; }
-    QWidget *deleteButton() const { return m_delete; }
-
 private:
-    qint64 m_id;
-    bool m_edit = false;
-    TextController *m_name;
-    TextController *m_emoji;
-    QWidget *m_delete = nullptr;
+    bool store() override;
+    void removeStored() override;
 };

@@ -34,6 +34,7 @@
 #include "ui/MyTag.h"
 #include "ui/MyText.h"
 #include "ui/PullToRefresh.h"
+#include "ui/PageLook.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -647,20 +648,13 @@ void ActivityListProduct::rebuildFilterBar()
     if (!shown)
         return;
     flow->addWidget(new MyText(QStringLiteral(" فیلترها: ")));
-    QPointer<ActivityListProduct> self(this);
+    const std::function<void()> refilter = PageLook::callLater(this, &ActivityListProduct::filter);
     const auto chip = [&](const QString &text, std::optional<QColor> bg, std::function<void()> close) {
         MyTag::Options o;
         o.bg_color = bg;
-        o.onCloseIconPressed = [self, close] {
+        o.onCloseIconPressed = [refilter, close] {
             close();
-            if (self)
-                QMetaObject::invokeMethod(
-                    self,
-                    [self] {
-                        if (self)
-                            self->filter();
-                    },
-                    Qt::QueuedConnection);
+            refilter();
         };
         auto *t = new MyTag(text, o);
         t->setObjectName(QStringLiteral("filterChip"));
@@ -670,16 +664,6 @@ void ActivityListProduct::rebuildFilterBar()
         chip(Store::getName(Fl::selected_store), MyColors::green(), [] { Fl::selected_store = 0; });
     if (Fl::only_available)
         chip(QStringLiteral("فقط کالاهای موجود"), MyColors::green(), [] { Fl::only_available = false; });
-    const auto refilter = [self] {
-        if (self)
-            QMetaObject::invokeMethod(
-                self,
-                [self] {
-                    if (self)
-                        self->filter();
-                },
-                Qt::QueuedConnection);
-    };
     if (Fl::selected_main_group > 0) {
         QWidget *group = CatalogChips::getGroupWidget(
             Fl::selected_main_group, Fl::selected_sub_group,

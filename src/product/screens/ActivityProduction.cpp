@@ -79,15 +79,7 @@ ActivityProduction::ActivityProduction(Callback callback, std::shared_ptr<QList<
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     QPointer<ActivityProduction> self(this);
-    MyAppBar::Options ao;
-    ao.type = 1;
-    ao.title = m_title;
-    ao.desc = m_title;
-    ao.onClose = [self] {
-        if (self)
-            Common::closePage(self);
-    };
-    col->addWidget(new MyAppBar(ao));
+    col->addWidget(new MyAppBar(PageLook::titledBar(this, m_title)));
 
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("productionRows"));

@@ -2,21 +2,18 @@
 
 #include "product/SKU.h"
 
-#include <QWidget>
-
-class QPushButton;
-class QVBoxLayout;
+#include "ui/TileListPage.h"
 
 // The live variants of one advanced product in stored order, each with its values, name,
 // picture and stock; a row opens the variant's view, its "more" button or a right click the
 // variant's sheet, the add button the editor for a new variant.
-class ActivitySKUList : public QWidget
+class ActivitySKUList : public TileListPage
 {
     Q_OBJECT
 public:
     explicit ActivitySKUList(qint64 productId, QWidget *parent = nullptr);
 
-    void loadData();
+    void loadData() override;
     void openSku(qint64 skuId);
     void openSheet(const SKU_i &sku);
     void addSku();
@@ -26,10 +23,6 @@ public:
     QString stockLine(qint64 skuId) const;
     bool showsEmptyView() const { return m_empty; }
     QString title() const { return m_title; }
-    QPushButton *addButton() const { return m_add; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void rebuild();
@@ -39,7 +32,4 @@ private:
     QString m_unit;
     QList<SKU_i> m_rows;
     bool m_empty = false;
-    QVBoxLayout *m_tiles = nullptr;
-    QWidget *m_listHost = nullptr;
-    QPushButton *m_add = nullptr;
 };

@@ -22,6 +22,7 @@
 #include "ui/MyPopup.h"
 #include "ui/MyText.h"
 #include "ui/RowPicture.h"
+#include "ui/PageLook.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -454,17 +455,8 @@ void ActivitySelectProduct::rebuildStrip()
     if (!ProductPicker::filterSet())
         return;
     flow->addWidget(new MyText(QStringLiteral(" فیلترها: ")));
-    QPointer<ActivitySelectProduct> self(this);
     // The chips go away with the strip: the filter runs after the tap has been handled.
-    const auto refilter = [self] {
-        QMetaObject::invokeMethod(
-            self,
-            [self] {
-                if (self)
-                    self->filter();
-            },
-            Qt::QueuedConnection);
-    };
+    const std::function<void()> refilter = PageLook::callLater(this, &ActivitySelectProduct::filter);
     if (ProductPicker::selected_main_group > 0) {
         QWidget *group = CatalogChips::getGroupWidget(
             ProductPicker::selected_main_group, ProductPicker::selected_sub_group,

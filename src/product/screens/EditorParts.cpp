@@ -225,19 +225,7 @@ void saveFailed(const DbError &error)
     MyPopup::message(S::error(), MyPopup::MessageOptions{S::error_try_again_later()});
 }
 
-void pickEmoji(TextController *field)
-{
-    QPointer<TextController> target(field);
-    auto holder = std::make_shared<QPointer<QWidget>>();
-    auto *picker = new MyEmojiPicker([target, holder](const QString &e) {
-        if (target)
-            target->setText(e);
-        if (*holder)
-            Common::closePage(*holder);
-    });
-    *holder = picker;
-    Common::openActivity(picker);
-}
+void pickEmoji(TextController *field) { MyEmojiPicker::openFor(field); }
 
 QWidget *rowsSection(const QString &title, const char *objectName, std::function<void()> onAdd, int bottomSpace,
                      QVBoxLayout **rows)

@@ -24,6 +24,7 @@
 #include "product/screens/ActivitySelectProductCategory.h"
 #include "ui/MyTagSelector.h"
 #include "ui/CommonUi.h"
+#include "ui/ScreenPages.h"
 
 namespace ProductScreens {
 
@@ -83,16 +84,8 @@ void install()
                 {.selectMode = args.value(QStringLiteral("selectMode")).toBool(), .selected_tags = tags}),
             std::move(onClose));
     });
-    ScreenHooks::set(
-        QStringLiteral("ActivityAddOrEditCategory"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
-            Common::openActivity(new ActivityAddOrEditCategory(args.value(ProductCategory::ID).toLongLong()),
-                                 std::move(onClose));
-        });
-    ScreenHooks::set(QStringLiteral("ActivityAddOrEditTag"),
-                     [](const ScreenHooks::Args &args, std::function<void()> onClose) {
-                         Common::openActivity(new ActivityAddOrEditTag(args.value(ProductCategory::ID).toLongLong()),
-                                              std::move(onClose));
-                     });
+    ScreenPages::page<ActivityAddOrEditCategory>(QStringLiteral("ActivityAddOrEditCategory"), ProductCategory::ID);
+    ScreenPages::page<ActivityAddOrEditTag>(QStringLiteral("ActivityAddOrEditTag"), ProductCategory::ID);
     // Arguments: sku_attribute_id (0 for a new one) and, for a new one, isColor.
     ScreenHooks::set(
         QStringLiteral("ActivityAddOrEditAttribute"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
@@ -128,10 +121,7 @@ void install()
         editor->onSaved = [args](qint64 id) { ScreenHooks::giveResult(args, id); };
         Common::openActivity(editor, std::move(onClose));
     });
-    ScreenHooks::set(QStringLiteral("ActivityViewProduct_normal"), [](const ScreenHooks::Args &args,
-                                                                      std::function<void()> onClose) {
-        Common::openActivity(new ActivityViewProduct_normal(args.value(Product::ID).toLongLong()), std::move(onClose));
-    });
+    ScreenPages::page<ActivityViewProduct_normal>(QStringLiteral("ActivityViewProduct_normal"), Product::ID);
     // The product's menu for the products tab: onClose follows a screen opened from it and a
     // removal; the result handler hears "refresh" or "deleted" first.
     ScreenHooks::set(QStringLiteral("ActivityViewProduct_normal.openBottomSheet"), [](const ScreenHooks::Args &args,
@@ -141,11 +131,7 @@ void install()
                                                     Product::getInstance(args.value(Product::ID).toLongLong()),
                                                     answering(args, QStringLiteral("deleted"), onClose));
     });
-    ScreenHooks::set(QStringLiteral("ActivityViewProduct_advanced"),
-                     [](const ScreenHooks::Args &args, std::function<void()> onClose) {
-                         Common::openActivity(new ActivityViewProduct_advanced(args.value(Product::ID).toLongLong()),
-                                              std::move(onClose));
-                     });
+    ScreenPages::page<ActivityViewProduct_advanced>(QStringLiteral("ActivityViewProduct_advanced"), Product::ID);
     ScreenHooks::set(QStringLiteral("ActivityViewProduct_advanced.openBottomSheet"), [](const ScreenHooks::Args &args,
                                                                                         std::function<void()> onClose) {
         ActivityViewProduct_advanced::openBottomSheet(Common::hostWindow(),

@@ -6,25 +6,20 @@
 #include "product/screens/ActivitySKUList.h"
 #include "product/screens/ActivityViewSKU.h"
 #include "ui/CommonUi.h"
+#include "ui/ScreenPages.h"
 
 namespace VariantScreens {
 
 void install()
 {
-    ScreenHooks::set(
-        QStringLiteral("ActivityViewSKU"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
-            Common::openActivity(new ActivityViewSKU(args.value(SKU::ID).toLongLong()), std::move(onClose));
-        });
+    ScreenPages::page<ActivityViewSKU>(QStringLiteral("ActivityViewSKU"), SKU::ID);
     // The variant's sheet for other lists: onClose follows a change or the removal.
     ScreenHooks::set(QStringLiteral("ActivityViewSKU.openBottomSheet"),
                      [](const ScreenHooks::Args &args, std::function<void()> onClose) {
                          ActivityViewSKU::openBottomSheet(Common::hostWindow(), onClose, onClose,
                                                           SKU::getInstance(args.value(SKU::ID).toLongLong()));
                      });
-    ScreenHooks::set(
-        QStringLiteral("ActivitySKUList"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
-            Common::openActivity(new ActivitySKUList(args.value(Product::ID).toLongLong()), std::move(onClose));
-        });
+    ScreenPages::page<ActivitySKUList>(QStringLiteral("ActivitySKUList"), Product::ID);
     // Arguments: key ("product7", "sku12" or empty) and formula (the stored text). The rows
     // handed back go to the result handler as a formula text.
     ScreenHooks::set(

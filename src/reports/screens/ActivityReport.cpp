@@ -52,6 +52,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <utility>
 
 using namespace EntityReport;
 
@@ -324,14 +326,7 @@ void ActivityReport::build()
         connect(b, &QToolButton::clicked, this, std::move(act));
         return b;
     };
-    MyAppBar::Options ao;
-    ao.type = 1;
-    ao.title = getTitle();
-    ao.desc = ao.title;
-    ao.onClose = [self] {
-        if (self)
-            Common::closePage(self);
-    };
+    MyAppBar::Options ao = PageLook::titledBar(this, getTitle());
     ao.btns = {
         barButton(MyIcons::Kind::Refresh, QStringLiteral("بروزرسانی لیست"), QStringLiteral("refreshButton"),
                   [this] { readReport(); }),
@@ -731,30 +726,27 @@ void ActivityReport::computeRange()
 void ActivityReport::setFlag(const QString &label, bool on)
 {
     MState &s = m_state;
+    // The box of each kind of row, by its label.
+    static const std::pair<QString, bool MState::*> flags[] = {
+        {QStringLiteral("ورودی"), &MState::showInput},
+        {QStringLiteral("خروجی"), &MState::showOutput},
+        {QStringLiteral("واریزی"), &MState::showDeposit},
+        {QStringLiteral("برداشت"), &MState::showWithdrawal},
+        {QStringLiteral("فروش"), &MState::showSell},
+        {QStringLiteral("خرید"), &MState::showBuy},
+        {QStringLiteral("دریافت"), &MState::showRecive},
+        {QStringLiteral("پرداخت"), &MState::showPay},
+        {QStringLiteral("برگشت از فروش"), &MState::showBackFromSell},
+        {QStringLiteral("برگشت از خرید"), &MState::showBackFromBuy},
+    };
     if (label == QStringLiteral("همه")) {
         s.setAllPersonFlags(on);
         for (MyCheckBox *b : std::as_const(m_boxes))
             b->setValue(on);
-    } else if (label == QStringLiteral("ورودی")) {
-        s.showInput = on;
-    } else if (label == QStringLiteral("خروجی")) {
-        s.showOutput = on;
-    } else if (label == QStringLiteral("واریزی")) {
-        s.showDeposit = on;
-    } else if (label == QStringLiteral("برداشت")) {
-        s.showWithdrawal = on;
-    } else if (label == QStringLiteral("فروش")) {
-        s.showSell = on;
-    } else if (label == QStringLiteral("خرید")) {
-        s.showBuy = on;
-    } else if (label == QStringLiteral("دریافت")) {
-        s.showRecive = on;
-    } else if (label == QStringLiteral("پرداخت")) {
-        s.showPay = on;
-    } else if (label == QStringLiteral("برگشت از فروش")) {
-        s.showBackFromSell = on;
-    } else if (label == QStringLiteral("برگشت از خرید")) {
-        s.showBackFromBuy = on;
+    } else {
+        for (const auto &[text, flag] : flags)
+            if (label == text)
+                s.*flag = on;
     }
     s.applyCheckBox();
     refresh();
@@ -768,25 +760,36 @@ void ActivityReport::flipOrder()
 
 // --- documents ----------------------------------------------------------------------------
 
+namespace {
+
+// The shown row at `index` and the view it opens; none past the rows or for a row that opens
+// nothing.
+std::optional<std::pair<Struct, RowTarget>> activityReportTarget(const MState &state, int index)
+{
+    if (index < 0 || index >= state.shownRows.size())
+        return std::nullopt;
+    const Struct row = state.shownRows.at(index);
+    RowTarget t = targetOf(state.entity, row);
+    if (t.view.isEmpty())
+        return std::nullopt;
+    return std::pair{row, std::move(t)};
+}
+
+} // namespace
+
 void ActivityReport::openRow(int index)
 {
-    if (index < 0 || index >= m_state.shownRows.size())
-        return;
-    const Struct &row = m_state.shownRows.at(index);
-    const RowTarget t = targetOf(m_state.entity, row);
-    if (t.view.isEmpty())
-        return;
-    ScreenHooks::open(t.view, {{t.key, row.id}});
+    if (const auto target = activityReportTarget(m_state, index))
+        ScreenHooks::open(target->second.view, {{target->second.key, target->first.id}});
 }
 
 void ActivityReport::openSheet(int index)
 {
-    if (index < 0 || index >= m_state.shownRows.size())
+    const auto target = activityReportTarget(m_state, index);
+    if (!target)
         return;
-    const Struct &row = m_state.shownRows.at(index);
-    const RowTarget t = targetOf(m_state.entity, row);
-    if (t.view.isEmpty())
-        return;
+    const Struct &row = target->first;
+    const RowTarget &t = target->second;
     QPointer<ActivityReport> self(this);
     const auto again = [self] {
         if (self)

@@ -6,6 +6,7 @@
 #include "returns/screens/ActivityViewBackFromBuySell.h"
 #include "ui/CommonUi.h"
 #include "ui/MyBottomSheet.h"
+#include "ui/ScreenPages.h"
 
 namespace ReturnViewScreens {
 
@@ -23,24 +24,15 @@ void install()
                                                                });
         Common::openActivity(page, std::move(onClose));
     });
-    ScreenHooks::set(QStringLiteral("ActivityViewBackFromBuySell"),
-                     [](const ScreenHooks::Args &args, std::function<void()> onClose) {
-                         Common::openActivity(new ActivityViewBackFromBuySell(args.value(BackBuySell::ID).toLongLong()),
-                                              std::move(onClose));
-                     });
+    ScreenPages::page<ActivityViewBackFromBuySell>(QStringLiteral("ActivityViewBackFromBuySell"), BackBuySell::ID);
     // The lists' sheet: it answers "refresh" after an edit, "deleted" after the return was removed.
-    ScreenHooks::set(QStringLiteral("ActivityViewBackFromBuySell.openBottomSheet"), [](const ScreenHooks::Args &args,
-                                                                                       std::function<void()> onClose) {
-        const BackBuySell_i record = BackBuySell::getInstance(args.value(BackBuySell::ID).toLongLong());
-        ActivityViewBackFromBuySell::openBottomSheet(
-            record, Common::hostWindow(), [args] { ScreenHooks::giveResult(args, QStringLiteral("refresh")); },
-            [args] { ScreenHooks::giveResult(args, QStringLiteral("deleted")); });
-        QWidget *sheet = MyBottomSheet::shown();
-        if (sheet && onClose)
-            QObject::connect(sheet, &QObject::destroyed, [onClose] { onClose(); });
-        else if (onClose)
-            onClose();
-    });
+    ScreenPages::sheet(QStringLiteral("ActivityViewBackFromBuySell.openBottomSheet"),
+                       [](const ScreenHooks::Args &args, std::function<void()> changed, std::function<void()> removed) {
+                           const BackBuySell_i record =
+                               BackBuySell::getInstance(args.value(BackBuySell::ID).toLongLong());
+                           ActivityViewBackFromBuySell::openBottomSheet(record, Common::hostWindow(),
+                                                                        std::move(changed), std::move(removed));
+                       });
 }
 
 } // namespace ReturnViewScreens

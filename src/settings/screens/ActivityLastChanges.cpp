@@ -45,14 +45,7 @@ public:
     using QWidget::QWidget;
 
 protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-        p.fillPath(path, MyColors::bg_white());
-    }
+    void paintEvent(QPaintEvent *) override { PageLook::paintRoundedCard(this, MyColors::bg_white()); }
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "ui/CommonUi.h"
 #include "ui/MyAppBar.h"
 #include "ui/PageLook.h"
+#include "ui/StackedViews.h"
 #include "ui/PullToRefresh.h"
 
 #include <QContextMenuEvent>
@@ -74,14 +75,7 @@ public:
     std::function<void()> onMenu;
 
 protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-        p.fillPath(path, MyColors::bg_white());
-    }
+    void paintEvent(QPaintEvent *) override { PageLook::paintRoundedCard(this, MyColors::bg_white()); }
     void contextMenuEvent(QContextMenuEvent *e) override
     {
         if (onMenu)
@@ -136,57 +130,24 @@ ActivityOnlineComments::ActivityOnlineComments(const QList<Struct> &shown, QWidg
 
 void ActivityOnlineComments::build(const std::optional<QList<Struct>> &shown)
 {
-    PageLook::prepare(this, QStringLiteral("ActivityOnlineComments"));
-    m_stack = new QStackedLayout(this);
-    m_stack->setContentsMargins(0, 0, 0, 0);
+    m_stack = StackedViews::stack(this, QStringLiteral("ActivityOnlineComments"));
     m_allowed = Access::isONLINE_SHOP();
     if (!m_allowed) {
         // Nothing is asked of the server for a user who may not see the shop.
-        m_noPermission = Common::noPermissionUi();
-        m_noPermission->setObjectName(QStringLiteral("noPermission"));
+        m_noPermission = StackedViews::refused();
         showView(m_noPermission);
         return;
     }
-    m_loading = Common::loading_screen(QString());
-    m_loading->setObjectName(QStringLiteral("loading"));
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), m_loading);
-    esc->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(esc, &QShortcut::activated, this, [this] { Common::closePage(this); });
+    m_loading = StackedViews::loading(this, QString());
 
-    m_page = new QWidget;
-    m_page->setObjectName(QStringLiteral("list"));
-    auto *col = new QVBoxLayout(m_page);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    QVBoxLayout *col = nullptr;
+    m_page = StackedViews::listView(&col);
     QPointer<ActivityOnlineComments> self(this);
-    MyAppBar::Options bar;
-    bar.type = 1;
-    bar.title = QStringLiteral("لیست نظرات");
-    bar.desc = bar.title; // the titled bar shows its description as the title
-    bar.onClose = [self] {
-        if (self)
-            Common::closePage(self);
-    };
-    m_bar = new MyAppBar(bar);
+    m_bar = new MyAppBar(PageLook::titledBar(this, QStringLiteral("لیست نظرات")));
     col->addWidget(m_bar);
     auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("commentsArea"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto *content = new QWidget;
-    auto *centre = new QHBoxLayout(content);
-    centre->setContentsMargins(8, 8, 8, 8);
-    auto *column = new QWidget;
-    column->setMaximumWidth(SectionLayout::formMaxWidth);
-    m_rows = new QVBoxLayout(column);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(8);
+    m_rows = StackedViews::centredColumn(scroll, QStringLiteral("commentsArea"), 8, 8, 8);
     m_rows->addStretch(1);
-    centre->addStretch(1);
-    centre->addWidget(column, 100);
-    centre->addStretch(1);
-    scroll->setWidget(content);
     col->addWidget(scroll, 1);
     PullToRefresh::watch(scroll, [self] {
         if (self && self->m_loaded)
@@ -209,18 +170,9 @@ void ActivityOnlineComments::build(const std::optional<QList<Struct>> &shown)
     }
 }
 
-void ActivityOnlineComments::showView(QWidget *view)
-{
-    if (m_stack->indexOf(view) < 0)
-        m_stack->addWidget(view);
-    m_stack->setCurrentWidget(view);
-}
+void ActivityOnlineComments::showView(QWidget *view) { StackedViews::show(m_stack, view); }
 
-QString ActivityOnlineComments::shownView() const
-{
-    QWidget *w = m_stack->currentWidget();
-    return w ? w->objectName() : QString();
-}
+QString ActivityOnlineComments::shownView() const { return StackedViews::shown(m_stack); }
 
 void ActivityOnlineComments::read()
 {

@@ -12,6 +12,7 @@
 #include "ui/MyAppBar.h"
 #include "ui/MyList.h"
 #include "ui/PageLook.h"
+#include "ui/StackedViews.h"
 #include "ui/PullToRefresh.h"
 
 #include <QAbstractListModel>
@@ -217,29 +218,19 @@ ActivityOnlineSellList::ActivityOnlineSellList(const QList<Struct> &shown, QWidg
 
 void ActivityOnlineSellList::build(const std::optional<QList<Struct>> &shown)
 {
-    PageLook::prepare(this, QStringLiteral("ActivityOnlineSellList"));
-    m_stack = new QStackedLayout(this);
-    m_stack->setContentsMargins(0, 0, 0, 0);
+    m_stack = StackedViews::stack(this, QStringLiteral("ActivityOnlineSellList"));
     m_allowed = Access::isONLINE_SHOP();
     if (!m_allowed) {
         // A registered screen like the shop's others: nothing is asked without the right.
-        m_noPermission = Common::noPermissionUi();
-        m_noPermission->setObjectName(QStringLiteral("noPermission"));
+        m_noPermission = StackedViews::refused();
         m_stack->addWidget(m_noPermission);
         return;
     }
-    m_loading = Common::loading_screen(QStringLiteral("درحال دریافت اطلاعات"));
-    m_loading->setObjectName(QStringLiteral("loading"));
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), m_loading);
-    esc->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(esc, &QShortcut::activated, this, [this] { Common::closePage(this); });
+    m_loading = StackedViews::loading(this, QStringLiteral("درحال دریافت اطلاعات"));
     m_stack->addWidget(m_loading);
 
-    m_page = new QWidget;
-    m_page->setObjectName(QStringLiteral("list"));
-    auto *col = new QVBoxLayout(m_page);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    QVBoxLayout *col = nullptr;
+    m_page = StackedViews::listView(&col);
     QPointer<ActivityOnlineSellList> self(this);
     MyAppBar::Options bar;
     bar.title = QStringLiteral("فروش‌ها");

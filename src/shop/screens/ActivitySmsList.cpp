@@ -24,6 +24,7 @@
 #include "ui/MyPopup.h"
 #include "ui/MyText.h"
 #include "ui/PageLook.h"
+#include "ui/StackedViews.h"
 #include "ui/TopActionCard.h"
 #include "ui/Waiting.h"
 
@@ -145,13 +146,7 @@ class SmsListBox : public QFrame
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-        p.fillPath(path, MyColors::bg_white());
-        p.setPen(QPen(MyColors::bg_gray(), 1));
-        p.drawPath(path);
+        PageLook::paintRoundedCard(this, MyColors::bg_white(), MyColors::bg_gray());
     }
 };
 
@@ -277,22 +272,14 @@ ActivitySmsList::ActivitySmsList(const SmsPanelRequests::ListPage &shown, QWidge
 
 void ActivitySmsList::build(const std::optional<SmsPanelRequests::ListPage> &shown)
 {
-    PageLook::prepare(this, QStringLiteral("ActivitySmsList"));
-    m_stack = new QStackedLayout(this);
-    m_stack->setContentsMargins(0, 0, 0, 0);
+    m_stack = StackedViews::stack(this, QStringLiteral("ActivitySmsList"));
     m_allowed = Access::isSMS();
     if (!m_allowed) {
         // An employee without the right: nothing is asked of the panel.
-        QWidget *no = Common::noPermissionUi();
-        no->setObjectName(QStringLiteral("noPermission"));
-        showView(no);
+        showView(StackedViews::refused());
         return;
     }
-    m_loading = Common::loading_screen(QStringLiteral("درحال دریافت اطلاعات"));
-    m_loading->setObjectName(QStringLiteral("loading"));
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), m_loading);
-    esc->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(esc, &QShortcut::activated, this, [this] { Common::closePage(this); });
+    m_loading = StackedViews::loading(this, QStringLiteral("درحال دریافت اطلاعات"));
     showView(m_loading);
     if (shown)
         applyPage(*shown);
@@ -300,18 +287,9 @@ void ActivitySmsList::build(const std::optional<SmsPanelRequests::ListPage> &sho
         fetchPart();
 }
 
-void ActivitySmsList::showView(QWidget *view)
-{
-    if (m_stack->indexOf(view) < 0)
-        m_stack->addWidget(view);
-    m_stack->setCurrentWidget(view);
-}
+void ActivitySmsList::showView(QWidget *view) { StackedViews::show(m_stack, view); }
 
-QString ActivitySmsList::shownView() const
-{
-    QWidget *w = m_stack->currentWidget();
-    return w ? w->objectName() : QString();
-}
+QString ActivitySmsList::shownView() const { return StackedViews::shown(m_stack); }
 
 void ActivitySmsList::fetchPart()
 {
@@ -363,39 +341,17 @@ void ActivitySmsList::applyPage(const SmsPanelRequests::ListPage &page)
 
 QWidget *ActivitySmsList::buildPage()
 {
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("list"));
-    auto *col = new QVBoxLayout(page);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    QVBoxLayout *col = nullptr;
+    QWidget *page = StackedViews::listView(&col);
     QPointer<ActivitySmsList> self(this);
-    MyAppBar::Options bar;
-    bar.type = 1;
-    bar.title = kSmsListTitle;
-    bar.desc = bar.title; // the titled bar shows its description as the title
-    bar.onClose = [self] {
-        if (self)
-            Common::closePage(self);
-    };
-    m_bar = new MyAppBar(bar);
+    m_bar = new MyAppBar(PageLook::titledBar(this, kSmsListTitle));
     col->addWidget(m_bar);
     auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), page);
     esc->setContext(Qt::WidgetWithChildrenShortcut);
     connect(esc, &QShortcut::activated, this, [this] { Common::closePage(this); });
 
     m_scroll = new QScrollArea;
-    m_scroll->setObjectName(QStringLiteral("smsListArea"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    auto *content = new QWidget;
-    auto *centre = new QHBoxLayout(content);
-    centre->setContentsMargins(8, 12, 8, 12);
-    auto *column = new QWidget;
-    column->setMaximumWidth(SectionLayout::formMaxWidth);
-    auto *v = new QVBoxLayout(column);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(12);
+    QVBoxLayout *v = StackedViews::centredColumn(m_scroll, QStringLiteral("smsListArea"), 8, 12, 12);
 
     auto *cards = new QWidget;
     auto *flow = new FlowLayout(cards, kSmsListCardGap, kSmsListCardGap);
@@ -458,11 +414,6 @@ QWidget *ActivitySmsList::buildPage()
     m_more->hide();
     v->addWidget(m_more, 0, Qt::AlignHCenter);
     v->addStretch(1);
-
-    centre->addStretch(1);
-    centre->addWidget(column, 100);
-    centre->addStretch(1);
-    m_scroll->setWidget(content);
     col->addWidget(m_scroll, 1);
     return page;
 }

@@ -53,32 +53,15 @@ public:
 
 } // namespace
 
-ActivityStoreList::ActivityStoreList(QWidget *parent) : QWidget(parent)
+ActivityStoreList::ActivityStoreList(QWidget *parent) : TileListPage(QStringLiteral("ActivityStoreList"), parent)
 {
-    PageLook::prepare(this, QStringLiteral("ActivityStoreList"));
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-
     if (Access::getValue(QStringLiteral("view_store")) == 0) {
         m_noAccess = true;
-        col->addWidget(Common::noPermissionUi());
+        column()->addWidget(Common::noPermissionUi());
         return;
     }
-    QPointer<ActivityStoreList> self(this);
-    MyAppBar::Options ao;
-    ao.type = 1; // the titled bar: no search on this short list
-    ao.title = QStringLiteral("لیست انبارها");
-    ao.desc = ao.title;
-    ao.onClose = [self] {
-        if (self)
-            Common::closePage(self);
-    };
-    col->addWidget(new MyAppBar(ao));
-
-    col->addWidget(PageLook::rowsArea(&m_rows, &m_listHost), 1);
-    m_add = PageLook::addButton(this, QStringLiteral("انبار جدید"), QStringLiteral("newStoreButton"));
-    connect(m_add, &QPushButton::clicked, this, [this] { addStore(); });
+    build(QStringLiteral("لیست انبارها"), QStringLiteral("انبار جدید"), QStringLiteral("newStoreButton"),
+          [this] { addStore(); });
     loadData();
 }
 
@@ -92,30 +75,23 @@ void ActivityStoreList::loadData()
 
 QString ActivityStoreList::rowText(qint64 storeId) const
 {
-    if (!m_listHost)
+    if (!listHost())
         return {};
-    auto *row = m_listHost->findChild<QWidget *>(QStringLiteral("storeRow_%1").arg(storeId));
+    auto *row = listHost()->findChild<QWidget *>(QStringLiteral("storeRow_%1").arg(storeId));
     auto *name = row ? row->findChild<MyText *>(QStringLiteral("storeName")) : nullptr;
     return name ? name->sourceText() : QString();
 }
 
 void ActivityStoreList::rebuild()
 {
-    while (QLayoutItem *item = m_rows->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
-    if (m_stores.isEmpty()) {
-        m_rows->addWidget(Common::emptyUi());
+    if (clearTiles(m_stores.isEmpty()))
         return;
-    }
     const qint64 def = Store::defStore();
     QPointer<ActivityStoreList> self(this);
     for (const Store_i &s : m_stores) {
         const qint64 id = s.ID;
         const QString text = s.NAME + (id == def ? kDefaultMark : QString());
-        m_rows->addWidget(new StoreRow(
+        tiles()->addWidget(new StoreRow(
             s, text,
             [self, id] {
                 if (self)
@@ -126,41 +102,20 @@ void ActivityStoreList::rebuild()
                     self->openSheet(id);
             }));
     }
-    m_rows->addStretch();
+    tiles()->addStretch();
 }
 
 void ActivityStoreList::openStore(qint64 storeId)
 {
-    QPointer<ActivityStoreList> self(this);
-    ScreenHooks::open(QStringLiteral("ActivityViewStore"), {{Store::ID, storeId}}, [self] {
-        if (self)
-            self->loadData();
-    });
+    openThenReload(QStringLiteral("ActivityViewStore"), {{Store::ID, storeId}});
 }
 
 void ActivityStoreList::openSheet(qint64 storeId)
 {
-    QPointer<ActivityStoreList> self(this);
-    ActivityViewStore::openBottomSheet(
-        this,
-        [self] {
-            if (self)
-                self->loadData();
-        },
-        Store::getInstance(storeId));
+    ActivityViewStore::openBottomSheet(this, reloader(), Store::getInstance(storeId));
 }
 
 void ActivityStoreList::addStore()
 {
-    QPointer<ActivityStoreList> self(this);
-    ScreenHooks::open(QStringLiteral("ActivityAddOrEditStore"), {{Store::ID, qint64(0)}}, [self] {
-        if (self)
-            self->loadData();
-    });
-}
-
-void ActivityStoreList::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    PageLook::placeAddButton(m_add);
+    openThenReload(QStringLiteral("ActivityAddOrEditStore"), {{Store::ID, qint64(0)}});
 }

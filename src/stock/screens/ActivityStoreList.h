@@ -2,20 +2,17 @@
 
 #include "records/Store.h"
 
-#include <QWidget>
-
-class QPushButton;
-class QVBoxLayout;
+#include "ui/TileListPage.h"
 
 // The stores the employee may see, the default one marked; a row opens the store's view, its
 // "more" button or a right click the store's sheet of actions, the add button the editor.
-class ActivityStoreList : public QWidget
+class ActivityStoreList : public TileListPage
 {
     Q_OBJECT
 public:
     explicit ActivityStoreList(QWidget *parent = nullptr);
 
-    void loadData();
+    void loadData() override;
     void openStore(qint64 storeId);
     void openSheet(qint64 storeId);
     void addStore();
@@ -24,17 +21,10 @@ public:
     // The shown name of a row (with the default-store mark); empty when no row has the id.
     QString rowText(qint64 storeId) const;
     bool showsNoAccess() const { return m_noAccess; }
-    QPushButton *addButton() const { return m_add; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void rebuild();
 
     QList<Store_i> m_stores;
     bool m_noAccess = false;
-    QVBoxLayout *m_rows = nullptr;
-    QWidget *m_listHost = nullptr;
-    QPushButton *m_add = nullptr;
 };

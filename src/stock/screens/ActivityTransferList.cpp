@@ -76,31 +76,16 @@ public:
 } // namespace
 
 ActivityTransferList::ActivityTransferList(qint64 productId, qint64 skuId, QWidget *parent)
-    : QWidget(parent), m_productId(productId > 0 || skuId <= 0 ? productId : SKU::getProuctId(skuId)), m_skuId(skuId)
+    : TileListPage(QStringLiteral("ActivityTransferList"), parent),
+      m_productId(productId > 0 || skuId <= 0 ? productId : SKU::getProuctId(skuId)), m_skuId(skuId)
 {
-    PageLook::prepare(this, QStringLiteral("ActivityTransferList"));
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
     if (Access::getValue(QStringLiteral("view_input")) == 0) {
         m_noAccess = true;
-        col->addWidget(Common::noPermissionUi());
+        column()->addWidget(Common::noPermissionUi());
         return;
     }
-    QPointer<ActivityTransferList> self(this);
-    MyAppBar::Options ao;
-    ao.type = 1;
-    ao.title = QStringLiteral("لیست انتقالات ") + Product::getName(productId);
-    ao.desc = ao.title;
-    ao.onClose = [self] {
-        if (self)
-            Common::closePage(self);
-    };
-    col->addWidget(new MyAppBar(ao));
-
-    col->addWidget(PageLook::rowsArea(&m_tiles, &m_listHost), 1);
-    m_add = PageLook::addButton(this, QStringLiteral("انتقال جدید"), QStringLiteral("newTransferButton"));
-    connect(m_add, &QPushButton::clicked, this, [this] { addTransfer(); });
+    build(QStringLiteral("لیست انتقالات ") + Product::getName(productId), QStringLiteral("انتقال جدید"),
+          QStringLiteral("newTransferButton"), [this] { addTransfer(); });
     loadData();
 }
 
@@ -117,7 +102,7 @@ QStringList ActivityTransferList::tileLines(qint64 transferId) const
 {
     QStringList out;
     auto *tile =
-        m_listHost ? m_listHost->findChild<QWidget *>(QStringLiteral("transferTile_%1").arg(transferId)) : nullptr;
+        listHost() ? listHost()->findChild<QWidget *>(QStringLiteral("transferTile_%1").arg(transferId)) : nullptr;
     if (tile)
         for (MyText *t : tile->findChildren<MyText *>(QStringLiteral("transferLine")))
             out << t->sourceText();
@@ -126,21 +111,14 @@ QStringList ActivityTransferList::tileLines(qint64 transferId) const
 
 void ActivityTransferList::rebuild()
 {
-    while (QLayoutItem *item = m_tiles->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
-    if (m_rows.isEmpty()) {
-        m_tiles->addWidget(Common::emptyUi());
+    if (clearTiles(m_rows.isEmpty()))
         return;
-    }
     const QString mainUnit = Product::getUnit(m_productId, QStringLiteral("عدد"));
     const QString subUnit = Product::getSubUnit(m_productId, QStringLiteral("عدد"));
     QPointer<ActivityTransferList> self(this);
     for (const InOut_i &r : m_rows) {
         const qint64 id = r.ID;
-        m_tiles->addWidget(new TransferTile(
+        tiles()->addWidget(new TransferTile(
             r, linesOf(r, r.IS_SUB == 1 ? subUnit : mainUnit),
             [self, id] {
                 if (self)
@@ -151,40 +129,22 @@ void ActivityTransferList::rebuild()
                     self->openSheet(r);
             }));
     }
-    m_tiles->addStretch();
+    tiles()->addStretch();
 }
 
 void ActivityTransferList::openTransfer(qint64 transferId)
 {
-    QPointer<ActivityTransferList> self(this);
-    ScreenHooks::open(QStringLiteral("ActivityViewTransfer"), {{InOut::ID, transferId}}, [self] {
-        if (self)
-            self->loadData();
-    });
+    openThenReload(QStringLiteral("ActivityViewTransfer"), {{InOut::ID, transferId}});
 }
 
 void ActivityTransferList::openSheet(const InOut_i &row)
 {
-    QPointer<ActivityTransferList> self(this);
-    const auto reload = [self] {
-        if (self)
-            self->loadData();
-    };
+    const std::function<void()> reload = reloader();
     ActivityViewTransfer::openBottomSheet(this, row, reload, reload);
 }
 
 void ActivityTransferList::addTransfer()
 {
-    QPointer<ActivityTransferList> self(this);
-    ScreenHooks::open(QStringLiteral("ActivityAddOrEditProductTransfer"),
-                      {{InOut::PRODUCT_ID, m_productId}, {InOut::SKU_ID, m_skuId}}, [self] {
-                          if (self)
-                              self->loadData();
-                      });
-}
-
-void ActivityTransferList::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    PageLook::placeAddButton(m_add);
+    openThenReload(QStringLiteral("ActivityAddOrEditProductTransfer"),
+                   {{InOut::PRODUCT_ID, m_productId}, {InOut::SKU_ID, m_skuId}});
 }

@@ -2,21 +2,18 @@
 
 #include "records/InOut.h"
 
-#include <QWidget>
-
-class QPushButton;
-class QVBoxLayout;
+#include "ui/TileListPage.h"
 
 // The transfers between stores of one product, or of one variant, newest first and of every
 // fiscal year; a tile opens the transfer's view, its "more" button or a right click the sheet
 // of actions, the add button the editor for a new transfer.
-class ActivityTransferList : public QWidget
+class ActivityTransferList : public TileListPage
 {
     Q_OBJECT
 public:
     ActivityTransferList(qint64 productId, qint64 skuId, QWidget *parent = nullptr);
 
-    void loadData();
+    void loadData() override;
     void openTransfer(qint64 transferId);
     void openSheet(const InOut_i &row);
     void addTransfer();
@@ -25,10 +22,6 @@ public:
     // The four shown lines of a tile, empty when no tile has the id.
     QStringList tileLines(qint64 transferId) const;
     bool showsNoAccess() const { return m_noAccess; }
-    QPushButton *addButton() const { return m_add; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void rebuild();
@@ -37,7 +30,4 @@ private:
     qint64 m_skuId;
     QList<InOut_i> m_rows;
     bool m_noAccess = false;
-    QVBoxLayout *m_tiles = nullptr;
-    QWidget *m_listHost = nullptr;
-    QPushButton *m_add = nullptr;
 };

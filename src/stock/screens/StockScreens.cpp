@@ -15,6 +15,7 @@
 #include "ui/CommonUi.h"
 #include "ui/MyBottomSheet.h"
 #include "ui/MyPopup.h"
+#include "ui/ScreenPages.h"
 
 namespace StockScreens {
 
@@ -66,10 +67,7 @@ void install()
                          a.invoiceCostId = args.value(InOut::INVOICE_COST_ID).toLongLong();
                          Common::openActivity(new ActivityAddOrEditInputOutput(a), std::move(onClose));
                      });
-    ScreenHooks::set(
-        QStringLiteral("ActivityViewInOut"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
-            Common::openActivity(new ActivityViewInOut(args.value(InOut::ID).toLongLong()), std::move(onClose));
-        });
+    ScreenPages::page<ActivityViewInOut>(QStringLiteral("ActivityViewInOut"), InOut::ID);
     // The row's sheet for lists of movements: onClose follows an edit or a removal.
     ScreenHooks::set(QStringLiteral("ActivityViewInOut.openBottomSheet"), [](const ScreenHooks::Args &args,
                                                                              std::function<void()> onClose) {
@@ -92,10 +90,7 @@ void install()
                                                                        args.value(InOut::SKU_ID).toLongLong()),
                                               std::move(onClose));
                      });
-    ScreenHooks::set(
-        QStringLiteral("ActivityViewTransfer"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
-            Common::openActivity(new ActivityViewTransfer(args.value(InOut::ID).toLongLong()), std::move(onClose));
-        });
+    ScreenPages::page<ActivityViewTransfer>(QStringLiteral("ActivityViewTransfer"), InOut::ID);
     // The transfer's sheet for other lists: onClose follows an edit or a removal.
     ScreenHooks::set(QStringLiteral("ActivityViewTransfer.openBottomSheet"), [](const ScreenHooks::Args &args,
                                                                                 std::function<void()> onClose) {

@@ -23,6 +23,8 @@
 #include "ui/MyText.h"
 #include "ui/PullToRefresh.h"
 #include "ui/RowPicture.h"
+#include "ui/PageLook.h"
+#include "ui/RecordListFrame.h"
 #include "ui/SegmentedControl.h"
 
 #include <QAbstractButton>
@@ -95,13 +97,7 @@ MyIcons::Kind stateIcon(qint64 state)
 
 QToolButton *financialBarButton(MyIcons::Kind kind, const QString &tip, std::function<void()> action)
 {
-    auto *b = new QToolButton;
-    b->setIcon(MyIcons::icon(kind, MyColors::text_black(), 20));
-    b->setIconSize({20, 20});
-    b->setToolTip(tip);
-    b->setAutoRaise(true);
-    QObject::connect(b, &QToolButton::clicked, b, [action = std::move(action)] { action(); });
-    return b;
+    return PageLook::barIcon(kind, tip, std::move(action));
 }
 
 // The lines of a markup text, one per "\n".
@@ -327,14 +323,8 @@ ActivityFinancial::ActivityFinancial(std::function<void()> refresh, bool dueSoon
     m_stack->addWidget(m_list);
     PullToRefresh::watch(view, [this] { pullToRefresh(); });
 
-    m_add = new QPushButton(this);
+    m_add = PageLook::pillButton(this, QString(), MyIcons::Kind::Add);
     m_add->setObjectName(QStringLiteral("financialAddButton"));
-    const QColor addText = MyColors::textOn(MyColors::color_attention());
-    m_add->setIcon(MyIcons::icon(MyIcons::Kind::Add, addText, 20));
-    m_add->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:22px;padding:10px 18px;"
-                       "font-weight:bold;}")
-            .arg(MyColors::color_attention().name(), addText.name()));
     connect(m_add, &QPushButton::clicked, this, [this] { addRecord(); });
 
     m_state.onRedraw = [this] { redraw(); };
@@ -429,13 +419,7 @@ void ActivityFinancial::rebuildBar()
     o.btns << sortButton();
     auto *bar = new MyAppBar(o);
     connect(bar->searchField(), &QLineEdit::textChanged, this, [this](const QString &t) { m_state.setSearchText(t); });
-    if (m_appBar) {
-        // The layout hands back the old widget's item, which is ours to delete.
-        delete m_col->replaceWidget(m_appBar, bar);
-        m_appBar->deleteLater();
-    } else {
-        m_col->insertWidget(0, bar);
-    }
+    PageLook::swapBar(m_col, m_appBar, bar);
     m_appBar = bar;
 }
 
@@ -716,19 +700,7 @@ void ActivityFinancial::exportFilteredCheques()
 
 void ActivityFinancial::pullToRefresh()
 {
-    if (m_refreshing)
-        return;
-    m_refreshing = true;
-    m_refreshBar->show();
-    QPointer<ActivityFinancial> self(this);
-    Sync::start([self](bool newData) {
-        if (!self)
-            return;
-        self->m_refreshing = false;
-        self->m_refreshBar->hide();
-        if (newData)
-            self->reload();
-    });
+    RecordListFrame::syncOnPull(this, &m_refreshing, m_refreshBar, [this] { reload(); });
 }
 
 void ActivityFinancial::onSideMenuChanged()

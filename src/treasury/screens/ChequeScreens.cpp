@@ -7,6 +7,7 @@
 #include "treasury/screens/ActivityViewCheque.h"
 #include "ui/CommonUi.h"
 #include "ui/MyBottomSheet.h"
+#include "ui/ScreenPages.h"
 
 namespace ChequeScreens {
 
@@ -22,25 +23,16 @@ void install()
                                                              args.value(QStringLiteral("is_draft")).toBool()),
                                  std::move(onClose));
         });
-    ScreenHooks::set(
-        QStringLiteral("ActivityViewCheque"), [](const ScreenHooks::Args &args, std::function<void()> onClose) {
-            Common::openActivity(new ActivityViewCheque(args.value(Cheque::ID).toLongLong()), std::move(onClose));
-        });
+    ScreenPages::page<ActivityViewCheque>(QStringLiteral("ActivityViewCheque"), Cheque::ID);
     // The lists' sheet: it answers "deleted" after the cheque was removed, "refresh" after a change.
-    ScreenHooks::set(QStringLiteral("ActivityViewCheque.openBottomSheet"), [](const ScreenHooks::Args &args,
-                                                                              std::function<void()> onClose) {
-        const qint64 id = args.value(Cheque::ID).toLongLong();
-        Cheque_i record = Cheque::getInstance(id);
-        record.cheque_id = id;
-        ActivityViewCheque::openBottomSheet(
-            record, Common::hostWindow(), [args] { ScreenHooks::giveResult(args, QStringLiteral("refresh")); },
-            [args] { ScreenHooks::giveResult(args, QStringLiteral("deleted")); });
-        QWidget *sheet = MyBottomSheet::shown();
-        if (sheet && onClose)
-            QObject::connect(sheet, &QObject::destroyed, [onClose] { onClose(); });
-        else if (onClose)
-            onClose();
-    });
+    ScreenPages::sheet(QStringLiteral("ActivityViewCheque.openBottomSheet"),
+                       [](const ScreenHooks::Args &args, std::function<void()> changed, std::function<void()> removed) {
+                           const qint64 id = args.value(Cheque::ID).toLongLong();
+                           Cheque_i record = Cheque::getInstance(id);
+                           record.cheque_id = id;
+                           ActivityViewCheque::openBottomSheet(record, Common::hostWindow(), std::move(changed),
+                                                               std::move(removed));
+                       });
     // Opened with the criteria to edit under "filter"; answers the new ChequeFilter when applied,
     // nothing when left by back.
     ScreenHooks::set(QStringLiteral("ActivityChequeFilter"), [](const ScreenHooks::Args &args,

@@ -3092,6 +3092,22 @@ void addProgramScreens()
     addLast(QStringLiteral("ActivitySKUList_colours"), [] {
         ScreenHooks::open(QStringLiteral("ActivitySKUList"), {{QStringLiteral("product_id"), colourVariants()}});
     });
+    // After every other screen, on the rows the screens before them made (none added here, so
+    // that no later picture changes): the stores, a new tag, and a new and a stored person group
+    // (one without an emoji: a coloured glyph has no text colour to measure).
+    addLast(QStringLiteral("ActivityStoreList"), [] { ScreenHooks::open(QStringLiteral("ActivityStoreList")); });
+    addLast(QStringLiteral("ActivityAddOrEditTag_new"), [] {
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditTag"), {{QStringLiteral("product_category_id"), qint64(0)}});
+    });
+    addLast(QStringLiteral("ActivityAddOrEditPersonGroup_new"), [] {
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditPersonGroup"),
+                          {{QStringLiteral("person_group_id"), qint64(0)}});
+    });
+    addLast(QStringLiteral("ActivityAddOrEditPersonGroup_edit"), [] {
+        ScreenHooks::open(QStringLiteral("ActivityAddOrEditPersonGroup"),
+                          {{QStringLiteral("person_group_id"),
+                            firstId(QStringLiteral("person_group"), QStringLiteral("IFNULL(emoji, '') = ''"))}});
+    });
 }
 
 } // namespace Gallery
