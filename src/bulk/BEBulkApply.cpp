@@ -1,6 +1,7 @@
 #include "bulk/BEBulkApply.h"
 
 #include "bulk/ActivityBulkEditState.h"
+#include "bulk/BECellBatch.h"
 #include "core/grid/BEThousandFormatter.h"
 
 void BEBulkApply::ensureBulkRow(_ActivityBulkEditState &state)
@@ -28,32 +29,31 @@ void BEBulkApply::_setCell(_ActivityBulkEditState &state, const BERow &row, cons
     state._touch(key, row, column);
 }
 
-int BEBulkApply::apply(_ActivityBulkEditState &state, QList<GridCellStore::Change> *written)
+int BEBulkApply::apply(_ActivityBulkEditState &state, QList<GridCellStore::Change> *changes)
 {
     ensureBulkRow(state);
+    BECellBatch batch(state);
     int count = 0;
     for (const BEColumn &column : state._cols) {
         const QString value = bulkValue(state, column);
         if (value.isEmpty())
             continue;
-        const int col = state._cells.internColumn(column.key);
+        const BECellBatch::Column c = batch.column(column);
+        // Typed values as typed: a relative entry works on each row's own value.
+        const GridCellStore::Kind kind =
+            column.isTextInput() ? GridCellStore::Kind::Typed : GridCellStore::Kind::Picked;
         for (const auto &row : state._rows) {
-            if (!state._selRows.contains(row->key()) || row->isHeader || !BEColumns::applies(column, *row)
-                || _ActivityBulkEditState::_lockReason(*row, column))
+            if (row->isHeader || !BEColumns::applies(column, *row) || _ActivityBulkEditState::_lockReason(*row, column))
                 continue;
-            const QString key = _ActivityBulkEditState::_ck(*row, column);
-            if (column.isTextInput()) {
-                state._inputs.set(key, value); // as typed: a relative entry works on each row
-                state._touch(key, *row, column);
-            } else {
-                _setCell(state, *row, column, value);
-            }
-            if (written)
-                written->append({state._cells.internRow(row->key()), col,
-                                 column.isTextInput() ? GridCellStore::Kind::Typed : GridCellStore::Kind::Picked,
-                                 std::nullopt, value});
+            const QString key = row->key();
+            if (!state._selRows.contains(key))
+                continue;
+            batch.write(state._cells.internRow(key), *row, c, kind, value);
             ++count;
         }
     }
+    QList<GridCellStore::Change> written = batch.finish();
+    if (changes)
+        *changes = std::move(written);
     return count;
 }

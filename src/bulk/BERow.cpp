@@ -143,4 +143,24 @@ QString BERowData::text(const QString &column) const
     return {};
 }
 
+BERowData::RawKind BERowData::raw(const QString &column, qint64 *integer, QByteArrayView *utf8) const
+{
+    const Cell *c = cell(column);
+    if (!c)
+        return RawKind::absent;
+    switch (c->type) {
+    case Type::integer:
+        *integer = c->integer;
+        return RawKind::integer;
+    case Type::real:
+        return RawKind::real;
+    case Type::text:
+        *utf8 = QByteArrayView(m_text.constData() + c->offset, qsizetype(c->size));
+        return RawKind::text;
+    case Type::absent:
+        break;
+    }
+    return RawKind::absent;
+}
+
 QStringList BERowData::columns() const { return m_columns ? m_columns->names() : QStringList(); }

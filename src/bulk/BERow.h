@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -50,6 +51,10 @@ public:
     QString text(const QString &column) const;
     // The columns the row was read with (absent ones included).
     QStringList columns() const;
+    // The stored value without making a text: an integer as stored, a text as its UTF-8 bytes
+    // (a real gives neither; text() writes it).
+    enum class RawKind : quint8 { absent, integer, real, text };
+    RawKind raw(const QString &column, qint64 *integer, QByteArrayView *utf8) const;
 
 private:
     enum class Type : quint8 { absent, integer, real, text };
