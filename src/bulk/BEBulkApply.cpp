@@ -42,6 +42,8 @@ int BEBulkApply::apply(_ActivityBulkEditState &state, QList<GridCellStore::Chang
         // Typed values as typed: a relative entry works on each row's own value.
         const GridCellStore::Kind kind =
             column.isTextInput() ? GridCellStore::Kind::Typed : GridCellStore::Kind::Picked;
+        batch.reserve(state._selRows.size());
+        // In the rows' order, which is the order their values lie in memory.
         for (const auto &row : state._rows) {
             if (row->isHeader || !BEColumns::applies(column, *row) || _ActivityBulkEditState::_lockReason(*row, column))
                 continue;

@@ -26,8 +26,14 @@ public:
         const BEColumn *column = nullptr;
         int id = -1;
         bool number = false; // a number or price column read from the stored text
+        // Where the stored value sits in the rows of the last statements seen (products and
+        // variants are read by different ones).
+        mutable const BERowColumns *sets[2] = {nullptr, nullptr};
+        mutable int at[2] = {-1, -1};
     };
     Column column(const BEColumn &column);
+    // Room for that many more changed entries.
+    void reserve(qsizetype cells) { m_changes.reserve(m_changes.size() + cells); }
 
     // The entry of kind into the cell of storeRow (the row's id in the store); the caller has
     // made sure the cell can take it (no header, the column applies, no lock). True when the
@@ -43,6 +49,20 @@ public:
     static Decimal storedNumber(const BERow &row, const BEColumn &column, bool *empty);
 
 private:
+    // A stored number: as units / 10^scale when it was read in its plain form, else exact.
+    struct Stored
+    {
+        bool empty = false;
+        bool small = false;
+        qint64 units = 0;
+        int scale = 0;
+        Decimal exact;
+        Decimal value() const { return small ? Decimal::fromInt(units).movePoint(-scale) : exact; }
+    };
+    // storedNumber with the column's position in the row's statement (-1: look it up).
+    static Stored storedNumberAt(const BERow &row, const BEColumn &column, int index);
+    static int indexIn(const BERow &row, const Column &column);
+
     bool pendingAfter(const BERow &row, const Column &column, GridCellStore::Kind kind, const QString &value);
 
     _ActivityBulkEditState &m_state;

@@ -145,9 +145,14 @@ QString BERowData::text(const QString &column) const
 
 BERowData::RawKind BERowData::raw(const QString &column, qint64 *integer, QByteArrayView *utf8) const
 {
-    const Cell *c = cell(column);
-    if (!c)
+    return rawAt(m_columns ? m_columns->indexOf(column) : -1, integer, utf8);
+}
+
+BERowData::RawKind BERowData::rawAt(int index, qint64 *integer, QByteArrayView *utf8) const
+{
+    if (index < 0 || size_t(index) >= m_cells.size())
         return RawKind::absent;
+    const Cell *c = &m_cells[size_t(index)];
     switch (c->type) {
     case Type::integer:
         *integer = c->integer;

@@ -55,6 +55,10 @@ public:
     // (a real gives neither; text() writes it).
     enum class RawKind : quint8 { absent, integer, real, text };
     RawKind raw(const QString &column, qint64 *integer, QByteArrayView *utf8) const;
+    // The same by the column's position in the statement's columns (columnSet): rows read by
+    // one statement share them, so a walk over many rows looks a column up once.
+    RawKind rawAt(int index, qint64 *integer, QByteArrayView *utf8) const;
+    const BERowColumns *columnSet() const { return m_columns.get(); }
 
 private:
     enum class Type : quint8 { absent, integer, real, text };

@@ -319,6 +319,7 @@ int ActivityBulkEdit::_applyPaste(const QList<QStringList> &rows, int startRow, 
     }
     int filled = 0;
     int skipped = 0;
+    batch.reserve(qMin<qsizetype>(rows.size(), m_model->rowCount()) * columns.size());
     QString entry;
     GridCellStore::Kind kind = GridCellStore::Kind::Typed;
     for (int i = 0; i < rows.size() && startRow + i < m_model->rowCount(); ++i) {

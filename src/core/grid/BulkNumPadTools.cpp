@@ -191,6 +191,24 @@ bool bulkNumPadReadShort(QStringView text, BulkNumPadTools::Input &in)
     } else {
         in = bulkNumPadInputOf(op, percent, n);
     }
+    // The same number as integers: a percentage's point moves two places.
+    if (decimals > 16)
+        return true;
+    qint64 hundredth = 1; // 10^(decimals + 2): 1 + n / 100 is (hundredth + units) / hundredth
+    for (int i = 0; i < decimals + 2; ++i)
+        hundredth *= 10;
+    using Kind = BulkNumPadTools::Input::Kind;
+    in.small = true;
+    in.units = units;
+    in.scale = decimals;
+    if (in.kind == Kind::Add && op == QLatin1Char('-')) {
+        in.units = -units;
+    } else if (in.kind == Kind::Scale && percent) {
+        in.scale = decimals + 2;
+        in.units = op == QLatin1Char('+') ? hundredth + units : op == QLatin1Char('-') ? hundredth - units : units;
+    } else if (in.kind == Kind::Divide || in.kind == Kind::Current) {
+        in.small = false;
+    }
     return true;
 }
 

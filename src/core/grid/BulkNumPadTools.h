@@ -34,6 +34,10 @@ public:
         enum class Kind : quint8 { Current, Plain, Scale, Add, Divide };
         Kind kind = Kind::Current;
         Decimal n; // the plain number, the factor, the addend or the divisor
+        // n as units / 10^scale, when the short form was read and both fit in 64 bits.
+        bool small = false;
+        qint64 units = 0;
+        int scale = 0;
     };
     static Input read(QStringView text);
     static Decimal evaluate(const Input &input, const Decimal &current);

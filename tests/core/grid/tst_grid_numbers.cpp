@@ -21,6 +21,8 @@ private slots:
     void isExpression();
     void format_data();
     void format();
+    void pretty_data();
+    void pretty();
     void editUpdate_data();
     void editUpdate();
     void idLists_data();
@@ -279,6 +281,22 @@ void TestGridNumbers::format()
     QFETCH(QString, out);
     QCOMPARE(BEThousandFormatter::format(in), out);
     QCOMPARE(BEThousandFormatter::pretty(in), out);
+}
+
+// pretty is format after toEn, also for the Persian and Arabic-Indic forms a paste brings.
+void TestGridNumbers::pretty_data()
+{
+    QTest::addColumn<QString>("in");
+    for (const char *t : {"۱۲٬۵۰۰", "+۱۰٪", "٠٫٥", "۱،۲۳۴٫۵۶", "-۲۵۰۰", "*۱٫۵%", "۱۲abc۳", ",", "٬٬", "\\", "+",
+                          "%", "1,234,567.5", "12.3.4", "۱۲۳۴۵۶۷۸۹۰۱۲۳۴۵۶۷۸۹۰۱۲۳", "/٪", " ۵ ", "+-5", "..5"})
+        QTest::newRow(t) << QString::fromUtf8(t);
+    QTest::newRow("long") << QString(70, QLatin1Char('7')) + QStringLiteral(".5");
+}
+
+void TestGridNumbers::pretty()
+{
+    QFETCH(QString, in);
+    QCOMPARE(BEThousandFormatter::pretty(in), BEThousandFormatter::format(BulkNumPadTools::toEn(in)));
 }
 
 void TestGridNumbers::editUpdate_data()
