@@ -4,6 +4,28 @@
 #include "bulk/BECellBatch.h"
 #include "core/grid/BEThousandFormatter.h"
 
+namespace {
+
+// row.key() into a buffer that keeps its room from row to row.
+void beBulkApplyKey(const BERow &row, QString &key)
+{
+    key.clear();
+    key.append(row.kind);
+    char16_t digits[24];
+    int n = 0;
+    quint64 v = row.id < 0 ? quint64(0) - quint64(row.id) : quint64(row.id);
+    do {
+        digits[n++] = char16_t(u'0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    if (row.id < 0)
+        key.append(QLatin1Char('-'));
+    while (n > 0)
+        key.append(QChar(digits[--n]));
+}
+
+} // namespace
+
 void BEBulkApply::ensureBulkRow(_ActivityBulkEditState &state)
 {
     state._cells.setBulkRow(state._cells.internRow(kBulkRow), true);
@@ -43,14 +65,30 @@ int BEBulkApply::apply(_ActivityBulkEditState &state, QList<GridCellStore::Chang
         const GridCellStore::Kind kind =
             column.isTextInput() ? GridCellStore::Kind::Typed : GridCellStore::Kind::Picked;
         batch.reserve(state._selRows.size());
-        // In the rows' order, which is the order their values lie in memory.
-        for (const auto &row : state._rows) {
+        // In the rows' order, which is the order their values lie in memory; each key is
+        // written into one buffer.
+        QString key;
+        const size_t rowCount = state._rows.size();
+        for (size_t i = 0; i < rowCount; ++i) {
+            // The rows ahead are brought closer in three hops: the row, its value's place, the
+            // value's text.
+            if (i + 24 < rowCount)
+                __builtin_prefetch(&state._rows[i + 24]->data);
+            if (i + 16 < rowCount)
+                batch.prefetch(*state._rows[i + 16], c, false);
+            if (i + 8 < rowCount) {
+                batch.prefetch(*state._rows[i + 8], c, true);
+                state._cells.prefetch(state._rows[i + 8]->storeRow);
+            }
+            const auto &row = state._rows[i];
             if (row->isHeader || !BEColumns::applies(column, *row) || _ActivityBulkEditState::_lockReason(*row, column))
                 continue;
-            const QString key = row->key();
+            beBulkApplyKey(*row, key);
             if (!state._selRows.contains(key))
                 continue;
-            batch.write(state._cells.internRow(key), *row, c, kind, value);
+            if (row->storeRow < 0)
+                row->storeRow = state._cells.internRow(key);
+            batch.write(row->storeRow, *row, c, kind, value);
             ++count;
         }
     }

@@ -32,6 +32,13 @@ public:
         mutable int at[2] = {-1, -1};
     };
     Column column(const BEColumn &column);
+    // Brings the stored value a write to the row's cell will read closer: its place in the row
+    // (text: the text itself, once the place is at hand). Walks over many rows call it ahead.
+    void prefetch(const BERow &row, const Column &column, bool text) const
+    {
+        if (column.number)
+            row.data.prefetch(indexIn(row, column), text);
+    }
     // Room for that many more changed entries.
     void reserve(qsizetype cells) { m_changes.reserve(m_changes.size() + cells); }
 

@@ -148,6 +148,19 @@ BERowData::RawKind BERowData::raw(const QString &column, qint64 *integer, QByteA
     return rawAt(m_columns ? m_columns->indexOf(column) : -1, integer, utf8);
 }
 
+void BERowData::prefetch(int index, bool text) const
+{
+    if (index < 0 || size_t(index) >= m_cells.size())
+        return;
+    const Cell *c = &m_cells[size_t(index)];
+    if (!text) {
+        __builtin_prefetch(c);
+        return;
+    }
+    if (c->type == Type::text)
+        __builtin_prefetch(m_text.constData() + c->offset);
+}
+
 BERowData::RawKind BERowData::rawAt(int index, qint64 *integer, QByteArrayView *utf8) const
 {
     if (index < 0 || size_t(index) >= m_cells.size())

@@ -59,6 +59,9 @@ public:
     // one statement share them, so a walk over many rows looks a column up once.
     RawKind rawAt(int index, qint64 *integer, QByteArrayView *utf8) const;
     const BERowColumns *columnSet() const { return m_columns.get(); }
+    // Asks the processor to bring the value at index closer (text: when its cell is at hand),
+    // for a walk over many rows that reads it soon.
+    void prefetch(int index, bool text) const;
 
 private:
     enum class Type : quint8 { absent, integer, real, text };
@@ -102,4 +105,6 @@ struct BERow
 
     // kind + id: "product12", "sku734211".
     QString key() const { return kind + QString::number(id); }
+    // The row's id in its editor's cell store, once looked up by key (-1 before).
+    mutable int storeRow = -1;
 };

@@ -330,23 +330,58 @@ QTEST_MAIN(tst_BulkEditPending)
 // number it reads is the one Test::tDecimal reads.
 void tst_BulkEditPending::batchAgreesWithPending()
 {
-    const QList<QVariant> stored = {QStringLiteral("120"),     QStringLiteral("-12.3456"), QStringLiteral("0.00005"),
-                                    QStringLiteral(""),        QVariant(),                 QVariant(7),
-                                    QVariant(2.5),             QStringLiteral("12,500"),   QStringLiteral(" 5 "),
-                                    QStringLiteral("1e3"),     QStringLiteral("99999999999999999999.1234"),
-                                    QStringLiteral("-0.0001"), QStringLiteral("5."),       QStringLiteral("-.5"),
-                                    QStringLiteral("0"),       QStringLiteral("abc"),
-                                    QStringLiteral("999999999999999999"), QStringLiteral("123456789.123456789"),
-                                    QStringLiteral("0.000000000000000001"), QStringLiteral("-0.00005")};
-    const QStringList inputs = {"+10%", "-10%", "*3%", "/7",  "/0", "+0.00005", "-50", "12,500",
-                                "120",  "\\",   "۱۲۵", "0",  "abc", "+ 5",     "-12.3456", "1e3",
-                                "*1.5", "+1,500.25", "-12.5%", "*50%", "+999999999999999999", "-0.00005",
-                                "+0.0000000000000001%", "*0.00000000000000001%", "+10٪", "/50%"};
+    const QList<QVariant> stored = {QStringLiteral("120"),
+                                    QStringLiteral("-12.3456"),
+                                    QStringLiteral("0.00005"),
+                                    QStringLiteral(""),
+                                    QVariant(),
+                                    QVariant(7),
+                                    QVariant(2.5),
+                                    QStringLiteral("12,500"),
+                                    QStringLiteral(" 5 "),
+                                    QStringLiteral("1e3"),
+                                    QStringLiteral("99999999999999999999.1234"),
+                                    QStringLiteral("-0.0001"),
+                                    QStringLiteral("5."),
+                                    QStringLiteral("-.5"),
+                                    QStringLiteral("0"),
+                                    QStringLiteral("abc"),
+                                    QStringLiteral("999999999999999999"),
+                                    QStringLiteral("123456789.123456789"),
+                                    QStringLiteral("0.000000000000000001"),
+                                    QStringLiteral("-0.00005")};
+    const QStringList inputs = {"+10%",
+                                "-10%",
+                                "*3%",
+                                "/7",
+                                "/0",
+                                "+0.00005",
+                                "-50",
+                                "12,500",
+                                "120",
+                                "\\",
+                                "۱۲۵",
+                                "0",
+                                "abc",
+                                "+ 5",
+                                "-12.3456",
+                                "1e3",
+                                "*1.5",
+                                "+1,500.25",
+                                "-12.5%",
+                                "*50%",
+                                "+999999999999999999",
+                                "-0.00005",
+                                "+0.0000000000000001%",
+                                "*0.00000000000000001%",
+                                "+10٪",
+                                "/50%"};
     const BEColumn price = col(QStringLiteral("sell_price"));
     for (const QVariant &value : stored) {
         Grid g;
-        const BERow *row = g.add(QStringLiteral("product"), 1, {{QStringLiteral("name"), QStringLiteral("P")},
-                                                                 {QStringLiteral("sell_price"), value}});
+        const BERow *row =
+            g.add(QStringLiteral("product"), 1,
+                  {{QStringLiteral("name"), QStringLiteral("P")}, {QStringLiteral("sell_price"), value}});
         g.st._cols = {price};
         const QString current = _ActivityBulkEditState::_currentRaw(*row, price);
         bool empty = false;

@@ -322,8 +322,21 @@ int ActivityBulkEdit::_applyPaste(const QList<QStringList> &rows, int startRow, 
     batch.reserve(qMin<qsizetype>(rows.size(), m_model->rowCount()) * columns.size());
     QString entry;
     GridCellStore::Kind kind = GridCellStore::Kind::Typed;
-    for (int i = 0; i < rows.size() && startRow + i < m_model->rowCount(); ++i) {
+    const int lastRow = qMin<int>(int(rows.size()), m_model->rowCount() - startRow);
+    for (int i = 0; i < lastRow; ++i) {
         const int v = startRow + i;
+        // The stored values of the rows ahead are brought closer: their places, then their texts.
+        if (i + 16 < lastRow) {
+            const BERow &ahead = *m_state->_rows[size_t(m_model->gridRow(v + 16))];
+            for (const BECellBatch::Column &column : std::as_const(columns))
+                batch.prefetch(ahead, column, false);
+        }
+        if (i + 8 < lastRow) {
+            const BERow &ahead = *m_state->_rows[size_t(m_model->gridRow(v + 8))];
+            for (const BECellBatch::Column &column : std::as_const(columns))
+                batch.prefetch(ahead, column, true);
+            m_state->_cells.prefetch(m_model->storeRow(v + 8));
+        }
         const BERow &row = *m_state->_rows[size_t(m_model->gridRow(v))];
         const int storeRow = m_model->storeRow(v);
         const QStringList &cells = rows[i];
@@ -332,9 +345,9 @@ int ActivityBulkEdit::_applyPaste(const QList<QStringList> &rows, int startRow, 
             if (value.isEmpty())
                 continue; // kept as it is, and not counted
             const BECellBatch::Column &column = columns[j];
-            const GridPasteOutcome outcome =
-                column.column ? BEClipboard::pasteValue(row, *column.column, value, &entry, &kind)
-                              : GridPasteOutcome::Skipped;
+            const GridPasteOutcome outcome = column.column
+                                                 ? BEClipboard::pasteValue(row, *column.column, value, &entry, &kind)
+                                                 : GridPasteOutcome::Skipped;
             if (outcome == GridPasteOutcome::Filled) {
                 batch.write(storeRow, row, column, kind, entry);
                 ++filled;

@@ -287,8 +287,8 @@ void TestGridNumbers::format()
 void TestGridNumbers::pretty_data()
 {
     QTest::addColumn<QString>("in");
-    for (const char *t : {"۱۲٬۵۰۰", "+۱۰٪", "٠٫٥", "۱،۲۳۴٫۵۶", "-۲۵۰۰", "*۱٫۵%", "۱۲abc۳", ",", "٬٬", "\\", "+",
-                          "%", "1,234,567.5", "12.3.4", "۱۲۳۴۵۶۷۸۹۰۱۲۳۴۵۶۷۸۹۰۱۲۳", "/٪", " ۵ ", "+-5", "..5"})
+    for (const char *t : {"۱۲٬۵۰۰", "+۱۰٪", "٠٫٥", "۱،۲۳۴٫۵۶", "-۲۵۰۰", "*۱٫۵%", "۱۲abc۳", ",", "٬٬", "\\", "+", "%",
+                          "1,234,567.5", "12.3.4", "۱۲۳۴۵۶۷۸۹۰۱۲۳۴۵۶۷۸۹۰۱۲۳", "/٪", " ۵ ", "+-5", "..5"})
         QTest::newRow(t) << QString::fromUtf8(t);
     QTest::newRow("long") << QString(70, QLatin1Char('7')) + QStringLiteral(".5");
 }
