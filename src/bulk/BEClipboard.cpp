@@ -136,7 +136,7 @@ GridPasteOutcome BEClipboard::pasteValue(const BERow &row, const BEColumn &colum
     case BEType::number:
     case BEType::price:
         *kind = GridCellStore::Kind::Typed;
-        *entry = BEThousandFormatter::format(BulkNumPadTools::toEn(value));
+        *entry = BEThousandFormatter::pretty(value); // format after toEn, in one pass
         return GridPasteOutcome::Filled;
     case BEType::boolean: {
         const std::optional<QString> b = toBoolean(value);
