@@ -9,19 +9,18 @@ namespace {
 // row.key() into a buffer that keeps its room from row to row.
 void beBulkApplyKey(const BERow &row, QString &key)
 {
-    key.clear();
+    key.resize(0); // keeps its room, unlike clear()
     key.append(row.kind);
-    char16_t digits[24];
-    int n = 0;
+    QChar digits[24];
+    qsizetype at = 24;
     quint64 v = row.id < 0 ? quint64(0) - quint64(row.id) : quint64(row.id);
     do {
-        digits[n++] = char16_t(u'0' + v % 10);
+        digits[--at] = QChar(char16_t(u'0' + v % 10));
         v /= 10;
     } while (v != 0);
     if (row.id < 0)
-        key.append(QLatin1Char('-'));
-    while (n > 0)
-        key.append(QChar(digits[--n]));
+        digits[--at] = QLatin1Char('-');
+    key.append(digits + at, 24 - at);
 }
 
 } // namespace
