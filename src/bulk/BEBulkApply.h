@@ -29,7 +29,8 @@ public:
 
     // Every chosen column with a bulk value into every row of the selected rows (also rows a
     // search hides), past headers, columns that do not apply and locked cells. Typed values go
-    // as typed, so +10% is worked out on each row's own value. Returns the cells written;
-    // written lists them for the grid's repaint.
-    static int apply(_ActivityBulkEditState &state, QList<GridCellStore::Change> *written = nullptr);
+    // as typed, so +10% is worked out on each row's own value. The change flags and the count
+    // follow. Returns the cells written; changes gets the entries that changed, before and
+    // after, which is the undo step of the apply and the cells to repaint.
+    static int apply(_ActivityBulkEditState &state, QList<GridCellStore::Change> *changes = nullptr);
 };

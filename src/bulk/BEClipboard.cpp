@@ -118,37 +118,40 @@ std::optional<QString> BEClipboard::toBoolean(const QString &value)
     return std::nullopt;
 }
 
-GridPasteOutcome BEClipboard::pasteCell(_ActivityBulkEditState &state, const BERow &row, const BEColumn &column,
-                                        const QString &pasted)
+GridPasteOutcome BEClipboard::pasteValue(const BERow &row, const BEColumn &column, const QString &pasted,
+                                         QString *entry, GridCellStore::Kind *kind)
 {
     const QString value = pasted.trimmed();
     if (value.isEmpty())
         return GridPasteOutcome::Empty;
     if (row.isHeader || !BEColumns::applies(column, row) || _ActivityBulkEditState::_lockReason(row, column))
         return GridPasteOutcome::Skipped;
-    const QString key = _ActivityBulkEditState::_ck(row, column);
     switch (column.type) {
     case BEType::text:
         // A name or a description keeps its commas and its digits; a code is matched against
         // scanned codes, so its digits are made ASCII.
-        state._inputs.set(key, isCodeColumn(column.key) ? asciiDigits(value) : value);
+        *kind = GridCellStore::Kind::Typed;
+        *entry = isCodeColumn(column.key) ? asciiDigits(value) : value;
         return GridPasteOutcome::Filled;
     case BEType::number:
     case BEType::price:
-        state._inputs.set(key, BEThousandFormatter::format(BulkNumPadTools::toEn(value)));
+        *kind = GridCellStore::Kind::Typed;
+        *entry = BEThousandFormatter::pretty(value); // format after toEn, in one pass
         return GridPasteOutcome::Filled;
     case BEType::boolean: {
         const std::optional<QString> b = toBoolean(value);
         if (!b)
             return GridPasteOutcome::Skipped;
-        state._picked.set(key, *b);
+        *kind = GridCellStore::Kind::Picked;
+        *entry = *b;
         return GridPasteOutcome::Filled;
     }
     case BEType::keyValue: {
         const std::optional<QString> w = BEKeyValue::normalize(value);
         if (!w)
             return GridPasteOutcome::Skipped;
-        state._picked.set(key, *w);
+        *kind = GridCellStore::Kind::Picked;
+        *entry = *w;
         return GridPasteOutcome::Filled;
     }
     case BEType::group:
@@ -157,6 +160,18 @@ GridPasteOutcome BEClipboard::pasteCell(_ActivityBulkEditState &state, const BER
         return GridPasteOutcome::Skipped;
     }
     return GridPasteOutcome::Skipped;
+}
+
+GridPasteOutcome BEClipboard::pasteCell(_ActivityBulkEditState &state, const BERow &row, const BEColumn &column,
+                                        const QString &pasted)
+{
+    QString entry;
+    GridCellStore::Kind kind = GridCellStore::Kind::Typed;
+    const GridPasteOutcome outcome = pasteValue(row, column, pasted, &entry, &kind);
+    if (outcome == GridPasteOutcome::Filled)
+        (kind == GridCellStore::Kind::Typed ? state._inputs : state._picked)
+            .set(_ActivityBulkEditState::_ck(row, column), entry);
+    return outcome;
 }
 
 BEClipboard::Plan BEClipboard::plan(const QString &text, int rowCount, const QStringList &titles, int startRow,

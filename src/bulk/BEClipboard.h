@@ -2,6 +2,7 @@
 
 #include "bulk/BEColumns.h"
 #include "bulk/BERow.h"
+#include "core/grid/GridCellStore.h"
 #include "core/grid/GridConfig.h"
 
 #include <QList>
@@ -41,6 +42,9 @@ public:
     // One pasted value (already trimmed, not empty) into one cell. Text cells keep the text as
     // pasted, only the code and bar-code columns get ASCII digits; numbers are grouped; switches
     // take yes/no words; features are normalised; groups, tags and attributes are not taken.
+    // pasteCell's rule without the write: the entry and its kind when the cell is filled.
+    static GridPasteOutcome pasteValue(const BERow &row, const BEColumn &column, const QString &value, QString *entry,
+                                       GridCellStore::Kind *kind);
     static GridPasteOutcome pasteCell(_ActivityBulkEditState &state, const BERow &row, const BEColumn &column,
                                       const QString &value);
     // "1" or "0" for the words a switch cell takes, none for any other.

@@ -143,4 +143,42 @@ QString BERowData::text(const QString &column) const
     return {};
 }
 
+BERowData::RawKind BERowData::raw(const QString &column, qint64 *integer, QByteArrayView *utf8) const
+{
+    return rawAt(m_columns ? m_columns->indexOf(column) : -1, integer, utf8);
+}
+
+void BERowData::prefetch(int index, bool text) const
+{
+    if (index < 0 || size_t(index) >= m_cells.size())
+        return;
+    const Cell *c = &m_cells[size_t(index)];
+    if (!text) {
+        __builtin_prefetch(c);
+        return;
+    }
+    if (c->type == Type::text)
+        __builtin_prefetch(m_text.constData() + c->offset);
+}
+
+BERowData::RawKind BERowData::rawAt(int index, qint64 *integer, QByteArrayView *utf8) const
+{
+    if (index < 0 || size_t(index) >= m_cells.size())
+        return RawKind::absent;
+    const Cell *c = &m_cells[size_t(index)];
+    switch (c->type) {
+    case Type::integer:
+        *integer = c->integer;
+        return RawKind::integer;
+    case Type::real:
+        return RawKind::real;
+    case Type::text:
+        *utf8 = QByteArrayView(m_text.constData() + c->offset, qsizetype(c->size));
+        return RawKind::text;
+    case Type::absent:
+        break;
+    }
+    return RawKind::absent;
+}
+
 QStringList BERowData::columns() const { return m_columns ? m_columns->names() : QStringList(); }

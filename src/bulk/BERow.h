@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -50,6 +51,17 @@ public:
     QString text(const QString &column) const;
     // The columns the row was read with (absent ones included).
     QStringList columns() const;
+    // The stored value without making a text: an integer as stored, a text as its UTF-8 bytes
+    // (a real gives neither; text() writes it).
+    enum class RawKind : quint8 { absent, integer, real, text };
+    RawKind raw(const QString &column, qint64 *integer, QByteArrayView *utf8) const;
+    // The same by the column's position in the statement's columns (columnSet): rows read by
+    // one statement share them, so a walk over many rows looks a column up once.
+    RawKind rawAt(int index, qint64 *integer, QByteArrayView *utf8) const;
+    const BERowColumns *columnSet() const { return m_columns.get(); }
+    // Asks the processor to bring the value at index closer (text: when its cell is at hand),
+    // for a walk over many rows that reads it soon.
+    void prefetch(int index, bool text) const;
 
 private:
     enum class Type : quint8 { absent, integer, real, text };
@@ -93,4 +105,6 @@ struct BERow
 
     // kind + id: "product12", "sku734211".
     QString key() const { return kind + QString::number(id); }
+    // The row's id in its editor's cell store, once looked up by key (-1 before).
+    mutable int storeRow = -1;
 };

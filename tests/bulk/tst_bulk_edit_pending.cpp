@@ -1,6 +1,8 @@
 #include "bulk/ActivityBulkEditState.h"
+#include "bulk/BECellBatch.h"
 #include "bulk/BEColumns.h"
 #include "bulk/BERow.h"
+#include "core/Test.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -62,6 +64,7 @@ private slots:
     void locksGiveTheirReasons();
     void hiddenColumnsKeepTheirInput();
     void touchAgreesWithARecount();
+    void batchAgreesWithPending();
     void displayOfLongNumbers();
     void oldLine();
 };
@@ -320,3 +323,79 @@ void tst_BulkEditPending::oldLine()
 
 QTEST_MAIN(tst_BulkEditPending)
 #include "tst_bulk_edit_pending.moc"
+
+// A cell written in a batch (a paste, the bulk bar) gets the flag _pending gives, over stored
+// numbers of every form (texts with 4 decimals, negatives, grouping, blanks, an exponent, 24
+// digits; integers, reals, empty and absent values) and typed inputs of every kind; the stored
+// number it reads is the one Test::tDecimal reads.
+void tst_BulkEditPending::batchAgreesWithPending()
+{
+    const QList<QVariant> stored = {QStringLiteral("120"),
+                                    QStringLiteral("-12.3456"),
+                                    QStringLiteral("0.00005"),
+                                    QStringLiteral(""),
+                                    QVariant(),
+                                    QVariant(7),
+                                    QVariant(2.5),
+                                    QStringLiteral("12,500"),
+                                    QStringLiteral(" 5 "),
+                                    QStringLiteral("1e3"),
+                                    QStringLiteral("99999999999999999999.1234"),
+                                    QStringLiteral("-0.0001"),
+                                    QStringLiteral("5."),
+                                    QStringLiteral("-.5"),
+                                    QStringLiteral("0"),
+                                    QStringLiteral("abc"),
+                                    QStringLiteral("999999999999999999"),
+                                    QStringLiteral("123456789.123456789"),
+                                    QStringLiteral("0.000000000000000001"),
+                                    QStringLiteral("-0.00005")};
+    const QStringList inputs = {"+10%",
+                                "-10%",
+                                "*3%",
+                                "/7",
+                                "/0",
+                                "+0.00005",
+                                "-50",
+                                "12,500",
+                                "120",
+                                "\\",
+                                "۱۲۵",
+                                "0",
+                                "abc",
+                                "+ 5",
+                                "-12.3456",
+                                "1e3",
+                                "*1.5",
+                                "+1,500.25",
+                                "-12.5%",
+                                "*50%",
+                                "+999999999999999999",
+                                "-0.00005",
+                                "+0.0000000000000001%",
+                                "*0.00000000000000001%",
+                                "+10٪",
+                                "/50%"};
+    const BEColumn price = col(QStringLiteral("sell_price"));
+    for (const QVariant &value : stored) {
+        Grid g;
+        const BERow *row =
+            g.add(QStringLiteral("product"), 1,
+                  {{QStringLiteral("name"), QStringLiteral("P")}, {QStringLiteral("sell_price"), value}});
+        g.st._cols = {price};
+        const QString current = _ActivityBulkEditState::_currentRaw(*row, price);
+        bool empty = false;
+        QCOMPARE(BECellBatch::storedNumber(*row, price, &empty), Test::tDecimal(current));
+        QCOMPARE(empty, current.isEmpty());
+        const int r = g.st._cells.internRow(row->key());
+        for (const QString &input : inputs) {
+            BECellBatch batch(g.st);
+            batch.write(r, *row, batch.column(price), GridCellStore::Kind::Typed, input);
+            batch.finish();
+            const bool pending = g.st._pending(*row, price).has_value();
+            QVERIFY2(g.st._changed.contains(r, g.st._cells.findColumn(price.key)) == pending,
+                     qPrintable(current + QStringLiteral(" / ") + input));
+            QCOMPARE(g.st._changeCount.value(), pending ? 1 : 0);
+        }
+    }
+}

@@ -1,6 +1,7 @@
 // The bulk editor's block copy and paste on the grid kit: the editor's own question, preview
 // and notes before a paste of more than one value, and the bulk bar's apply.
 #include "bulk/BEBulkApply.h"
+#include "bulk/BECellBatch.h"
 #include "bulk/BEClipboard.h"
 #include "bulk/BELabels.h"
 #include "bulk/screens/ActivityBulkEdit.h"
@@ -307,17 +308,62 @@ void ActivityBulkEdit::_pasteInto(int row, int col)
 
 int ActivityBulkEdit::_applyPaste(const QList<QStringList> &rows, int startRow, int startCol)
 {
-    GridModel::PasteCount n;
-    {
-        // The counters follow once for the whole block, not once a cell.
-        const QSignalBlocker quiet(&m_state->_changeCount);
-        m_history->history(BELabels::of(BELabels::Step::paste),
-                           [&] { n = m_model->pasteBlock(startRow, startCol, rows); });
+    m_history->commitTyping();
+    // The block in one batch: each cell by its ids through the editor's paste rule, the
+    // change flags at once, the count once, one step and one repaint of what changed.
+    BECellBatch batch(*m_state);
+    QList<BECellBatch::Column> columns;
+    for (int c = qMax(0, startCol); c < m_model->columnCount(); ++c) {
+        const BEColumn *column = columnOf(m_model->column(c).key);
+        columns.append(column ? batch.column(*column) : BECellBatch::Column{});
     }
+    int filled = 0;
+    int skipped = 0;
+    batch.reserve(qMin<qsizetype>(rows.size(), m_model->rowCount()) * columns.size());
+    QString entry;
+    GridCellStore::Kind kind = GridCellStore::Kind::Typed;
+    const int lastRow = qMin<int>(int(rows.size()), m_model->rowCount() - startRow);
+    for (int i = 0; i < lastRow; ++i) {
+        const int v = startRow + i;
+        // The stored values of the rows ahead are brought closer: their places, then their texts.
+        if (i + 16 < lastRow) {
+            const BERow &ahead = *m_state->_rows[size_t(m_model->gridRow(v + 16))];
+            for (const BECellBatch::Column &column : std::as_const(columns))
+                batch.prefetch(ahead, column, false);
+        }
+        if (i + 8 < lastRow) {
+            const BERow &ahead = *m_state->_rows[size_t(m_model->gridRow(v + 8))];
+            for (const BECellBatch::Column &column : std::as_const(columns))
+                batch.prefetch(ahead, column, true);
+            m_state->_cells.prefetch(m_model->storeRow(v + 8));
+        }
+        const BERow &row = *m_state->_rows[size_t(m_model->gridRow(v))];
+        const int storeRow = m_model->storeRow(v);
+        const QStringList &cells = rows[i];
+        for (int j = 0; j < cells.size() && j < columns.size(); ++j) {
+            const QString value = cells[j].trimmed();
+            if (value.isEmpty())
+                continue; // kept as it is, and not counted
+            const BECellBatch::Column &column = columns[j];
+            const GridPasteOutcome outcome = column.column
+                                                 ? BEClipboard::pasteValue(row, *column.column, value, &entry, &kind)
+                                                 : GridPasteOutcome::Skipped;
+            if (outcome == GridPasteOutcome::Filled) {
+                batch.write(storeRow, row, column, kind, entry);
+                ++filled;
+            } else if (outcome == GridPasteOutcome::Skipped) {
+                ++skipped;
+            }
+        }
+    }
+    const QList<GridCellStore::Change> changes = batch.finish();
+    if (!m_state->_cells.isRecording()) // else the step being recorded holds them
+        m_history->pushStep(BELabels::of(BELabels::Step::paste), changes);
     emit m_state->_changeCount.changed(m_state->_changeCount.value());
-    if (n.skipped > 0)
-        notice(BEText::pasteFilledSkipped(n.filled, n.skipped));
-    return n.filled;
+    m_model->repaintEntries(changes);
+    if (skipped > 0)
+        notice(BEText::pasteFilledSkipped(filled, skipped));
+    return filled;
 }
 
 int ActivityBulkEdit::_applyBulk()
@@ -326,15 +372,12 @@ int ActivityBulkEdit::_applyBulk()
         return 0;
     m_history->commitTyping();
     m_state->_editing.reset();
-    int count = 0;
-    QList<GridCellStore::Change> written;
-    {
-        const QSignalBlocker quiet(&m_state->_changeCount); // the counters follow once, below
-        m_history->history(BELabels::of(BELabels::Step::bulkApply),
-                           [&] { count = BEBulkApply::apply(*m_state, &written); });
-    }
+    QList<GridCellStore::Change> changes;
+    const int count = BEBulkApply::apply(*m_state, &changes);
+    if (!m_state->_cells.isRecording()) // else the step being recorded holds them
+        m_history->pushStep(BELabels::of(BELabels::Step::bulkApply), changes);
     emit m_state->_changeCount.changed(m_state->_changeCount.value());
-    m_model->entriesChanged(written);
+    m_model->repaintEntries(changes);
     notice(count > 0 ? BPText::bulkDone(count) : QStringLiteral("تغییری برای اعمال وجود ندارد"));
     return count;
 }

@@ -2,7 +2,69 @@
 
 #include "core/grid/BulkNumPadTools.h"
 
-QString BEThousandFormatter::pretty(const QString &text) { return format(BulkNumPadTools::toEn(text)); }
+QString BEThousandFormatter::pretty(const QString &text)
+{
+    // format(toEn(text)) in one pass over a short text, with one allocation: a pasted block
+    // formats every cell.
+    constexpr qsizetype kShort = 64;
+    if (text.isEmpty() || text.size() > kShort)
+        return format(BulkNumPadTools::toEn(text));
+    char16_t mapped[kShort];
+    qsizetype n = 0;
+    for (const QChar c : text) {
+        char16_t u = c.unicode();
+        if (u >= 0x06F0 && u <= 0x06F9)
+            u = char16_t(u'0' + (u - 0x06F0));
+        else if (u >= 0x0660 && u <= 0x0669)
+            u = char16_t(u'0' + (u - 0x0660));
+        else if (u == 0x066B)
+            u = u'.';
+        else if (u == 0x060C || u == 0x066C || u == u',')
+            continue;
+        mapped[n++] = u;
+    }
+    if (n == 0)
+        return QString();
+    if (n == 1 && mapped[0] == u'\\')
+        return QStringLiteral("\\");
+    qsizetype b = 0;
+    qsizetype e = n;
+    const char16_t op = mapped[0];
+    const bool hasOp = op == u'+' || op == u'-' || op == u'*' || op == u'/';
+    b += hasOp ? 1 : 0;
+    const bool percent = e > b && (mapped[e - 1] == u'%' || mapped[e - 1] == 0x066A);
+    e -= percent ? 1 : 0;
+    char16_t integer[kShort];
+    char16_t fraction[kShort];
+    qsizetype ni = 0;
+    qsizetype nf = 0;
+    bool point = false;
+    for (qsizetype i = b; i < e; ++i) {
+        const char16_t u = mapped[i];
+        if (u >= u'0' && u <= u'9')
+            (point ? fraction[nf++] : integer[ni++]) = u;
+        else if (u == u'.')
+            point = true;
+    }
+    ni = qMin<qsizetype>(ni, kMaxIntegerDigits);
+    QString out;
+    out.reserve(2 + ni + ni / 3 + 1 + nf);
+    if (hasOp)
+        out.append(QChar(op));
+    for (qsizetype i = 0; i < ni; ++i) {
+        out.append(QChar(integer[i]));
+        const qsizetype after = ni - i - 1;
+        if (ni >= 4 && after > 0 && after % 3 == 0)
+            out.append(QLatin1Char(','));
+    }
+    if (point) {
+        out.append(QLatin1Char('.'));
+        out.append(reinterpret_cast<const QChar *>(fraction), nf);
+    }
+    if (percent)
+        out.append(QLatin1Char('%'));
+    return out;
+}
 
 QString BEThousandFormatter::format(const QString &text)
 {

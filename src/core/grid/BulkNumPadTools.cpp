@@ -118,3 +118,147 @@ bool BulkNumPadTools::isExpression(const QString &text)
         return true;
     return t.size() >= 2 && isOperator(t.front());
 }
+
+namespace {
+
+// The input of an operator and its number, as eval works it out.
+BulkNumPadTools::Input bulkNumPadInputOf(QChar op, bool percent, const Decimal &n)
+{
+    using Kind = BulkNumPadTools::Input::Kind;
+    BulkNumPadTools::Input in;
+    const Decimal one = Decimal::fromInt(1);
+    if (op == QLatin1Char('+')) {
+        in.kind = percent ? Kind::Scale : Kind::Add;
+        in.n = percent ? n.movePoint(-2) + one : n;
+    } else if (op == QLatin1Char('-')) {
+        in.kind = percent ? Kind::Scale : Kind::Add;
+        in.n = percent ? one - n.movePoint(-2) : -n;
+    } else if (op == QLatin1Char('*')) {
+        in.kind = Kind::Scale;
+        in.n = percent ? n.movePoint(-2) : n;
+    } else if (!n.isZero()) {
+        in.kind = Kind::Divide;
+        in.n = percent ? n.movePoint(-2) : n; // current * 100 / n is current / (n / 100)
+    }
+    return in;
+}
+
+// The usual typed form read in place: ASCII digits with grouping commas and at most one point,
+// an operator in front, a percent sign at the end, no blanks, up to 18 digits. False for
+// anything else, which the full reading takes.
+bool bulkNumPadReadShort(QStringView text, BulkNumPadTools::Input &in)
+{
+    qsizetype b = 0;
+    qsizetype e = text.size();
+    if (e == 0)
+        return false;
+    QChar op;
+    if (isOperator(text[0])) {
+        op = text[0];
+        b = 1;
+    }
+    bool percent = false;
+    if (e > b && isPercent(text[e - 1])) {
+        percent = true;
+        --e;
+    }
+    qint64 units = 0;
+    int digits = 0;
+    int decimals = 0;
+    bool point = false;
+    for (qsizetype i = b; i < e; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= u'0' && c <= u'9') {
+            if (digits >= 18)
+                return false;
+            units = units * 10 + (c - u'0');
+            ++digits;
+            decimals += point ? 1 : 0;
+        } else if (c == u',') {
+            continue;
+        } else if (c == u'.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0)
+        return false;
+    const Decimal n = Decimal::fromInt(units).movePoint(-decimals);
+    if (op.isNull()) {
+        in.kind = BulkNumPadTools::Input::Kind::Plain;
+        in.n = n;
+    } else {
+        in = bulkNumPadInputOf(op, percent, n);
+    }
+    // The same number as integers: a percentage's point moves two places.
+    if (decimals > 16)
+        return true;
+    qint64 hundredth = 1; // 10^(decimals + 2): 1 + n / 100 is (hundredth + units) / hundredth
+    for (int i = 0; i < decimals + 2; ++i)
+        hundredth *= 10;
+    using Kind = BulkNumPadTools::Input::Kind;
+    in.small = true;
+    in.units = units;
+    in.scale = decimals;
+    if (in.kind == Kind::Add && op == QLatin1Char('-')) {
+        in.units = -units;
+    } else if (in.kind == Kind::Scale && percent) {
+        in.scale = decimals + 2;
+        in.units = op == QLatin1Char('+') ? hundredth + units : op == QLatin1Char('-') ? hundredth - units : units;
+    } else if (in.kind == Kind::Divide || in.kind == Kind::Current) {
+        in.small = false;
+    }
+    return true;
+}
+
+} // namespace
+
+BulkNumPadTools::Input BulkNumPadTools::read(QStringView text)
+{
+    Input in;
+    if (bulkNumPadReadShort(text, in))
+        return in;
+    // Everything else as eval reads it.
+    QString t = toEn(text.toString()).trimmed();
+    if (t.isEmpty())
+        return in;
+    bool percent = false;
+    if (isPercent(t.back())) {
+        percent = true;
+        t.chop(1);
+        if (t.isEmpty())
+            return in;
+    }
+    const QChar op = t.front();
+    if (!isOperator(op)) {
+        if (const std::optional<Decimal> n = parsePlain(t)) {
+            in.kind = Input::Kind::Plain;
+            in.n = *n;
+        }
+        return in;
+    }
+    if (t.size() < 2)
+        return in;
+    const std::optional<Decimal> parsed = parsePlain(QStringView(t).mid(1));
+    if (!parsed)
+        return in;
+    return bulkNumPadInputOf(op, percent, *parsed);
+}
+
+Decimal BulkNumPadTools::evaluate(const Input &input, const Decimal &current)
+{
+    switch (input.kind) {
+    case Input::Kind::Current:
+        return current;
+    case Input::Kind::Plain:
+        return input.n;
+    case Input::Kind::Scale:
+        return (input.n * current).roundHalfUp(4);
+    case Input::Kind::Add:
+        return (current + input.n).roundHalfUp(4);
+    case Input::Kind::Divide:
+        return (current / input.n).roundHalfUp(4);
+    }
+    return current;
+}

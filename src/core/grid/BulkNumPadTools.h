@@ -26,6 +26,22 @@ public:
     // decimals.
     static Decimal eval(const QString &text, const Decimal &current);
 
+    // A typed text read once, to be worked out against many stored numbers (a value applied to
+    // thousands of rows): evaluate(read(text), current) is eval(text, current). A percentage is
+    // kept as its factor, so each row costs one multiplication and a rounding.
+    struct Input
+    {
+        enum class Kind : quint8 { Current, Plain, Scale, Add, Divide };
+        Kind kind = Kind::Current;
+        Decimal n; // the plain number, the factor, the addend or the divisor
+        // n as units / 10^scale, when the short form was read and both fit in 64 bits.
+        bool small = false;
+        qint64 units = 0;
+        int scale = 0;
+    };
+    static Input read(QStringView text);
+    static Decimal evaluate(const Input &input, const Decimal &current);
+
     // True when the text is a relative input: it ends with "%" or "٪", or it starts with one
     // of "+-*/" and has more after it.
     static bool isExpression(const QString &text);

@@ -64,6 +64,13 @@ public:
     // otherwise; empty when it has none.
     QString entry(const QString &rowKey, const QString &columnKey, bool typedText) const;
 
+    // Asks the processor to bring the row's entries closer, for a walk over many rows.
+    void prefetch(int row) const
+    {
+        if (row >= 0 && size_t(row) < m_rows.size())
+            __builtin_prefetch(m_rows[size_t(row)].cells.data());
+    }
+
     // True when the entry changed.
     bool set(int row, int col, Kind kind, const std::optional<QString> &value);
     bool setTyped(int row, int col, const QString &text) { return set(row, col, Kind::Typed, text); }

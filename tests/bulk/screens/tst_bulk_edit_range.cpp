@@ -336,6 +336,82 @@ private slots:
         st._inputs.set(BEBulkApply::_bk(st._cols[1]), {});
         QCOMPARE(e->_applyBulk(), 0);
     }
+
+    // "+10%" over 3,000 rows whose prices have 4 decimals, are negative, too small to change or
+    // empty, some with an entry already: the count is the recount's, one undo gives back every
+    // entry exactly and the count before, redo the applied one; a paste over the same rows too.
+    void bulkApplyUndoOverManyRows()
+    {
+        DB::db().exec(QStringLiteral(
+            "WITH RECURSIVE k(i) AS (SELECT 1001 UNION ALL SELECT i + 1 FROM k WHERE i < 4000) "
+            "INSERT INTO product (product_id, name, sell_price, remove) SELECT i, 'ک ' || i, "
+            "CASE i % 5 WHEN 0 THEN '' WHEN 1 THEN '-12.3455' WHEN 2 THEN '0.0001' WHEN 3 THEN i || '.1234' "
+            "ELSE i END, 0 FROM k"));
+        QStringList keys;
+        for (int i = 1001; i <= 4000; ++i)
+            keys << QStringLiteral("product%1").arg(i);
+        ActivityBulkEdit *e = open({"name", "sell_price"}, keys);
+        _ActivityBulkEditState &st = e->state();
+        const BEColumn &price = st._cols[1];
+        e->history()->history(QStringLiteral("t"), [&] {
+            for (int i = 1001; i <= 4000; i += 7) {
+                const QString key = QStringLiteral("product%1|sell_price").arg(i);
+                st._inputs.set(key, i % 2 ? QStringLiteral("1,250") : QStringLiteral("\\"));
+                st._touch(key, *st._rowByKey[key.section(u'|', 0, 0)], price);
+            }
+        });
+        const auto entries = [&] {
+            QStringList out;
+            for (const QString &key : keys)
+                out << st._inputs.value(key + QStringLiteral("|sell_price")).value_or(QStringLiteral("<none>"));
+            return out;
+        };
+        const auto recounted = [&] {
+            const int shown = st._changeCount.value();
+            st._recountAll();
+            return shown == st._changeCount.value() ? shown : -1;
+        };
+        const QStringList before = entries();
+        const int countBefore = recounted();
+        QVERIFY(countBefore > 0);
+        for (const QString &key : keys)
+            st._selRows.insert(key);
+        BEBulkApply::ensureBulkRow(st);
+        st._inputs.set(BEBulkApply::_bk(price), QStringLiteral("+10%"));
+        const int steps = e->history()->undoCount();
+        QCOMPARE(e->_applyBulk(), 3000);
+        QCOMPARE(e->history()->undoCount(), steps + 1);
+        const QStringList applied = entries();
+        QCOMPARE(applied, QStringList(3000, QStringLiteral("+10%")));
+        // Changed: the rows with 4 decimals and the whole numbers; not the empty, nor 0.0001.
+        QCOMPARE(recounted(), 1800);
+        QCOMPARE(*st._pending(*st._rowByKey["product1001"], price), QStringLiteral("-13.5801"));
+        QCOMPARE(*st._pending(*st._rowByKey["product1003"], price), QStringLiteral("1103.4357"));
+        QVERIFY(!st._pending(*st._rowByKey["product1002"], price));
+        QVERIFY(e->history()->undoOnce());
+        QCOMPARE(entries(), before);
+        QCOMPARE(recounted(), countBefore);
+        QVERIFY(e->history()->redoOnce());
+        QCOMPARE(entries(), applied);
+        QCOMPARE(recounted(), 1800);
+        QVERIFY(e->history()->undoOnce());
+        // A pasted column over the same rows: grouped, Persian, relative and empty cells.
+        QString text;
+        for (int i = 0; i < 3000; ++i)
+            text += QStringList{QStringLiteral("۱۲٬۵۰۰"), QStringLiteral("+10%"), QString(), QStringLiteral("7")}[i % 4]
+                    + QStringLiteral("\r\n");
+        QApplication::clipboard()->setText(text);
+        e->_pasteInto(0, 1);
+        QVERIFY(drive::answer(QStringLiteral("اعمال کن")));
+        ScreenHost::settle();
+        ScreenHost::closeDialogs();
+        QCOMPARE(st._inputs.value("product1001|sell_price").value_or(QString()), QStringLiteral("12,500"));
+        QCOMPARE(st._inputs.value("product1003|sell_price").value_or(QStringLiteral("<none>")), before[2]);
+        QCOMPARE(recounted(), int(st._changes().size()));
+        QVERIFY(e->history()->undoOnce());
+        QCOMPARE(entries(), before);
+        QCOMPARE(recounted(), countBefore);
+    }
 };
 
 QTEST_MAIN(tst_BulkEditRange)

@@ -21,6 +21,8 @@ private slots:
     void isExpression();
     void format_data();
     void format();
+    void pretty_data();
+    void pretty();
     void editUpdate_data();
     void editUpdate();
     void idLists_data();
@@ -158,6 +160,46 @@ void TestGridNumbers::eval_data()
     QTest::newRow("operator result rounded") << "*1.00005"
                                              << "1"
                                              << "1.0001";
+    // The forms a value applied to many rows takes, read once and worked out per row.
+    QTest::newRow("percent on 4 decimals") << "+10%"
+                                           << "12.3456"
+                                           << "13.5802";
+    QTest::newRow("percent on a negative") << "+10%"
+                                           << "-12.3455"
+                                           << "-13.5801";
+    QTest::newRow("percent too small to show") << "+10%"
+                                               << "0.0001"
+                                               << "0.0001";
+    QTest::newRow("minus percent on a negative") << "-12.5%"
+                                                 << "-80.0004"
+                                                 << "-70.0004";
+    QTest::newRow("grouped plain") << "12,500"
+                                   << "120"
+                                   << "12500";
+    QTest::newRow("grouped operand") << "+1,500.25"
+                                     << "0.75"
+                                     << "1501";
+    QTest::newRow("arabic percent sign") << "+1.5٪"
+                                         << "200"
+                                         << "203";
+    QTest::newRow("persian operand") << "*۲"
+                                     << "2.5"
+                                     << "5";
+    QTest::newRow("blank after operator") << "+ 5"
+                                          << "1"
+                                          << "6";
+    QTest::newRow("sign after operator") << "+-5"
+                                         << "1"
+                                         << "-4";
+    QTest::newRow("two points") << "+1.2.3"
+                                << "1"
+                                << "1";
+    QTest::newRow("19 digits operand") << "+1234567890123456789"
+                                       << "1"
+                                       << "1234567890123456790";
+    QTest::newRow("divide percent to a fraction") << "/30%"
+                                                  << "1"
+                                                  << "3.3333";
 }
 
 void TestGridNumbers::eval()
@@ -167,6 +209,8 @@ void TestGridNumbers::eval()
     QFETCH(QString, result);
     const Decimal r = BulkNumPadTools::eval(text, *Decimal::fromText(current));
     QCOMPARE(r.toString(), result);
+    // Read once, worked out on the stored number: the same value.
+    QCOMPARE(BulkNumPadTools::evaluate(BulkNumPadTools::read(text), *Decimal::fromText(current)).toString(), result);
 }
 
 void TestGridNumbers::isExpression_data()
@@ -237,6 +281,22 @@ void TestGridNumbers::format()
     QFETCH(QString, out);
     QCOMPARE(BEThousandFormatter::format(in), out);
     QCOMPARE(BEThousandFormatter::pretty(in), out);
+}
+
+// pretty is format after toEn, also for the Persian and Arabic-Indic forms a paste brings.
+void TestGridNumbers::pretty_data()
+{
+    QTest::addColumn<QString>("in");
+    for (const char *t : {"۱۲٬۵۰۰", "+۱۰٪", "٠٫٥", "۱،۲۳۴٫۵۶", "-۲۵۰۰", "*۱٫۵%", "۱۲abc۳", ",", "٬٬", "\\", "+", "%",
+                          "1,234,567.5", "12.3.4", "۱۲۳۴۵۶۷۸۹۰۱۲۳۴۵۶۷۸۹۰۱۲۳", "/٪", " ۵ ", "+-5", "..5"})
+        QTest::newRow(t) << QString::fromUtf8(t);
+    QTest::newRow("long") << QString(70, QLatin1Char('7')) + QStringLiteral(".5");
+}
+
+void TestGridNumbers::pretty()
+{
+    QFETCH(QString, in);
+    QCOMPARE(BEThousandFormatter::pretty(in), BEThousandFormatter::format(BulkNumPadTools::toEn(in)));
 }
 
 void TestGridNumbers::editUpdate_data()
