@@ -69,6 +69,22 @@ void makeData()
     DB::commit();
 }
 
+// The two queries the program asks per picture: the picture's stored time and its record's.
+qint64 bareStamps(int id)
+{
+    qint64 sink = 0;
+    SqlStatement a = DB::db().prepare(QStringLiteral("SELECT updated FROM img WHERE name = ? LIMIT 1"));
+    a.bind(1, QStringLiteral("product_") + QString::number(id));
+    if (a.step())
+        sink += a.int64(0);
+    SqlStatement b =
+        DB::db().prepare(QStringLiteral("SELECT update_time_milli FROM product WHERE product_id = ? LIMIT 1"));
+    b.bind(1, id);
+    if (b.step())
+        sink += b.text(0).size();
+    return sink;
+}
+
 // The bare loop: the same two queries and a decode at the frame's size.
 double baseline()
 {
@@ -76,16 +92,7 @@ double baseline()
     t.start();
     qint64 sink = 0;
     for (int id = 1; id <= kPictures; ++id) {
-        const QString name = QStringLiteral("product_") + QString::number(id);
-        SqlStatement a = DB::db().prepare(QStringLiteral("SELECT updated FROM img WHERE name = ? LIMIT 1"));
-        a.bind(1, name);
-        if (a.step())
-            sink += a.int64(0);
-        SqlStatement b =
-            DB::db().prepare(QStringLiteral("SELECT update_time_milli FROM product WHERE product_id = ? LIMIT 1"));
-        b.bind(1, id);
-        if (b.step())
-            sink += b.text(0).size();
+        sink += bareStamps(id);
         QImageReader reader(fileOf(id));
         reader.setScaledSize(QSize(67, 50));
         const QImage img = reader.read();
@@ -107,16 +114,7 @@ double cachedBaseline(const QHash<QString, QPixmap> &scaled, const QList<QRect> 
     qint64 sink = 0;
     QPainter p(&frame);
     for (int id = 1; id <= kPictures; ++id) {
-        const QString name = QStringLiteral("product_") + QString::number(id);
-        SqlStatement a = DB::db().prepare(QStringLiteral("SELECT updated FROM img WHERE name = ? LIMIT 1"));
-        a.bind(1, name);
-        if (a.step())
-            sink += a.int64(0);
-        SqlStatement b =
-            DB::db().prepare(QStringLiteral("SELECT update_time_milli FROM product WHERE product_id = ? LIMIT 1"));
-        b.bind(1, id);
-        if (b.step())
-            sink += b.text(0).size();
+        sink += bareStamps(id);
         const QPixmap picture = scaled.value(fileOf(id));
         sink += picture.width();
         if (id - 1 < inSight.size())
