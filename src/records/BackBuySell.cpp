@@ -8,7 +8,7 @@
 #include "db/DB.h"
 #include "db/Recompute.h"
 #include "db/RecordKind.h"
-#include "db/TableTail.h"
+#include "records/DocumentHeader.h"
 #include "records/InOut.h"
 #include "records/PersonLink.h"
 
@@ -18,18 +18,7 @@
 
 QList<Colume> BackBuySell::first_columes() const
 {
-    QList<Colume> columns{
-        {QStringLiteral("id"), INTEGER_PRIMARY_KEY},
-        {ID, INTEGER},
-        {BUYER_ID, INTEGER},
-        {SELLER_ID, INTEGER},
-        {AMOUNT, TEXT_DEFAULT},
-        {INVOICE_INFO, TEXT_DEFAULT},
-        {INFO, TEXT_DEFAULT},
-        {DATE_TIME, TEXT_DEFAULT},
-    };
-    TableTail::append(columns, *this, TableTail::MustUpdate | TableTail::Year);
-    return columns;
+    return DocumentHeader::columns(*this, {{INVOICE_INFO, TEXT_DEFAULT}});
 }
 
 BackBuySell_i BackBuySell::getInstance(qint64 id)
@@ -55,10 +44,8 @@ BackBuySell_i BackBuySell::getInstance(qint64 id)
 
 QFuture<void> BackBuySell::remove(qint64 id)
 {
-    const qint64 person = std::max(getBuyerId(id), getSellerId(id));
-    {
-        // Lines of every fiscal year: a return edited after the year changed has lines of both.
-        Transaction unit;
+    // Lines of every fiscal year: a return edited after the year changed has lines of both.
+    DocumentHeader::remove(TABLE, id, [id] {
         QList<qint64> lines;
         {
             SqlStatement st = DB::db().prepare(
@@ -69,14 +56,7 @@ QFuture<void> BackBuySell::remove(qint64 id)
         }
         for (qint64 line : lines)
             InOut::remove(line);
-        DB::softDelete(TABLE, {{ID, id}}, true);
-        // The flag outlives a crash before the recomputation below: start-up catches up.
-        if (person > 0)
-            Tables::mustUpdate(QStringLiteral("person"), person);
-        unit.commit();
-    }
-    AppEvents::sendDocumentsChanged();
-    PersonLink::update(person);
+    });
     return Tables::mustUpdateAll();
 }
 

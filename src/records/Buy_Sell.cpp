@@ -14,8 +14,8 @@
 #include "db/Recompute.h"
 #include "db/RecordKind.h"
 #include "db/Settings.h"
-#include "db/TableTail.h"
 #include "records/Cheque.h"
+#include "records/DocumentHeader.h"
 #include "records/InOut.h"
 #include "records/InvoiceAmount.h"
 #include "records/InvoiceSave.h"
@@ -27,26 +27,17 @@
 
 QList<Colume> Buy_Sell::first_columes() const
 {
-    QList<Colume> columns{
-        {QStringLiteral("id"), INTEGER_PRIMARY_KEY},
-        {ID, INTEGER},
-        {BUYER_ID, INTEGER},
-        {SELLER_ID, INTEGER},
-        {AMOUNT, TEXT_DEFAULT},
-        {NAME, TEXT_DEFAULT},
-        {PAY, TEXT_DEFAULT},
-        {OFF, TEXT_DEFAULT},
-        {OFF_PERCENT, TEXT_DEFAULT},
-        {HAVE_TAX, INTEGER},
-        {INVOICE_NUMBER, INTEGER_DEFAULT},
-        {INVOICE_INFO, TEXT_DEFAULT},
-        {TRACKING_CODE, TEXT_DEFAULT},
-        {SEND_STATUS, INTEGER_DEFAULT},
-        {INFO, TEXT_DEFAULT},
-        {DATE_TIME, TEXT_DEFAULT},
-    };
-    TableTail::append(columns, *this, TableTail::MustUpdate | TableTail::Year);
-    return columns;
+    return DocumentHeader::columns(*this, {
+                                              {NAME, TEXT_DEFAULT},
+                                              {PAY, TEXT_DEFAULT},
+                                              {OFF, TEXT_DEFAULT},
+                                              {OFF_PERCENT, TEXT_DEFAULT},
+                                              {HAVE_TAX, INTEGER},
+                                              {INVOICE_NUMBER, INTEGER_DEFAULT},
+                                              {INVOICE_INFO, TEXT_DEFAULT},
+                                              {TRACKING_CODE, TEXT_DEFAULT},
+                                              {SEND_STATUS, INTEGER_DEFAULT},
+                                          });
 }
 
 Buy_Sell_i Buy_Sell::getInstance(qint64 id)
@@ -466,11 +457,7 @@ void Buy_Sell::remove(qint64 id)
 {
     if (id == 0)
         return;
-    const qint64 person = std::max(get_buyer_id(id), get_seller_id(id));
-    {
-        // Everything hanging on the invoice, in any fiscal year: an invoice of an earlier year
-        // (or one edited after the year changed) has rows that carry another year.
-        Transaction unit;
+    DocumentHeader::remove(TABLE, id, [id] {
         // A return of its goods would outlive it and credit what was never sold.
         if (ReturnedLines::anyOnInvoice(id))
             throw InvoiceSave::Refused(ReturnedLines::invoiceHasReturns());
@@ -480,14 +467,7 @@ void Buy_Sell::remove(qint64 id)
             Pay_Recive::remove(payment);
         for (qint64 cheque : liveIdsOfInvoice(Cheque::TABLE, Cheque::ID, id))
             Cheque::remove(cheque);
-        DB::softDelete(TABLE, {{ID, id}}, true);
-        // The flag outlives a crash before the recomputation below: start-up catches up.
-        if (person > 0)
-            Tables::mustUpdate(QStringLiteral("person"), person);
-        unit.commit();
-    }
-    AppEvents::sendDocumentsChanged();
-    PersonLink::update(person);
+    });
 }
 
 void Buy_Sell::view(qint64 id) { ScreenHooks::open(QStringLiteral("ActivityViewBuySell"), {{ID, id}}); }

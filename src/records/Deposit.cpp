@@ -4,7 +4,6 @@
 #include "core/Test.h"
 #include "db/DB.h"
 #include "db/RecordKind.h"
-#include "db/TableTail.h"
 #include "records/Cheque.h"
 #include "records/Cost.h"
 #include "records/FundAcc.h"
@@ -13,23 +12,7 @@
 #include "records/PersonLink.h"
 #include "records/Withdrawal.h"
 
-QList<Colume> Deposit::first_columes() const
-{
-    QList<Colume> columns{
-        {QStringLiteral("id"), INTEGER_PRIMARY_KEY},
-        {ID, INTEGER},
-        {FUND_ACC_ID, INTEGER},
-        {PRICE, TEXT_DEFAULT},
-        {PERSON_ID, INTEGER},
-        {PAY_RECIVE_ID, INTEGER},
-        {CHEQUE_ID, INTEGER},
-        {WITHDRAWAL_ID, INTEGER},
-        {DATE_TIME, TEXT_DEFAULT},
-        {INFO, TEXT_DEFAULT},
-    };
-    TableTail::append(columns, *this, TableTail::MustUpdate | TableTail::Year);
-    return columns;
-}
+QList<Colume> Deposit::first_columes() const { return FundMovement::columns(*this, WITHDRAWAL_ID); }
 
 Deposit_i Deposit::getInstance(qint64 id)
 {
@@ -49,13 +32,10 @@ qint64 Deposit::getWithdrawalId(qint64 id) { return Tables::getIntValue(TABLE, W
 
 QString Deposit::getResion(qint64 id)
 {
-    SqlStatement st = DB::db().prepare(QStringLiteral(
-        "SELECT pay_recive_id, cheque_id, withdrawal_id FROM deposit WHERE deposit_id = ? AND remove = 0 ORDER BY id LIMIT 1"));
-    st.bind(1, id);
-    if (!st.step())
+    const QList<qint64> l = FundMovement::links(TABLE, id, {PAY_RECIVE_ID, CHEQUE_ID, WITHDRAWAL_ID});
+    if (l.isEmpty())
         return {};
-    const qint64 payment = Test::tInt(st.text(0)), cheque = Test::tInt(st.text(1)), pair = Test::tInt(st.text(2));
-    st.reset();
+    const qint64 payment = l[0], cheque = l[1], pair = l[2];
     if (payment > 0)
         return QStringLiteral("دریافتی از ") + PersonLink::name(Pay_Recive::getPayerId(payment));
     if (cheque > 0)

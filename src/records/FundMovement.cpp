@@ -2,10 +2,41 @@
 
 #include "core/Test.h"
 #include "db/DB.h"
+#include "db/TableTail.h"
 #include "records/FundAcc.h"
 #include "records/PersonLink.h"
 
 namespace FundMovement {
+
+QList<Colume> columns(const Tables &table, const QString &pairColumn, const QString &costColumn)
+{
+    QList<Colume> list{
+        {QStringLiteral("id"), table.INTEGER_PRIMARY_KEY}, {table.tableName() + QStringLiteral("_id"), table.INTEGER},
+        {QStringLiteral("fund_acc_id"), table.INTEGER},    {QStringLiteral("price"), table.TEXT_DEFAULT},
+        {QStringLiteral("person_id"), table.INTEGER},      {QStringLiteral("pay_recive_id"), table.INTEGER},
+    };
+    if (!costColumn.isEmpty())
+        list.append({costColumn, table.INTEGER});
+    list.append({QStringLiteral("cheque_id"), table.INTEGER});
+    list.append({pairColumn, table.INTEGER});
+    list.append({QStringLiteral("date_time"), table.TEXT_DEFAULT});
+    list.append({QStringLiteral("info"), table.TEXT_DEFAULT});
+    TableTail::append(list, table, TableTail::MustUpdate | TableTail::Year);
+    return list;
+}
+
+QList<qint64> links(const QString &table, qint64 id, const QStringList &columns)
+{
+    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
+                                       + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ") + table
+                                       + QStringLiteral("_id = ? AND remove = 0 ORDER BY id LIMIT 1"));
+    st.bind(1, id);
+    QList<qint64> values;
+    if (st.step())
+        for (int c = 0; c < columns.size(); ++c)
+            values << Test::tInt(st.text(c));
+    return values;
+}
 
 Row read(const QString &table, const QString &pairColumn, qint64 id)
 {

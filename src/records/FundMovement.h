@@ -1,15 +1,17 @@
 #pragma once
 
 #include "core/LongAmounts.h"
+#include "db/Tables.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
-// What deposits and withdrawals share: the row reader, the lookups by link and the removal that
-// drags the other half of a transfer along. Deposit and Withdrawal call it with their own
-// names; nothing else does.
+// What deposits and withdrawals share: the column list, the row reader, the lookups by link and
+// the removal that drags the other half of a transfer along. Deposit and Withdrawal call it
+// with their own names; nothing else does.
 namespace FundMovement {
 
 struct Row
@@ -25,6 +27,13 @@ struct Row
     // The price's stored text (column "price") where its double cannot hold it whole.
     LongAmounts LONG_AMOUNTS;
 };
+
+// The table's columns: id, business id, holder, price, person, the payment link, the cost link
+// when `costColumn` is given, the cheque and pair links, date and info, then the tail.
+QList<Colume> columns(const Tables &table, const QString &pairColumn, const QString &costColumn = {});
+// The link columns of the live movement with the business id, in the order asked; empty for a
+// removed or missing one.
+QList<qint64> links(const QString &table, qint64 id, const QStringList &columns);
 
 // The first row with the business id, removed or not; the empty row when there is none.
 Row read(const QString &table, const QString &pairColumn, qint64 id);

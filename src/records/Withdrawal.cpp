@@ -4,7 +4,6 @@
 #include "core/Test.h"
 #include "db/DB.h"
 #include "db/RecordKind.h"
-#include "db/TableTail.h"
 #include "records/Cheque.h"
 #include "records/Cost.h"
 #include "records/FundAcc.h"
@@ -13,24 +12,7 @@
 #include "records/PersonLink.h"
 #include "records/Deposit.h"
 
-QList<Colume> Withdrawal::first_columes() const
-{
-    QList<Colume> columns{
-        {QStringLiteral("id"), INTEGER_PRIMARY_KEY},
-        {ID, INTEGER},
-        {FUND_ACC_ID, INTEGER},
-        {PRICE, TEXT_DEFAULT},
-        {PERSON_ID, INTEGER},
-        {PAY_RECIVE_ID, INTEGER},
-        {COST_ID, INTEGER},
-        {CHEQUE_ID, INTEGER},
-        {DEPOSIT_ID, INTEGER},
-        {DATE_TIME, TEXT_DEFAULT},
-        {INFO, TEXT_DEFAULT},
-    };
-    TableTail::append(columns, *this, TableTail::MustUpdate | TableTail::Year);
-    return columns;
-}
+QList<Colume> Withdrawal::first_columes() const { return FundMovement::columns(*this, DEPOSIT_ID, COST_ID); }
 
 Withdrawal_i Withdrawal::getInstance(qint64 id)
 {
@@ -54,15 +36,10 @@ qint64 Withdrawal::getDepositId(qint64 id) { return Tables::getIntValue(TABLE, D
 
 QString Withdrawal::getResion(qint64 id)
 {
-    SqlStatement st =
-        DB::db().prepare(QStringLiteral("SELECT pay_recive_id, cheque_id, cost_id, deposit_id FROM withdrawal "
-                                        "WHERE withdrawal_id = ? AND remove = 0 ORDER BY id LIMIT 1"));
-    st.bind(1, id);
-    if (!st.step())
+    const QList<qint64> l = FundMovement::links(TABLE, id, {PAY_RECIVE_ID, CHEQUE_ID, COST_ID, DEPOSIT_ID});
+    if (l.isEmpty())
         return {};
-    const qint64 payment = Test::tInt(st.text(0)), cheque = Test::tInt(st.text(1)), cost = Test::tInt(st.text(2)),
-                 pair = Test::tInt(st.text(3));
-    st.reset();
+    const qint64 payment = l[0], cheque = l[1], cost = l[2], pair = l[3];
     if (payment > 0)
         return QStringLiteral("پرداخت به ") + PersonLink::name(Pay_Recive::getReciverId(payment));
     if (cheque > 0)
