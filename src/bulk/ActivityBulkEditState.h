@@ -3,6 +3,7 @@
 #include "bulk/BEChangedCells.h"
 #include "bulk/BEColumns.h"
 #include "bulk/BERow.h"
+#include "bulk/BESelectedRows.h"
 #include "core/Decimal.h"
 #include "core/grid/GridCellStore.h"
 #include "core/grid/GridValidationMarks.h"
@@ -177,7 +178,7 @@ public:
     bool _visibleStale = true;
     bool _showOld = false;
     std::optional<QString> _editing; // the cell key whose editor is open
-    QSet<QString> _selRows;
+    BESelectedRows _selRows{&_cells};
     // The second line of a row's name cell, cached by row key: "کالای اصلی" on a header, a
     // variant's attributes (else its code), a product's code (ActivityBulkEditRowsView.cpp).
     QString _subTitle(const BERow &row);

@@ -80,13 +80,17 @@ int BEBulkApply::apply(_ActivityBulkEditState &state, QList<GridCellStore::Chang
                 state._cells.prefetch(state._rows[i + 8]->storeRow);
             }
             const auto &row = state._rows[i];
-            if (row->isHeader || !BEColumns::applies(column, *row) || _ActivityBulkEditState::_lockReason(*row, column))
+            if (row->isHeader)
                 continue;
-            beBulkApplyKey(*row, key);
-            if (!state._selRows.contains(key))
+            // A ticked row has its store id already; a row without one is not ticked.
+            if (row->storeRow < 0) {
+                beBulkApplyKey(*row, key);
+                row->storeRow = state._cells.findRow(key);
+            }
+            if (!state._selRows.isSelected(row->storeRow))
                 continue;
-            if (row->storeRow < 0)
-                row->storeRow = state._cells.internRow(key);
+            if (!BEColumns::applies(column, *row) || _ActivityBulkEditState::_lockReason(*row, column))
+                continue;
             batch.write(row->storeRow, *row, c, kind, value);
             ++count;
         }

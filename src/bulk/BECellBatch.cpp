@@ -69,6 +69,14 @@ beCellBatchI128 beCellBatchPow10(int n)
 
 } // namespace
 
+void BECellBatch::reserve(qsizetype cells)
+{
+    m_changes.reserve(m_changes.size() + cells);
+    // Most written cells become changes: their flags get room at once, not by growing the set
+    // again and again.
+    m_state._changed.reserve(cells);
+}
+
 BECellBatch::Column BECellBatch::column(const BEColumn &column)
 {
     Column c;

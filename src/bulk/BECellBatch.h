@@ -40,7 +40,7 @@ public:
             row.data.prefetch(indexIn(row, column), text);
     }
     // Room for that many more changed entries.
-    void reserve(qsizetype cells) { m_changes.reserve(m_changes.size() + cells); }
+    void reserve(qsizetype cells);
 
     // The entry of kind into the cell of storeRow (the row's id in the store); the caller has
     // made sure the cell can take it (no header, the column applies, no lock). True when the

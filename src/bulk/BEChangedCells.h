@@ -29,6 +29,8 @@ public:
     bool isEmpty() const { return m_set.isEmpty(); }
     qsizetype size() const { return m_set.size(); }
     void clear() { m_set.clear(); }
+    // Room for more flags ahead of a run of writes.
+    void reserve(qsizetype more) { m_set.reserve(m_set.size() + more); }
     // The cell keys, in no order.
     QStringList keys() const;
 

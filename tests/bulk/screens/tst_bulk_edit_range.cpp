@@ -337,6 +337,47 @@ private slots:
         QCOMPARE(e->_applyBulk(), 0);
     }
 
+    // The apply finds the ticked rows by their store rows: it follows every change of the ticks
+    // (all and none, one by one, untick, a new set), a search hiding ticked rows and an undo.
+    void bulkApplyFollowsTicks()
+    {
+        ActivityBulkEdit *e = open({"sell_price"}, {"product1", "product2", "product3", "sku201", "sku202"});
+        _ActivityBulkEditState &st = e->state();
+        const BEColumn &price = st._cols[0];
+        BEBulkApply::ensureBulkRow(st);
+        st._inputs.set(BEBulkApply::_bk(price), "7");
+        const auto changed = [&] {
+            QStringList out;
+            for (const auto &row : st._rows)
+                if (!row->isHeader && st._inputs.value(_ActivityBulkEditState::_ck(*row, price)))
+                    out << row->key();
+            out.sort();
+            return out;
+        };
+        const auto row = [&](const char *key) -> const BERow & { return *st._rowByKey[QString::fromLatin1(key)]; };
+        st._toggleSelectAll();
+        st._toggleSelectAll();
+        QCOMPARE(e->_applyBulk(), 0);
+        QCOMPARE(changed(), QStringList());
+        st._setRowSelected(row("product2"), true);
+        st._setRowSelected(row("sku201"), true);
+        st._setRowSelected(row("product3"), true);
+        st._setRowSelected(row("product3"), false);
+        emit static_cast<GridPage *>(e)->searchChanged(QStringLiteral("کالا 1"));
+        ScreenHost::settle();
+        QCOMPARE(e->_applyBulk(), 2);
+        QCOMPARE(changed(), QStringList({"product2", "sku201"}));
+        e->history()->undoOnce();
+        QCOMPARE(changed(), QStringList());
+        st._selRows = {"product1", "sku202"};
+        QCOMPARE(e->_applyBulk(), 2);
+        QCOMPARE(changed(), QStringList({"product1", "sku202"}));
+        e->history()->undoOnce();
+        st._selRows.remove(QStringLiteral("sku202"));
+        QCOMPARE(e->_applyBulk(), 1);
+        QCOMPARE(changed(), QStringList({"product1"}));
+    }
+
     // "+10%" over 3,000 rows whose prices have 4 decimals, are negative, too small to change or
     // empty, some with an entry already: the count is the recount's, one undo gives back every
     // entry exactly and the count before, redo the applied one; a paste over the same rows too.
