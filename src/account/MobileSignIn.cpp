@@ -24,6 +24,26 @@ RequestOptions signInOptions()
 
 } // namespace
 
+void MobileSignIn::post(const RequestFields &f, std::function<void(const QJsonObject &answer)> answered)
+{
+    m_ui.showWait(kSending);
+    CustomHttpClient::postForm(
+        SignInRequests::loginScriptUrl(m_flow->hostInUse()), f, this,
+        [this, answered = std::move(answered)](const HttpReply &reply) {
+            m_ui.dismissWait();
+            if (reply.statusCode != 200) {
+                Common::handel_connection_error(reply);
+                return;
+            }
+            if (reply.body == "error") {
+                m_ui.message(QStringLiteral("خطا"), QStringLiteral("خطا"));
+                return;
+            }
+            answered(JsonText::readDocument(reply.body).object());
+        },
+        signInOptions());
+}
+
 MobileSignIn::MobileSignIn(SignInFlow *flow, Ui ui, QObject *parent)
     : QObject(parent), m_flow(flow), m_ui(std::move(ui))
 { }
@@ -56,91 +76,63 @@ RequestFields MobileSignIn::fields(const QString &action, const QString &mobile)
 
 void MobileSignIn::sendVerifyCodeToMobile(const QString &mobile)
 {
-    m_ui.showWait(kSending);
     RequestFields f = fields(QStringLiteral("sendVerifyCodeToMobile"), mobile);
     f.insert(QStringLiteral("loged_users"), logedUsers());
-    CustomHttpClient::postForm(
-        SignInRequests::loginScriptUrl(m_flow->hostInUse()), f, this,
-        [this, mobile](const HttpReply &reply) {
-            m_ui.dismissWait();
-            if (reply.statusCode != 200) {
-                Common::handel_connection_error(reply);
+    post(f, [this, mobile](const QJsonObject &o) {
+        const QString result = SignInRequests::textOnly(o.value(QLatin1String("result")));
+        if (result == QLatin1String("mobile_not_found")) {
+            if (m_flow->onPrimaryHost()) {
+                m_flow->useSecondaryHost(true);
+                sendVerifyCodeToMobile(mobile);
                 return;
             }
-            if (reply.body == "error") {
-                m_ui.message(QStringLiteral("خطا"), QStringLiteral("خطا"));
-                return;
-            }
-            const QJsonObject o = JsonText::readDocument(reply.body).object();
-            const QString result = SignInRequests::textOnly(o.value(QLatin1String("result")));
-            if (result == QLatin1String("mobile_not_found")) {
-                if (m_flow->onPrimaryHost()) {
-                    m_flow->useSecondaryHost(true);
-                    sendVerifyCodeToMobile(mobile);
-                    return;
-                }
-                m_ui.message(kAttention, QStringLiteral("شماره موبایل یافت نشد."));
-                m_flow->useSecondaryHost(false);
-                return;
-            }
-            const QString message = SignInRequests::textOnly(o.value(QLatin1String("message")));
-            const qint64 remaining = Test::tInt(SignInRequests::textForm(o.value(QLatin1String("remaining"))));
-            if (!message.isEmpty())
-                m_ui.message(kAttention, message);
-            if (remaining > 0)
-                m_ui.askCode([this, mobile](const QString &code) { sendCodeToServerForCheck(mobile, code); });
-            else if (message.isEmpty())
-                m_ui.message(kAttention, kTryLater);
-        },
-        signInOptions());
+            m_ui.message(kAttention, QStringLiteral("شماره موبایل یافت نشد."));
+            m_flow->useSecondaryHost(false);
+            return;
+        }
+        const QString message = SignInRequests::textOnly(o.value(QLatin1String("message")));
+        const qint64 remaining = Test::tInt(SignInRequests::textForm(o.value(QLatin1String("remaining"))));
+        if (!message.isEmpty())
+            m_ui.message(kAttention, message);
+        if (remaining > 0)
+            m_ui.askCode([this, mobile](const QString &code) { sendCodeToServerForCheck(mobile, code); });
+        else if (message.isEmpty())
+            m_ui.message(kAttention, kTryLater);
+    });
 }
 
 void MobileSignIn::sendCodeToServerForCheck(const QString &mobile, const QString &code)
 {
-    m_ui.showWait(kSending);
     RequestFields f = fields(QStringLiteral("sendCodeToServerForCheck"), mobile);
     f.insert(QStringLiteral("code"), code);
-    CustomHttpClient::postForm(
-        SignInRequests::loginScriptUrl(m_flow->hostInUse()), f, this,
-        [this](const HttpReply &reply) {
-            m_ui.dismissWait();
-            if (reply.statusCode != 200) {
-                Common::handel_connection_error(reply);
-                return;
+    post(f, [this](const QJsonObject &o) {
+        const QString result = SignInRequests::textForm(o.value(QLatin1String("result")));
+        const QString message = SignInRequests::textOnly(o.value(QLatin1String("message")));
+        if (!message.isEmpty())
+            m_ui.message(kAttention, message);
+        if (result == QLatin1String("successful")) {
+            QList<OfferedAccount> offered;
+            for (const QJsonValue &v : o.value(QLatin1String("accounts")).toArray()) {
+                const QJsonObject a = v.toObject();
+                OfferedAccount acc{SignInRequests::textOnly(a.value(QLatin1String("user_name"))),
+                                   SignInRequests::textOnly(a.value(QLatin1String("pass")))};
+                if (!Login::isLogedBy(acc.user_name))
+                    offered << acc;
             }
-            if (reply.body == "error") {
-                m_ui.message(QStringLiteral("خطا"), QStringLiteral("خطا"));
-                return;
+            if (offered.isEmpty()) {
+                m_ui.message(kAttention, QStringLiteral("حساب کاربری یافت نشد."));
+            } else if (offered.size() == 1) {
+                signInWith(offered.first());
+            } else {
+                m_ui.choose(offered, [this, offered](int i) {
+                    if (i >= 0 && i < offered.size())
+                        signInWith(offered.at(i));
+                });
             }
-            const QJsonObject o = JsonText::readDocument(reply.body).object();
-            const QString result = SignInRequests::textForm(o.value(QLatin1String("result")));
-            const QString message = SignInRequests::textOnly(o.value(QLatin1String("message")));
-            if (!message.isEmpty())
-                m_ui.message(kAttention, message);
-            if (result == QLatin1String("successful")) {
-                QList<OfferedAccount> offered;
-                for (const QJsonValue &v : o.value(QLatin1String("accounts")).toArray()) {
-                    const QJsonObject a = v.toObject();
-                    OfferedAccount acc{SignInRequests::textOnly(a.value(QLatin1String("user_name"))),
-                                       SignInRequests::textOnly(a.value(QLatin1String("pass")))};
-                    if (!Login::isLogedBy(acc.user_name))
-                        offered << acc;
-                }
-                if (offered.isEmpty()) {
-                    m_ui.message(kAttention, QStringLiteral("حساب کاربری یافت نشد."));
-                } else if (offered.size() == 1) {
-                    signInWith(offered.first());
-                } else {
-                    m_ui.choose(offered, [this, offered](int i) {
-                        if (i >= 0 && i < offered.size())
-                            signInWith(offered.at(i));
-                    });
-                }
-            } else if (result == QLatin1String("error") && message.isEmpty()) {
-                m_ui.message(kAttention, kTryLater);
-            }
-        },
-        signInOptions());
+        } else if (result == QLatin1String("error") && message.isEmpty()) {
+            m_ui.message(kAttention, kTryLater);
+        }
+    });
 }
 
 void MobileSignIn::signInWith(const OfferedAccount &account)

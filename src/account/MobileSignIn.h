@@ -2,6 +2,7 @@
 
 #include "account/SignInFlow.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -47,6 +48,9 @@ public:
 
 private:
     RequestFields fields(const QString &action, const QString &mobile) const;
+    // Posts the form to the sign-in host in use with the wait shown: a failed reply or one
+    // saying "error" is told here, any other goes to `answered` as its object.
+    void post(const RequestFields &f, std::function<void(const QJsonObject &answer)> answered);
     void signInWith(const OfferedAccount &account);
 
     SignInFlow *m_flow;

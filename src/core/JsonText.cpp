@@ -115,6 +115,26 @@ QString quote(const QString &text)
     return out;
 }
 
+namespace {
+
+template <typename Ids>
+QString jsonTextIdArray(const Ids &ids)
+{
+    QString out = QStringLiteral("[");
+    for (const qint64 id : ids) {
+        if (out.size() > 1)
+            out += u',';
+        out += QString::number(id);
+    }
+    return out + u']';
+}
+
+} // namespace
+
+QString idArray(const QList<qint64> &ids) { return jsonTextIdArray(ids); }
+
+QString idArray(const QSet<qint64> &ids) { return jsonTextIdArray(ids); }
+
 QString number(double d)
 {
     if (std::isnan(d))

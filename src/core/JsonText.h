@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -19,6 +20,10 @@ QString quote(const QString &text);
 // ("2.0"), exponent form only below 1e-6 or from 1e21; "NaN", "Infinity", "-Infinity".
 QString number(double d);
 inline QString boolean(bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); }
+// Ids as one array ("[3,5,8]", in the order given), bound as a single statement value and read
+// back with json_each: one statement for any number of ids.
+QString idArray(const QList<qint64> &ids);
+QString idArray(const QSet<qint64> &ids);
 
 // QJsonDocument's reader drops a U+FEFF that opens a string, and its writer leaves U+FEFF raw.
 // These two keep it: the reader first turns every raw U+FEFF inside a string into its escape

@@ -136,47 +136,66 @@ void _resetItemTypeFields(ListStruct &line)
     line.is_edited = true;
 }
 
+namespace {
+
+// What a service and an invoice cost give a line alike: name, their one price, unit and invoice
+// text.
+template <typename Item>
+void takePricedItem(ListStruct &line, const Item &item, bool catalogueFee)
+{
+    line.name = item.NAME;
+    line.selectedPriceColumName = QStringLiteral("price");
+    if (catalogueFee)
+        line.fee = item.PRICE;
+    line.unit = item.UNIT;
+    line.invoice_info = item.INVOICE_INFO;
+}
+
+// Fills a new line's item fields from the chosen candidate. With `catalogueFee` its price comes
+// too (the buy price, or the catalogue's column for the person); without, the fee stays as it
+// is for the caller to set.
+void takeCandidate(ListMakerState &state, ListStruct &line, const AllStruct &c, bool catalogueFee)
+{
+    if (c.type == QLatin1String("sku")) {
+        const SKU_i sku = SKU::getInstance(c.id);
+        line.sku_id = c.id;
+        line.product_id = sku.PRODUCT_ID;
+        line.name = sku.NAME;
+        line.selectedPriceColumName = state.priceColumnFor(line);
+        if (catalogueFee && state.isBuyPrice) {
+            line.fee = sku.BUY_PRICE;
+            line.longAmounts.set(ListStruct::FEE, sku.LONG_AMOUNTS.text(SKU::BUY_PRICE));
+        } else if (catalogueFee) {
+            ListMakerState::setCatalogueFee(line, line.selectedPriceColumName);
+        }
+        line.unit = Product::getUnit(sku.PRODUCT_ID, QString());
+        line.invoice_info = sku.INVOICE_INFO;
+        line.tax = Product::getTax(sku.PRODUCT_ID);
+    } else if (c.type == QLatin1String("product")) {
+        const double keep = line.fee;
+        state.readItem(line, QStringLiteral("product") + QString::number(c.id), QString(), QString());
+        if (!catalogueFee)
+            line.fee = keep;
+        line.tax = Product::getTax(c.id);
+    } else if (c.type == QLatin1String("service")) {
+        const Service_i s = Service::getInstance(c.id);
+        line.service_id = c.id;
+        takePricedItem(line, s, catalogueFee);
+        line.tax = s.TAX;
+        line.service_fix_price = s.FIX_PRICE;
+    } else if (c.type == QLatin1String("invoice_cost")) {
+        line.invoice_cost_id = c.id;
+        takePricedItem(line, InvoiceCost::getInstance(c.id), catalogueFee);
+    }
+}
+
+} // namespace
+
 std::shared_ptr<ListStruct> chooseCandidate(ListMakerState &state, const AllStruct &candidate)
 {
     auto line = std::make_shared<ListStruct>();
     _resetItemTypeFields(*line);
-    if (candidate.type == QLatin1String("sku")) {
-        const SKU_i sku = SKU::getInstance(candidate.id);
-        line->sku_id = candidate.id;
-        line->product_id = sku.PRODUCT_ID;
-        line->name = sku.NAME;
-        line->selectedPriceColumName = state.priceColumnFor(*line);
-        if (state.isBuyPrice) {
-            line->fee = sku.BUY_PRICE;
-            line->longAmounts.set(ListStruct::FEE, sku.LONG_AMOUNTS.text(SKU::BUY_PRICE));
-        } else {
-            ListMakerState::setCatalogueFee(*line, line->selectedPriceColumName);
-        }
-        line->unit = Product::getUnit(sku.PRODUCT_ID, QString());
-        line->invoice_info = sku.INVOICE_INFO;
-        line->tax = Product::getTax(sku.PRODUCT_ID);
-    } else if (candidate.type == QLatin1String("product")) {
-        state.readItem(*line, QStringLiteral("product") + QString::number(candidate.id), QString(), QString());
-        line->tax = Product::getTax(candidate.id);
-    } else if (candidate.type == QLatin1String("service")) {
-        const Service_i s = Service::getInstance(candidate.id);
-        line->service_id = candidate.id;
-        line->name = s.NAME;
-        line->selectedPriceColumName = QStringLiteral("price");
-        line->fee = s.PRICE;
-        line->unit = s.UNIT;
-        line->tax = s.TAX;
-        line->invoice_info = s.INVOICE_INFO;
-        line->service_fix_price = s.FIX_PRICE;
-    } else if (candidate.type == QLatin1String("invoice_cost")) {
-        const InvoiceCost_i c = InvoiceCost::getInstance(candidate.id);
-        line->invoice_cost_id = candidate.id;
-        line->name = c.NAME;
-        line->selectedPriceColumName = QStringLiteral("price");
-        line->fee = c.PRICE;
-        line->unit = c.UNIT;
-        line->invoice_info = c.INVOICE_INFO;
-    }
+    takeCandidate(state, *line, candidate, true);
     if (state.isBuyPrice && line->product_id > 0 && ListMakerState::buyPriceHidden(line->product_id))
         line->fee = 0;
     line->count = 1;
@@ -353,37 +372,7 @@ std::shared_ptr<ListStruct> finalizeAddToList(ListMakerState &state)
         line = std::make_shared<ListStruct>();
         _resetItemTypeFields(*line);
         line->is_edited = false;
-        if (c.type == QLatin1String("sku")) {
-            const SKU_i sku = SKU::getInstance(c.id);
-            line->sku_id = c.id;
-            line->product_id = sku.PRODUCT_ID;
-            line->name = sku.NAME;
-            line->selectedPriceColumName = state.priceColumnFor(*line);
-            line->unit = Product::getUnit(sku.PRODUCT_ID, QString());
-            line->invoice_info = sku.INVOICE_INFO;
-            line->tax = Product::getTax(sku.PRODUCT_ID);
-        } else if (c.type == QLatin1String("product")) {
-            const double keep = line->fee;
-            state.readItem(*line, QStringLiteral("product") + QString::number(c.id), QString(), QString());
-            line->fee = keep;
-            line->tax = Product::getTax(c.id);
-        } else if (c.type == QLatin1String("service")) {
-            const Service_i s = Service::getInstance(c.id);
-            line->service_id = c.id;
-            line->name = s.NAME;
-            line->selectedPriceColumName = QStringLiteral("price");
-            line->unit = s.UNIT;
-            line->tax = s.TAX;
-            line->invoice_info = s.INVOICE_INFO;
-            line->service_fix_price = s.FIX_PRICE;
-        } else if (c.type == QLatin1String("invoice_cost")) {
-            const InvoiceCost_i ic = InvoiceCost::getInstance(c.id);
-            line->invoice_cost_id = c.id;
-            line->name = ic.NAME;
-            line->selectedPriceColumName = QStringLiteral("price");
-            line->unit = ic.UNIT;
-            line->invoice_info = ic.INVOICE_INFO;
-        }
+        takeCandidate(state, *line, c, false);
         line->setAmountText(ListStruct::FEE, fee);
         line->setAmountText(ListStruct::COUNT, count);
         if (state.isBuyPrice && line->product_id > 0 && ListMakerState::buyPriceHidden(line->product_id))

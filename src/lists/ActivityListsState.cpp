@@ -124,26 +124,29 @@ std::optional<ActivityListsState::KindInfo> ActivityListsState::kindInfo(const Q
     return it.value();
 }
 
+namespace {
+
+// What a kind's rows are called, in its title and in its search hint.
+QString activityListsRowsName(const QString &kind)
+{
+    static const QHash<QString, QString> t{{"sells", "فروش‌ها"},         {"buyes", "خریدها"},
+                                           {"recives", "دریافتی‌ها"}, {"payes", "پرداختی‌ها"},
+                                           {"back_buy", "برگشت از خرید"},        {"back_sell", "برگشت از فروش"}};
+    return t.value(kind);
+}
+
+} // namespace
+
 QString ActivityListsState::getTitle(const QString &kind)
 {
-    static const QHash<QString, QString> t{{"sells", "لیست فروش‌ها"},
-                                           {"buyes", "لیست خریدها"},
-                                           {"recives", "لیست دریافتی‌ها"},
-                                           {"payes", "لیست پرداختی‌ها"},
-                                           {"back_buy", "لیست برگشت از خرید"},
-                                           {"back_sell", "لیست برگشت از فروش"}};
-    return t.value(kind);
+    const QString rows = activityListsRowsName(kind);
+    return rows.isEmpty() ? QString() : QStringLiteral("لیست ") + rows;
 }
 
 QString ActivityListsState::gethintText(const QString &kind)
 {
-    static const QHash<QString, QString> t{{"sells", "جستجو در فروش‌ها"},
-                                           {"buyes", "جستجو در خریدها"},
-                                           {"recives", "جستجو در دریافتی‌ها"},
-                                           {"payes", "جستجو در پرداختی‌ها"},
-                                           {"back_buy", "جستجو در برگشت از خرید"},
-                                           {"back_sell", "جستجو در برگشت از فروش"}};
-    return t.value(kind);
+    const QString rows = activityListsRowsName(kind);
+    return rows.isEmpty() ? QString() : QStringLiteral("جستجو در ") + rows;
 }
 
 ActivityListsState::ActivityListsState(QString k) : kind(std::move(k)), currency(G::currency())

@@ -2,6 +2,7 @@
 
 #include "core/Common.h"
 #include "core/Formater.h"
+#include "core/JsonText.h"
 #include "core/Test.h"
 #include "core/G.h"
 #include "core/MyDate.h"
@@ -16,8 +17,6 @@
 #include "reports/Report.h"
 
 #include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QSet>
 
 #include <algorithm>
@@ -35,13 +34,15 @@ QString balanceOf(double x, const Struct &r)
     return r.balanceText.isEmpty() ? f(x) : Formater::amount(x, r.balanceText);
 }
 
-// The ids as a JSON array, bound to one statement parameter and read with json_each.
-QString idList(const QList<qint64> &ids)
+// What follows a money column's title: the currency in brackets.
+QString inCurrency() { return QStringLiteral(" (") + G::currency() + u')'; }
+
+ExcelRow headRow(const QStringList &titles)
 {
-    QJsonArray a;
-    for (qint64 id : ids)
-        a.append(id);
-    return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
+    ExcelRow head;
+    for (const QString &t : titles)
+        head.add(t);
+    return head;
 }
 
 void check(const MState &s, qint64 n)
@@ -80,8 +81,8 @@ Lines readLines(const MState &s)
         "LEFT JOIN service v ON v.service_id = m.service_id LEFT JOIN invoice_cost c ON c.invoice_cost_id = m.invoice_cost_id "
         "WHERE m.remove = 0 AND (m.buy_sell_id IN (SELECT value FROM json_each(?1)) "
         "OR m.back_buy_sell_id IN (SELECT value FROM json_each(?2))) ORDER BY m.invoice_row_id"));
-    st.bind(1, idList(invoices));
-    st.bind(2, idList(returns));
+    st.bind(1, JsonText::idArray(invoices));
+    st.bind(2, JsonText::idArray(returns));
     QSet<qint64> returnSet(returns.cbegin(), returns.cend());
     qint64 n = 0;
     while (st.step()) {
@@ -117,7 +118,7 @@ Lines readLines(const MState &s)
         SqlStatement num = DB::db().prepare(QStringLiteral(
             "SELECT buy_sell_id, invoice_number FROM buy_sell WHERE buy_sell_id IN (SELECT value FROM json_each(?1)) "
             "ORDER BY id"));
-        num.bind(1, idList(invoices));
+        num.bind(1, JsonText::idArray(invoices));
         while (num.step())
             if (!out.numbers.contains(num.int64(0)))
                 out.numbers.insert(num.int64(0), QString::number(Test::tInt(num.text(1))));
@@ -147,7 +148,7 @@ void personTable(const MState &s, QList<ExcelRow> &rows)
 {
     const bool merge = s.merge;
     const bool employee = isEmployee(s.input);
-    const QString cur = QStringLiteral(" (") + G::currency() + u')';
+    const QString cur = inCurrency();
     ExcelRow head;
     head.add(QStringLiteral("زمان"));
     head.add(QStringLiteral("نوع ردیف"));
@@ -238,15 +239,13 @@ void personTable(const MState &s, QList<ExcelRow> &rows)
 
 void productTable(const MState &s, QList<ExcelRow> &rows)
 {
-    const QString cur = QStringLiteral(" (") + G::currency() + u')';
+    const QString cur = inCurrency();
     const bool subColumn =
         std::any_of(s.shownRows.cbegin(), s.shownRows.cend(), [](const Struct &r) { return r.goods().stockSub != 0; });
-    ExcelRow head;
-    for (const QString &t :
-         QStringList{QStringLiteral("نوع ردیف"), QStringLiteral("کالا / تنوع"), QStringLiteral("زمان"),
-                     QStringLiteral("تعداد"), QStringLiteral("واحد"), QStringLiteral("تخفیف") + cur,
-                     QStringLiteral("قیمت") + cur, QStringLiteral("خریدار یا فروشنده"), QStringLiteral("موجودی")})
-        head.add(t);
+    ExcelRow head = headRow(QStringList{QStringLiteral("نوع ردیف"), QStringLiteral("کالا / تنوع"),
+                                        QStringLiteral("زمان"), QStringLiteral("تعداد"), QStringLiteral("واحد"),
+                                        QStringLiteral("تخفیف") + cur, QStringLiteral("قیمت") + cur,
+                                        QStringLiteral("خریدار یا فروشنده"), QStringLiteral("موجودی")});
     if (subColumn)
         head.add(QStringLiteral("موجودی فرعی"));
     head.add(QStringLiteral("اطلاعات بیشتر"));
@@ -284,14 +283,11 @@ void productTable(const MState &s, QList<ExcelRow> &rows)
 
 void serviceTable(const MState &s, QList<ExcelRow> &rows)
 {
-    const QString cur = QStringLiteral(" (") + G::currency() + u')';
-    ExcelRow head;
-    for (const QString &t :
-         QStringList{QStringLiteral("نوع ردیف"), QStringLiteral("زمان"), QStringLiteral("هزینه تمام شده") + cur,
-                     QStringLiteral("قیمت") + cur, QStringLiteral("تعداد"), QStringLiteral("تخفیف") + cur,
-                     QStringLiteral("اطلاعات بیشتر")})
-        head.add(t);
-    rows << head;
+    const QString cur = inCurrency();
+    rows << headRow(QStringList{QStringLiteral("نوع ردیف"), QStringLiteral("زمان"),
+                                QStringLiteral("هزینه تمام شده") + cur, QStringLiteral("قیمت") + cur,
+                                QStringLiteral("تعداد"), QStringLiteral("تخفیف") + cur,
+                                QStringLiteral("اطلاعات بیشتر")});
     for (const Struct &r : s.shownRows) {
         ExcelRow row;
         row.add(r.kind == kindInput ? QStringLiteral("دریافت خدمت") : QStringLiteral("ارائه خدمت"));
@@ -308,13 +304,10 @@ void serviceTable(const MState &s, QList<ExcelRow> &rows)
 
 void accountTable(const MState &s, QList<ExcelRow> &rows)
 {
-    const QString cur = QStringLiteral(" (") + G::currency() + u')';
-    ExcelRow head;
-    for (const QString &t :
-         QStringList{QStringLiteral("نوع ردیف"), QStringLiteral("زمان"), QStringLiteral("مقدار") + cur,
-                     QStringLiteral("موجودی") + cur, QStringLiteral("علت"), QStringLiteral("اطلاعات بیشتر")})
-        head.add(t);
-    rows << head;
+    const QString cur = inCurrency();
+    rows << headRow(QStringList{QStringLiteral("نوع ردیف"), QStringLiteral("زمان"), QStringLiteral("مقدار") + cur,
+                                QStringLiteral("موجودی") + cur, QStringLiteral("علت"),
+                                QStringLiteral("اطلاعات بیشتر")});
     qint64 n = 0;
     for (const Struct &r : s.shownRows) {
         check(s, ++n);
@@ -342,13 +335,10 @@ void accountTable(const MState &s, QList<ExcelRow> &rows)
 
 void storeTable(const MState &s, QList<ExcelRow> &rows)
 {
-    const QString cur = QStringLiteral(" (") + G::currency() + u')';
-    ExcelRow head;
-    for (const QString &t : QStringList{QStringLiteral("نوع ردیف"), QStringLiteral("نام کالا"), QStringLiteral("زمان"),
-                                        QStringLiteral("تعداد"), QStringLiteral("واحد"), QStringLiteral("قیمت") + cur,
-                                        QStringLiteral("اطلاعات بیشتر")})
-        head.add(t);
-    rows << head;
+    const QString cur = inCurrency();
+    rows << headRow(QStringList{QStringLiteral("نوع ردیف"), QStringLiteral("نام کالا"), QStringLiteral("زمان"),
+                                QStringLiteral("تعداد"), QStringLiteral("واحد"), QStringLiteral("قیمت") + cur,
+                                QStringLiteral("اطلاعات بیشتر")});
     for (const Struct &r : s.shownRows) {
         ExcelRow row;
         row.add(r.kind == kindInput ? QStringLiteral("ورودی") : QStringLiteral("خروجی"));
@@ -437,7 +427,7 @@ ExportTable showProductSummury(const MState &state, bool sold)
             "SELECT m.product_id, m.sku_id, m.input, m.output, m.is_sub, m.from_store_id "
             "FROM in_out m WHERE +m.remove = 0 AND +m.year = ?1 AND m.buy_sell_id IN (SELECT value FROM json_each(?2)) ORDER BY m.id"));
         st.bind(1, DB::currentYear());
-        st.bind(2, idList(invoices));
+        st.bind(2, JsonText::idArray(invoices));
         QHash<qint64, double> factors;
         QHash<qint64, qint64> productOfSku;
         qint64 n = 0;

@@ -303,25 +303,50 @@ private:
     QHash<qint64, QString> payerRows, receiverRows;
 };
 
-void addCheque(ReportMode mode, ReportOutput &out, const ChequeRow &c, const Money &money, LabelledText &labelled,
-               std::optional<PersonNames> &people)
+// The rows of a cheque list: each cheque kept as a list row (or an Excel row), the Excel rows
+// headed at the end.
+class ChequeRows
 {
-    if (mode == ReportMode::Excel) {
-        out.excel.append(getChequeForExcel(c.id));
-        return;
+public:
+    ChequeRows(ReportMode mode, ReportOutput &out) : m_mode(mode), m_out(out)
+    {
+        if (mode == ReportMode::List)
+            m_people.emplace();
+        reserveRows(mode, out, QStringLiteral("cheque"));
     }
-    ReportDetailStruct &r = out.rows.emplaceBack();
-    r.id = c.id;
-    if (c.receiver == -1)
-        r.name = people->rowName(true, std::max(c.payer, c.receiver));
-    else if (c.payer == -1)
-        r.name = people->rowName(false, std::max(c.payer, c.receiver));
-    r.desc = money.line(QStringLiteral("مبلغ چک: "), c.amount, c.amountText);
-    r.desc2 = labelled(u"زمان: ", c.dateTime);
-    r.imagePrefix = Cheque::preImageName;
-    open(r, View::Cheque, c.id);
-    r.icon = MyIcons::Kind::Cheque;
-}
+
+    void add(const ChequeRow &c)
+    {
+        if (m_mode == ReportMode::Excel) {
+            m_out.excel.append(getChequeForExcel(c.id));
+            return;
+        }
+        ReportDetailStruct &r = m_out.rows.emplaceBack();
+        r.id = c.id;
+        if (c.receiver == -1)
+            r.name = m_people->rowName(true, std::max(c.payer, c.receiver));
+        else if (c.payer == -1)
+            r.name = m_people->rowName(false, std::max(c.payer, c.receiver));
+        r.desc = m_money.line(QStringLiteral("مبلغ چک: "), c.amount, c.amountText);
+        r.desc2 = m_labelled(u"زمان: ", c.dateTime);
+        r.imagePrefix = Cheque::preImageName;
+        open(r, View::Cheque, c.id);
+        r.icon = MyIcons::Kind::Cheque;
+    }
+
+    void finish()
+    {
+        if (m_mode == ReportMode::Excel)
+            m_out.excel.insert(0, getChequeForExcel(0));
+    }
+
+private:
+    ReportMode m_mode;
+    ReportOutput &m_out;
+    const Money m_money;
+    LabelledText m_labelled;
+    std::optional<PersonNames> m_people;
+};
 
 // --- costs ---
 
@@ -390,17 +415,12 @@ void chequeList(const ReportQuery &q, ReportMode mode, ReportOutput &out)
                                         "FROM cheque NOT INDEXED WHERE remove = 0 AND year = ? ORDER BY id"));
     st.bind(1, DB::currentYear());
     const bool period = mode == ReportMode::Totals ? q.hasPeriod : q.hasDatePeriod;
-    const Money money;
-    LabelledText labelled;
-    std::optional<PersonNames> people;
-    if (mode == ReportMode::List)
-        people.emplace();
+    ChequeRows rows(mode, out);
     FinancialTotals &t = out.financial;
     // Which cheques a list keeps, decided once; a row it passes over is read no further.
     const bool paidOnly = q.reportKey == QLatin1String("payed_cheque");
     const bool receivedOnly = q.reportKey == QLatin1String("recived_cheque");
     const bool transferOnly = q.reportKey == QLatin1String("transfer_cheque");
-    reserveRows(mode, out, QStringLiteral("cheque"));
     qint64 n = 0;
     while (st.step()) {
         checkEvery(q, ++n);
@@ -412,10 +432,8 @@ void chequeList(const ReportQuery &q, ReportMode mode, ReportOutput &out)
                 continue;
             if (transferOnly && !(Test::tDoubleUtf8(st.utf8(5)) > 0))
                 continue;
-            addCheque(
-                mode, out,
-                {reportcell::intOf(st, 0), payer, receiver, reportcell::doubleOf(st, 3), st.utf8(4), longText(st, 3)},
-                money, labelled, people);
+            rows.add(
+                {reportcell::intOf(st, 0), payer, receiver, reportcell::doubleOf(st, 3), st.utf8(4), longText(st, 3)});
             continue;
         }
         const qint64 payer = reportcell::intOf(st, 1), receiver = reportcell::intOf(st, 2);
@@ -432,8 +450,7 @@ void chequeList(const ReportQuery &q, ReportMode mode, ReportOutput &out)
             }
         }
     }
-    if (mode == ReportMode::Excel)
-        out.excel.insert(0, getChequeForExcel(0));
+    rows.finish();
 }
 
 void chequeListForDueDate(const ReportQuery &q, ReportMode mode, ReportOutput &out)
@@ -443,12 +460,7 @@ void chequeListForDueDate(const ReportQuery &q, ReportMode mode, ReportOutput &o
                                         "cheque NOT INDEXED WHERE remove = 0 AND year = ? ORDER BY id"));
     st.bind(1, DB::currentYear());
     const bool period = mode == ReportMode::Totals ? q.hasPeriod : q.hasDatePeriod;
-    const Money money;
-    LabelledText labelled;
-    std::optional<PersonNames> people;
-    if (mode == ReportMode::List)
-        people.emplace();
-    reserveRows(mode, out, QStringLiteral("cheque"));
+    ChequeRows rows(mode, out);
     qint64 n = 0;
     while (st.step()) {
         checkEvery(q, ++n);
@@ -472,10 +484,9 @@ void chequeListForDueDate(const ReportQuery &q, ReportMode mode, ReportOutput &o
             continue;
         if (q.reportKey == QLatin1String("cheque_list_due_date_in") && c.payer == -1)
             continue;
-        addCheque(mode, out, c, money, labelled, people);
+        rows.add(c);
     }
-    if (mode == ReportMode::Excel)
-        out.excel.insert(0, getChequeForExcel(0));
+    rows.finish();
 }
 
 void costs(const ReportQuery &q, ReportMode mode, ReportOutput &out)
@@ -600,6 +611,26 @@ ExcelRow titles(std::initializer_list<const char *> names)
         row.add(QString::fromUtf8(name));
     return row;
 }
+
+// A fund's or an account's three totals: deposited, withdrawn, and what is left.
+void addFundTotals(ExcelRow &row, const FundAcc_i &f)
+{
+    row.add(Formater::amount(f.deposit, f.LONG_AMOUNTS.text(FundAcc::DEPOSIT)));
+    row.add(Formater::amount(f.withdrawal, f.LONG_AMOUNTS.text(FundAcc::WITHDRAWAL)));
+    row.add(Formater::amount(f.BALANCE, f.balanceText()));
+}
+
+// A deposit's or a withdrawal's row as far as both have it: id, fund or account, amount, time.
+template <typename Movement>
+ExcelRow movementRow(qint64 id, const Movement &m, const QString &priceColumn)
+{
+    ExcelRow row;
+    row.add(QString::number(id));
+    row.add(FundAcc::getName(m.fund_acc_id));
+    row.add(Formater::amount(m.price, m.LONG_AMOUNTS.text(priceColumn)));
+    row.add(m.date_time);
+    return row;
+}
 } // namespace
 
 QString chequeState(qint64 isPassed)
@@ -624,9 +655,7 @@ ExcelRow getFundForExcel(qint64 id)
     ExcelRow row;
     row.add(QString::number(id));
     row.add(f.name);
-    row.add(Formater::amount(f.deposit, f.LONG_AMOUNTS.text(FundAcc::DEPOSIT)));
-    row.add(Formater::amount(f.withdrawal, f.LONG_AMOUNTS.text(FundAcc::WITHDRAWAL)));
-    row.add(Formater::amount(f.BALANCE, f.balanceText()));
+    addFundTotals(row, f);
     row.add(f.info);
     return row;
 }
@@ -641,9 +670,7 @@ ExcelRow getAccForExcel(qint64 id)
     row.add(QString::number(id));
     row.add(f.name);
     row.add(f.owner_name);
-    row.add(Formater::amount(f.deposit, f.LONG_AMOUNTS.text(FundAcc::DEPOSIT)));
-    row.add(Formater::amount(f.withdrawal, f.LONG_AMOUNTS.text(FundAcc::WITHDRAWAL)));
-    row.add(Formater::amount(f.BALANCE, f.balanceText()));
+    addFundTotals(row, f);
     row.add(f.card_number);
     row.add(f.account_number);
     row.add(f.shaba_number);
@@ -657,11 +684,7 @@ ExcelRow getDepositCusrorForExcel(qint64 id)
     if (id == 0)
         return titles({"شناسه", "صندوق یا حساب", "مبلغ", "زمان", "اطلاعات بیشتر", "علت"});
     const Deposit_i d = Deposit::getInstance(id);
-    ExcelRow row;
-    row.add(QString::number(id));
-    row.add(FundAcc::getName(d.fund_acc_id));
-    row.add(Formater::amount(d.price, d.LONG_AMOUNTS.text(Deposit::PRICE)));
-    row.add(d.date_time);
+    ExcelRow row = movementRow(id, d, Deposit::PRICE);
     row.add(d.info);
     row.add(Deposit::getResion(id));
     return row;
@@ -672,11 +695,7 @@ ExcelRow getWithdrawalCusrorForExcel(qint64 id)
     if (id == 0)
         return titles({"شناسه", "حساب یا صندوق", "مبلغ", "زمان", "علت", "اطلاعات بیشتر"});
     const Withdrawal_i w = Withdrawal::getInstance(id);
-    ExcelRow row;
-    row.add(QString::number(id));
-    row.add(FundAcc::getName(w.fund_acc_id));
-    row.add(Formater::amount(w.price, w.LONG_AMOUNTS.text(Withdrawal::PRICE)));
-    row.add(w.date_time);
+    ExcelRow row = movementRow(id, w, Withdrawal::PRICE);
     row.add(Withdrawal::getResion(id));
     row.add(w.info);
     return row;

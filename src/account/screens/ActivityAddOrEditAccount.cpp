@@ -6,6 +6,7 @@
 #include "account/screens/AuthFormCard.h"
 #include "account/screens/AuthPageLayout.h"
 #include "account/screens/AuthTextField.h"
+#include "account/screens/FailedReply.h"
 #include "core/AppVersion.h"
 #include "core/Common.h"
 #include "core/ConnectionErrors.h"
@@ -283,10 +284,7 @@ void ActivityAddOrEditAccount::signup()
             return;
         if (reply.statusCode != 200) {
             self->leave();
-            if (reply.failedWithoutReply())
-                MyPopup::noIntenet();
-            else
-                Common::handel_connection_error(reply);
+            tellFailedReply(reply);
             return;
         }
         const auto r = SignInRequests::SignInReply::parse(reply.body);
@@ -342,9 +340,6 @@ void ActivityAddOrEditAccount::save()
             return;
         }
         self->leave();
-        if (reply.failedWithoutReply())
-            MyPopup::noIntenet();
-        else
-            Common::handel_connection_error(reply);
+        tellFailedReply(reply);
     });
 }

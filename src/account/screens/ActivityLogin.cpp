@@ -65,7 +65,7 @@ ActivityLogin::ActivityLogin(QWidget *parent)
     ui.message = [](const QString &title, const QString &text) { MyPopup::message(title, {.desc = text}); };
     ui.showNoConnection = [this](Common::ServerReach reach) { showRetry(reach); };
     // The server answered: the form is back for what follows (a refusal, the devices dialog).
-    ui.reached = [this] { closeRetry(); };
+    ui.reached = [this] { m_views.close(); };
     ui.readFields = [this] { return qMakePair(m_user->text(), m_pass->text()); };
     ui.showTooManyDevices = [this](const QList<SessionRecord> &s) {
         TooManyDevices::_showActiveSessionsDialog(m_flow, s);
@@ -73,9 +73,9 @@ ActivityLogin::ActivityLogin(QWidget *parent)
     ui.showMain = [] { Common::closeAllOpenMainPage(); };
     m_flow = new SignInFlow(std::move(ui), this);
 
-    m_stack = new QStackedLayout(this);
-    m_page = buildPage();
-    m_stack->addWidget(m_page);
+    m_views.stack = new QStackedLayout(this);
+    m_views.page = buildPage();
+    m_views.stack->addWidget(m_views.page);
 }
 
 QWidget *ActivityLogin::buildPage()
@@ -125,30 +125,17 @@ void ActivityLogin::login() { m_flow->login(); }
 void ActivityLogin::showRetry(Common::ServerReach reach)
 {
     const QString text = Common::serverReachText(reach);
-    if (m_retry) {
-        Common::tryAgainFailed(m_retry, text);
+    if (m_views.retry) {
+        Common::tryAgainFailed(m_views.retry, text);
         return;
     }
     // A network that is down gets the no-network picture; a server that is missing or silent
     // is no fault of the network.
     const MyIcons::Kind icon = reach == Common::ServerReach::NoNetwork ? MyIcons::Kind::WifiOff : MyIcons::Kind::Info;
-    m_retry = Common::tryAgain(
-        text, [this] { login(); }, icon, QString(), [this] { closeRetry(); });
-    m_retry->setObjectName(QStringLiteral("loginRetryView"));
-    m_stack->addWidget(m_retry);
-    m_stack->setCurrentWidget(m_retry);
-    m_retry->setFocus(Qt::OtherFocusReason);
-}
-
-void ActivityLogin::closeRetry()
-{
-    QWidget *old = m_retry;
-    m_retry = nullptr;
-    m_stack->setCurrentWidget(m_page);
-    if (old) {
-        m_stack->removeWidget(old);
-        old->deleteLater();
-    }
+    m_views.show(Common::tryAgain(
+                     text, [this] { login(); }, icon, QString(), [this] { m_views.close(); }),
+                 QStringLiteral("loginRetryView"));
+    m_views.retry->setFocus(Qt::OtherFocusReason);
 }
 
 // ---- too-many-devices dialog ----

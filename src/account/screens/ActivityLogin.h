@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account/SignInFlow.h"
+#include "account/screens/RetryOverPage.h"
 #include "core/TextController.h"
 
 #include <QPointer>
@@ -29,7 +30,7 @@ public:
     AuthTextField *passwordField() const { return m_passField; }
     MyBtn *signInButton() const { return m_signIn; }
     MyBtn *mobileButton() const { return m_mobile; }
-    QWidget *retryView() const { return m_retry; }
+    QWidget *retryView() const { return m_views.retry; }
     SignInFlow *flow() const { return m_flow; }
 
     // The sign-in by mobile code, installed by its owner; it fills the two fields and runs login().
@@ -37,15 +38,12 @@ public:
 
 private:
     void showRetry(Common::ServerReach reach);
-    void closeRetry();
     QWidget *buildPage();
 
     TextController *m_user;
     TextController *m_pass;
     SignInFlow *m_flow;
-    QStackedLayout *m_stack = nullptr;
-    QWidget *m_page = nullptr;
-    QPointer<QWidget> m_retry;
+    RetryOverPage m_views;
     AuthTextField *m_userField = nullptr;
     AuthTextField *m_passField = nullptr;
     MyBtn *m_signIn = nullptr;

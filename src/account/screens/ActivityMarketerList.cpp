@@ -119,10 +119,7 @@ void ActivityMarketerList::build()
     bar.type = 1;
     bar.desc = kTitle;
     QPointer<ActivityMarketerList> self(this);
-    bar.onClose = [self] {
-        if (self)
-            Common::closePage(self);
-    };
+    bar.onClose = PageLook::closer(this);
     col->addWidget(new MyAppBar(bar));
 
     auto *heading = new QWidget;

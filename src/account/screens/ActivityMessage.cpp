@@ -76,11 +76,7 @@ void ActivityMessage::build()
     MyAppBar::Options bar;
     bar.type = 1;
     bar.desc = kMessagesTitle;
-    QPointer<ActivityMessage> self(this);
-    bar.onClose = [self] {
-        if (self)
-            Common::closePage(self);
-    };
+    bar.onClose = PageLook::closer(this);
     col->addWidget(new MyAppBar(bar));
     if (arrayAll.isEmpty()) {
         col->addWidget(Common::emptyUi(), 1);

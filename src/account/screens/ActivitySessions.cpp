@@ -1,6 +1,7 @@
 #include "account/screens/ActivitySessions.h"
 
 #include "account/ActiveSessions.h"
+#include "account/screens/FailedReply.h"
 #include "core/ConnectionErrors.h"
 #include "core/Login.h"
 #include "core/MyColors.h"
@@ -145,10 +146,7 @@ void ActivitySessions::removeSeasonPopup(const QString &token)
                                           return;
                                       }
                                       self->leave();
-                                      if (reply.failedWithoutReply())
-                                          MyPopup::noIntenet();
-                                      else
-                                          Common::handel_connection_error(reply);
+                                      tellFailedReply(reply);
                                   });
                               },
                           .no_work = [] {}});

@@ -52,9 +52,9 @@ ActivityVerify::ActivityVerify(QWidget *parent) : QWidget(parent)
         redraw();
     });
 
-    m_stack = new QStackedLayout(this);
-    m_page = new QWidget;
-    auto *outer = new QVBoxLayout(m_page);
+    m_views.stack = new QStackedLayout(this);
+    m_views.page = new QWidget;
+    auto *outer = new QVBoxLayout(m_views.page);
     outer->setContentsMargins(0, 0, 0, 0);
     MyAppBar::Options bar;
     bar.type = 1;
@@ -111,7 +111,7 @@ ActivityVerify::ActivityVerify(QWidget *parent) : QWidget(parent)
     col->addWidget(m_resend, 0, Qt::AlignHCenter);
     col->addStretch(1);
     scroll->setWidget(content);
-    m_stack->addWidget(m_page);
+    m_views.stack->addWidget(m_views.page);
 
     redraw();
     getMobileNumAddCode();
@@ -137,24 +137,16 @@ void ActivityVerify::startTimer() { m_timer->start(); }
 
 void ActivityVerify::showRetry()
 {
-    if (m_retry)
+    if (m_views.retry)
         return;
-    m_retry = Common::tryAgain(
-        QStringLiteral("خطا در دریافت اطلاعات"),
-        [this] {
-            QWidget *old = m_retry;
-            m_retry = nullptr;
-            m_stack->setCurrentWidget(m_page);
-            if (old) {
-                m_stack->removeWidget(old);
-                old->deleteLater();
-            }
-            getMobileNumAddCode();
-        },
-        MyIcons::Kind::Warning, kTitle, [this] { leave(); });
-    m_retry->setObjectName(QStringLiteral("verifyRetry"));
-    m_stack->addWidget(m_retry);
-    m_stack->setCurrentWidget(m_retry);
+    m_views.show(Common::tryAgain(
+                     QStringLiteral("خطا در دریافت اطلاعات"),
+                     [this] {
+                         m_views.close();
+                         getMobileNumAddCode();
+                     },
+                     MyIcons::Kind::Warning, kTitle, [this] { leave(); }),
+                 QStringLiteral("verifyRetry"));
 }
 
 void ActivityVerify::getMobileNumAddCode()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "account/screens/RetryOverPage.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -30,7 +32,7 @@ public:
     PinCodeField *codeField() const { return m_code; }
     MyBtn *resendButton() const { return m_resend; }
     MyText *countdownView() const { return m_countdown; }
-    QWidget *retryView() const { return m_retry; }
+    QWidget *retryView() const { return m_views.retry; }
 
 private:
     void redraw();
@@ -40,9 +42,7 @@ private:
     QString m_mobile;
     qint64 m_remaining = 0;
     bool m_asking = false;
-    QStackedLayout *m_stack = nullptr;
-    QWidget *m_page = nullptr;
-    QPointer<QWidget> m_retry;
+    RetryOverPage m_views;
     MyText *m_number = nullptr;
     PinCodeField *m_code = nullptr;
     QWidget *m_countdownBox = nullptr;

@@ -180,21 +180,36 @@ private:
 // low-energy kinds: scans asked for together run as one, each kind given its own devices.
 class BluetoothDiscovery;
 
-// Bluetooth classic: the adapter's discovery, and an RFCOMM socket to the serial port profile.
-// Without an adapter the scan fails and finds nothing.
-class BluetoothTransport : public Transport
+// What both Bluetooth kinds share: the discovery (one of their own, or one given to share), the
+// adapter it uses, the scan for their own kind, and the checks before a link is tried.
+class BluetoothKindTransport : public Transport
 {
     Q_OBJECT
 public:
-    // A null discovery: one of its own.
-    explicit BluetoothTransport(std::shared_ptr<BluetoothDiscovery> discovery = nullptr, QObject *parent = nullptr);
-    ~BluetoothTransport() override;
-    Kind kind() const override { return Kind::Bluetooth; }
     std::shared_ptr<BluetoothDiscovery> discovery() const { return m_discovery; }
     // The adapter the discovery uses, by its address; empty: the machine's default one. Shared
     // with every transport of the same discovery.
     void setAdapter(const QString &address);
     void scan(int timeoutMs, Found found) override;
+
+protected:
+    // A null discovery: one of its own.
+    BluetoothKindTransport(std::shared_ptr<BluetoothDiscovery> discovery, QObject *parent);
+    // Whether a link to the device may be tried: the adapter takes the program and the device's
+    // address reads. When not, `done` is answered later with why.
+    bool mayLink(const Device &device, const Done &done);
+    std::shared_ptr<BluetoothDiscovery> m_discovery;
+};
+
+// Bluetooth classic: the adapter's discovery, and an RFCOMM socket to the serial port profile.
+// Without an adapter the scan fails and finds nothing.
+class BluetoothTransport : public BluetoothKindTransport
+{
+    Q_OBJECT
+public:
+    explicit BluetoothTransport(std::shared_ptr<BluetoothDiscovery> discovery = nullptr, QObject *parent = nullptr);
+    ~BluetoothTransport() override;
+    Kind kind() const override { return Kind::Bluetooth; }
     void connectTo(const Device &device, Done done) override;
     // As on the network, a ticket closes the link after its last byte; the device stays chosen
     // and the next ticket links again.
@@ -209,23 +224,19 @@ public:
 
 private:
     void write(const QByteArray &bytes, Done done);
-    std::shared_ptr<BluetoothDiscovery> m_discovery;
     QPointer<QBluetoothSocket> m_socket;
     std::optional<Device> m_device;
 };
 
 // Bluetooth Low Energy: the low-energy discovery, a connection to the device, and the ticket
 // written in chunks of the link's size to the first characteristic that takes writes.
-class BleTransport : public Transport
+class BleTransport : public BluetoothKindTransport
 {
     Q_OBJECT
 public:
     explicit BleTransport(std::shared_ptr<BluetoothDiscovery> discovery = nullptr, QObject *parent = nullptr);
     ~BleTransport() override;
     Kind kind() const override { return Kind::BluetoothLe; }
-    std::shared_ptr<BluetoothDiscovery> discovery() const { return m_discovery; }
-    void setAdapter(const QString &address);
-    void scan(int timeoutMs, Found found) override;
     void connectTo(const Device &device, Done done) override;
     void send(const QByteArray &bytes, Done done) override;
     void disconnectFrom() override;
@@ -233,7 +244,6 @@ public:
 
 private:
     struct Link;
-    std::shared_ptr<BluetoothDiscovery> m_discovery;
     std::shared_ptr<Link> m_link;
 };
 

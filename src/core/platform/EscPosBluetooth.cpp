@@ -187,47 +187,62 @@ void ChunkWriter::failed(const QString &error)
     m_done(false, error);
 }
 
-// --- Bluetooth classic ---
+// --- What both kinds share ---
 
-BluetoothTransport::BluetoothTransport(std::shared_ptr<BluetoothDiscovery> discovery, QObject *parent)
+BluetoothKindTransport::BluetoothKindTransport(std::shared_ptr<BluetoothDiscovery> discovery, QObject *parent)
     : m_discovery(discovery ? std::move(discovery) : std::make_shared<BluetoothDiscovery>())
 {
     setParent(parent);
 }
 
-BluetoothTransport::~BluetoothTransport() { disconnectFrom(); }
+void BluetoothKindTransport::setAdapter(const QString &address) { m_discovery->adapter = address; }
 
-void BluetoothTransport::setAdapter(const QString &address) { m_discovery->adapter = address; }
-
-void BluetoothTransport::setRefusal(const QString &message) { btRefusal() = message; }
-
-QString BluetoothTransport::refusal() { return btRefusal(); }
-
-void BluetoothTransport::scan(int timeoutMs, Found found)
+void BluetoothKindTransport::scan(int timeoutMs, Found found)
 {
     if (!btRefusal().isEmpty()) {
         QTimer::singleShot(0, this, [found] { found(false, {}, Error(ErrorKind::Permission, btRefusal())); });
         return;
     }
-    m_discovery->find(QBluetoothDeviceDiscoveryAgent::ClassicMethod, timeoutMs,
-                      [found](bool ok, const QList<QBluetoothDeviceInfo> &infos, const Error &error) {
-                          found(ok, ok ? btDevicesOf(infos, Kind::Bluetooth) : QList<Device>(), error);
+    const Kind kind = this->kind();
+    m_discovery->find(kind == Kind::BluetoothLe ? QBluetoothDeviceDiscoveryAgent::LowEnergyMethod
+                                                : QBluetoothDeviceDiscoveryAgent::ClassicMethod,
+                      timeoutMs, [found, kind](bool ok, const QList<QBluetoothDeviceInfo> &infos, const Error &error) {
+                          found(ok, ok ? btDevicesOf(infos, kind) : QList<Device>(), error);
                       });
 }
+
+bool BluetoothKindTransport::mayLink(const Device &device, const Done &done)
+{
+    if (!btRefusal().isEmpty()) {
+        answerBtLater(this, done, false, Error(ErrorKind::Permission, btRefusal()));
+        return false;
+    }
+    if (QBluetoothAddress(device.address).isNull()) {
+        answerBtLater(this, done, false,
+                      Error(ErrorKind::Connection, QStringLiteral("نشانی دستگاه بلوتوث درست نیست.")));
+        return false;
+    }
+    return true;
+}
+
+// --- Bluetooth classic ---
+
+BluetoothTransport::BluetoothTransport(std::shared_ptr<BluetoothDiscovery> discovery, QObject *parent)
+    : BluetoothKindTransport(std::move(discovery), parent)
+{ }
+
+BluetoothTransport::~BluetoothTransport() { disconnectFrom(); }
+
+void BluetoothTransport::setRefusal(const QString &message) { btRefusal() = message; }
+
+QString BluetoothTransport::refusal() { return btRefusal(); }
 
 void BluetoothTransport::connectTo(const Device &device, Done done)
 {
     disconnectFrom();
-    if (!btRefusal().isEmpty()) {
-        answerBtLater(this, done, false, Error(ErrorKind::Permission, btRefusal()));
+    if (!mayLink(device, done))
         return;
-    }
     const QBluetoothAddress address(device.address);
-    if (address.isNull()) {
-        answerBtLater(this, done, false,
-                      Error(ErrorKind::Connection, QStringLiteral("نشانی دستگاه بلوتوث درست نیست.")));
-        return;
-    }
     auto *socket = new QBluetoothSocket(QBluetoothServiceInfo::RfcommProtocol, this);
     m_socket = socket;
     auto answered = std::make_shared<bool>(false);
@@ -339,40 +354,17 @@ struct BleTransport::Link
 };
 
 BleTransport::BleTransport(std::shared_ptr<BluetoothDiscovery> discovery, QObject *parent)
-    : m_discovery(discovery ? std::move(discovery) : std::make_shared<BluetoothDiscovery>())
-{
-    setParent(parent);
-}
+    : BluetoothKindTransport(std::move(discovery), parent)
+{ }
 
 BleTransport::~BleTransport() { disconnectFrom(); }
-
-void BleTransport::setAdapter(const QString &address) { m_discovery->adapter = address; }
-
-void BleTransport::scan(int timeoutMs, Found found)
-{
-    if (!btRefusal().isEmpty()) {
-        QTimer::singleShot(0, this, [found] { found(false, {}, Error(ErrorKind::Permission, btRefusal())); });
-        return;
-    }
-    m_discovery->find(QBluetoothDeviceDiscoveryAgent::LowEnergyMethod, timeoutMs,
-                      [found](bool ok, const QList<QBluetoothDeviceInfo> &infos, const Error &error) {
-                          found(ok, ok ? btDevicesOf(infos, Kind::BluetoothLe) : QList<Device>(), error);
-                      });
-}
 
 void BleTransport::connectTo(const Device &device, Done done)
 {
     disconnectFrom();
-    if (!btRefusal().isEmpty()) {
-        answerBtLater(this, done, false, Error(ErrorKind::Permission, btRefusal()));
+    if (!mayLink(device, done))
         return;
-    }
     const QBluetoothAddress address(device.address);
-    if (address.isNull()) {
-        answerBtLater(this, done, false,
-                      Error(ErrorKind::Connection, QStringLiteral("نشانی دستگاه بلوتوث درست نیست.")));
-        return;
-    }
     QBluetoothDeviceInfo info = m_discovery->seen.value(device.address);
     if (!info.isValid()) {
         info = QBluetoothDeviceInfo(address, device.name, 0);

@@ -18,6 +18,7 @@
 #include "ui/MyCheckBox.h"
 #include "ui/MyList.h"
 #include "ui/MyPopup.h"
+#include "ui/PageLook.h"
 #include "ui/RowPicture.h"
 
 #include <QContextMenuEvent>
@@ -77,18 +78,6 @@ const DocumentListEntry *DocumentListModel::entryAt(int row) const
     if (row < 0 || row >= m_state->entries.size())
         return nullptr;
     return &m_state->entries.at(row);
-}
-
-void DocumentListModel::reset()
-{
-    beginResetModel();
-    endResetModel();
-}
-
-void DocumentListModel::changed()
-{
-    if (rowCount() > 0)
-        emit dataChanged(index(0), index(rowCount() - 1));
 }
 
 // --- delegate ------------------------------------------------------------------------------
@@ -225,13 +214,7 @@ void DocumentListDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
 
 ActivityLists::ActivityLists(const QString &kind, QWidget *parent) : QWidget(parent), m_state(kind)
 {
-    setObjectName(QStringLiteral("ActivityLists"));
-    setLayoutDirection(Qt::RightToLeft);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, MyColors::bg_light());
-    pal.setColor(QPalette::WindowText, MyColors::text_black());
-    setPalette(pal);
+    PageLook::prepare(this, QStringLiteral("ActivityLists"));
 
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
@@ -258,10 +241,7 @@ ActivityLists::ActivityLists(const QString &kind, QWidget *parent) : QWidget(par
     ao.title = getTitle();
     ao.hintText = gethintText();
     ao.className = QStringLiteral("ActivityLists");
-    ao.onClose = [self] {
-        if (self)
-            Common::closePage(self);
-    };
+    ao.onClose = PageLook::closer(this);
     auto *refreshBtn = new QToolButton;
     refreshBtn->setObjectName(QStringLiteral("refreshButton"));
     refreshBtn->setIcon(MyIcons::icon(MyIcons::Kind::Refresh, MyColors::text_black(), 20));

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/ViewRowsModel.h"
 #include "lists/ActivityListsState.h"
 
-#include <QAbstractListModel>
 #include <QStyledItemDelegate>
 #include <QWidget>
 
@@ -16,18 +16,16 @@ class QStackedLayout;
 class TimeRangeBar;
 
 // The loaded entries of a document list as a model (the delegate reads them directly).
-class DocumentListModel : public QAbstractListModel
+class DocumentListModel : public ViewRowsModel
 {
     Q_OBJECT
 public:
     explicit DocumentListModel(const ActivityListsState *state, QObject *parent = nullptr)
-        : QAbstractListModel(parent), m_state(state)
+        : ViewRowsModel(parent), m_state(state)
     { }
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     const DocumentListEntry *entryAt(int row) const;
-    void reset();
-    void changed();
 
     std::optional<qint64> highlighted;
 

@@ -85,12 +85,6 @@ const SelectKinds::Row *RowModel::rowAt(int i) const
     return &m_rows->at(i);
 }
 
-void RowModel::changed()
-{
-    if (rowCount() > 0)
-        emit dataChanged(index(0), index(rowCount() - 1));
-}
-
 // --- delegate ------------------------------------------------------------------------------
 
 SelectRowDelegate::SelectRowDelegate(const RowModel *model, const SelectKinds::Kind &kind, bool multi, QObject *parent)

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/ViewRowsModel.h"
 #include "lists/SelectKinds.h"
 
-#include <QAbstractListModel>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QWidget>
@@ -102,17 +102,16 @@ private:
 };
 
 // The shown rows of a picker as a list model (the delegate reads the rows directly).
-class RowModel : public QAbstractListModel
+class RowModel : public ViewRowsModel
 {
     Q_OBJECT
 public:
-    explicit RowModel(QObject *parent = nullptr) : QAbstractListModel(parent) { }
+    explicit RowModel(QObject *parent = nullptr) : ViewRowsModel(parent) { }
     void setRows(const QList<SelectKinds::Row> *rows, const QList<qint64> *selected);
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     const SelectKinds::Row *rowAt(int i) const;
     bool isSelected(qint64 id) const { return m_selected && m_selected->contains(id); }
-    void changed();
 
 private:
     const QList<SelectKinds::Row> *m_rows = nullptr;

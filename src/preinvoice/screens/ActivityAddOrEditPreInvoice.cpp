@@ -106,14 +106,10 @@ QWidget *ActivityAddOrEditPreInvoice::buildForm()
     QVBoxLayout *col = nullptr;
     QWidget *page = DocumentEditorFrame::formPage(QStringLiteral("preInvoiceForm"), &col);
 
-    QPointer<ActivityAddOrEditPreInvoice> self(this);
     MyAppBar::Options bar;
     bar.title = s.title();
     // The back control leaves without asking; Esc asks.
-    bar.onClose = [self] {
-        if (self)
-            Common::closePage(self);
-    };
+    bar.onClose = PageLook::closer(this);
     col->addWidget(new MyAppBar(bar));
 
     const DocumentEditorFrame::Body body = DocumentEditorFrame::scrolledBody(QStringLiteral("preInvoiceBody"));

@@ -79,10 +79,7 @@ ActivityPreInvoiceList::ActivityPreInvoiceList(qint64 personId, QWidget *parent)
     bar.title = title();
     bar.hintText = QStringLiteral("جستجو در پیش‌فاکتورها");
     bar.className = objectName();
-    bar.onClose = [self] {
-        if (self)
-            Common::closePage(self);
-    };
+    bar.onClose = PageLook::closer(this);
     m_bar = new MyAppBar(bar);
     connect(m_bar->searchField(), &QLineEdit::textChanged, this, [this] { filter(); });
     col->addWidget(m_bar);

@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <functional>
 
 namespace {
 
@@ -59,6 +60,49 @@ void settingsFailure(const QString &what, const std::exception &e)
 {
     ErrorReporter::report(what + QStringLiteral(": ") + QString::fromUtf8(e.what()));
     MyPopup::message(S::error(), {.desc = QStringLiteral("عملیات انجام نشد. دوباره تلاش کنید.")});
+}
+
+// Asks before the sale numbers change, makes the change, and tells how it went.
+void confirmSaleNumbering(const QString &desc, const QString &yes, const QString &what, std::function<void()> change)
+{
+    if (!mayRenumberSales())
+        return;
+    MyPopup::AlertOptions o;
+    o.desc = desc;
+    o.yes = yes;
+    o.no = QStringLiteral("لغو");
+    o.no_work = [] {};
+    o.title_icon = MyIcons::Kind::Warning;
+    o.yes_work = [what, change = std::move(change)] {
+        try {
+            change();
+        } catch (const std::exception &e) {
+            settingsFailure(what, e);
+            return;
+        }
+        Common::showSnackBar(kSaleNumbersDone, MyIcons::Kind::Check);
+    };
+    MyPopup::dialogAlert(QStringLiteral("هشدار"), o);
+}
+
+// A tab's page, on the light background.
+QWidget *invoiceSettingsPage()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("settingsPage"));
+    page->setAttribute(Qt::WA_StyledBackground);
+    page->setStyleSheet(QStringLiteral("#settingsPage{background:%1;}").arg(MyColors::bg_light().name()));
+    return page;
+}
+
+// The tab's page laid out, scrolled.
+QScrollArea *invoiceSettingsScroll(QWidget *page)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(page);
+    return scroll;
 }
 
 } // namespace
@@ -145,14 +189,7 @@ void ActivityInvoiceSettings::build()
 
 QWidget *ActivityInvoiceSettings::tabPage(int tab, QWidget *top)
 {
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("settingsPage"));
-    page->setAttribute(Qt::WA_StyledBackground);
-    page->setStyleSheet(QStringLiteral("#settingsPage{background:%1;}").arg(MyColors::bg_light().name()));
+    auto *page = invoiceSettingsPage();
     auto *col = new QVBoxLayout(page);
     col->setContentsMargins(16, 16, 16, 100);
     if (top)
@@ -184,7 +221,8 @@ QWidget *ActivityInvoiceSettings::tabPage(int tab, QWidget *top)
         col->addWidget(box);
     }
     col->addStretch();
-    scroll->setWidget(page);
+    QScrollArea *scroll = invoiceSettingsScroll(page);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     return scroll;
 }
 
@@ -221,13 +259,7 @@ QWidget *ActivityInvoiceSettings::moreSettings()
         l->addWidget(btn);
         return w;
     };
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("settingsPage"));
-    page->setAttribute(Qt::WA_StyledBackground);
-    page->setStyleSheet(QStringLiteral("#settingsPage{background:%1;}").arg(MyColors::bg_light().name()));
+    auto *page = invoiceSettingsPage();
     auto *col = new QVBoxLayout(page);
     col->setContentsMargins(16, 16, 16, 16);
     col->addWidget(row(QStringLiteral("ویرایش شماره فاکتور های فروش، به ترتیب زمان ثبت. شروع از عدد ")
@@ -245,55 +277,22 @@ QWidget *ActivityInvoiceSettings::moreSettings()
             self->zeroInvoices();
     }));
     col->addStretch();
-    scroll->setWidget(page);
-    return scroll;
+    return invoiceSettingsScroll(page);
 }
 
 void ActivityInvoiceSettings::renumberInvoices()
 {
-    if (!mayRenumberSales())
-        return;
     const qint64 start = SaleNumbering::startNumber();
-    MyPopup::AlertOptions o;
-    o.desc = QStringLiteral("تمامی شماره فاکتورهای فروش ثبت شده، ویرایش خواهد شد.\nشروع شماره فاکتور از ")
-             + QString::number(start) + QStringLiteral("\nآیا برای ادامه مطمئن هستید؟");
-    o.yes = QStringLiteral("اعمال");
-    o.no = QStringLiteral("لغو");
-    o.no_work = [] {};
-    o.title_icon = MyIcons::Kind::Warning;
-    QPointer<ActivityInvoiceSettings> self(this);
-    o.yes_work = [self, start] {
-        try {
-            SaleNumbering::renumber(start);
-        } catch (const std::exception &e) {
-            settingsFailure(QStringLiteral("sale renumbering"), e);
-            return;
-        }
-        Common::showSnackBar(kSaleNumbersDone, MyIcons::Kind::Check);
-    };
-    MyPopup::dialogAlert(QStringLiteral("هشدار"), o);
+    confirmSaleNumbering(QStringLiteral("تمامی شماره فاکتورهای فروش ثبت شده، ویرایش خواهد شد.\nشروع شماره فاکتور از ")
+                             + QString::number(start) + QStringLiteral("\nآیا برای ادامه مطمئن هستید؟"),
+                         QStringLiteral("اعمال"), QStringLiteral("sale renumbering"),
+                         [start] { SaleNumbering::renumber(start); });
 }
 
 void ActivityInvoiceSettings::zeroInvoices()
 {
-    if (!mayRenumberSales())
-        return;
-    MyPopup::AlertOptions o;
-    o.desc = QStringLiteral("تمامی شماره فاکتورهای فروش ثبت شده صفر خواهد شد. آیا برای ادامه مطمئن هستید؟");
-    o.yes = QStringLiteral("حذف");
-    o.no = QStringLiteral("لغو");
-    o.no_work = [] {};
-    o.title_icon = MyIcons::Kind::Warning;
-    o.yes_work = [] {
-        try {
-            SaleNumbering::zero();
-        } catch (const std::exception &e) {
-            settingsFailure(QStringLiteral("sale number zeroing"), e);
-            return;
-        }
-        Common::showSnackBar(kSaleNumbersDone, MyIcons::Kind::Check);
-    };
-    MyPopup::dialogAlert(QStringLiteral("هشدار"), o);
+    confirmSaleNumbering(QStringLiteral("تمامی شماره فاکتورهای فروش ثبت شده صفر خواهد شد. آیا برای ادامه مطمئن هستید؟"),
+                         QStringLiteral("حذف"), QStringLiteral("sale number zeroing"), [] { SaleNumbering::zero(); });
 }
 
 QWidget *ActivityInvoiceSettings::pictureSection(const QString &title, const QString &name, const QString &removeText,
@@ -349,13 +348,7 @@ QWidget *ActivityInvoiceSettings::pictureSection(const QString &title, const QSt
 
 QWidget *ActivityInvoiceSettings::logoStampSign()
 {
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("settingsPage"));
-    page->setAttribute(Qt::WA_StyledBackground);
-    page->setStyleSheet(QStringLiteral("#settingsPage{background:%1;}").arg(MyColors::bg_light().name()));
+    auto *page = invoiceSettingsPage();
     auto *flow = new FlowLayout(page, 12, 12);
     flow->setContentsMargins(16, 16, 16, 16);
     flow->addWidget(pictureSection(QStringLiteral("لوگوی فروشگاه"), QStringLiteral("logo"), QStringLiteral("حذف لوگو"),
@@ -364,8 +357,7 @@ QWidget *ActivityInvoiceSettings::logoStampSign()
                                    QStringLiteral("حذف امضای دیجیتالی"), storedPictureExists(&LogoUtils::getSign)));
     flow->addWidget(pictureSection(QStringLiteral("مهر فروشگاه"), QStringLiteral("stamp"), QStringLiteral("حذف مهر"),
                                    storedPictureExists(&LogoUtils::getStamp)));
-    scroll->setWidget(page);
-    return scroll;
+    return invoiceSettingsScroll(page);
 }
 
 void ActivityInvoiceSettings::openSignaturePad()

@@ -215,10 +215,7 @@ void ActivityInvoiceSignature::build()
     bar.type = 1;
     bar.title = QStringLiteral("ثبت امضای دیجیتالی");
     bar.desc = bar.title;
-    bar.onClose = [self] {
-        if (self)
-            Common::closePage(self);
-    };
+    bar.onClose = PageLook::closer(this);
     col->addWidget(new MyAppBar(bar));
 
     auto *body = new QVBoxLayout;

@@ -124,15 +124,11 @@ ReportDetails::ReportDetails(QWidget *parent) : QWidget(parent)
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    QPointer<ReportDetails> self(this);
     MyAppBar::Options bar;
     bar.type = 1;
     bar.title = Report::title;
     bar.desc = Report::title; // the titled bar shows its desc line
-    bar.onClose = [self] {
-        if (self)
-            Common::closePage(self);
-    };
+    bar.onClose = PageLook::closer(this);
     col->addWidget(new MyAppBar(bar));
 
     auto *model = new RowsModel(this);

@@ -7,6 +7,7 @@
 #include "ui/MyAppBar.h"
 #include "ui/MyList.h"
 #include "ui/MyText.h"
+#include "ui/PageLook.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -42,18 +43,6 @@ QVariant ReturnPickerModel::data(const QModelIndex &index, int role) const
     if (role == Qt::UserRole)
         return r.line < 0 ? invoice.buy_sell_id : invoice.lines->at(r.line).in_out_id;
     return {};
-}
-
-void ReturnPickerModel::reset()
-{
-    beginResetModel();
-    endResetModel();
-}
-
-void ReturnPickerModel::changed()
-{
-    if (rowCount() > 0)
-        emit dataChanged(index(0), index(rowCount() - 1));
 }
 
 // --- delegate ------------------------------------------------------------------------------
@@ -119,13 +108,7 @@ ActivitySelectProductFromTransactions::ActivitySelectProductFromTransactions(boo
                                                                              Callback callback, QWidget *parent)
     : QWidget(parent), m_state(isBackFromSell, person_id), m_callback(std::move(callback))
 {
-    setObjectName(QStringLiteral("ActivitySelectProductFromTransactions"));
-    setLayoutDirection(Qt::RightToLeft);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, MyColors::bg_light());
-    pal.setColor(QPalette::WindowText, MyColors::text_black());
-    setPalette(pal);
+    PageLook::prepare(this, QStringLiteral("ActivitySelectProductFromTransactions"));
 
     m_state.loadBuySellList();
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/ViewRowsModel.h"
 #include "returns/SelectFromTransactionsState.h"
 
-#include <QAbstractListModel>
 #include <QStyledItemDelegate>
 #include <QWidget>
 
@@ -16,17 +16,15 @@ class QStackedLayout;
 
 // The flat rows of the picker (invoice tiles and the lines of the open ones) as a list model:
 // the delegate draws each row as it comes into view.
-class ReturnPickerModel : public QAbstractListModel
+class ReturnPickerModel : public ViewRowsModel
 {
     Q_OBJECT
 public:
     explicit ReturnPickerModel(SelectFromTransactionsState *state, QObject *parent = nullptr)
-        : QAbstractListModel(parent), m_state(state)
+        : ViewRowsModel(parent), m_state(state)
     { }
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
-    void reset();
-    void changed();
     const SelectFromTransactionsState &state() const { return *m_state; }
 
 private:
