@@ -98,7 +98,8 @@
 #include <vector>
 
 // Under callgrind (--collect-atstart=no), KESTROVA_BENCH_COUNT=ours or bare counts the
-// instructions of that side of the new variants alone; the calls counted are printed.
+// instructions of that side of the new variants alone, past the first three calls of each
+// (those pay for fonts and caches once for the program); the calls counted are printed.
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
 #define BENCH_TOGGLE_COUNT() CALLGRIND_TOGGLE_COLLECT
@@ -602,7 +603,7 @@ void runVariants(bool quick)
         const QByteArray count = qgetenv("KESTROVA_BENCH_COUNT");
         const bool countOurs = count == "ours";
         const bool countBare = count == "bare";
-        int counted = 0;
+        int counted = 0, oursCalls = 0, bareCalls = 0;
         const auto newProduct = [&] {
             return DB::insert(QStringLiteral("product"),
                               {{"name", QStringLiteral("پیراهن طرح‌دار")}, {"variables", variables}},
@@ -645,7 +646,8 @@ void runVariants(bool quick)
                 QApplication::processEvents();
             },
             [&] {
-                if (countOurs) {
+                const bool countThis = countOurs && ++oursCalls > 3;
+                if (countThis) {
                     BENCH_TOGGLE_COUNT();
                     ++counted;
                 }
@@ -654,12 +656,13 @@ void runVariants(bool quick)
                 dialog->findChild<QPushButton *>(QStringLiteral("newSkuConfirm"))->click();
                 beforeFrame.push_back(double(written.nsecsElapsed()) / 1e6);
                 paintPage(*page);
-                if (countOurs)
+                if (countThis)
                     BENCH_TOGGLE_COUNT();
                 madeRows = int(page->state()._rows.size()) - 1;
             },
             [&] {
-                if (countBare) {
+                const bool countThis = countBare && ++bareCalls > 3;
+                if (countThis) {
                     BENCH_TOGGLE_COUNT();
                     ++counted;
                 }
@@ -690,7 +693,7 @@ void runVariants(bool quick)
                 sqlite3_step(up);
                 sqlite3_reset(up);
                 bare.exec("COMMIT");
-                if (countBare)
+                if (countThis)
                     BENCH_TOGGLE_COUNT();
             });
         if (countOurs || countBare)
