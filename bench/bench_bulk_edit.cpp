@@ -206,10 +206,12 @@ QList<BEColumn> columnsOf(const QStringList &keys)
     return out;
 }
 
+// One synchronous paint of what the change left dirty, as the next frame would draw it: the
+// names are marked too, and the body's repaint flushes the window's whole dirty region once.
 void paintPage(ActivityBulkEdit &page)
 {
+    page.view()->names()->viewport()->update();
     page.view()->body()->viewport()->repaint();
-    page.view()->names()->viewport()->repaint();
 }
 
 void runGrid(const QStringList &keys, bool quick)
