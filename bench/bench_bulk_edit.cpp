@@ -97,6 +97,16 @@
 #include <unordered_set>
 #include <vector>
 
+// Under callgrind (--collect-atstart=no), KESTROVA_BENCH_COUNT=ours or bare counts the
+// instructions of that side of the new variants alone, past the first three calls of each
+// (those pay for fonts and caches once for the program); the calls counted are printed.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define BENCH_TOGGLE_COUNT() CALLGRIND_TOGGLE_COLLECT
+#else
+#define BENCH_TOGGLE_COUNT() ((void)0)
+#endif
+
 namespace {
 
 using bench::BareDb;
@@ -196,10 +206,12 @@ QList<BEColumn> columnsOf(const QStringList &keys)
     return out;
 }
 
+// One synchronous paint of what the change left dirty, as the next frame would draw it: the
+// names are marked too, and the body's repaint flushes the window's whole dirty region once.
 void paintPage(ActivityBulkEdit &page)
 {
+    page.view()->names()->viewport()->update();
     page.view()->body()->viewport()->repaint();
-    page.view()->names()->viewport()->repaint();
 }
 
 void runGrid(const QStringList &keys, bool quick)
@@ -590,6 +602,10 @@ void runVariants(bool quick)
         qint64 bareProduct = 0;
         std::vector<double> beforeFrame;
         QStringList bareNames;
+        const QByteArray count = qgetenv("KESTROVA_BENCH_COUNT");
+        const bool countOurs = count == "ours";
+        const bool countBare = count == "bare";
+        int counted = 0, oursCalls = 0, bareCalls = 0;
         const auto newProduct = [&] {
             return DB::insert(QStringLiteral("product"),
                               {{"name", QStringLiteral("پیراهن طرح‌دار")}, {"variables", variables}},
@@ -632,14 +648,26 @@ void runVariants(bool quick)
                 QApplication::processEvents();
             },
             [&] {
+                const bool countThis = countOurs && ++oursCalls > 3;
+                if (countThis) {
+                    BENCH_TOGGLE_COUNT();
+                    ++counted;
+                }
                 QElapsedTimer written;
                 written.start();
                 dialog->findChild<QPushButton *>(QStringLiteral("newSkuConfirm"))->click();
                 beforeFrame.push_back(double(written.nsecsElapsed()) / 1e6);
                 paintPage(*page);
+                if (countThis)
+                    BENCH_TOGGLE_COUNT();
                 madeRows = int(page->state()._rows.size()) - 1;
             },
             [&] {
+                const bool countThis = countBare && ++bareCalls > 3;
+                if (countThis) {
+                    BENCH_TOGGLE_COUNT();
+                    ++counted;
+                }
                 bare.exec("BEGIN IMMEDIATE");
                 sqlite3_stmt *ins =
                     bare.st("INSERT INTO sku (sku_id, product_id, name, attributes, insert_by_user, update_by_user, "
@@ -667,7 +695,11 @@ void runVariants(bool quick)
                 sqlite3_step(up);
                 sqlite3_reset(up);
                 bare.exec("COMMIT");
+                if (countThis)
+                    BENCH_TOGGLE_COUNT();
             });
+        if (countOurs || countBare)
+            std::printf("bulk_edit_new_variants_counted %d calls\n", counted);
         // The bare side draws no frame: the same figure up to the frame, beside it.
         std::printf("bulk_edit_new_variants_unpainted %.3f ms\n", measure::median(beforeFrame));
         std::printf("new_variants_made %d count\n", madeRows);

@@ -240,10 +240,10 @@ QList<QList<QPair<qint64, qint64>>> BENewSku::combinations(const QList<qint64> &
 }
 
 qint64 BENewSku::_insert(qint64 productId, const QString &attributes, const QString &name,
-                         const std::optional<QVariantMap> &copyFrom, qint64 drawnId)
+                         const std::optional<QVariantMap> &copyFrom, qint64 drawnId, const QString &givenUser)
 {
     const qint64 skuId = drawnId > 0 ? drawnId : DB::generateRandomNumber(kBENewSkuSku);
-    const QString user = Login::getLoginUserName();
+    const QString user = givenUser.isEmpty() ? Login::getLoginUserName() : givenUser;
     KeyValues values;
     values.append(KeyValue(QStringLiteral("sku_id"), skuId));
     values.append(KeyValue(QStringLiteral("product_id"), productId));
@@ -338,10 +338,12 @@ BENewSku::Made BENewSku::_createFromAttrs(qint64 productId, const QString &produ
                 {_encode(combination), QString(productName + u' ' + names.join(QStringLiteral(" ، "))).trimmed()});
         }
         const QList<qint64> ids = drawIds(int(toMake.size()));
+        const QString user = Login::getLoginUserName();
         QStringList keys;
         for (qsizetype i = 0; i < toMake.size(); ++i)
             keys << kBENewSkuSku
-                        + QString::number(_insert(productId, toMake[i].first, toMake[i].second, std::nullopt, ids[i]));
+                        + QString::number(
+                            _insert(productId, toMake[i].first, toMake[i].second, std::nullopt, ids[i], user));
         _markAdvanced(productId);
         return keys;
     });
@@ -352,8 +354,9 @@ BENewSku::Made BENewSku::_createEmpty(qint64 productId, const QString &productNa
     return inOneUnit([&] {
         QStringList keys;
         const QList<qint64> ids = drawIds(std::min(count, kMaxNew));
+        const QString user = Login::getLoginUserName();
         for (const qint64 id : ids)
-            keys << kBENewSkuSku + QString::number(_insert(productId, QString(), productName, std::nullopt, id));
+            keys << kBENewSkuSku + QString::number(_insert(productId, QString(), productName, std::nullopt, id, user));
         _markAdvanced(productId);
         return keys;
     });
@@ -370,10 +373,11 @@ BENewSku::Made BENewSku::_createCopy(qint64 productId, qint64 sourceSkuId, int c
     return inOneUnit([&] {
         QStringList keys;
         const QList<qint64> ids = drawIds(std::min(count, kMaxNew));
+        const QString user = Login::getLoginUserName();
         for (const qint64 id : ids)
             keys << kBENewSkuSku
                         + QString::number(_insert(productId, beNewSkuText(row.value(QStringLiteral("attributes"))),
-                                                  beNewSkuText(row.value(QStringLiteral("name"))), row, id));
+                                                  beNewSkuText(row.value(QStringLiteral("name"))), row, id, user));
         _markAdvanced(productId);
         return keys;
     });

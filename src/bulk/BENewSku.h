@@ -60,9 +60,11 @@ public:
 
     // One variant's insert as the user's write; throws on a database error (the caller's unit
     // of work rolls back). Returns the new sku_id: drawnId when given (> 0, one of drawIds),
-    // else one drawn here.
+    // else one drawn here. `user` is the signed-in user's name when the caller has read it
+    // once for many inserts; empty, it is read here.
     static qint64 _insert(qint64 productId, const QString &attributes, const QString &name,
-                          const std::optional<QVariantMap> &copyFrom = std::nullopt, qint64 drawnId = 0);
+                          const std::optional<QVariantMap> &copyFrom = std::nullopt, qint64 drawnId = 0,
+                          const QString &user = QString());
     // Sets is_advanced_product unless the product already is; an error is logged and thrown.
     static void _markAdvanced(qint64 productId);
 

@@ -34,6 +34,10 @@ QStringList activityBulkEditNamesLines(const QString &text, const QFont &font, i
     QStringList lines;
     if (width <= 0 || maxLines <= 0 || text.isEmpty())
         return lines;
+    // One line is the whole text cut to the width: no line breaking to lay out (a row with its
+    // second line under the name has room for one).
+    if (maxLines == 1)
+        return {QFontMetrics(font).elidedText(text.simplified(), Qt::ElideRight, width)};
     QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

@@ -58,8 +58,19 @@ void BEImage::paint(QPainter *p, const QRect &box, const QString &rowKey, const 
     p->setRenderHint(QPainter::Antialiasing);
     p->setRenderHint(QPainter::SmoothPixmapTransform);
     p->setPen(Qt::NoPen);
-    p->setBrush(in.highlight ? MyColors::color_attention() : MyColors::withAlpha(MyColors::color_primary(), 0.3));
-    p->drawRoundedRect(QRectF(box), 12 * scale, 12 * scale);
+    const QColor frame =
+        in.highlight ? MyColors::color_attention() : MyColors::withAlpha(MyColors::color_primary(), 0.3);
+    p->setBrush(frame);
+    // The same box on every row: copied once drawn.
+    const qreal radius = 12 * scale;
+    m_frames.draw(p, QRectF(box),
+                  QStringLiteral("frame|") + QString::number(frame.rgba()) + u'|' + QString::number(radius),
+                  [&frame, radius](QPainter &q, const QRectF &r) {
+                      q.setRenderHint(QPainter::Antialiasing);
+                      q.setPen(Qt::NoPen);
+                      q.setBrush(frame);
+                      q.drawRoundedRect(r, radius, radius);
+                  });
 
     QPixmap picture;
     bool waiting = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/MyIcons.h"
+#include "ui/grid/GridLooks.h"
 
 #include <QByteArray>
 #include <QCache>
@@ -73,5 +74,6 @@ private:
     QSet<QString> m_pending;
     QSet<QString> m_failed;
     QHash<QString, QPixmap> m_icons; // the placeholder drawn once per kind, colour, size and offset
+    GridLooks m_frames; // the boxes under the pictures
     QThreadPool m_pool;
 };

@@ -95,7 +95,13 @@ void BENameCell::paint(QPainter *p, const QStyleOptionViewItem &option, const QM
             square.value = parts.checked;
             if (!parts.checked)
                 square.color = MyColors::text_gray();
-            MyCheckBox::paintSquare(*p, box, square);
+            // Every row's box looks like one of two: copied, not drawn again on each row.
+            const QString look = QStringLiteral("check|") + QString::number(int(parts.checked)) + u'|'
+                                 + QString::number(square.color.value_or(MyColors::text_black()).rgba()) + u'|'
+                                 + QString::number(square.color.value_or(MyColors::color_attention()).rgba()) + u'|'
+                                 + QString::number(MyColors::bg_white().rgba());
+            m_pictures.draw(p, box, look,
+                            [&square](QPainter &q, const QRectF &r) { MyCheckBox::paintSquare(q, r, square); });
             if (parts.number > 0) {
                 QFont f = option.font;
                 f.setPixelSize(10);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bulk/screens/BEImage.h"
+#include "ui/grid/GridLooks.h"
 
 #include <QPointer>
 #include <QRect>
@@ -88,4 +89,5 @@ private:
     QPointer<QObject> m_viewport;
     Hooks m_hooks;
     BEImage *m_images;
+    mutable GridLooks m_pictures; // the rows' check boxes
 };

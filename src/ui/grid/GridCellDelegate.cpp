@@ -144,10 +144,11 @@ void GridCellDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
                 // Centred as drawText centres a line: by the font's height, without the leading.
                 p->drawStaticText(QPointF(x, area.top() + (area.height() - m_textHeight) / 2 - m_textLeading), *laid);
             } else {
-                const QFontMetrics fm(f);
-                if (fm.horizontalAdvance(s) > area.width())
-                    s = fm.elidedText(s, Qt::ElideRight, int(area.width()));
-                p->drawText(area, s, opt);
+                // Other scripts keep their width, their cut and their shaped line per text: the
+                // rows of a screen often repeat a cut name, and a repaint shapes nothing again.
+                if (m_cellTexts.width(f, s) > area.width())
+                    s = m_cellTexts.elided(f, s, int(area.width()));
+                m_cellTexts.draw(p, area, s, opt);
             }
         }
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/grid/GridCellTexts.h"
+
 #include <QHash>
 #include <QPixmap>
 #include <QStaticText>
@@ -80,5 +82,6 @@ private:
     mutable QFont m_textFont;
     mutable qreal m_textLeading = 0;
     mutable qreal m_textHeight = 0;
+    mutable GridCellTexts m_cellTexts;
     GridModel *m_model;
 };
