@@ -241,7 +241,10 @@ void defaults5000()
             bare->setTyped(bare->internRow(k), bare->internColumn(QStringLiteral("name")), k);
     };
     measure::compare(
-        "bulk_add_defaults_5000", 9, prepare, [&] { sink += size_t(s->_applyDefaultsResult({d, true})); },
+        "bulk_add_defaults_5000", 9, prepare,
+        [&] {
+            sink += size_t(s->_applyDefaultsResult({d, true}));
+        },
         [&] {
             for (const QString &k : std::as_const(rowKeys)) {
                 const int r = bare->internRow(k);

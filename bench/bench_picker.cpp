@@ -13,6 +13,7 @@
 // keystroke baseline is a bare substring scan.
 
 #include "common/FixtureData.h"
+#include "common/Measure.h"
 
 #include "core/Login.h"
 #include "core/MyPreferences.h"
@@ -27,8 +28,6 @@
 #include "ui/MyList.h"
 
 #include <QApplication>
-#include "common/Measure.h"
-
 #include <QElapsedTimer>
 #include <QHash>
 #include <QListView>
@@ -62,7 +61,8 @@ double timeMs(const std::function<void()> &f)
 // each sample.
 void compare(const char *name, int repeats, const std::function<void()> &ours, const std::function<void()> &bare)
 {
-    measure::compare(name, repeats, [] {}, ours, bare);
+    measure::compare(
+        name, repeats, [] {}, ours, bare);
 }
 
 double num(sqlite3_stmt *s, int col)
