@@ -307,7 +307,18 @@ Counts write(const Options &o)
     const std::map<std::string, qint64> rowsBefore = fixtureTableRows(DB::db().handle());
     clock.restart();
     Transaction unit;
-    const FixtureSchema schema = fixtureSchema(DB::db().handle());
+    // Into a new account (a few default rows) the secondary indexes are built after the rows; a
+    // write that adds to an account already holding data keeps them up row by row, since
+    // rebuilding them would cost as much as all the rows already there.
+    qint64 rowsHeld = 0;
+    for (const auto &[name, count] : rowsBefore)
+        rowsHeld += count;
+    const bool fresh = rowsHeld <= 10000;
+    FixtureSchema schema = fixtureSchema(DB::db().handle());
+    if (!fresh) {
+        schema.laterNames.clear();
+        schema.later.clear();
+    }
     for (const std::string &name : schema.laterNames)
         DB::db().exec(QStringLiteral("DROP INDEX \"%1\"").arg(QString::fromStdString(name)));
 
@@ -994,7 +1005,12 @@ Counts write(const Options &o)
     std::printf("fixture_write %.1f ms\n", ms);
     std::printf("fixture_rows %lld count\n", rows);
     std::printf("fixture_row_write %.2f us\n", rows > 0 ? ms * 1000.0 / double(rows) : 0.0);
-    // Beside it, the same rows by bare prepared INSERTs, timed on a sample and scaled per row.
+    // Beside it, the same rows by bare prepared INSERTs into a new file, timed on a sample and
+    // scaled per row: a like-for-like figure for a write into a new account only.
+    if (!fresh) {
+        std::fflush(stdout);
+        return n;
+    }
     const std::map<std::string, qint64> rowsAfter = fixtureTableRows(DB::db().handle());
     qint64 stored = 0;
     for (const auto &[name, count] : rowsAfter)
