@@ -542,8 +542,14 @@ int main(int argc, char **argv)
                 for (int k = 0; k < 4; ++k)
                     bareKey(12.0);
             };
-            const int oursRounds = measure::callsPerSample(measure::timeMs(oursRound), 0);
-            const int bareRounds = measure::callsPerSample(measure::timeMs(bareRound), 0);
+            // The least of three rounds: the first of all is slower (caches, first allocations).
+            double oursOnce = 1e300, bareOnce = 1e300;
+            for (int i = 0; i < 3; ++i) {
+                oursOnce = std::min(oursOnce, measure::timeMs(oursRound));
+                bareOnce = std::min(bareOnce, measure::timeMs(bareRound));
+            }
+            const int oursRounds = measure::callsPerSample(oursOnce, 0);
+            const int bareRounds = measure::callsPerSample(bareOnce, 0);
             std::vector<double> keys, bareKeys;
             for (int round = 0; round < 9; ++round) {
                 keys.push_back(measure::sampleMs([] {}, oursRound, oursRounds) / 8);
