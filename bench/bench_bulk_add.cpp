@@ -128,11 +128,11 @@ void snapshot800()
         }
         bare.push_back(std::move(b));
     }
-    std::vector<double> ours, base;
     size_t sink = 0;
-    for (int i = 0; i < 50; ++i) {
-        ours.push_back(measure::timeMs([&] { sink += size_t(s._snapshot().size()); }));
-        base.push_back(measure::timeMs([&] {
+    // Both sides take a few milliseconds: measure::compare repeats a short one inside each sample.
+    measure::compare(
+        "bulk_add_snapshot_800", 25, [] {}, [&] { sink += size_t(s._snapshot().size()); },
+        [&] {
             QJsonArray rows;
             for (const BareRow &b : bare) {
                 QJsonObject v;
@@ -147,12 +147,7 @@ void snapshot800()
             top.insert(QStringLiteral("v"), 1);
             top.insert(QStringLiteral("r"), rows);
             sink += size_t(QJsonDocument(top).toJson(QJsonDocument::Compact).size());
-        }));
-    }
-    const double a = measure::median(ours), b = measure::median(base);
-    std::printf("bulk_add_snapshot_800 %.3f ms\n", a);
-    std::printf("bulk_add_snapshot_800_bare %.3f ms\n", b);
-    std::printf("ratio bulk_add_snapshot_800 %.2f\n", a / b);
+        });
     if (sink == 0)
         std::printf("empty\n");
 }
@@ -226,40 +221,43 @@ void defaults5000()
     d.store = QStringLiteral("2");
     const QStringList keys = {QStringLiteral("unit"), QStringLiteral("tax"), QStringLiteral("main_group"),
                               QStringLiteral("__store")};
-    std::vector<double> ours, base;
     size_t sink = 0;
-    for (int sample = 0; sample < 9; ++sample) {
-        _ActivityBulkAddState s;
-        s.initState();
-        s._addRows(5000 - s.rowCount());
-        QStringList rowKeys;
-        for (int i = 0; i < s.rowCount(); ++i) {
-            s._set(*s.row(i), s._nameColumn, QStringLiteral("کالای ") + QString::number(i));
-            rowKeys << s.row(i)->key();
+    // Both sides on fresh rows each call (the defaults fill what is empty); a side of a few
+    // milliseconds is repeated inside its sample, each call after its own preparation.
+    std::unique_ptr<_ActivityBulkAddState> s;
+    std::unique_ptr<GridCellStore> bare;
+    QStringList rowKeys;
+    const auto prepare = [&] {
+        s = std::make_unique<_ActivityBulkAddState>();
+        s->initState();
+        s->_addRows(5000 - s->rowCount());
+        rowKeys.clear();
+        for (int i = 0; i < s->rowCount(); ++i) {
+            s->_set(*s->row(i), s->_nameColumn, QStringLiteral("کالای ") + QString::number(i));
+            rowKeys << s->row(i)->key();
         }
-        ours.push_back(measure::timeMs([&] { sink += size_t(s._applyDefaultsResult({d, true})); }));
-
-        GridCellStore bare;
-        for (const QString &k : rowKeys)
-            bare.setTyped(bare.internRow(k), bare.internColumn(QStringLiteral("name")), k);
-        base.push_back(measure::timeMs([&] {
-            for (const QString &k : rowKeys) {
-                const int r = bare.internRow(k);
+        bare = std::make_unique<GridCellStore>();
+        for (const QString &k : std::as_const(rowKeys))
+            bare->setTyped(bare->internRow(k), bare->internColumn(QStringLiteral("name")), k);
+    };
+    measure::compare(
+        "bulk_add_defaults_5000", 9, prepare,
+        [&] {
+            sink += size_t(s->_applyDefaultsResult({d, true}));
+        },
+        [&] {
+            for (const QString &k : std::as_const(rowKeys)) {
+                const int r = bare->internRow(k);
                 for (const QString &c : keys) {
                     const QString value = d.valueFor(c);
                     if (c == QLatin1String("unit") || c == QLatin1String("tax"))
-                        bare.setTyped(r, bare.internColumn(c), value);
+                        bare->setTyped(r, bare->internColumn(c), value);
                     else
-                        bare.setPicked(r, bare.internColumn(c), value);
+                        bare->setPicked(r, bare->internColumn(c), value);
                 }
             }
-            sink += size_t(bare.size());
-        }));
-    }
-    const double a = measure::median(ours), b = measure::median(base);
-    std::printf("bulk_add_defaults_5000 %.3f ms\n", a);
-    std::printf("bulk_add_defaults_5000_bare %.3f ms\n", b);
-    std::printf("ratio bulk_add_defaults_5000 %.2f\n", a / b);
+            sink += size_t(bare->size());
+        });
     if (sink == 0)
         std::printf("empty\n");
 }

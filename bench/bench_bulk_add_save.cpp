@@ -63,13 +63,25 @@ std::unique_ptr<_ActivityBulkAddState> makeGrid(int round)
 void benchBulkAddSaveCompare(const char *name, const char *ratio, int repeats, const std::function<void()> &prepare,
                              const std::function<void()> &ours, const std::function<void()> &bare)
 {
+    // A side shorter than a sample can be timed in (the bare scan of the validation) is
+    // repeated inside each sample, its preparation before every call.
+    double prepareMs = 1e300, oursOnce = 1e300, bareOnce = 1e300;
+    for (int i = 0; i < 2; ++i) {
+        prepareMs = std::min(prepareMs, measure::timeMs(prepare));
+        oursOnce = std::min(oursOnce, measure::timeMs(ours));
+        prepare();
+        bareOnce = std::min(bareOnce, measure::timeMs(bare));
+    }
+    const int oursCalls = measure::callsPerSample(oursOnce, prepareMs);
+    const int bareCalls = measure::callsPerSample(bareOnce, prepareMs);
     std::vector<double> a, b;
     for (int i = 0; i < repeats; ++i) {
-        prepare();
-        a.push_back(measure::timeMs(ours));
-        prepare();
-        b.push_back(measure::timeMs(bare));
+        a.push_back(measure::sampleMs(prepare, ours, oursCalls));
+        b.push_back(measure::sampleMs(prepare, bare, bareCalls));
     }
+    if (oursCalls > 1 || bareCalls > 1)
+        std::printf("%s_calls_per_sample %d calls\n%s_bare_calls_per_sample %d calls\n", name, oursCalls, name,
+                    bareCalls);
     std::printf("%s %.3f ms\n", name, measure::median(a));
     std::printf("%s_bare %.3f ms\n", name, measure::median(b));
     std::printf("ratio %s %.2f\n", ratio, measure::median(a) / measure::median(b));

@@ -822,17 +822,34 @@ void runUndo(const QStringList &keys, bool quick)
     };
     std::vector<double> undo, redo, bareTimes;
     const int repeats = quick ? 7 : 20;
+    const auto undoPainted = [&] {
+        history->undoOnce();
+        paintPage(page);
+    };
+    const auto redoPainted = [&] {
+        history->redoOnce();
+        paintPage(page);
+    };
+    // A step and its bare side may take only a few milliseconds: each sample runs as many undo
+    // and redo pairs (and bare pairs) as make its shortest side long enough to time.
+    const double undoOnce = measure::timeMs(undoPainted);
+    const double bareOnce = measure::timeMs([&] { bare(true); });
+    const double redoOnce = measure::timeMs(redoPainted);
+    bare(false);
+    const int pairs = measure::callsPerSample(std::min({undoOnce, redoOnce, bareOnce}), 0);
+    if (pairs > 1)
+        std::printf("bulk_edit_undo_pairs_per_sample %d calls\n", pairs);
     for (int i = 0; i < repeats; ++i) {
-        undo.push_back(measure::timeMs([&] {
-            history->undoOnce();
-            paintPage(page);
-        }));
-        bareTimes.push_back(measure::timeMs([&] { bare(true); }));
-        redo.push_back(measure::timeMs([&] {
-            history->redoOnce();
-            paintPage(page);
-        }));
-        bareTimes.push_back(measure::timeMs([&] { bare(false); }));
+        double u = 0, r = 0, b = 0;
+        for (int k = 0; k < pairs; ++k) {
+            u += measure::timeMs(undoPainted);
+            b += measure::timeMs([&] { bare(true); });
+            r += measure::timeMs(redoPainted);
+            b += measure::timeMs([&] { bare(false); });
+        }
+        undo.push_back(u / pairs);
+        redo.push_back(r / pairs);
+        bareTimes.push_back(b / (2 * pairs));
     }
     // The same without the frame: what the history, the store and the flags cost.
     std::vector<double> written;

@@ -191,10 +191,21 @@ void partC(int repeats)
     figure("search_prepare_50000", double(prep.nsecsElapsed()) / 1e6, "ms");
 
     const QString typed = QStringLiteral("شیر کم چرب کاله");
+    // A keystroke narrowing the one before cannot be repeated alone, and most take far less than
+    // a millisecond: the ratios compare the whole typed sequence of each side (the figures give
+    // its time per keystroke), the longest single keystroke is printed beside.
     std::vector<double> ours, filtered, every, bare;
+    std::vector<double> oursTyped, filteredTyped, everyTyped, bareTyped;
     long long sink = 0;
     int mismatches = 0;
     for (int r = 0; r < repeats; ++r) {
+        const auto sumFrom = [](const std::vector<double> &v, std::size_t from) {
+            double sum = 0;
+            for (std::size_t i = from; i < v.size(); ++i)
+                sum += v[i];
+            return sum;
+        };
+        const std::size_t from = ours.size();
         for (int len = 1; len <= typed.size(); ++len) {
             const QString text = typed.left(len);
             QElapsedTimer t;
@@ -224,17 +235,24 @@ void partC(int repeats)
             if (hits.size() != scored || found != scored)
                 ++mismatches;
         }
+        oursTyped.push_back(sumFrom(ours, from));
+        filteredTyped.push_back(sumFrom(filtered, from));
+        everyTyped.push_back(sumFrom(every, from));
+        bareTyped.push_back(sumFrom(bare, from));
     }
-    const double o = median(ours), b = median(bare);
-    figure("search_keystroke_50000", o, "ms");
+    const double keys = double(typed.size());
+    const double o = median(oursTyped), b = median(bareTyped);
+    figure("search_keystroke_50000", o / keys, "ms");
     figure("search_keystroke_50000_max", *std::max_element(ours.begin(), ours.end()), "ms");
-    figure("search_keystroke_50000_uncached", median(filtered), "ms");
+    figure("search_keystroke_50000_uncached", median(filteredTyped) / keys, "ms");
     figure("search_keystroke_50000_uncached_max", *std::max_element(filtered.begin(), filtered.end()), "ms");
-    figure("search_score_every_item_50000", median(every), "ms");
+    figure("search_score_every_item_50000", median(everyTyped) / keys, "ms");
     figure("search_score_every_item_50000_max", *std::max_element(every.begin(), every.end()), "ms");
-    figure("bare_substring_50000", b, "ms");
+    figure("bare_substring_50000", b / keys, "ms");
+    figure("search_typed_50000", o, "ms");
+    figure("search_typed_50000_bare", b, "ms");
     ratio("search_keystroke_50000", o, b);
-    ratio("search_keystroke_50000_uncached", median(filtered), b);
+    ratio("search_keystroke_50000_uncached", median(filteredTyped), b);
     if (mismatches)
         std::fprintf(stderr, "search: %d keystrokes found other items than scoring every item\n", mismatches);
     if (sink == 42)

@@ -1,5 +1,6 @@
 // Totals of amounts: the exact sum through Common::sum against a plain double loop and
 // against SQLite's SUM() over the same amounts stored as text.
+#include "common/Measure.h"
 #include "core/Common.h"
 #include "core/Decimal.h"
 #include "core/Test.h"
@@ -25,17 +26,18 @@ constexpr int kRepeats = 7;
 
 volatile double g_sink;
 
+// The median time of one run; a run shorter than a sample can be timed in (a plain sum of a
+// million doubles takes under a millisecond) is repeated inside each sample.
 double medianMs(const std::function<void()> &run)
 {
+    double once = 1e300;
+    for (int i = 0; i < 3; ++i)
+        once = std::min(once, measure::timeMs(run));
+    const int calls = measure::callsPerSample(once, 0);
     std::vector<double> times;
-    for (int i = 0; i < kRepeats; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        run();
-        const auto t1 = std::chrono::steady_clock::now();
-        times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    for (int i = 0; i < kRepeats; ++i)
+        times.push_back(measure::sampleMs([] {}, run, calls));
+    return measure::median(times);
 }
 
 // Amounts as the shop stores them: mostly whole amounts, many with two decimals, some

@@ -4,6 +4,7 @@
 // pictures already decoded) against the same queries, a look-up of each picture decoded before
 // and the pictures in sight drawn.
 
+#include "common/Measure.h"
 #include "core/G.h"
 #include "core/InstallSettings.h"
 #include "core/Login.h"
@@ -176,6 +177,7 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents();
         first.push_back(t.nsecsElapsed() / 1e6);
 
+        // The first rebuild after the show, as the program meets it (about ten milliseconds).
         t.restart();
         for (MyImageView *view : views)
             view->_buildImage();
@@ -188,13 +190,18 @@ int main(int argc, char **argv)
             if (!view->visibleRegion().isEmpty())
                 inSight.append(QRect(view->mapTo(&scroll, QPoint(0, 0)), view->size()));
         base.push_back(baseline());
-        cachedBase.push_back(cachedBaseline(scaled, inSight));
+        // The rebuild's baseline takes a few milliseconds: it is repeated inside its sample.
+        const int cachedCalls = measure::callsPerSample(cachedBaseline(scaled, inSight), 0);
+        double cached = 0;
+        for (int i = 0; i < cachedCalls; ++i)
+            cached += cachedBaseline(scaled, inSight);
+        cachedBase.push_back(cached / cachedCalls);
     }
     const double f = median(first), r = median(rebuild), b = median(base), cb = median(cachedBase);
     std::printf("image_thumbs_first %.1f ms\n", f);
-    std::printf("image_thumbs_rebuild %.1f ms\n", r);
+    std::printf("image_thumbs_rebuild %.2f ms\n", r);
     std::printf("image_thumbs_baseline %.1f ms\n", b);
-    std::printf("image_thumbs_rebuild_baseline %.1f ms\n", cb);
+    std::printf("image_thumbs_rebuild_baseline %.2f ms\n", cb);
     std::printf("ratio image_thumbs_first %.2f\n", f / b);
     std::printf("ratio image_thumbs_rebuild %.2f\n", r / cb);
     DB::dispose();

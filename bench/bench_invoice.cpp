@@ -454,15 +454,11 @@ int main(int argc, char **argv)
             form.edtOff->setText(QStringLiteral("1,000"));
             const QString key = form._draftPreferenceKey();
             const QString text = form._draftText();
-            std::vector<double> ticks, bareWrites;
-            for (int i = 0; i < 15; ++i) {
-                ticks.push_back(measure::timeMs([&] { form._saveFormAsDraft(true); }));
-                bareWrites.push_back(
-                    measure::timeMs([&] { MyPreferences::setString(key + QStringLiteral("_bare"), text); }));
-            }
             std::printf("draft_bytes %lld bytes\n", qint64(text.toUtf8().size()));
-            std::printf("invoice_draft_tick %.3f ms\n", measure::median(ticks));
-            std::printf("ratio invoice_draft_tick %.2f\n", measure::median(ticks) / measure::median(bareWrites));
+            // A tick and its bare write take about a millisecond: each is repeated inside its sample.
+            measure::compare(
+                "invoice_draft_tick", 15, [] {}, [&] { form._saveFormAsDraft(true); },
+                [&] { MyPreferences::setString(key + QStringLiteral("_bare"), text); });
             form.dispose();
         }
         // One keystroke in a receipt's amount, on the page.
@@ -531,17 +527,36 @@ int main(int argc, char **argv)
                 }
                 sink += qint64(sum);
             };
-            std::vector<double> keys, bareKeys;
-            for (int round = 0; round < 6; ++round) {
-                for (int k = 0; k < 4; ++k) {
-                    keys.push_back(measure::timeMs([&] { type(Qt::Key_1 + k, QString::number(k + 1)); }));
-                    bareKeys.push_back(measure::timeMs([&] { bareKey(1234.0); }));
-                }
-                for (int k = 0; k < 4; ++k) {
-                    keys.push_back(measure::timeMs([&] { type(Qt::Key_Backspace, QString()); }));
-                    bareKeys.push_back(measure::timeMs([&] { bareKey(12.0); }));
-                }
+            // A keystroke takes a fraction of a millisecond and follows the one before: a round
+            // types four digits and takes them back (the field ends as it began), and each sample
+            // runs as many rounds as make it long enough to time; the figures are per keystroke.
+            const auto oursRound = [&] {
+                for (int k = 0; k < 4; ++k)
+                    type(Qt::Key_1 + k, QString::number(k + 1));
+                for (int k = 0; k < 4; ++k)
+                    type(Qt::Key_Backspace, QString());
+            };
+            const auto bareRound = [&] {
+                for (int k = 0; k < 4; ++k)
+                    bareKey(1234.0);
+                for (int k = 0; k < 4; ++k)
+                    bareKey(12.0);
+            };
+            // The least of three rounds: the first of all is slower (caches, first allocations).
+            double oursOnce = 1e300, bareOnce = 1e300;
+            for (int i = 0; i < 3; ++i) {
+                oursOnce = std::min(oursOnce, measure::timeMs(oursRound));
+                bareOnce = std::min(bareOnce, measure::timeMs(bareRound));
             }
+            const int oursRounds = measure::callsPerSample(oursOnce, 0);
+            const int bareRounds = measure::callsPerSample(bareOnce, 0);
+            std::vector<double> keys, bareKeys;
+            for (int round = 0; round < 9; ++round) {
+                keys.push_back(measure::sampleMs([] {}, oursRound, oursRounds) / 8);
+                bareKeys.push_back(measure::sampleMs([] {}, bareRound, bareRounds) / 8);
+            }
+            std::printf("invoice_pay_keystroke_rounds_per_sample %d calls\n", oursRounds);
+            std::printf("invoice_pay_keystroke_bare_rounds_per_sample %d calls\n", bareRounds);
             if (!editor->hasFocus())
                 std::fprintf(stderr, "the amount field lost the focus\n");
             std::printf("invoice_pay_keystroke %.3f ms\n", measure::median(keys));

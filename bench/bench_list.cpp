@@ -1,6 +1,7 @@
 // Opens a paged list of 50,000 rows and scrolls it from top to bottom, page by page, beside the
 // same model and row drawer in a plain QListView. Prints the median of several runs.
 
+#include "common/Measure.h"
 #include "ui/MyList.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -37,8 +39,8 @@ struct Figures
     double perPageMs = 0;
 };
 
-// shown: the widget to show; view: the list inside it.
-Figures measure(QWidget *shown, QListView *view)
+// shown: the widget to show; view: the list inside it. Without `scroll` only the first paint.
+Figures listFigures(QWidget *shown, QListView *view, bool scroll)
 {
     Figures f;
     QElapsedTimer t;
@@ -48,6 +50,8 @@ Figures measure(QWidget *shown, QListView *view)
     QCoreApplication::processEvents();
     view->viewport()->repaint();
     f.firstPaintMs = t.nsecsElapsed() / 1e6;
+    if (!scroll)
+        return f;
 
     QScrollBar *bar = view->verticalScrollBar();
     int pages = 0;
@@ -78,27 +82,42 @@ int main(int argc, char **argv)
     QApplication::setLayoutDirection(Qt::RightToLeft);
     RowsModel model;
 
+    const auto ours = [&](bool scroll) {
+        MyList::Options o;
+        o.totalCount = rowCount;
+        o.onLoadMore = [] {};
+        MyList list(&model, new MyListTextDelegate(56), o);
+        return listFigures(&list, list.view(), scroll);
+    };
+    const auto plain = [&](bool scroll) {
+        QListView view;
+        view.setModel(&model);
+        view.setItemDelegate(new MyListTextDelegate(56, &view));
+        view.setUniformItemSizes(true);
+        view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        return listFigures(&view, &view, scroll);
+    };
+    // A first paint takes a few milliseconds: each sample shows as many fresh lists as make it
+    // long enough to time (the scroll through all pages is long by itself).
+    const auto firstPaint = [](const std::function<Figures(bool)> &make, int calls) {
+        double sum = 0;
+        for (int i = 0; i < calls; ++i)
+            sum += make(false).firstPaintMs;
+        return sum / calls;
+    };
     std::vector<double> oursFirst, oursPage, baseFirst, basePage;
+    int oursCalls = 0, plainCalls = 0;
     for (int run = 0; run < runs; ++run) {
-        {
-            MyList::Options o;
-            o.totalCount = rowCount;
-            o.onLoadMore = [] {};
-            MyList list(&model, new MyListTextDelegate(56), o);
-            const Figures f = measure(&list, list.view());
-            oursFirst.push_back(f.firstPaintMs);
-            oursPage.push_back(f.perPageMs);
-        }
-        {
-            QListView plain;
-            plain.setModel(&model);
-            plain.setItemDelegate(new MyListTextDelegate(56, &plain));
-            plain.setUniformItemSizes(true);
-            plain.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-            const Figures f = measure(&plain, &plain);
-            baseFirst.push_back(f.firstPaintMs);
-            basePage.push_back(f.perPageMs);
-        }
+        const Figures o = ours(true);
+        oursPage.push_back(o.perPageMs);
+        if (oursCalls == 0)
+            oursCalls = measure::callsPerSample(o.firstPaintMs, 0);
+        oursFirst.push_back(firstPaint(ours, oursCalls));
+        const Figures b = plain(true);
+        basePage.push_back(b.perPageMs);
+        if (plainCalls == 0)
+            plainCalls = measure::callsPerSample(b.firstPaintMs, 0);
+        baseFirst.push_back(firstPaint(plain, plainCalls));
     }
     const double of = median(oursFirst), op = median(oursPage), bf = median(baseFirst), bp = median(basePage);
     std::printf("list_first_paint %.3f ms\n", of);

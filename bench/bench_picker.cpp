@@ -13,6 +13,7 @@
 // keystroke baseline is a bare substring scan.
 
 #include "common/FixtureData.h"
+#include "common/Measure.h"
 
 #include "core/Login.h"
 #include "core/MyPreferences.h"
@@ -56,15 +57,12 @@ double timeMs(const std::function<void()> &f)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
+// A side too short to time alone (the keystroke's filter, the bare scan) is repeated inside
+// each sample.
 void compare(const char *name, int repeats, const std::function<void()> &ours, const std::function<void()> &bare)
 {
-    std::vector<double> a, b;
-    for (int i = 0; i < repeats; ++i) {
-        a.push_back(timeMs(ours));
-        b.push_back(timeMs(bare));
-    }
-    std::printf("%s %.3f ms\n%s_bare %.3f ms\nratio %s %.2f\n", name, median(a), name, median(b), name,
-                median(a) / median(b));
+    measure::compare(
+        name, repeats, [] {}, ours, bare);
 }
 
 double num(sqlite3_stmt *s, int col)

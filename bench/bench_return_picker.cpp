@@ -129,18 +129,25 @@ int main(int argc, char **argv)
     std::printf("loaded_lines %lld count\n", lines);
     // A product name's part that few titles hold, typed as the second letter of a search.
     const QString typed = titles.empty() ? QStringLiteral("شیر") : titles[titles.size() / 2].left(3);
-    int round = 0;
+    // One search takes under a millisecond on a quiet machine: each call of a side is a run of
+    // eight searches, the texts alternating so that every search really changes the list (the
+    // figures are per run; measure::compare repeats a run inside a sample as well).
+    constexpr int kSearchesPerCall = 8;
+    std::printf("return_picker_search_searches_per_call %d count\n", kSearchesPerCall);
+    int round = 0, bareRound = 0;
     measure::compare(
         "return_picker_search", 15, [] {},
         [&] {
-            // Alternating texts, so that every round really changes the search.
-            page->appBar()->setText(++round % 2 ? typed : typed.left(2));
+            for (int i = 0; i < kSearchesPerCall; ++i)
+                page->appBar()->setText(++round % 2 ? typed : typed.left(2));
         },
         [&] {
-            const QString text = round % 2 ? typed.left(2) : typed;
             int hits = 0;
-            for (const QString &t : titles)
-                hits += t.contains(text);
+            for (int i = 0; i < kSearchesPerCall; ++i) {
+                const QString text = ++bareRound % 2 ? typed : typed.left(2);
+                for (const QString &t : titles)
+                    hits += t.contains(text);
+            }
             (void)hits;
         });
     delete page;

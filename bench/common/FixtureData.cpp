@@ -9,6 +9,7 @@
 #include "records/ListStruct.h"
 
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QVector>
 
 #include <sqlite3.h>
@@ -16,6 +17,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace fixture {
 
@@ -122,6 +126,174 @@ Options treasuryOptions(bool quick, bool costs)
     return o;
 }
 
+namespace {
+
+// The rows of every table of the open account, by name.
+std::map<std::string, qint64> fixtureTableRows(sqlite3 *db)
+{
+    std::map<std::string, qint64> rows;
+    std::vector<std::string> names;
+    sqlite3_stmt *s = nullptr;
+    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'", -1, &s,
+                       nullptr);
+    while (sqlite3_step(s) == SQLITE_ROW)
+        names.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
+    sqlite3_finalize(s);
+    for (const std::string &name : names) {
+        const std::string sql = "SELECT COUNT(*) FROM \"" + name + "\"";
+        sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr);
+        rows[name] = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 0;
+        sqlite3_finalize(s);
+    }
+    return rows;
+}
+
+// The account's schema as the fixture writes it: its tables with the indexes the write reads
+// through (one on each table's business id: every new row's drawn id is looked up in it), and the
+// other indexes, which the write leaves until its rows are in: built once from all the rows, an
+// index costs a fraction of what row-by-row upkeep over a hundred thousand rows costs.
+struct FixtureSchema
+{
+    std::vector<std::string> tables, kept;
+    std::vector<std::string> laterNames, later;
+};
+
+FixtureSchema fixtureSchema(sqlite3 *db)
+{
+    FixtureSchema out;
+    sqlite3_stmt *s = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT m.type, m.name, m.tbl_name, m.sql, "
+                       "(SELECT group_concat(name) FROM pragma_index_info(m.name)) "
+                       "FROM sqlite_master m WHERE m.sql IS NOT NULL AND m.name NOT LIKE 'sqlite_%' "
+                       "AND m.type IN ('table', 'index') ORDER BY m.type = 'table' DESC, m.rowid",
+                       -1, &s, nullptr);
+    const auto text = [&](int c) {
+        const unsigned char *t = sqlite3_column_text(s, c);
+        return t ? std::string(reinterpret_cast<const char *>(t)) : std::string();
+    };
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        if (text(0) == "table")
+            out.tables.push_back(text(3));
+        else if (text(4) == text(2) + "_id")
+            out.kept.push_back(text(3));
+        else {
+            out.laterNames.push_back(text(1));
+            out.later.push_back(text(3));
+        }
+    }
+    sqlite3_finalize(s);
+    return out;
+}
+
+struct FixtureBareWrite
+{
+    qint64 rows = 0;
+    double ms = 0;
+};
+
+// The plain form of the same write: a sample of the rows the fixture wrote (the same share of
+// every table, at most about `sample` rows in all), read back and written by bare prepared
+// INSERTs, one table after another, into a new file of the same tables and indexes, with the
+// account's own settings (write-ahead log, full sync, cache), in one transaction with its commit.
+// Only the INSERTs and the commit are timed.
+FixtureBareWrite fixtureBareWrite(sqlite3 *source, const std::map<std::string, qint64> &before,
+                                  const std::map<std::string, qint64> &after, qint64 sample)
+{
+    FixtureBareWrite out;
+    qint64 written = 0;
+    for (const auto &[name, n] : after)
+        written += std::max<qint64>(0, n - (before.count(name) ? before.at(name) : 0));
+    if (written == 0)
+        return out;
+    const double share = std::min(1.0, double(sample) / double(written));
+    QTemporaryDir dir;
+    sqlite3 *bare = nullptr;
+    if (!dir.isValid()
+        || sqlite3_open_v2((dir.path() + QStringLiteral("/bare.sqlite")).toUtf8().constData(), &bare,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+               != SQLITE_OK) {
+        sqlite3_close(bare);
+        return out;
+    }
+    const auto exec = [&](const char *sql) {
+        if (sqlite3_exec(bare, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "bare fixture write: %s: %s\n", sql, sqlite3_errmsg(bare));
+            std::exit(1);
+        }
+    };
+    exec("PRAGMA journal_mode=WAL");
+    exec("PRAGMA synchronous=FULL");
+    exec("PRAGMA cache_size=-65536");
+    // The same order of work as the fixture's: the tables and their business-id indexes first,
+    // the other indexes built after the rows, before the commit.
+    const FixtureSchema schema = fixtureSchema(source);
+    for (const std::string &sql : schema.tables)
+        exec(sql.c_str());
+    for (const std::string &sql : schema.kept)
+        exec(sql.c_str());
+    struct Rows
+    {
+        std::string insert;
+        int columns = 0;
+        std::vector<sqlite3_value *> values;
+    };
+    std::vector<Rows> tables;
+    for (const auto &[name, n] : after) {
+        const qint64 skip = before.count(name) ? before.at(name) : 0;
+        const qint64 take = qint64(std::ceil(double(n - skip) * share));
+        if (take <= 0)
+            continue;
+        Rows t;
+        const std::string select = "SELECT * FROM \"" + name + "\" ORDER BY rowid LIMIT " + std::to_string(take)
+                                   + " OFFSET " + std::to_string(skip);
+        sqlite3_stmt *s = nullptr;
+        sqlite3_prepare_v2(source, select.c_str(), -1, &s, nullptr);
+        t.columns = sqlite3_column_count(s);
+        t.insert = "INSERT INTO \"" + name + "\" VALUES (";
+        for (int c = 0; c < t.columns; ++c)
+            t.insert += c ? ",?" : "?";
+        t.insert += ")";
+        while (sqlite3_step(s) == SQLITE_ROW)
+            for (int c = 0; c < t.columns; ++c)
+                t.values.push_back(sqlite3_value_dup(sqlite3_column_value(s, c)));
+        sqlite3_finalize(s);
+        out.rows += qint64(t.values.size()) / std::max(1, t.columns);
+        tables.push_back(std::move(t));
+    }
+    QElapsedTimer clock;
+    clock.start();
+    exec("BEGIN");
+    for (const Rows &t : tables) {
+        sqlite3_stmt *s = nullptr;
+        if (sqlite3_prepare_v2(bare, t.insert.c_str(), -1, &s, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "bare fixture write: %s\n", sqlite3_errmsg(bare));
+            std::exit(1);
+        }
+        for (std::size_t at = 0; at < t.values.size(); at += std::size_t(t.columns)) {
+            for (int c = 0; c < t.columns; ++c)
+                sqlite3_bind_value(s, c + 1, t.values[at + std::size_t(c)]);
+            if (sqlite3_step(s) != SQLITE_DONE) {
+                std::fprintf(stderr, "bare fixture write: %s\n", sqlite3_errmsg(bare));
+                std::exit(1);
+            }
+            sqlite3_reset(s);
+        }
+        sqlite3_finalize(s);
+    }
+    for (const std::string &sql : schema.later)
+        exec(sql.c_str());
+    exec("COMMIT");
+    out.ms = double(clock.nsecsElapsed()) / 1e6;
+    for (Rows &t : tables)
+        for (sqlite3_value *v : t.values)
+            sqlite3_value_free(v);
+    sqlite3_close(bare);
+    return out;
+}
+
+} // namespace
+
 Counts write(const Options &o)
 {
     QRandomGenerator rng(o.seed);
@@ -132,7 +304,23 @@ Counts write(const Options &o)
     QElapsedTimer clock;
     clock.start();
     const qint64 changesBefore = sqlite3_total_changes64(DB::db().handle());
+    const std::map<std::string, qint64> rowsBefore = fixtureTableRows(DB::db().handle());
+    clock.restart();
     Transaction unit;
+    // Into a new account (a few default rows) the secondary indexes are built after the rows; a
+    // write that adds to an account already holding data keeps them up row by row, since
+    // rebuilding them would cost as much as all the rows already there.
+    qint64 rowsHeld = 0;
+    for (const auto &[name, count] : rowsBefore)
+        rowsHeld += count;
+    const bool fresh = rowsHeld <= 10000;
+    FixtureSchema schema = fixtureSchema(DB::db().handle());
+    if (!fresh) {
+        schema.laterNames.clear();
+        schema.later.clear();
+    }
+    for (const std::string &name : schema.laterNames)
+        DB::db().exec(QStringLiteral("DROP INDEX \"%1\"").arg(QString::fromStdString(name)));
 
     QVector<qint64> stores{1};
     for (int i = 1; i < o.stores; ++i)
@@ -807,6 +995,8 @@ Counts write(const Options &o)
     }
     writeReportRows(o, rng, n);
 
+    for (const std::string &sql : schema.later)
+        DB::db().exec(QString::fromStdString(sql));
     unit.commit();
     DB::setRandomSource({});
     // Every benchmark prints how long its data took to write, and how many rows that was.
@@ -815,6 +1005,30 @@ Counts write(const Options &o)
     std::printf("fixture_write %.1f ms\n", ms);
     std::printf("fixture_rows %lld count\n", rows);
     std::printf("fixture_row_write %.2f us\n", rows > 0 ? ms * 1000.0 / double(rows) : 0.0);
+    // Beside it, the same rows by bare prepared INSERTs into a new file, timed on a sample and
+    // scaled per row: a like-for-like figure for a write into a new account only.
+    if (!fresh) {
+        std::fflush(stdout);
+        return n;
+    }
+    const std::map<std::string, qint64> rowsAfter = fixtureTableRows(DB::db().handle());
+    qint64 stored = 0;
+    for (const auto &[name, count] : rowsAfter)
+        stored += std::max<qint64>(0, count - (rowsBefore.count(name) ? rowsBefore.at(name) : 0));
+    // A quarter of the rows, at least 5,000 (all of a smaller fixture) and at most 20,000: the
+    // bare side adds a fraction of the write to the start-up.
+    const qint64 sample = std::min<qint64>(20000, std::max<qint64>(std::min<qint64>(stored, 5000), stored / 4));
+    const FixtureBareWrite bare = fixtureBareWrite(DB::db().handle(), rowsBefore, rowsAfter, sample);
+    if (bare.rows > 0 && bare.ms > 0) {
+        const double bareRowUs = bare.ms * 1000.0 / double(bare.rows);
+        const double bareMs = bareRowUs * double(stored) / 1000.0;
+        std::printf("fixture_rows_stored %lld count\n", stored);
+        std::printf("fixture_bare_sample_rows %lld count\n", bare.rows);
+        std::printf("fixture_bare_sample_write %.1f ms\n", bare.ms);
+        std::printf("fixture_row_write_bare_sampled %.2f us\n", bareRowUs);
+        std::printf("fixture_write_bare_scaled %.1f ms\n", bareMs);
+        std::printf("ratio fixture_write %.2f\n", ms / bareMs);
+    }
     std::fflush(stdout);
     return n;
 }
