@@ -5,6 +5,7 @@
 #include "core/MyColors.h"
 #include "ui/AppFonts.h"
 #include "ui/CommonUi.h"
+#include "ui/PageLook.h"
 #include "ui/ShareSheet.h"
 
 #include <QFileInfo>
@@ -147,14 +148,8 @@ bool ActivityViewImageFullScreen::_isValidLocalImage(const QString &path)
 ActivityViewImageFullScreen::ActivityViewImageFullScreen(const QString &path, QWidget *parent)
     : QWidget(parent), m_path(path)
 {
-    setObjectName(QStringLiteral("ActivityViewImageFullScreen"));
-    setLayoutDirection(Qt::RightToLeft);
+    PageLook::prepare(this, QStringLiteral("ActivityViewImageFullScreen"));
     setFocusPolicy(Qt::StrongFocus);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, MyColors::bg_light());
-    pal.setColor(QPalette::WindowText, MyColors::text_black());
-    setPalette(pal);
 
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
@@ -213,7 +208,7 @@ ActivityViewImageFullScreen::ActivityViewImageFullScreen(const QString &path, QW
     m_invalid = new QLabel(QStringLiteral("فایل تصویر معتبر نیست یا هنوز کامل دریافت نشده است."), m_invalidBox);
     m_invalid->setObjectName(QStringLiteral("invalidImageText"));
     m_invalid->setFont(AppFonts::font(13));
-    m_invalid->setPalette(pal);
+    m_invalid->setPalette(palette());
     m_invalid->setAlignment(Qt::AlignCenter);
     iv->addWidget(m_invalid);
     m_invalidBox->hide();

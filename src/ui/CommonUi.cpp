@@ -24,6 +24,7 @@
 #include <QDesktopServices>
 #include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPointer>
 #include <QShortcut>
@@ -361,6 +362,16 @@ void lightPage(QWidget *page)
     pal.setColor(QPalette::WindowText, MyColors::text_black());
     page->setPalette(pal);
     page->setAutoFillBackground(true);
+}
+
+QLabel *boldLabel(const QString &text, int pointSize, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    QFont f = l->font();
+    f.setBold(true);
+    f.setPointSize(pointSize);
+    l->setFont(f);
+    return l;
 }
 
 QWidget *emptyUi(const QString &title, QWidget *extraWidget)

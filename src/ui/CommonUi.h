@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+class QLabel;
 class QWidget;
 class PageNavigator;
 
@@ -43,6 +44,9 @@ void closeNoPermission();
 
 // A page on the light background with the theme's text colour, filling what it covers.
 void lightPage(QWidget *page);
+
+// A label in the widget font, bold at `pointSize` points.
+QLabel *boldLabel(const QString &text, int pointSize, QWidget *parent = nullptr);
 
 QWidget *emptyUi(const QString &title = QStringLiteral("موردی یافت نشد"), QWidget *extraWidget = nullptr);
 QWidget *noPermissionUi();

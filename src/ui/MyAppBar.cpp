@@ -15,8 +15,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -29,16 +31,6 @@ MyAppBar::RecordViewOpener &viewOpener()
     static const bool enrolled = (Hooks::onReset([] { o = {}; }), true);
     Q_UNUSED(enrolled);
     return o;
-}
-
-QLabel *bold(const QString &text, int pt, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setBold(true);
-    f.setPointSize(pt);
-    l->setFont(f);
-    return l;
 }
 
 } // namespace
@@ -78,7 +70,7 @@ MyAppBar::MyAppBar(const Options &options, QWidget *parent)
 
     auto *titleArea = new QVBoxLayout;
     titleArea->setSpacing(0);
-    m_title = bold(m_opt.type == 1 ? m_opt.desc.value_or(QString()) : m_opt.title, 17, this);
+    m_title = Common::boldLabel(m_opt.type == 1 ? m_opt.desc.value_or(QString()) : m_opt.title, 17, this);
     m_title->setObjectName(QStringLiteral("appBarTitle"));
     m_title->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     titleArea->addWidget(m_title, 1);
@@ -232,6 +224,17 @@ void MyAppBar::tintIcons()
         m_clear->setIcon(MyIcons::icon(MyIcons::Kind::Clear, c, 18));
     if (m_toggle)
         m_toggle->setIcon(MyIcons::icon(m_open ? MyIcons::Kind::Close : MyIcons::Kind::Search, c, 22));
+}
+
+void MyAppBar::openSearchFocused()
+{
+    if (!isSearchOpen())
+        toggleSearch();
+    QPointer<QLineEdit> field(searchField());
+    QTimer::singleShot(0, this, [field] {
+        if (field)
+            field->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void MyAppBar::toggleSearch()

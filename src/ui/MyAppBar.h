@@ -54,6 +54,9 @@ public:
     void setText(const QString &text);
     bool isSearchOpen() const { return m_open; }
     void toggleSearch();
+    // Opens the search unless it is open and gives its field the focus once the current event
+    // is done, so that typing searches at once.
+    void openSearchFocused();
     QString desc() const { return m_opt.desc.value_or(QString()); }
 
     QLineEdit *searchField() const { return m_field; }

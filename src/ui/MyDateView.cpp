@@ -1,4 +1,5 @@
 #include "ui/MyDateView.h"
+#include "ui/CommonUi.h"
 
 #include "ui/FilledButton.h"
 
@@ -21,16 +22,6 @@
 namespace {
 
 enum Column { Day, Month, Year, Hour, Minute, Second };
-
-QLabel *boldLabel(const QString &text, int pt, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setBold(true);
-    f.setPointSize(pt);
-    l->setFont(f);
-    return l;
-}
 
 } // namespace
 
@@ -200,7 +191,8 @@ void MyDateView::openPopup()
     icon->setPixmap(MyIcons::icon(MyIcons::Kind::Calendar, MyColors::text_black(), 18).pixmap(18, 18));
     tl->addWidget(icon);
     tl->addWidget(
-        boldLabel(m_opt.onlyDate ? QStringLiteral("انتخاب تاریخ") : QStringLiteral("انتخاب تاریخ و ساعت"), 13, title),
+        Common::boldLabel(m_opt.onlyDate ? QStringLiteral("انتخاب تاریخ") : QStringLiteral("انتخاب تاریخ و ساعت"), 13,
+                          title),
         1);
     auto *body = new QWidget;
     buildPickerBody(body);

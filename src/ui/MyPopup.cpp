@@ -86,15 +86,6 @@ protected:
     }
 };
 
-QWidget *dialogHost()
-{
-    if (MyNavi *navi = MyNavi::navi())
-        return navi->window();
-    if (QWidget *window = Common::hostWindow())
-        return window;
-    return QApplication::activeWindow();
-}
-
 // Every text of a dialog is made here. The program's own markup is styled; anything else, HTML
 // from data included, is shown as it stands.
 MyText *makeText(const QString &text, qreal size, bool bold)
@@ -411,6 +402,15 @@ void MyPopupDialog::setAnchorRect(const QRect &globalRect)
 // ---------------------------------------------------------------------------------------------
 
 namespace MyPopup {
+
+QWidget *dialogHost()
+{
+    if (MyNavi *navi = MyNavi::navi())
+        return navi->window();
+    if (QWidget *window = Common::hostWindow())
+        return window;
+    return QApplication::activeWindow();
+}
 
 QIcon TitleIcon::resolve(Glyph fallback) const
 {

@@ -172,5 +172,8 @@ MyPopupDialog *dialogOf(QWidget *inside);
 QList<MyPopupDialog *> openDialogs(); // oldest first
 MyPopupDialog *topmost();
 bool closeTopmost();
+// The window a dialog opens over: the navigator's, else the program's host window, else the
+// active one.
+QWidget *dialogHost();
 
 } // namespace MyPopup

@@ -3,6 +3,7 @@
 #include "core/MyColors.h"
 #include "core/Markup.h"
 #include "core/MyIcons.h"
+#include "ui/FlowLayout.h"
 #include "ui/MyText.h"
 
 #include <QApplication>
@@ -53,6 +54,21 @@ QColor outlineFor(const QColor &colour)
 QColor MyTag::selectionText()
 {
     return MyColors::isColorDark(MyColors::bg_light()) ? QColor(0xA9, 0xBC, 0xFF) : QColor(0x24, 0x45, 0xC2);
+}
+
+QWidget *MyTag::flowRow(const QString &objectName, const QList<qint64> &ids,
+                        const std::function<MyTag *(qint64 id)> &make)
+{
+    if (ids.isEmpty())
+        return nullptr;
+    auto *row = new QWidget;
+    row->setObjectName(objectName);
+    row->setLayoutDirection(Qt::RightToLeft);
+    auto *flow = new FlowLayout(row, 3, 3);
+    flow->setContentsMargins(0, 0, 0, 0);
+    for (qint64 id : ids)
+        flow->addWidget(make(id));
+    return row;
 }
 
 MyTag::MyTag(const QString &name, const Options &options, QWidget *parent) : QWidget(parent), m_opt(options)

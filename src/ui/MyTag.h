@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QList>
 #include <QWidget>
 
 #include <functional>
@@ -36,6 +37,10 @@ public:
     // The text of a chip outlined in selectionBlue: the blue itself is too faint on a dark
     // page (2.7 : 1) and only just readable on the grey one, so a lighter or deeper shade.
     static QColor selectionText();
+    // The chips of `ids` in list order, flowing right to left in a row named `objectName`;
+    // none for an empty list. `make` makes each id's chip.
+    static QWidget *flowRow(const QString &objectName, const QList<qint64> &ids,
+                            const std::function<MyTag *(qint64 id)> &make);
     QColor textColor() const { return m_textColor; }
     QToolButton *closeButton() const { return m_close; }
     QLabel *emojiBox() const { return m_emoji; }

@@ -26,11 +26,7 @@ void prepare(QWidget *page, const QString &objectName)
 {
     page->setObjectName(objectName);
     page->setLayoutDirection(Qt::RightToLeft);
-    QPalette pal = page->palette();
-    pal.setColor(QPalette::Window, MyColors::bg_light());
-    pal.setColor(QPalette::WindowText, MyColors::text_black());
-    page->setPalette(pal);
-    page->setAutoFillBackground(true);
+    Common::lightPage(page);
 }
 
 QVBoxLayout *column(QWidget *page, const QString &objectName)

@@ -22,13 +22,11 @@
 
 namespace {
 
-// Where the click lands decides: the sheet's spot or the right button open the sheet.
-class RecordListFrameClicks : public QObject
+class RecordListFrameRowClicks : public QObject
 {
 public:
-    RecordListFrameClicks(QListView *view, std::function<void(int)> open, std::function<void(int)> sheet,
-                          std::function<QRect(const QRect &)> sheetSpot)
-        : QObject(view), m_view(view), m_open(std::move(open)), m_sheet(std::move(sheet)), m_spot(std::move(sheetSpot))
+    RecordListFrameRowClicks(QListView *view, RecordListFrame::RowClick clicked)
+        : QObject(view), m_view(view), m_clicked(std::move(clicked))
     {
         view->viewport()->installEventFilter(this);
     }
@@ -39,23 +37,15 @@ protected:
         if (event->type() != QEvent::MouseButtonRelease)
             return QObject::eventFilter(watched, event);
         const auto *e = static_cast<QMouseEvent *>(event);
-        const QPoint at = e->position().toPoint();
-        const QModelIndex i = m_view->indexAt(at);
-        if (!i.isValid())
-            return false;
-        const bool sheet = e->button() == Qt::RightButton
-                           || (e->button() == Qt::LeftButton && m_spot && m_spot(m_view->visualRect(i)).contains(at));
-        const auto &action = sheet ? m_sheet : e->button() == Qt::LeftButton ? m_open : std::function<void(int)>();
-        if (action)
-            action(i.row());
+        const QModelIndex i = m_view->indexAt(e->position().toPoint());
+        if (i.isValid())
+            m_clicked(*e, i);
         return false;
     }
 
 private:
     QListView *m_view;
-    std::function<void(int)> m_open;
-    std::function<void(int)> m_sheet;
-    std::function<QRect(const QRect &)> m_spot;
+    RecordListFrame::RowClick m_clicked;
 };
 
 } // namespace
@@ -183,7 +173,21 @@ MyAppBar *RecordListFrame::searchBar(QWidget *page, const QString &title, const 
 void RecordListFrame::connectRows(QListView *view, std::function<void(int row)> open,
                                   std::function<void(int row)> sheet, std::function<QRect(const QRect &row)> sheetSpot)
 {
-    new RecordListFrameClicks(view, std::move(open), std::move(sheet), std::move(sheetSpot));
+    // Where the click lands decides: the sheet's spot or the right button open the sheet.
+    onRowReleased(view, [view, open = std::move(open), sheet = std::move(sheet),
+                         spot = std::move(sheetSpot)](const QMouseEvent &e, const QModelIndex &i) {
+        const QPoint at = e.position().toPoint();
+        const bool onSheet = e.button() == Qt::RightButton
+                             || (e.button() == Qt::LeftButton && spot && spot(view->visualRect(i)).contains(at));
+        const auto &action = onSheet ? sheet : e.button() == Qt::LeftButton ? open : std::function<void(int)>();
+        if (action)
+            action(i.row());
+    });
+}
+
+void RecordListFrame::onRowReleased(QListView *view, RowClick clicked)
+{
+    new RecordListFrameRowClicks(view, std::move(clicked));
 }
 
 void RecordListFrame::pageLook(QListView *view)

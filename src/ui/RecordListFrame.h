@@ -17,6 +17,7 @@ class QPainter;
 class QStyleOptionViewItem;
 class QAbstractItemModel;
 class QListView;
+class QMouseEvent;
 class QProgressBar;
 class QStackedLayout;
 class QVBoxLayout;
@@ -102,6 +103,9 @@ public:
     static MyAppBar *searchBar(QWidget *page, const QString &title, const QString &hint,
                                std::function<void()> onChange);
 
+    // A mouse button let go over a row of `view` hands the release and the row to `clicked`.
+    using RowClick = std::function<void(const QMouseEvent &release, const QModelIndex &row)>;
+    static void onRowReleased(QListView *view, RowClick clicked);
     // A click on a row of `view` runs `open`, on its `sheetSpot` or with the right button `sheet`.
     static void connectRows(QListView *view, std::function<void(int row)> open, std::function<void(int row)> sheet,
                             std::function<QRect(const QRect &row)> sheetSpot);

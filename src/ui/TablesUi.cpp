@@ -179,11 +179,27 @@ void openView(const QString &screen, const QString &idColumn, qint64 id)
     ScreenHooks::open(screen, {{idColumn, id}});
 }
 
-MyPopupDialog *preInvoiceDialog(const RecordKind &kind, qint64 id)
+// The saved notice of a printed document: "مشاهده" opens its view, `review` its print screen to
+// look the paper over first; `extra` holds the buttons under them.
+MyPopup::AlertOptions printedSaved(const RecordKind &kind, qint64 id, const QString &review, QWidget *extra)
 {
     const QString key = kind.table + QStringLiteral("_id");
-    const QString print = kind.printScreen;
     const RecordKind::View view = kind.viewFor(id);
+    MyPopup::AlertOptions o;
+    o.desc = view.saved + QStringLiteral(" ثبت شد.");
+    o.yes = QStringLiteral("مشاهده");
+    o.yes_work = [screen = view.screen, key, id] { openView(screen, key, id); };
+    o.no = review;
+    o.no_work = [print = kind.printScreen, args = invoicePrintArgs(kind, id, false)] {
+        ScreenHooks::open(print, args);
+    };
+    o.extraBtns = extra;
+    return o;
+}
+
+MyPopupDialog *preInvoiceDialog(const RecordKind &kind, qint64 id)
+{
+    const QString print = kind.printScreen;
     auto *quick = extraButton(QStringLiteral("چاپ سریع"), MyIcons::Kind::Print, MyColors::main_group(),
                               QStringLiteral("quickPrint"));
     auto *extra = new QWidget;
@@ -191,16 +207,10 @@ MyPopupDialog *preInvoiceDialog(const RecordKind &kind, qint64 id)
     col->setContentsMargins(0, 12, 0, 0);
     col->addWidget(quick);
     // Over the dialog, which stays open.
-    const ScreenHooks::Args atOnce = invoicePrintArgs(kind, id, true), review = invoicePrintArgs(kind, id, false);
+    const ScreenHooks::Args atOnce = invoicePrintArgs(kind, id, true);
     QObject::connect(quick, &QPushButton::clicked, [print, atOnce] { ScreenHooks::open(print, atOnce); });
-    MyPopup::AlertOptions o;
-    o.desc = view.saved + QStringLiteral(" ثبت شد.");
-    o.yes = QStringLiteral("مشاهده");
-    o.yes_work = [screen = view.screen, key, id] { openView(screen, key, id); };
-    o.no = QStringLiteral("چاپ پیش‌فاکتور");
-    o.no_work = [print, review] { ScreenHooks::open(print, review); };
-    o.extraBtns = extra;
-    return MyPopup::dialogAlert(S::attention(), o);
+    return MyPopup::dialogAlert(S::attention(),
+                                printedSaved(kind, id, QStringLiteral("چاپ پیش‌فاکتور"), extra));
 }
 
 MyPopupDialog *receiptDialog(const RecordKind &kind, qint64 id)
@@ -220,7 +230,6 @@ MyPopupDialog *saleDialog(const RecordKind &kind, qint64 id)
 {
     const QString key = kind.table + QStringLiteral("_id");
     const QString print = kind.printScreen;
-    const RecordKind::View view = kind.viewFor(id);
     const QString paper = MyPreferences::getPrefrences()
                               .getString(Login::getLoginUserName() + QStringLiteral("__selectedPaperSize"))
                               .value_or(QString());
@@ -235,15 +244,9 @@ MyPopupDialog *saleDialog(const RecordKind &kind, qint64 id)
     row->setSpacing(8);
     row->addWidget(quick, 1);
     row->addWidget(sms, 1);
-    const ScreenHooks::Args atOnce = invoicePrintArgs(kind, id, true), review = invoicePrintArgs(kind, id, false);
-    MyPopup::AlertOptions o;
-    o.desc = view.saved + QStringLiteral(" ثبت شد.");
-    o.yes = QStringLiteral("مشاهده");
-    o.yes_work = [screen = view.screen, key, id] { openView(screen, key, id); };
-    o.no = QStringLiteral("بازبینی فاکتور");
-    o.no_work = [print, review] { ScreenHooks::open(print, review); };
-    o.extraBtns = extra;
-    MyPopupDialog *dialog = MyPopup::dialogAlert(S::attention(), o);
+    const ScreenHooks::Args atOnce = invoicePrintArgs(kind, id, true);
+    MyPopupDialog *dialog =
+        MyPopup::dialogAlert(S::attention(), printedSaved(kind, id, QStringLiteral("بازبینی فاکتور"), extra));
     QPointer<MyPopupDialog> self(dialog);
     QObject::connect(quick, &QPushButton::clicked,
                      [self, table = kind.table, sides = kind.partyColumns, print, atOnce, id] {

@@ -44,15 +44,8 @@ ActivityAddOrEditCatalog::ActivityAddOrEditCatalog(qint64 catalogId, QWidget *pa
     }
     QPointer<ActivityAddOrEditCatalog> self(this);
 
-    MyAppBar::Options bar;
-    bar.type = 1;
-    bar.title = m_edit ? QStringLiteral("ویرایش کاتالوگ") : QStringLiteral("کاتالوگ جدید");
-    bar.desc = bar.title;
-    bar.onClose = [self] {
-        if (self)
-            Common::closePage(self);
-    };
-    col->addWidget(new MyAppBar(bar));
+    col->addWidget(new MyAppBar(
+        PageLook::titledBar(this, m_edit ? QStringLiteral("ویرایش کاتالوگ") : QStringLiteral("کاتالوگ جدید"))));
 
     auto *panel = new RoundPanel(MyColors::bg_white(), 10);
     auto *pc = new QVBoxLayout(panel);

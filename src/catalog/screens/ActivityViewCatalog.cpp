@@ -41,15 +41,7 @@ ActivityViewCatalog::ActivityViewCatalog(qint64 catalogId, QWidget *parent) : QW
     if (m_noAccess)
         return;
     QPointer<ActivityViewCatalog> self(this);
-    MyAppBar::Options bar;
-    bar.type = 1;
-    bar.title = QStringLiteral("مشاهده کاتالوگ");
-    bar.desc = bar.title;
-    bar.onClose = [self] {
-        if (self)
-            Common::closePage(self);
-    };
-    col->addWidget(new MyAppBar(bar));
+    col->addWidget(new MyAppBar(PageLook::titledBar(this, QStringLiteral("مشاهده کاتالوگ"))));
 
     auto *header = new QWidget;
     auto *hc = new QVBoxLayout(header);

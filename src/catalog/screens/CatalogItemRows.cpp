@@ -86,49 +86,6 @@ void CatalogItemDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
 
 namespace CatalogItemRows {
 
-namespace {
-
-class CatalogItemClicks : public QObject
-{
-public:
-    CatalogItemClicks(QListView *view, CatalogItemDelegate *delegate, std::function<void(int)> open,
-                      std::function<void(int)> remove)
-        : QObject(view), m_view(view), m_delegate(delegate), m_open(std::move(open)), m_remove(std::move(remove))
-    {
-        view->viewport()->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::MouseButtonRelease)
-            return QObject::eventFilter(watched, event);
-        const auto *e = static_cast<QMouseEvent *>(event);
-        if (e->button() != Qt::LeftButton)
-            return false;
-        const QPoint at = e->position().toPoint();
-        const QModelIndex i = m_view->indexAt(at);
-        const auto *model = static_cast<const CatalogItemModel *>(m_view->model());
-        const CatalogItems::Row *row = i.isValid() ? model->rowAt(i.row()) : nullptr;
-        if (!row)
-            return false;
-        const bool onDelete =
-            m_delegate->hasDelete(*row) && CatalogItemDelegate::deleteRect(m_view->visualRect(i)).contains(at);
-        const auto &action = onDelete ? m_remove : m_open;
-        if (action)
-            action(i.row());
-        return false;
-    }
-
-private:
-    QListView *m_view;
-    CatalogItemDelegate *m_delegate;
-    std::function<void(int)> m_open;
-    std::function<void(int)> m_remove;
-};
-
-} // namespace
-
 MyList *list(CatalogItemModel *model, bool deletable, std::function<void(int row)> onOpen,
              std::function<void(int row)> onDelete, QWidget *header)
 {
@@ -139,7 +96,20 @@ MyList *list(CatalogItemModel *model, bool deletable, std::function<void(int row
     QListView *view = rows->view();
     view->setMouseTracking(true);
     view->setStyleSheet(QStringLiteral("QListView{background:%1;border:none;}").arg(MyColors::bg_light().name()));
-    new CatalogItemClicks(view, delegate, std::move(onOpen), std::move(onDelete));
+    RecordListFrame::onRowReleased(view, [view, delegate, open = std::move(onOpen),
+                                          remove = std::move(onDelete)](const QMouseEvent &e, const QModelIndex &i) {
+        if (e.button() != Qt::LeftButton)
+            return;
+        const QPoint at = e.position().toPoint();
+        const CatalogItems::Row *row = static_cast<const CatalogItemModel *>(view->model())->rowAt(i.row());
+        if (!row)
+            return;
+        const bool onDelete =
+            delegate->hasDelete(*row) && CatalogItemDelegate::deleteRect(view->visualRect(i)).contains(at);
+        const auto &action = onDelete ? remove : open;
+        if (action)
+            action(i.row());
+    });
     return rows;
 }
 

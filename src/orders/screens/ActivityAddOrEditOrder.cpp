@@ -33,15 +33,8 @@ ActivityAddOrEditOrder::ActivityAddOrEditOrder(qint64 orderId, qint64 buyerId, s
         return;
     }
     QPointer<ActivityAddOrEditOrder> self(this);
-    MyAppBar::Options bar;
-    bar.type = 1;
-    bar.title = m_state.editMode() ? QStringLiteral("ویرایش سفارش") : QStringLiteral("شروع سفارش");
-    bar.desc = bar.title;
-    bar.onClose = [self] {
-        if (self)
-            Common::closePage(self);
-    };
-    col->addWidget(new MyAppBar(bar));
+    col->addWidget(new MyAppBar(
+        PageLook::titledBar(this, m_state.editMode() ? QStringLiteral("ویرایش سفارش") : QStringLiteral("شروع سفارش"))));
 
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);

@@ -121,16 +121,7 @@ ActivityViewOrder::ActivityViewOrder(qint64 orderId, QWidget *parent) : QWidget(
         col->addWidget(Common::noPermissionUi());
         return;
     }
-    QPointer<ActivityViewOrder> self(this);
-    MyAppBar::Options bar;
-    bar.type = 1;
-    bar.title = QStringLiteral("اطلاعات سفارش");
-    bar.desc = bar.title;
-    bar.onClose = [self] {
-        if (self)
-            Common::closePage(self);
-    };
-    col->addWidget(new MyAppBar(bar));
+    col->addWidget(new MyAppBar(PageLook::titledBar(this, QStringLiteral("اطلاعات سفارش"))));
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

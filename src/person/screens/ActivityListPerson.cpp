@@ -89,21 +89,19 @@ QString groupLabel(qint64 id)
 
 // --- rows ----------------------------------------------------------------------------------
 
+template <>
 int PersonRowModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_screen->shown().size());
+    return parent.isValid() ? 0 : int(source()->shown().size());
 }
 
+template <>
 QVariant PersonRowModel::data(const QModelIndex &index, int role) const
 {
-    if (index.row() < 0 || index.row() >= m_screen->shown().size())
+    if (index.row() < 0 || index.row() >= source()->shown().size())
         return {};
-    const Person_i &p = m_screen->shown().at(index.row());
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return p.name;
-    if (role == Qt::UserRole)
-        return p.person_id;
-    return {};
+    const Person_i &p = source()->shown().at(index.row());
+    return RecordListFrame::titleAndId(role, p.name, p.person_id);
 }
 
 QSize PersonRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
@@ -139,7 +137,7 @@ QList<std::pair<QRect, qint64>> PersonRowDelegate::tagRects(const QRect &rowRect
 void PersonRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const auto *model = static_cast<const PersonRowModel *>(index.model());
-    const ActivityListPerson *screen = model->screen();
+    const ActivityListPerson *screen = model->source();
     if (index.row() >= screen->shown().size())
         return;
     const Person_i &person = screen->shown().at(index.row());

@@ -2,8 +2,8 @@
 
 #include "db/SearchEngin.h"
 #include "person/Person.h"
+#include "ui/SourceRowModel.h"
 
-#include <QAbstractListModel>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QWidget>
@@ -111,32 +111,19 @@ private:
     QWidget *m_empty = nullptr;
     QWidget *m_side = nullptr;
     QWidget *m_sideHost = nullptr;
-    class PersonRowModel *m_model = nullptr;
+    SourceRowModel<ActivityListPerson> *m_model = nullptr;
     bool m_panelStale = true;
     int m_countShown = 0; // the selection count the toolbar showed last, for its fade
     bool m_refreshing = false;
     QWidget *m_refreshBar = nullptr;
 };
 
-class PersonRowModel : public QAbstractListModel
-{
-    Q_OBJECT
-public:
-    explicit PersonRowModel(const ActivityListPerson *screen, QObject *parent = nullptr)
-        : QAbstractListModel(parent), m_screen(screen)
-    { }
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    void reset()
-    {
-        beginResetModel();
-        endResetModel();
-    }
-    const ActivityListPerson *screen() const { return m_screen; }
-
-private:
-    const ActivityListPerson *m_screen;
-};
+// The persons shown, one row each.
+using PersonRowModel = SourceRowModel<ActivityListPerson>;
+template <>
+int PersonRowModel::rowCount(const QModelIndex &parent) const;
+template <>
+QVariant PersonRowModel::data(const QModelIndex &index, int role) const;
 
 class PersonRowDelegate : public QStyledItemDelegate
 {

@@ -1,7 +1,6 @@
 #include "person/screens/PersonGroupTags.h"
 
 #include "person/PersonGroup.h"
-#include "ui/FlowLayout.h"
 #include "ui/MyTag.h"
 
 #include <QToolButton>
@@ -10,14 +9,7 @@ namespace PersonGroupTags {
 
 QWidget *getTagsWidget(const QList<qint64> &ids, std::function<void(qint64 id)> onRemove)
 {
-    if (ids.isEmpty())
-        return nullptr;
-    auto *row = new QWidget;
-    row->setObjectName(QStringLiteral("groupTagsRow"));
-    row->setLayoutDirection(Qt::RightToLeft);
-    auto *flow = new FlowLayout(row, 3, 3);
-    flow->setContentsMargins(0, 0, 0, 0);
-    for (qint64 id : ids) {
+    return MyTag::flowRow(QStringLiteral("groupTagsRow"), ids, [&onRemove](qint64 id) {
         MyTag::Options o;
         o.showCloseIcon = true;
         o.icon_as_widget = PersonGroup::getEmoji(id);
@@ -27,9 +19,8 @@ QWidget *getTagsWidget(const QList<qint64> &ids, std::function<void(qint64 id)> 
         };
         auto *tag = new MyTag(PersonGroup::getName(id), o);
         tag->setProperty("groupId", id);
-        flow->addWidget(tag);
-    }
-    return row;
+        return tag;
+    });
 }
 
 QWidget *groupTag(qint64 id, std::function<void()> onPressed)

@@ -296,14 +296,7 @@ ActivityChangeProductPrice::ActivityChangeProductPrice(QWidget *parent) : QWidge
         return;
     }
     QPointer<ActivityChangeProductPrice> self(this);
-    MyAppBar::Options bar;
-    bar.type = 1;
-    bar.desc = QStringLiteral("تغییر گروهی قیمت کالاها");
-    bar.onClose = [self] {
-        if (self)
-            Common::closePage(self);
-    };
-    col->addWidget(new MyAppBar(bar));
+    col->addWidget(new MyAppBar(PageLook::titledBar(this, QStringLiteral("تغییر گروهی قیمت کالاها"))));
 
     auto *controls = new QWidget;
     auto *cl = new QVBoxLayout(controls);

@@ -14,7 +14,8 @@ class MyList;
 class MyText;
 class QGraphicsOpacityEffect;
 class QPropertyAnimation;
-class ProductRowModel;
+template <class Source>
+class SourceRowModel;
 class QListView;
 class QProgressBar;
 class QStackedLayout;
@@ -158,7 +159,7 @@ private:
     QStackedLayout *m_stack = nullptr;
     MyList *m_list = nullptr;
     QWidget *m_empty = nullptr;
-    ProductRowModel *m_model = nullptr;
+    SourceRowModel<ActivityListProduct> *m_model = nullptr;
     QList<qint64> m_selected; // in the order they were chosen
     QTimer m_search;
     QTimer m_longPress;

@@ -260,14 +260,8 @@ ActivitySelectProduct::ActivitySelectProduct(Callback onSelected, std::shared_pt
                                              QWidget *parent)
     : QWidget(parent), m_state(std::move(selected_ids)), m_onSelected(std::move(onSelected)), m_multi(multi)
 {
-    setObjectName(QStringLiteral("ActivitySelectProduct"));
-    setLayoutDirection(Qt::RightToLeft);
+    PageLook::prepare(this, QStringLiteral("ActivitySelectProduct"));
     setFocusPolicy(Qt::StrongFocus);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, MyColors::bg_light());
-    pal.setColor(QPalette::WindowText, MyColors::text_black());
-    setPalette(pal);
 
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);

@@ -50,14 +50,7 @@ void openProductsTab() { ScreenHooks::open(QStringLiteral("ActivityMain"), {{QSt
 
 QWidget *getTagsWidget(const QList<qint64> &ids, const TagsOptions &options)
 {
-    if (ids.isEmpty())
-        return nullptr;
-    auto *row = new QWidget;
-    row->setObjectName(QStringLiteral("tagChips"));
-    row->setLayoutDirection(Qt::RightToLeft);
-    auto *flow = new FlowLayout(row, 3, 3);
-    flow->setContentsMargins(0, 0, 0, 0);
-    for (qint64 id : ids) {
+    return MyTag::flowRow(QStringLiteral("tagChips"), ids, [&options](qint64 id) {
         MyTag::Options o;
         o.showCloseIcon = options.showCloseIcon;
         o.icon_as_widget = ProductCategory::getEmoji(id);
@@ -75,9 +68,8 @@ QWidget *getTagsWidget(const QList<qint64> &ids, const TagsOptions &options)
             };
         auto *chip = new MyTag(ProductCategory::getName(id), o);
         chip->setProperty("tagId", id);
-        flow->addWidget(chip);
-    }
-    return row;
+        return chip;
+    });
 }
 
 QWidget *getGroupWidget(qint64 mainGroup, qint64 subGroup, const GroupOptions &options)

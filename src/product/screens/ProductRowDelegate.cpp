@@ -6,6 +6,7 @@
 #include "product/screens/ActivityListProduct.h"
 #include "ui/MarkupPainter.h"
 #include "ui/MyTag.h"
+#include "ui/RecordListFrame.h"
 
 #include <QFileInfo>
 #include <QListView>
@@ -13,28 +14,26 @@
 #include <QPainterPath>
 #include <QPixmapCache>
 
+template <>
 int ProductRowModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_screen->data().shownList().size());
+    return parent.isValid() ? 0 : int(source()->data().shownList().size());
 }
 
+template <>
 QVariant ProductRowModel::data(const QModelIndex &index, int role) const
 {
-    const QList<Product_i> &shown = m_screen->data().shownList();
+    const QList<Product_i> &shown = source()->data().shownList();
     if (index.row() < 0 || index.row() >= shown.size())
         return {};
     const Product_i &p = shown.at(index.row());
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return p.NAME;
-    if (role == Qt::UserRole)
-        return p.ID;
-    return {};
+    return RecordListFrame::titleAndId(role, p.NAME, p.ID);
 }
 
 QSize ProductRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const auto *model = static_cast<const ProductRowModel *>(index.model());
-    const ActivityListProduct *screen = model->screen();
+    const ActivityListProduct *screen = model->source();
     const QListView *view = screen->view();
     return screen->cellSize(view ? view->viewport()->width() : option.rect.width());
 }
@@ -132,7 +131,7 @@ void paintPicture(QPainter *p, const QRect &pic, qint64 productId, bool selected
 void ProductRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const auto *model = static_cast<const ProductRowModel *>(index.model());
-    const ActivityListProduct *screen = model->screen();
+    const ActivityListProduct *screen = model->source();
     const QList<Product_i> &shown = screen->data().shownList();
     if (index.row() >= shown.size())
         return;

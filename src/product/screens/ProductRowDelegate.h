@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ui/MyList.h"
+#include "ui/SourceRowModel.h"
 
-#include <QAbstractListModel>
 #include <QRect>
 #include <QStyledItemDelegate>
 
@@ -11,25 +11,11 @@ struct Product_i;
 
 // The rows of the products tab: the tab's shown list as a model, drawn by one delegate in the
 // list and in the grid, so fifty thousand products cost only the rows on screen.
-class ProductRowModel : public QAbstractListModel
-{
-    Q_OBJECT
-public:
-    explicit ProductRowModel(const ActivityListProduct *screen, QObject *parent = nullptr)
-        : QAbstractListModel(parent), m_screen(screen)
-    { }
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    void reset()
-    {
-        beginResetModel();
-        endResetModel();
-    }
-    const ActivityListProduct *screen() const { return m_screen; }
-
-private:
-    const ActivityListProduct *m_screen;
-};
+using ProductRowModel = SourceRowModel<ActivityListProduct>;
+template <>
+int ProductRowModel::rowCount(const QModelIndex &parent) const;
+template <>
+QVariant ProductRowModel::data(const QModelIndex &index, int role) const;
 
 class ProductRowDelegate : public QStyledItemDelegate
 {

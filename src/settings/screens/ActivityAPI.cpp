@@ -15,7 +15,6 @@
 #include "ui/MyPopup.h"
 #include "ui/PageLook.h"
 
-#include <QHBoxLayout>
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -141,15 +140,8 @@ void ActivityAPI::build()
     auto *col = new QVBoxLayout(page);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    MyAppBar::Options bar;
-    bar.type = 1;
-    bar.desc = kApiTitle;
     QPointer<ActivityAPI> self(this);
-    bar.onClose = [self] {
-        if (self)
-            Common::closePage(self);
-    };
-    col->addWidget(new MyAppBar(bar));
+    col->addWidget(new MyAppBar(PageLook::titledBar(this, kApiTitle)));
     if (!Access::isAPI()) {
         col->addWidget(Common::noPermissionUi(), 1);
         showContent(page);
@@ -190,10 +182,6 @@ void ActivityAPI::build()
         rows->addWidget(help, 0, Qt::AlignHCenter);
     }
     rows->addStretch(1);
-    auto *centre = new QHBoxLayout;
-    centre->addStretch(1);
-    centre->addWidget(body, 100);
-    centre->addStretch(1);
-    col->addLayout(centre, 1);
+    HelpPages::addCentred(col, body);
     showContent(page);
 }

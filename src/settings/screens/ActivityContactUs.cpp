@@ -15,7 +15,6 @@
 #include "ui/MyText.h"
 #include "ui/PageLook.h"
 
-#include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -25,15 +24,8 @@ ActivityContactUs::ActivityContactUs(QWidget *parent) : QWidget(parent)
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    MyAppBar::Options bar;
-    bar.type = 1;
-    bar.desc = S::contact_suport();
+    col->addWidget(new MyAppBar(PageLook::titledBar(this, S::contact_suport())));
     QPointer<ActivityContactUs> self(this);
-    bar.onClose = [self] {
-        if (self)
-            Common::closePage(self);
-    };
-    col->addWidget(new MyAppBar(bar));
     auto *body = new QWidget;
     body->setMaximumWidth(560);
     auto *rows = new QVBoxLayout(body);
@@ -61,11 +53,7 @@ ActivityContactUs::ActivityContactUs(QWidget *parent) : QWidget(parent)
             self->showChannels();
     });
     rows->addStretch(1);
-    auto *centre = new QHBoxLayout;
-    centre->addStretch(1);
-    centre->addWidget(body, 100);
-    centre->addStretch(1);
-    col->addLayout(centre, 1);
+    HelpPages::addCentred(col, body);
 }
 
 void ActivityContactUs::showChannels()

@@ -183,14 +183,7 @@ void ActivityFAQ::showEvent(QShowEvent *event)
         ServerPage::showEvent(event);
     if (!m_bar)
         return;
-    // The search is open and focused: typing searches at once.
-    if (!m_bar->isSearchOpen())
-        m_bar->toggleSearch();
-    QPointer<QLineEdit> field(m_bar->searchField());
-    QTimer::singleShot(0, this, [field] {
-        if (field)
-            field->setFocus(Qt::OtherFocusReason);
-    });
+    m_bar->openSearchFocused();
 }
 
 void ActivityFAQ::keyPressEvent(QKeyEvent *event)

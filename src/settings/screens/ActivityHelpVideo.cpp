@@ -98,11 +98,7 @@ void ActivityHelpVideo::build()
 {
     QVBoxLayout *col = nullptr;
     QWidget *page = HelpPages::page(QStringLiteral("helpVideoPage"), &col);
-    MyAppBar::Options bar;
-    bar.type = 1;
-    bar.desc = kVideosTitle;
-    bar.onClose = PageLook::closer(this);
-    col->addWidget(new MyAppBar(bar));
+    col->addWidget(new MyAppBar(PageLook::titledBar(this, kVideosTitle)));
 
     QVBoxLayout *rows = nullptr;
     QScrollArea *scroll = HelpPages::listArea(QStringLiteral("helpVideoList"), QStringLiteral("helpVideoInner"),

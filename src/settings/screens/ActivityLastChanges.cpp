@@ -282,14 +282,8 @@ void ActivityLastChanges::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!m_list)
         return;
-    // The search is open and focused from the start: typing filters at once.
-    if (!m_bar->isSearchOpen())
-        m_bar->toggleSearch();
-    QPointer<QLineEdit> field(m_bar->searchField());
-    QTimer::singleShot(0, this, [field] {
-        if (field)
-            field->setFocus(Qt::OtherFocusReason);
-    });
+    // The search is open and focused from the start.
+    m_bar->openSearchFocused();
 }
 
 bool ActivityLastChanges::eventFilter(QObject *watched, QEvent *event)

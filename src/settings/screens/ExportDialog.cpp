@@ -6,7 +6,7 @@
 #include "ui/AppFonts.h"
 #include "ui/CommonUi.h"
 #include "ui/FlowLayout.h"
-#include "ui/MyNavi.h"
+#include "ui/MyPopup.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -40,15 +40,6 @@ QPointer<ExportDialog> &shown()
 {
     static QPointer<ExportDialog> dialog;
     return dialog;
-}
-
-QWidget *dialogHost()
-{
-    if (MyNavi *navi = MyNavi::navi())
-        return navi->window();
-    if (QWidget *window = Common::hostWindow())
-        return window;
-    return QApplication::activeWindow();
 }
 
 QLabel *label(const QString &text, qreal size, bool bold, const QColor &color = kText)
@@ -278,7 +269,7 @@ ExportDialog::ExportDialog(QWidget *host, QList<ExcelRow> rows, QString fileName
 ExportDialog *ExportDialog::showFor(const QList<ExcelRow> &rows, const QString &fileName, const QString &title,
                                     const ExportHelper::SummaryRows &summaryRows)
 {
-    auto *dialog = new ExportDialog(dialogHost(), rows, fileName, title, summaryRows);
+    auto *dialog = new ExportDialog(MyPopup::dialogHost(), rows, fileName, title, summaryRows);
     shown() = dialog;
     dialog->open();
     dialog->fit();

@@ -122,6 +122,33 @@ void saveWritten(const QString &written, const QString &baseName, const QString 
     finished();
 }
 
+// Writes the file on a worker thread behind the wait overlay (its progress out of `total`
+// rows), then asks where to save it. The folder of the written file lives until then.
+using Progress = std::function<void(qsizetype)>;
+void writeThenSave(std::shared_ptr<QTemporaryDir> dir, const QString &path, const QString &baseName,
+                   const QString &extension, qint64 total, const QString &waitText,
+                   std::function<bool(QString *error, const Progress &progress)> write)
+{
+    auto done = std::make_shared<std::atomic<qint64>>(0);
+    auto *wait = new WaitWhileWriting(done, total, waitText);
+    auto *watcher = new QFutureWatcher<WriteResult>(qApp);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, qApp, [watcher, wait, dir, path, baseName, extension] {
+        const WriteResult result = watcher->result();
+        watcher->deleteLater();
+        delete wait;
+        if (!result.ok) {
+            showFailure(result.error);
+            return finished();
+        }
+        saveWritten(path, baseName, extension);
+    });
+    watcher->setFuture(QtConcurrent::run([write = std::move(write), done] {
+        WriteResult r;
+        r.ok = write(&r.error, [done](qsizetype n) { done->store(n); });
+        return r;
+    }));
+}
+
 } // namespace
 
 void setSavePicker(SavePicker picker) { savePicker() = picker ? std::move(picker) : SavePicker(&systemSavePicker); }
@@ -144,24 +171,11 @@ void export_excel(const QList<ExcelRow> &rows, const QList<int> &selected, const
     const QString tmp = dir->filePath(QStringLiteral("tmp"));
     QDir().mkpath(tmp);
 
-    auto done = std::make_shared<std::atomic<qint64>>(0);
-    auto *wait = new WaitWhileWriting(done, rows.size(), QStringLiteral("در حال ساخت فایل اکسل..."));
-    auto *watcher = new QFutureWatcher<WriteResult>(qApp);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, qApp, [watcher, wait, dir, path, baseName] {
-        const WriteResult result = watcher->result();
-        watcher->deleteLater();
-        delete wait;
-        if (!result.ok) {
-            showFailure(result.error);
-            return finished();
-        }
-        saveWritten(path, baseName, QStringLiteral(".xlsx"));
-    });
-    watcher->setFuture(QtConcurrent::run([job = std::move(job), path, tmp, done] {
-        WriteResult r;
-        r.ok = writeWorkbook(job, path, tmp, &r.error, [done](qsizetype n) { done->store(n); });
-        return r;
-    }));
+    writeThenSave(std::move(dir), path, baseName, QStringLiteral(".xlsx"), rows.size(),
+                  QStringLiteral("در حال ساخت فایل اکسل..."),
+                  [job = std::move(job), path, tmp](QString *error, const Progress &progress) {
+                      return writeWorkbook(job, path, tmp, error, progress);
+                  });
 }
 
 void export_pdf(const QList<ExcelRow> &rows, const QString &fileName, bool portrait, const QList<int> &selected,
@@ -182,24 +196,11 @@ void export_pdf(const QList<ExcelRow> &rows, const QString &fileName, bool portr
     }
     const QString path = dir->filePath(QStringLiteral("export.pdf"));
 
-    auto done = std::make_shared<std::atomic<qint64>>(0);
-    auto *wait = new WaitWhileWriting(done, rows.size(), QStringLiteral("در حال ساخت فایل PDF..."));
-    auto *watcher = new QFutureWatcher<WriteResult>(qApp);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, qApp, [watcher, wait, dir, path, baseName] {
-        const WriteResult result = watcher->result();
-        watcher->deleteLater();
-        delete wait;
-        if (!result.ok) {
-            showFailure(result.error);
-            return finished();
-        }
-        saveWritten(path, baseName, QStringLiteral(".pdf"));
-    });
-    watcher->setFuture(QtConcurrent::run([job = std::move(job), path, done] {
-        WriteResult r;
-        r.ok = writePdfFile(job, path, &r.error, [done](qsizetype n) { done->store(n); });
-        return r;
-    }));
+    writeThenSave(std::move(dir), path, baseName, QStringLiteral(".pdf"), rows.size(),
+                  QStringLiteral("در حال ساخت فایل PDF..."),
+                  [job = std::move(job), path](QString *error, const Progress &progress) {
+                      return writePdfFile(job, path, error, progress);
+                  });
 }
 
 void showSaveFile(const QString &path)

@@ -65,6 +65,15 @@ QWidget *page(const QString &name, QVBoxLayout **column)
     return page;
 }
 
+void addCentred(QVBoxLayout *column, QWidget *body)
+{
+    auto *centre = new QHBoxLayout;
+    centre->addStretch(1);
+    centre->addWidget(body, 100);
+    centre->addStretch(1);
+    column->addLayout(centre, 1);
+}
+
 QScrollArea *listArea(const QString &name, const QString &innerName, const QMargins &margins, QVBoxLayout **rows)
 {
     auto *scroll = new QScrollArea;

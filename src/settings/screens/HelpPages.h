@@ -43,6 +43,8 @@ void openLink(const QString &address);
 
 // A help page's content: named, on the page's look, its column without margins or spacing.
 QWidget *page(const QString &name, QVBoxLayout **column);
+// A page's body, centred across the rest of its column; the body keeps its own maximum width.
+void addCentred(QVBoxLayout *column, QWidget *body);
 // The page's scrolled list: a column of at most 720 pixels (its rows put into *rows) within
 // `margins` of the list's inner page.
 QScrollArea *listArea(const QString &name, const QString &innerName, const QMargins &margins, QVBoxLayout **rows);

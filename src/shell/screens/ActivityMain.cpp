@@ -4,6 +4,7 @@
 #include "core/MyColors.h"
 #include "core/MyIcons.h"
 #include "shell/screens/AppDrawer.h"
+#include "shell/screens/ShellPages.h"
 #include "ui/Intents.h"
 #include "ui/AppFonts.h"
 #include "ui/CommonUi.h"
@@ -61,11 +62,7 @@ QWidget *placeholderTab(int index, const MainTabContext &ctx)
     title->setFont(AppFonts::font(15, true));
     h->addWidget(title, 1);
     v->addWidget(bar);
-    v->addStretch();
-    auto *line = new QLabel(QStringLiteral("این بخش هنوز در این نسخه در دسترس نیست."), page);
-    line->setAlignment(Qt::AlignCenter);
-    v->addWidget(line);
-    v->addStretch();
+    ShellPages::addNotAvailableLine(v, page);
     return page;
 }
 

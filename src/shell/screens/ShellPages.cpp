@@ -13,6 +13,15 @@
 
 namespace ShellPages {
 
+void addNotAvailableLine(QVBoxLayout *column, QWidget *page)
+{
+    column->addStretch();
+    auto *line = new QLabel(QStringLiteral("این بخش هنوز در این نسخه در دسترس نیست."), page);
+    line->setAlignment(Qt::AlignCenter);
+    column->addWidget(line);
+    column->addStretch();
+}
+
 QWidget *placeholder(const QString &title)
 {
     auto *page = new QWidget();
@@ -38,11 +47,7 @@ QWidget *placeholder(const QString &title)
     t->setFont(AppFonts::font(15, true));
     bar->addWidget(t, 1);
     v->addLayout(bar);
-    v->addStretch();
-    auto *line = new QLabel(QStringLiteral("این بخش هنوز در این نسخه در دسترس نیست."), page);
-    line->setAlignment(Qt::AlignCenter);
-    v->addWidget(line);
-    v->addStretch();
+    addNotAvailableLine(v, page);
     return page;
 }
 

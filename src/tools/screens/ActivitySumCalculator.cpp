@@ -9,6 +9,7 @@
 #include "ui/MyAppBar.h"
 #include "ui/MyBtn.h"
 #include "ui/MyCheckBox.h"
+#include "ui/PageLook.h"
 #include "ui/SegmentedControl.h"
 
 #include <QApplication>
@@ -135,10 +136,7 @@ ActivitySumCalculator::ActivitySumCalculator(const QString &title, QWidget *pare
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    MyAppBar::Options bar;
-    bar.type = 1;
-    bar.desc = title;
-    bar.onClose = [this] { Common::closePage(this); };
+    MyAppBar::Options bar = PageLook::titledBar(this, title);
     auto *gear = new MyIconButtonSmall([this] { settingsOpen() ? closeSettings() : _openSettings(); },
                                        MyIcons::icon(MyIcons::Kind::Settings, MyColors::text_black()));
     gear->setToolTip(QStringLiteral("تنظیمات"));

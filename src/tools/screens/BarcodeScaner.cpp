@@ -16,6 +16,7 @@
 #include "ui/MyEditText.h"
 #include "ui/MyPopup.h"
 #include "ui/MyText.h"
+#include "ui/PageLook.h"
 
 #include <QEasingCurve>
 #include <QGraphicsEffect>
@@ -543,9 +544,7 @@ BarcodeScaner::BarcodeScaner(OnScan onScan, bool multi, bool useBuyPrice, QWidge
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    MyAppBar::Options bar;
-    bar.type = 1;
-    bar.desc = QStringLiteral("اسکن بارکد");
+    MyAppBar::Options bar = PageLook::titledBar(this, QStringLiteral("اسکن بارکد"));
     bar.onClose = [this] { leave(); };
     m_settingsBtn = scanerButton(MyIcons::icon(MyIcons::Kind::Settings, MyColors::text_black(), 22),
                                  QStringLiteral("تنظیمات اسکن پی‌درپی"), 22, nullptr);

@@ -7,6 +7,7 @@
 #include "tools/screens/MapView.h"
 #include "ui/CommonUi.h"
 #include "ui/MyAppBar.h"
+#include "ui/PageLook.h"
 
 #include <QEvent>
 #include <QToolButton>
@@ -22,11 +23,7 @@ LocationDisplay::LocationDisplay(const GeoPoint &location, const QString &title,
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    MyAppBar::Options bar;
-    bar.type = 1;
-    bar.desc = title;
-    bar.onClose = [this] { Common::closePage(this); };
-    col->addWidget(new MyAppBar(bar));
+    col->addWidget(new MyAppBar(PageLook::titledBar(this, title)));
 
     m_body = new QWidget;
     m_body->installEventFilter(this);

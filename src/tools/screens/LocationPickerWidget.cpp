@@ -9,6 +9,7 @@
 #include "ui/MyBtn.h"
 #include "ui/MyPopup.h"
 #include "ui/MyText.h"
+#include "ui/PageLook.h"
 #include "ui/Waiting.h"
 
 #include <QEvent>
@@ -66,9 +67,7 @@ LocationPickerWidget::LocationPickerWidget(std::optional<GeoPoint> initialLocati
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    MyAppBar::Options bar;
-    bar.type = 1;
-    bar.desc = QStringLiteral("انتخاب موقعیت مکانی");
+    MyAppBar::Options bar = PageLook::titledBar(this, QStringLiteral("انتخاب موقعیت مکانی"));
     bar.onClose = [this] { leave(); };
     col->addWidget(new MyAppBar(bar));
 

@@ -4,6 +4,7 @@
 #include "ui/CommonUi.h"
 #include "ui/Intents.h"
 #include "ui/MyAppBar.h"
+#include "ui/PageLook.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -304,11 +305,7 @@ SumCalculatorHelpPage::SumCalculatorHelpPage(QWidget *parent) : QWidget(parent)
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    MyAppBar::Options bar;
-    bar.type = 1;
-    bar.desc = QStringLiteral("راهنمای جمع اعداد");
-    bar.onClose = [this] { Common::closePage(this); };
-    col->addWidget(new MyAppBar(bar));
+    col->addWidget(new MyAppBar(PageLook::titledBar(this, QStringLiteral("راهنمای جمع اعداد"))));
     col->addWidget(new SumCalculatorHelpView, 1);
     bindIntent<ExitIntent>(this, [this] { Common::closePage(this); });
 }

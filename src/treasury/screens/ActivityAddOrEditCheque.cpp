@@ -73,8 +73,9 @@ ActivityAddOrEditCheque::ActivityAddOrEditCheque(qint64 recordId, qint64 buySell
     m_transferDate = new MyDateView(m_form.transferDate, QStringLiteral("تاریخ واگذاری"), transferOptions);
     m_transferDate->setObjectName(QStringLiteral("transfer_date_time"));
 
-    m_col = new QVBoxLayout(this);
-    m_col->setContentsMargins(0, 0, 0, 0);
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    m_page.setColumn(col);
     build();
 }
 
@@ -101,16 +102,9 @@ void ActivityAddOrEditCheque::build()
         kept->setParent(this);
         kept->hide();
     }
-    if (m_frame)
-        m_frame->deleteLater();
-
-    m_denied = Access::isDeny(
-        ChequeEditing::isNew(m_form) ? QStringLiteral("add_cheque") : QStringLiteral("edit_cheque"), m_form.recordId);
-    if (m_denied) {
-        m_frame = Common::noPermissionUi();
-        m_col->addWidget(m_frame);
+    if (m_page.refused(ChequeEditing::isNew(m_form) ? QStringLiteral("add_cheque") : QStringLiteral("edit_cheque"),
+                       m_form.recordId))
         return;
-    }
     const auto text = [this](const QString &name, const QString &label, std::function<void()> onTap = {}) {
         MyEditText::Options o;
         o.controller = m_fields.value(name);
@@ -157,9 +151,8 @@ void ActivityAddOrEditCheque::build()
         sections << endorse;
     }
     m_img->show();
-    m_frame = TreasuryPage::editorFrame(
-        this, m_img, sections, [this] { save(); }, title());
-    m_col->addWidget(m_frame);
+    m_page.show(TreasuryPage::editorFrame(
+        this, m_img, sections, [this] { save(); }, title()));
 }
 
 void ActivityAddOrEditCheque::openPersonPicker(bool payer)

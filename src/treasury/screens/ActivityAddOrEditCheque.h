@@ -1,6 +1,7 @@
 #pragma once
 
 #include "treasury/ChequeEditing.h"
+#include "treasury/screens/TreasuryPage.h"
 
 #include <QHash>
 #include <QPointer>
@@ -31,7 +32,7 @@ public:
     void openEndorseePicker();
 
     const ChequeEditing::Form &form() const { return m_form; }
-    bool isDenied() const { return m_denied; }
+    bool isDenied() const { return m_page.denied(); }
     QString title() const;
     TextController *field(const QString &name) const { return m_fields.value(name); }
     MyDateView *dueDate() const { return m_due; }
@@ -46,12 +47,10 @@ private:
     void readFields();
 
     ChequeEditing::Form m_form;
-    bool m_denied = false;
     QHash<QString, TextController *> m_fields;
     MyImageView *m_img = nullptr;
     MyDateView *m_due = nullptr;
     MyDateView *m_date = nullptr;
     MyDateView *m_transferDate = nullptr;
-    QVBoxLayout *m_col = nullptr;
-    QPointer<QWidget> m_frame;
+    TreasuryPage::Rebuilt m_page;
 };

@@ -51,8 +51,9 @@ ActivityAddOrEditPayRecive::ActivityAddOrEditPayRecive(qint64 payerId, qint64 re
     m_date =
         new MyDateView(m_form.dateTime, m_form.pay ? QStringLiteral("تاریخ پرداخت") : QStringLiteral("تاریخ دریافت"));
 
-    m_col = new QVBoxLayout(this);
-    m_col->setContentsMargins(0, 0, 0, 0);
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    m_page.setColumn(col);
     build();
 }
 
@@ -93,20 +94,15 @@ void ActivityAddOrEditPayRecive::build()
     // The kept controls outlive the frame they sit in.
     m_img->setParent(this);
     m_date->setParent(this);
-    if (m_frame)
-        m_frame->deleteLater();
     m_fundField = nullptr;
     m_settleBtn = nullptr;
 
     const bool isNew = PayReciveEditing::isNew(m_form);
     const QString right = isNew ? (m_form.pay ? QStringLiteral("add_pay") : QStringLiteral("add_recive"))
                                 : (m_form.pay ? QStringLiteral("edit_pay") : QStringLiteral("edit_recive"));
-    m_denied = Access::isDeny(right, m_form.recordId);
-    if (m_denied) {
+    if (m_page.refused(right, m_form.recordId)) {
         m_img->hide();
         m_date->hide();
-        m_frame = Common::noPermissionUi();
-        m_col->addWidget(m_frame);
         return;
     }
     m_img->show();
@@ -165,9 +161,8 @@ void ActivityAddOrEditPayRecive::build()
     fields << method << m_date;
     fields << TreasuryPage::infoField(m_fields.value(kInfo), kInfo);
 
-    m_frame = TreasuryPage::editorFrame(
-        this, m_img, fields, [this] { save(); }, title());
-    m_col->addWidget(m_frame);
+    m_page.show(TreasuryPage::editorFrame(
+        this, m_img, fields, [this] { save(); }, title()));
 }
 
 void ActivityAddOrEditPayRecive::openPersonPicker(bool payer)

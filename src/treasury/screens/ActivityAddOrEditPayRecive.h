@@ -1,6 +1,7 @@
 #pragma once
 
 #include "treasury/PayReciveEditing.h"
+#include "treasury/screens/TreasuryPage.h"
 
 #include <QHash>
 #include <QPointer>
@@ -32,7 +33,7 @@ public:
     void openFundAccPicker();
 
     const PayReciveEditing::Form &form() const { return m_form; }
-    bool isDenied() const { return m_denied; }
+    bool isDenied() const { return m_page.denied(); }
     QString title() const;
     TextController *field(const QString &name) const { return m_fields.value(name); }
     QWidget *fundAccField() const { return m_fundField; }
@@ -47,12 +48,10 @@ private:
     QString personLabel(qint64 id, bool withBalance) const;
 
     PayReciveEditing::Form m_form;
-    bool m_denied = false;
     QHash<QString, TextController *> m_fields;
     MyImageView *m_img = nullptr;
     MyDateView *m_date = nullptr;
-    QVBoxLayout *m_col = nullptr;
-    QPointer<QWidget> m_frame;
+    TreasuryPage::Rebuilt m_page;
     QWidget *m_fundField = nullptr;
     QWidget *m_settleBtn = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "ui/MyExpandLayout.h"
 #include "ui/MyPopup.h"
 #include "ui/MyText.h"
+#include "ui/PageLook.h"
 #include "ui/SegmentedControl.h"
 
 #include <QFrame>
@@ -105,9 +106,8 @@ void ActivityChequeFilter::build()
     auto *outer = new QVBoxLayout(frame);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    MyAppBar::Options bar;
-    bar.type = 1;
-    bar.desc = QStringLiteral("فیلتر چک‌ها");
+    // Back hands nothing to the caller.
+    MyAppBar::Options bar = PageLook::titledBar(this, QStringLiteral("فیلتر چک‌ها"));
     auto *clear = new QToolButton;
     clear->setObjectName(QStringLiteral("clearFilter"));
     clear->setIcon(MyIcons::icon(MyIcons::Kind::Clear, MyColors::text_black(), 20));
@@ -119,11 +119,6 @@ void ActivityChequeFilter::build()
             self->_clear();
     });
     bar.btns = {clear};
-    // Back hands nothing to the caller.
-    bar.onClose = [self] {
-        if (self)
-            Common::closePage(self);
-    };
     outer->addWidget(new MyAppBar(bar));
 
     auto *scroll = new QScrollArea;

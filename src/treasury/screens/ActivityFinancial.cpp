@@ -129,18 +129,20 @@ void paintFinancialRowIcon(QPainter *p, MyIcons::Kind kind, const QRect &rect, c
 
 // --- rows ----------------------------------------------------------------------------------
 
+template <>
 int FinancialRowModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_state->shownCount();
+    return parent.isValid() ? 0 : source()->shownCount();
 }
 
+template <>
 QVariant FinancialRowModel::data(const QModelIndex &index, int role) const
 {
-    if (index.row() < 0 || index.row() >= m_state->shownCount())
+    if (index.row() < 0 || index.row() >= source()->shownCount())
         return {};
-    const FinancialRecord &r = m_state->shownAt(index.row());
+    const FinancialRecord &r = source()->shownAt(index.row());
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return Markup::stripTags(m_state->rowTitle(r)).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return Markup::stripTags(source()->rowTitle(r)).replace(QLatin1Char('\n'), QLatin1Char(' '));
     if (role == Qt::UserRole)
         return r.id;
     return {};
@@ -151,7 +153,7 @@ int FinancialRowDelegate::rowHeight(int tab) { return tab == ChequeTab ? 116 : 7
 QSize FinancialRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const auto *model = static_cast<const FinancialRowModel *>(index.model());
-    return {option.rect.width(), rowHeight(model->state()->tab())};
+    return {option.rect.width(), rowHeight(model->source()->tab())};
 }
 
 QRect FinancialRowDelegate::moreRect(const QRect &rowRect)
@@ -169,7 +171,7 @@ QRect FinancialRowDelegate::stateRect(const QRect &rowRect)
 void FinancialRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const auto *model = static_cast<const FinancialRowModel *>(index.model());
-    const MState *state = model->state();
+    const MState *state = model->source();
     if (index.row() >= state->shownCount())
         return;
     const FinancialRecord &r = state->shownAt(index.row());
@@ -229,10 +231,10 @@ bool FinancialRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
                                      const QModelIndex &index)
 {
     const auto *model = static_cast<const FinancialRowModel *>(index.model());
-    if (event->type() == QEvent::ToolTip && model && model->state()->tab() == ChequeTab
-        && index.row() < model->state()->shownCount() && stateRect(option.rect).contains(event->pos())) {
+    if (event->type() == QEvent::ToolTip && model && model->source()->tab() == ChequeTab
+        && index.row() < model->source()->shownCount() && stateRect(option.rect).contains(event->pos())) {
         QToolTip::showText(event->globalPos(),
-                           Cheque::stateName(int(model->state()->shownAt(index.row()).cheque().IS_PASSED)), view);
+                           Cheque::stateName(int(model->source()->shownAt(index.row()).cheque().IS_PASSED)), view);
         return true;
     }
     return QStyledItemDelegate::helpEvent(event, view, option, index);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "treasury/MState.h"
+#include "ui/SourceRowModel.h"
 
-#include <QAbstractListModel>
 #include <QStyledItemDelegate>
 #include <QWidget>
 
@@ -87,28 +87,15 @@ private:
     QWidget *m_noAccess = nullptr;
     QWidget *m_refreshBar = nullptr;
     QPushButton *m_add = nullptr;
-    class FinancialRowModel *m_model = nullptr;
+    SourceRowModel<Treasury::MState> *m_model = nullptr;
 };
 
-class FinancialRowModel : public QAbstractListModel
-{
-    Q_OBJECT
-public:
-    explicit FinancialRowModel(const Treasury::MState *state, QObject *parent = nullptr)
-        : QAbstractListModel(parent), m_state(state)
-    { }
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    void reset()
-    {
-        beginResetModel();
-        endResetModel();
-    }
-    const Treasury::MState *state() const { return m_state; }
-
-private:
-    const Treasury::MState *m_state;
-};
+// The records of the shown list, one row each.
+using FinancialRowModel = SourceRowModel<Treasury::MState>;
+template <>
+int FinancialRowModel::rowCount(const QModelIndex &parent) const;
+template <>
+QVariant FinancialRowModel::data(const QModelIndex &index, int role) const;
 
 class FinancialRowDelegate : public QStyledItemDelegate
 {

@@ -68,11 +68,7 @@ ActivityViewCheque::ActivityViewCheque(qint64 chequeId, QWidget *parent)
     // A stored 0 counts as pending.
     if (m_shown == 0)
         m_shown = Cheque::PENDING;
-    setObjectName(QStringLiteral("ActivityViewCheque"));
-    setLayoutDirection(Qt::RightToLeft);
-    Common::lightPage(this);
-    m_col = new QVBoxLayout(this);
-    m_col->setContentsMargins(0, 0, 0, 0);
+    m_page.setColumn(TreasuryPage::prepare(this, QStringLiteral("ActivityViewCheque")));
     build();
 }
 
@@ -88,15 +84,9 @@ QString ActivityViewCheque::daysLeftText(const QString &dueDate)
 
 void ActivityViewCheque::build()
 {
-    if (m_frame)
-        m_frame->deleteLater();
     m_control = nullptr;
-    m_denied = Access::isDeny(QStringLiteral("view_cheque"), m_id);
-    if (m_denied) {
-        m_frame = Common::noPermissionUi();
-        m_col->addWidget(m_frame);
+    if (m_page.refused(QStringLiteral("view_cheque"), m_id))
         return;
-    }
     Cheque_i r = Cheque::getInstance(m_id);
     r.cheque_id = m_id;
     const bool received = r.RECEIVER_ID == -1;
@@ -159,7 +149,7 @@ void ActivityViewCheque::build()
     }
 
     const auto rebuild = PageLook::call(this, &ActivityViewCheque::build);
-    m_frame = PageLook::recordView(
+    m_page.show(PageLook::recordView(
         this,
         {.id = m_id,
          .table = Cheque::TABLE,
@@ -175,8 +165,7 @@ void ActivityViewCheque::build()
          .refresh = rebuild,
          .more = PageLook::withView(
              this, [r, rebuild](ActivityViewCheque *v) { openBottomSheet(r, v, rebuild, PageLook::closer(v)); })},
-        children);
-    m_col->addWidget(m_frame);
+        children));
 }
 
 void ActivityViewCheque::chooseState(int state)

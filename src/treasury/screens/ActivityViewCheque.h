@@ -1,13 +1,12 @@
 #pragma once
 
 #include "records/Cheque.h"
+#include "treasury/screens/TreasuryPage.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
-class QVBoxLayout;
 class SegmentedControl;
 
 // One cheque, read again at every build, with the control of its state: passing a cheque is
@@ -29,7 +28,7 @@ public:
 
     qint64 chequeId() const { return m_id; }
     int shownState() const { return m_shown; }
-    bool isDenied() const { return m_denied; }
+    bool isDenied() const { return m_page.denied(); }
     SegmentedControl *stateControl() const { return m_control; }
 
 private:
@@ -39,8 +38,6 @@ private:
 
     qint64 m_id;
     int m_shown;
-    bool m_denied = false;
-    QVBoxLayout *m_col = nullptr;
-    QPointer<QWidget> m_frame;
+    TreasuryPage::Rebuilt m_page;
     SegmentedControl *m_control = nullptr;
 };

@@ -26,21 +26,14 @@ void openCostEditor(qint64 id, std::function<void()> onClose)
 
 ActivityViewCost::ActivityViewCost(qint64 costId, QWidget *parent) : QWidget(parent), m_id(costId)
 {
-    m_col = TreasuryPage::prepare(this, QStringLiteral("ActivityViewCost"));
+    m_page.setColumn(TreasuryPage::prepare(this, QStringLiteral("ActivityViewCost")));
     build();
 }
 
 void ActivityViewCost::build()
 {
-    ++m_builds;
-    if (m_frame)
-        m_frame->deleteLater();
-    m_denied = Access::isDeny(QStringLiteral("view_cost"), m_id);
-    if (m_denied) {
-        m_frame = Common::noPermissionUi();
-        m_col->addWidget(m_frame);
+    if (m_page.refused(QStringLiteral("view_cost"), m_id))
         return;
-    }
     Cost_i r = Cost::getInstance(m_id);
     r.cost_id = m_id;
     const QList<MyTableRow::Ptr> rows{
@@ -72,9 +65,8 @@ void ActivityViewCost::build()
             });
     };
     const qint64 id = m_id;
-    m_frame = MyScaffold::getViewUi([id, rebuild] { openCostEditor(id, rebuild); }, {section}, this,
-                                    QStringLiteral("اطلاعات هزینه"), o);
-    m_col->addWidget(m_frame);
+    m_page.show(MyScaffold::getViewUi([id, rebuild] { openCostEditor(id, rebuild); }, {section}, this,
+                                      QStringLiteral("اطلاعات هزینه"), o));
 }
 
 void ActivityViewCost::openBottomSheet(QWidget *context, const Cost_i &record, std::function<void()> refresh,

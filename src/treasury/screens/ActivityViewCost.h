@@ -1,13 +1,11 @@
 #pragma once
 
 #include "records/Cost.h"
+#include "treasury/screens/TreasuryPage.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
-
-class QVBoxLayout;
 
 // One cost, read again at every build, with its action sheet.
 class ActivityViewCost : public QWidget
@@ -21,13 +19,10 @@ public:
                                 std::function<void()> removeItem);
 
     qint64 costId() const { return m_id; }
-    bool isDenied() const { return m_denied; }
-    int builds() const { return m_builds; }
+    bool isDenied() const { return m_page.denied(); }
+    int builds() const { return m_page.builds(); }
 
 private:
     qint64 m_id;
-    bool m_denied = false;
-    int m_builds = 0;
-    QVBoxLayout *m_col = nullptr;
-    QPointer<QWidget> m_frame;
+    TreasuryPage::Rebuilt m_page;
 };

@@ -65,22 +65,15 @@ ActivityViewDeposit::ActivityViewDeposit(qint64 depositId, QWidget *parent)
 ActivityViewDeposit::ActivityViewDeposit(Side side, qint64 id, QWidget *parent)
     : QWidget(parent), m_side(side), m_id(id)
 {
-    m_col = TreasuryPage::prepare(this, QStringLiteral("ActivityViewDeposit"));
+    m_page.setColumn(TreasuryPage::prepare(this, QStringLiteral("ActivityViewDeposit")));
     build();
 }
 
 void ActivityViewDeposit::build()
 {
-    ++m_builds;
-    if (m_frame)
-        m_frame->deleteLater();
     const bool deposit = m_side == Side::Deposit;
-    m_denied = Access::isDeny(deposit ? QStringLiteral("view_deposit") : QStringLiteral("view_withdrawal"), m_id);
-    if (m_denied) {
-        m_frame = Common::noPermissionUi();
-        m_col->addWidget(m_frame);
+    if (m_page.refused(deposit ? QStringLiteral("view_deposit") : QStringLiteral("view_withdrawal"), m_id))
         return;
-    }
     const Shown r = shownOf(m_side, m_id);
     QPointer<ActivityViewDeposit> self(this);
     const QString title = deposit ? QStringLiteral("اطلاعات واریزی") : QStringLiteral("اطلاعات برداشت");
@@ -119,9 +112,8 @@ void ActivityViewDeposit::build()
     };
     const Side side = m_side;
     const qint64 id = m_id;
-    m_frame = MyScaffold::getViewUi([side, id, rebuild] { openMovementEditor(side, id, rebuild); }, {section}, this,
-                                    title, o);
-    m_col->addWidget(m_frame);
+    m_page.show(MyScaffold::getViewUi([side, id, rebuild] { openMovementEditor(side, id, rebuild); }, {section}, this,
+                                      title, o));
 }
 
 void ActivityViewDeposit::openReason()

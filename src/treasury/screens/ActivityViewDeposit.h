@@ -3,13 +3,11 @@
 #include "records/Deposit.h"
 #include "records/Withdrawal.h"
 #include "treasury/MovementEditing.h"
+#include "treasury/screens/TreasuryPage.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
-
-class QVBoxLayout;
 
 // One deposit, read again at every build: its holder, amount, date, what made it and its
 // remark, with its action sheet. The withdrawal view is its mirror image.
@@ -26,8 +24,8 @@ public:
                                 std::function<void()> removeItem);
 
     qint64 movementId() const { return m_id; }
-    bool isDenied() const { return m_denied; }
-    int builds() const { return m_builds; }
+    bool isDenied() const { return m_page.denied(); }
+    int builds() const { return m_page.builds(); }
 
 protected:
     ActivityViewDeposit(MovementEditing::Side side, qint64 id, QWidget *parent);
@@ -39,8 +37,5 @@ protected:
 private:
     MovementEditing::Side m_side;
     qint64 m_id;
-    bool m_denied = false;
-    int m_builds = 0;
-    QVBoxLayout *m_col = nullptr;
-    QPointer<QWidget> m_frame;
+    TreasuryPage::Rebuilt m_page;
 };

@@ -44,7 +44,7 @@ ActivityViewFund::ActivityViewFund(qint64 fundAccId, QWidget *parent)
 ActivityViewFund::ActivityViewFund(qint64 fundAccId, int type, QWidget *parent)
     : QWidget(parent), m_id(fundAccId), m_type(type)
 {
-    m_col = TreasuryPage::prepare(this, QStringLiteral("ActivityViewFund"));
+    m_page.setColumn(TreasuryPage::prepare(this, QStringLiteral("ActivityViewFund")));
     // The totals are recomputed once, when the view opens.
     TreasuryPage::write([fundAccId] { FundAcc::update(fundAccId); }, QString());
     build();
@@ -52,16 +52,9 @@ ActivityViewFund::ActivityViewFund(qint64 fundAccId, int type, QWidget *parent)
 
 void ActivityViewFund::build()
 {
-    ++m_builds;
-    if (m_frame)
-        m_frame->deleteLater();
     const bool bank = m_type != FundAcc::TYPE_CASH;
-    m_denied = Access::isDeny(bank ? QStringLiteral("view_acc") : QStringLiteral("view_fund"), m_id);
-    if (m_denied) {
-        m_frame = Common::noPermissionUi();
-        m_col->addWidget(m_frame);
+    if (m_page.refused(bank ? QStringLiteral("view_acc") : QStringLiteral("view_fund"), m_id))
         return;
-    }
     FundAcc_i r = FundAcc::getInstance(m_id);
     r.fund_acc_id = m_id;
     const QString currency = QLatin1Char(' ') + G::currency();
@@ -117,13 +110,12 @@ void ActivityViewFund::build()
                     Common::closePage(self);
             });
     };
-    m_frame = MyScaffold::getViewUi(
+    m_page.show(MyScaffold::getViewUi(
         [r, rebuild] {
             ScreenHooks::open(holderEditorOf(r), {{FundAcc::ID, r.fund_acc_id}}, rebuild);
         },
         {infoSection, totalsSection, report}, this,
-        bank ? QStringLiteral("اطلاعات حساب بانکی") : QStringLiteral("اطلاعات صندوق"), o);
-    m_col->addWidget(m_frame);
+        bank ? QStringLiteral("اطلاعات حساب بانکی") : QStringLiteral("اطلاعات صندوق"), o));
 }
 
 void ActivityViewFund::openBottomSheet(QWidget *context, const FundAcc_i &record, std::function<void()> afterChange,

@@ -1,13 +1,11 @@
 #pragma once
 
 #include "records/FundAcc.h"
+#include "treasury/screens/TreasuryPage.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
-
-class QVBoxLayout;
 
 // One cash box, read again at every build: its texts, its cached totals and balance, the way
 // to its movements, and its action sheet. The bank-account view is the same page with the
@@ -24,8 +22,8 @@ public:
                                 std::function<void()> afterRemove);
 
     qint64 fundAccId() const { return m_id; }
-    bool isDenied() const { return m_denied; }
-    int builds() const { return m_builds; }
+    bool isDenied() const { return m_page.denied(); }
+    int builds() const { return m_page.builds(); }
 
 protected:
     ActivityViewFund(qint64 fundAccId, int type, QWidget *parent);
@@ -36,8 +34,5 @@ protected:
 private:
     qint64 m_id;
     int m_type;
-    bool m_denied = false;
-    int m_builds = 0;
-    QVBoxLayout *m_col = nullptr;
-    QPointer<QWidget> m_frame;
+    TreasuryPage::Rebuilt m_page;
 };

@@ -39,11 +39,7 @@ ScreenHooks::Args payEditorArgs(const Pay_Recive_i &r)
 
 ActivityViewPayResive::ActivityViewPayResive(qint64 payReciveId, QWidget *parent) : QWidget(parent), m_id(payReciveId)
 {
-    setObjectName(QStringLiteral("ActivityViewPayResive"));
-    setLayoutDirection(Qt::RightToLeft);
-    Common::lightPage(this);
-    m_col = new QVBoxLayout(this);
-    m_col->setContentsMargins(0, 0, 0, 0);
+    m_page.setColumn(TreasuryPage::prepare(this, QStringLiteral("ActivityViewPayResive")));
     build();
 }
 
@@ -56,17 +52,10 @@ qint64 ActivityViewPayResive::personOf(const Pay_Recive_i &record)
 
 void ActivityViewPayResive::build()
 {
-    ++m_builds;
-    if (m_frame)
-        m_frame->deleteLater();
     Pay_Recive_i r = Pay_Recive::getInstance(m_id);
     const bool pay = r.payer_id == -1;
-    m_denied = Access::isDeny(pay ? QStringLiteral("view_pay") : QStringLiteral("view_recive"), m_id);
-    if (m_denied) {
-        m_frame = Common::noPermissionUi();
-        m_col->addWidget(m_frame);
+    if (m_page.refused(pay ? QStringLiteral("view_pay") : QStringLiteral("view_recive"), m_id))
         return;
-    }
     r.pay_recive_id = m_id;
     const QString title = pay ? QStringLiteral("اطلاعات پرداخت") : QStringLiteral("اطلاعات دریافتی");
 
@@ -94,7 +83,7 @@ void ActivityViewPayResive::build()
     section->setObjectName(QStringLiteral("payInfo"));
 
     const auto rebuild = PageLook::call(this, &ActivityViewPayResive::build);
-    m_frame = PageLook::recordView(
+    m_page.show(PageLook::recordView(
         this,
         {.id = m_id,
          .table = Pay_Recive::TABLE,
@@ -106,8 +95,7 @@ void ActivityViewPayResive::build()
                                     [r, rebuild](ActivityViewPayResive *v) {
                                         openBottomSheet(v, rebuild, r, personOf(r), PageLook::closer(v));
                                     })},
-        {section});
-    m_col->addWidget(m_frame);
+        {section}));
 }
 
 void ActivityViewPayResive::openBottomSheet(QWidget *context, std::function<void()> refresh, const Pay_Recive_i &record,

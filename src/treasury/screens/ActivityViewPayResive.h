@@ -1,13 +1,11 @@
 #pragma once
 
 #include "records/Pay_Recive.h"
+#include "treasury/screens/TreasuryPage.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
-
-class QVBoxLayout;
 
 // One payment or receipt, read again at every build, with its links and its action sheet.
 class ActivityViewPayResive : public QWidget
@@ -25,13 +23,10 @@ public:
     static qint64 personOf(const Pay_Recive_i &record);
 
     qint64 payReciveId() const { return m_id; }
-    bool isDenied() const { return m_denied; }
-    int builds() const { return m_builds; }
+    bool isDenied() const { return m_page.denied(); }
+    int builds() const { return m_page.builds(); }
 
 private:
     qint64 m_id;
-    bool m_denied = false;
-    int m_builds = 0;
-    QVBoxLayout *m_col = nullptr;
-    QPointer<QWidget> m_frame;
+    TreasuryPage::Rebuilt m_page;
 };

@@ -20,15 +20,7 @@
 
 namespace TreasuryPage {
 
-QVBoxLayout *prepare(QWidget *page, const QString &name)
-{
-    page->setObjectName(name);
-    page->setLayoutDirection(Qt::RightToLeft);
-    Common::lightPage(page);
-    auto *col = new QVBoxLayout(page);
-    col->setContentsMargins(0, 0, 0, 0);
-    return col;
-}
+QVBoxLayout *prepare(QWidget *page, const QString &name) { return PageLook::column(page, name); }
 
 bool write(const std::function<void()> &work, const QString &failed)
 {
@@ -59,6 +51,23 @@ BottomSheetStruct removalRow(Removal r)
          .refused = [right = r.right, id = r.id] { return refusedOn(right, id); },
          .remove = [remove = r.remove] { return write(remove, QStringLiteral("حذف انجام نشد: ")); },
          .afterDelete = r.afterDelete});
+}
+
+bool Rebuilt::refused(const QString &right, qint64 id)
+{
+    ++m_builds;
+    if (m_frame)
+        m_frame->deleteLater();
+    m_denied = Access::isDeny(right, id);
+    if (m_denied)
+        show(Common::noPermissionUi());
+    return m_denied;
+}
+
+void Rebuilt::show(QWidget *frame)
+{
+    m_frame = frame;
+    m_col->addWidget(frame);
 }
 
 bool refusedOn(const QString &right, qint64 id)

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -26,6 +27,28 @@ namespace TreasuryPage {
 
 // Names the page, lays it out right to left on the light background and returns its column.
 QVBoxLayout *prepare(QWidget *page, const QString &name);
+// A page built anew from its stored record at every build (the views, the cheque and payment
+// editors): its column, the frame shown in it, whether the record was refused, and how many
+// builds it has had.
+class Rebuilt
+{
+public:
+    void setColumn(QVBoxLayout *column) { m_col = column; }
+    // A build's start: the shown frame goes; without the right `right` on the record `id` the
+    // no-permission page takes its place, and true is answered.
+    bool refused(const QString &right, qint64 id);
+    // The build's frame, shown in the column.
+    void show(QWidget *frame);
+    bool denied() const { return m_denied; }
+    int builds() const { return m_builds; }
+
+private:
+    QVBoxLayout *m_col = nullptr;
+    QPointer<QWidget> m_frame;
+    bool m_denied = false;
+    int m_builds = 0;
+};
+
 // Runs a write; a failure shows "خطا" with its reason (`failed` leads it) and gives false.
 bool write(const std::function<void()> &work, const QString &failed = QStringLiteral("ذخیره انجام نشد: "));
 // The message a refused save shows under "توجه".
