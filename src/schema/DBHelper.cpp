@@ -219,12 +219,12 @@ QList<DBHelper::Index> DBHelper::indices()
         i("idx_buy_sell_sells_by_date", "buy_sell", {"seller_id", "remove", "year", "IFNULL(date_time, '')"}),
         i("idx_buy_sell_buys_by_date", "buy_sell", {"buyer_id", "remove", "year", "IFNULL(date_time, '')"}),
         // The next invoice number and its uniqueness test of a sale / purchase, without a scan
-        // of the year's invoices; the test (the invoice's own row left out by its business id)
-        // is answered by the index alone, without a look-up of the row.
+        // of the year's invoices, both answered by the index alone (the number as stored and the
+        // business id the test leaves out are in it), without a look-up of the row.
         i("idx_buy_sell_sells_numbered", "buy_sell",
-          {"seller_id", "remove", "year", "CAST(invoice_number AS INTEGER)", "buy_sell_id"}),
+          {"seller_id", "remove", "year", "CAST(invoice_number AS INTEGER)", "invoice_number", "buy_sell_id"}),
         i("idx_buy_sell_buys_numbered", "buy_sell",
-          {"buyer_id", "remove", "year", "CAST(invoice_number AS INTEGER)", "buy_sell_id"}),
+          {"buyer_id", "remove", "year", "CAST(invoice_number AS INTEGER)", "invoice_number", "buy_sell_id"}),
         // The year an invoice is numbered in (its live row's first), read by those two from the
         // index alone and without a sort; and the numbering's first number from the settings.
         i("idx_buy_sell_year_of_id", "buy_sell", {"buy_sell_id", "remove", "year"}),
