@@ -9,6 +9,7 @@
 #include "db/DbError.h"
 #include "db/Sqlite.h"
 
+#include <QStringEncoder>
 #include <QStringMatcher>
 
 #include <sqlite3.h>
@@ -381,40 +382,44 @@ namespace {
 
 // Whether a query's UTF-8 bytes are found in a text's UTF-8 bytes exactly where its characters
 // are found in the text's characters: true unless it holds a zero (the block's separator), a
-// surrogate (a lone one has no UTF-8 form) or the replacement character (what a lone surrogate
-// of a text becomes).
+// surrogate (a lone one has no UTF-8 form), or the replacement character or a question mark
+// (what the encoder may write for a lone surrogate of a text).
 bool personLedgerSearchesAsUtf8(const QString &query)
 {
     for (const QChar c : query)
-        if (c.unicode() == 0 || c.isSurrogate() || c.unicode() == 0xFFFD)
+        if (c.unicode() == 0 || c.isSurrogate() || c == QChar::ReplacementCharacter || c == u'?')
             return false;
     return true;
-}
-
-void personLedgerAppendText(QByteArray &block, const QString &text)
-{
-    block += text.toUtf8();
-    block += '\0';
 }
 
 } // namespace
 
 void PersonLedger::buildSearchTexts()
 {
-    m_searchTexts.clear();
+    // Each text is written straight into the block: a line costs no strings of its own. The
+    // encoder keeps no state from one text to the next, so a lone surrogate at a text's end
+    // becomes a replacement character as toUtf8 makes it, never half of a pair.
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    qsizetype room = 0;
+    for (const PersonLedgerEntry &e : std::as_const(m_all))
+        room += encoder.requiredSpace(e.dateTime.size()) + encoder.requiredSpace(e.number.size())
+                + encoder.requiredSpace(e.description.size()) + 3;
     m_searchStarts.clear();
     m_searchStarts.reserve(size_t(m_all.size()) + 1);
-    qsizetype size = 0;
-    for (const PersonLedgerEntry &e : std::as_const(m_all))
-        size += e.dateTime.size() + e.number.size() + e.description.size() + 3;
-    m_searchTexts.reserve(size + size / 4);
+    m_searchTexts.clear();
+    m_searchTexts.resize(room);
+    char *const block = m_searchTexts.data();
+    char *out = block;
     for (const PersonLedgerEntry &e : std::as_const(m_all)) {
-        m_searchStarts.push_back(m_searchTexts.size());
-        personLedgerAppendText(m_searchTexts, e.dateTime);
-        personLedgerAppendText(m_searchTexts, e.number);
-        personLedgerAppendText(m_searchTexts, e.description);
+        m_searchStarts.push_back(out - block);
+        for (const QString *text : {&e.dateTime, &e.number, &e.description}) {
+            out = encoder.appendToBuffer(out, *text);
+            *out++ = '\0';
+        }
     }
-    m_searchStarts.push_back(m_searchTexts.size());
+    m_searchStarts.push_back(out - block);
+    m_searchTexts.truncate(out - block);
+    m_searchTexts.squeeze();
     m_searchTextsBuilt = true;
 }
 

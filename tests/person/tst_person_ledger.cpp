@@ -287,6 +287,9 @@ private slots:
         QTest::newRow("outside the basic plane") << dt("\U0001F600") << QStringList{"4"};
         QTest::newRow("half of such a character") << QString(QChar(0xD83D)) << QStringList{"4"};
         QTest::newRow("zero character") << QString(QChar(0)) << QStringList{};
+        QTest::newRow("what a lone half could become") << dt("?") << QStringList{};
+        QTest::newRow("replacement character") << QString(QChar::ReplacementCharacter) << QStringList{};
+        QTest::newRow("a lone half") << QString(QChar(0xDC00)) << QStringList{"5"};
         QTest::newRow("label and text") << dt("فروش") << QStringList{"1", "2", "3", "4"};
         QTest::newRow("trimmed") << dt("  دوم ") << QStringList{"3"};
     }
@@ -303,7 +306,8 @@ private slots:
         l.setEntries({line(1, LedgerEntryType::sale, "1403/02/01 - 10:00:00", "", dt("نقدی")),
                       line(2, LedgerEntryType::sale, "1403/02/03 - 09:00:00", "4471203", dt("فروش ویژه")),
                       line(3, LedgerEntryType::payment, "1403/04/03 - 09:00:00", "88", dt("اول\nدوم نقدی فروش")),
-                      line(4, LedgerEntryType::sale, "1403/05/03 - 09:00:00", "", dt("\U0001F600"))});
+                      line(4, LedgerEntryType::sale, "1403/05/03 - 09:00:00", "", dt("\U0001F600")),
+                      line(5, LedgerEntryType::payment, "1403/06/03 - 09:00:00", "", QString(QChar(0xDC00)))});
         l.searchText = search;
         l.rebuildVisibleEntries();
         QStringList shown;
