@@ -303,6 +303,8 @@ int main(int argc, char **argv)
         bench::BareDb bare(LOAD_DB::dbFilePath(user));
         // The program writes with synchronous FULL: so does the baseline.
         bare.exec("PRAGMA synchronous=FULL");
+        // Its look-ups are held to this index: the program's numbering index holds the plain
+        // number too, and without statistics the planner could take it and walk the whole year.
         bare.exec(
             "CREATE INDEX IF NOT EXISTS bench_plain_number ON buy_sell (seller_id, year, remove, invoice_number)");
         qint64 sink = 0;
@@ -316,13 +318,14 @@ int main(int argc, char **argv)
             },
             [&] {
                 for (int i = 0; i < kBatch; ++i) {
-                    sqlite3_stmt *s = bare.st("SELECT MAX(invoice_number) FROM buy_sell "
+                    sqlite3_stmt *s = bare.st("SELECT MAX(invoice_number) FROM buy_sell INDEXED BY bench_plain_number "
                                               "WHERE seller_id = -1 AND year = ? AND remove = 0");
                     sqlite3_bind_int64(s, 1, 0);
                     sqlite3_step(s);
                     const qint64 next = sqlite3_column_int64(s, 0) + 1;
-                    s = bare.st("SELECT 1 FROM buy_sell WHERE seller_id = -1 AND year = ? AND remove = 0 "
-                                "AND invoice_number = ? AND buy_sell_id != ? LIMIT 1");
+                    s = bare.st(
+                        "SELECT 1 FROM buy_sell INDEXED BY bench_plain_number WHERE seller_id = -1 AND year = ? "
+                        "AND remove = 0 AND invoice_number = ? AND buy_sell_id != ? LIMIT 1");
                     sqlite3_bind_int64(s, 1, 0);
                     sqlite3_bind_int64(s, 2, next - 1);
                     sqlite3_bind_int64(s, 3, sale);

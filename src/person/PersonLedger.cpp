@@ -9,12 +9,14 @@
 #include "db/DbError.h"
 #include "db/Sqlite.h"
 
+#include <QStringEncoder>
 #include <QStringMatcher>
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 namespace LedgerEntryTypes {
 
@@ -340,6 +342,9 @@ void PersonLedger::loadReport()
 void PersonLedger::setEntries(QList<PersonLedgerEntry> entries)
 {
     m_all = std::move(entries);
+    m_searchTextsBuilt = false;
+    m_searchTexts.clear();
+    m_searchStarts.clear();
     std::stable_sort(m_all.begin(), m_all.end(), [](const PersonLedgerEntry &a, const PersonLedgerEntry &b) {
         if (a.dateTimeKey != b.dateTimeKey)
             return a.dateTimeKey < b.dateTimeKey;
@@ -373,6 +378,78 @@ void PersonLedger::calculatePeriodBalances()
     }
 }
 
+namespace {
+
+// Whether a query's UTF-8 bytes are found in a text's UTF-8 bytes exactly where its characters
+// are found in the text's characters: true unless it holds a zero (the block's separator), a
+// surrogate (a lone one has no UTF-8 form), or the replacement character or a question mark
+// (what the encoder may write for a lone surrogate of a text).
+bool personLedgerSearchesAsUtf8(const QString &query)
+{
+    for (const QChar c : query)
+        if (c.unicode() == 0 || c.isSurrogate() || c == QChar::ReplacementCharacter || c == u'?')
+            return false;
+    return true;
+}
+
+} // namespace
+
+void PersonLedger::buildSearchTexts()
+{
+    // Each text is written straight into the block: a line costs no strings of its own. The
+    // encoder keeps no state from one text to the next, so a lone surrogate at a text's end
+    // becomes a replacement character as toUtf8 makes it, never half of a pair.
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    qsizetype room = 0;
+    for (const PersonLedgerEntry &e : std::as_const(m_all))
+        room += encoder.requiredSpace(e.dateTime.size()) + encoder.requiredSpace(e.number.size())
+                + encoder.requiredSpace(e.description.size()) + 3;
+    m_searchStarts.clear();
+    m_searchStarts.reserve(size_t(m_all.size()) + 1);
+    m_searchTexts.clear();
+    m_searchTexts.resize(room);
+    char *const block = m_searchTexts.data();
+    char *out = block;
+    for (const PersonLedgerEntry &e : std::as_const(m_all)) {
+        m_searchStarts.push_back(out - block);
+        for (const QString *text : {&e.dateTime, &e.number, &e.description}) {
+            out = encoder.appendToBuffer(out, *text);
+            *out++ = '\0';
+        }
+    }
+    m_searchStarts.push_back(out - block);
+    m_searchTexts.truncate(out - block);
+    m_searchTexts.squeeze();
+    m_searchTextsBuilt = true;
+}
+
+std::vector<qsizetype> PersonLedger::linesHolding(const QByteArray &utf8Query)
+{
+    if (!m_searchTextsBuilt)
+        buildSearchTexts();
+    std::vector<qsizetype> lines;
+    const char *const block = m_searchTexts.constData();
+    const size_t blockSize = size_t(m_searchTexts.size());
+    // Its shift table is built once for the keystroke, as the matcher's was.
+    const std::boyer_moore_horspool_searcher searcher(utf8Query.cbegin(), utf8Query.cend());
+    auto start = m_searchStarts.cbegin();
+    size_t from = 0;
+    for (;;) {
+        const char *found = std::search(block + from, block + blockSize, searcher);
+        if (found == block + blockSize)
+            break;
+        const size_t at = size_t(found - block);
+        // The line whose texts hold the place; the query holds no zero byte, so it never
+        // spans two texts. The search goes on at the next line.
+        start = std::upper_bound(start, m_searchStarts.cend(), qsizetype(at)) - 1;
+        const qsizetype line = start - m_searchStarts.cbegin();
+        lines.push_back(line);
+        ++start;
+        from = size_t(*start);
+    }
+    return lines;
+}
+
 void PersonLedger::rebuildVisibleEntries()
 {
     m_visible.clear();
@@ -383,21 +460,55 @@ void PersonLedger::rebuildVisibleEntries()
     // The kinds are few: whether a kind is shown, and whether its label holds the text, is
     // decided once for the keystroke instead of on every line (the test of matchesSearch).
     std::array<bool, LedgerEntryTypes::count> kindShown{}, labelHolds{};
+    bool labelShown = false;
     for (const LedgerEntryType t : LedgerEntryTypes::all()) {
         const int i = LedgerEntryTypes::index(t);
         kindShown[size_t(i)] = allKinds || selectedTypes.contains(t);
         labelHolds[size_t(i)] = query.isEmpty() || LedgerEntryTypes::label(t).contains(query);
+        labelShown = labelShown || (kindShown[size_t(i)] && labelHolds[size_t(i)]);
     }
+    const auto passes = [&](const PersonLedgerEntry &e) {
+        if (periodFrom >= 1 && e.dateKey < periodFrom)
+            return false;
+        if (periodTo >= 1 && e.dateKey > periodTo)
+            return false;
+        return kindShown[size_t(LedgerEntryTypes::index(e.type))];
+    };
+    const auto show = [&](const PersonLedgerEntry &e) {
+        if (!passes(e))
+            return;
+        m_visible.append(e);
+        m_visibleDebit += e.debit;
+        m_visibleCredit += e.credit;
+    };
+
+    if (!query.isEmpty() && personLedgerSearchesAsUtf8(query)) {
+        // The lines holding the text are found in the block of texts; a kind whose label holds
+        // it adds its other lines.
+        const std::vector<qsizetype> holding = linesHolding(query.toUtf8());
+        if (!labelShown) {
+            for (const qsizetype i : holding)
+                show(m_all.at(i));
+            return;
+        }
+        auto next = holding.cbegin();
+        for (qsizetype i = 0; i < m_all.size(); ++i) {
+            const PersonLedgerEntry &e = m_all.at(i);
+            const bool holds = next != holding.cend() && *next == i;
+            if (holds)
+                ++next;
+            if (holds || labelHolds[size_t(LedgerEntryTypes::index(e.type))])
+                show(e);
+        }
+        return;
+    }
+
     // Its skip table is built once; each field is then searched without that work.
     const QStringMatcher matcher(query);
     for (const PersonLedgerEntry &e : std::as_const(m_all)) {
-        if (periodFrom >= 1 && e.dateKey < periodFrom)
-            continue;
-        if (periodTo >= 1 && e.dateKey > periodTo)
+        if (!passes(e))
             continue;
         const size_t kind = size_t(LedgerEntryTypes::index(e.type));
-        if (!kindShown[kind])
-            continue;
         if (!labelHolds[kind] && matcher.indexIn(e.dateTime) < 0 && matcher.indexIn(e.number) < 0
             && matcher.indexIn(e.description) < 0)
             continue;

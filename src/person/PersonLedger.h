@@ -11,7 +11,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <QByteArray>
+
 #include <array>
+#include <vector>
 
 class SqlStatement;
 
@@ -153,6 +156,15 @@ private:
     void loadChequeEntries(QList<PersonLedgerEntry> &out) const;
     void loadReturnEntries(QList<PersonLedgerEntry> &out) const;
 
+    // The searched texts of every line (its date, number and description) in one UTF-8 block,
+    // each text ended by a zero byte, and where each line's texts start: a keystroke then walks
+    // one block instead of three strings scattered over the heap for every line. Built at the
+    // first search after the lines change.
+    void buildSearchTexts();
+    // The lines whose date, number or description holds `utf8Query` (no zero byte in it), in
+    // order.
+    std::vector<qsizetype> linesHolding(const QByteArray &utf8Query);
+
     qint64 m_personId = 0;
     QList<PersonLedgerEntry> m_all;
     QList<PersonLedgerEntry> m_visible;
@@ -160,4 +172,7 @@ private:
     Decimal m_closing;
     Decimal m_visibleDebit;
     Decimal m_visibleCredit;
+    QByteArray m_searchTexts;
+    std::vector<qsizetype> m_searchStarts; // one more than the lines: the block's end
+    bool m_searchTextsBuilt = false;
 };

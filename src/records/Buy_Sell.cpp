@@ -364,19 +364,19 @@ QString numberingYearSql(bool stored)
 // (1 when none is set): the setting and the highest number are read in one statement.
 qint64 nextInvoiceNumber(bool sale, qint64 invoiceId)
 {
-    const auto sqlFor = [](const QString &side, bool stored) {
+    // The setting's key is a constant of the text, not a parameter converted at every call.
+    const auto sqlFor = [](const QString &side, const char *startKey, bool stored) {
         return QStringLiteral(
-                   "SELECT (SELECT COALESCE(setting_value, '') FROM setting WHERE setting_key = ?2 "
+                   "SELECT (SELECT COALESCE(setting_value, '') FROM setting WHERE setting_key = '%3' "
                    "ORDER BY id LIMIT 1), (SELECT COALESCE(CAST(invoice_number AS INTEGER), 0) FROM buy_sell "
                    "WHERE %1 = -1 AND year = %2 AND remove = 0 ORDER BY CAST(invoice_number AS INTEGER) DESC LIMIT 1)")
-            .arg(side, numberingYearSql(stored));
+            .arg(side, numberingYearSql(stored), QLatin1StringView(startKey));
     };
-    static const QString sql[2][2] = {{sqlFor(Buy_Sell::BUYER_ID, false), sqlFor(Buy_Sell::BUYER_ID, true)},
-                                      {sqlFor(Buy_Sell::SELLER_ID, false), sqlFor(Buy_Sell::SELLER_ID, true)}};
-    static const QString saleStart = QStringLiteral("invoice_number"), buyStart = QStringLiteral("buy_invoice_info");
+    static const QString sql[2][2] = {
+        {sqlFor(Buy_Sell::BUYER_ID, "buy_invoice_info", false), sqlFor(Buy_Sell::BUYER_ID, "buy_invoice_info", true)},
+        {sqlFor(Buy_Sell::SELLER_ID, "invoice_number", false), sqlFor(Buy_Sell::SELLER_ID, "invoice_number", true)}};
     KeptStatements::Use st(sql[sale ? 1 : 0][invoiceId > 0 ? 1 : 0]);
     st->bind(1, DB::currentYear());
-    st->bind(2, sale ? saleStart : buyStart);
     if (invoiceId > 0)
         st->bind(3, invoiceId);
     qint64 start = 1;

@@ -219,10 +219,12 @@ QList<DBHelper::Index> DBHelper::indices()
         i("idx_buy_sell_sells_by_date", "buy_sell", {"seller_id", "remove", "year", "IFNULL(date_time, '')"}),
         i("idx_buy_sell_buys_by_date", "buy_sell", {"buyer_id", "remove", "year", "IFNULL(date_time, '')"}),
         // The next invoice number and its uniqueness test of a sale / purchase, without a scan
-        // of the year's invoices.
-        i("idx_buy_sell_sells_by_number", "buy_sell",
-          {"seller_id", "remove", "year", "CAST(invoice_number AS INTEGER)"}),
-        i("idx_buy_sell_buys_by_number", "buy_sell", {"buyer_id", "remove", "year", "CAST(invoice_number AS INTEGER)"}),
+        // of the year's invoices, both answered by the index alone (the number as stored and the
+        // business id the test leaves out are in it), without a look-up of the row.
+        i("idx_buy_sell_sells_numbered", "buy_sell",
+          {"seller_id", "remove", "year", "CAST(invoice_number AS INTEGER)", "invoice_number", "buy_sell_id"}),
+        i("idx_buy_sell_buys_numbered", "buy_sell",
+          {"buyer_id", "remove", "year", "CAST(invoice_number AS INTEGER)", "invoice_number", "buy_sell_id"}),
         // The year an invoice is numbered in (its live row's first), read by those two from the
         // index alone and without a sort; and the numbering's first number from the settings.
         i("idx_buy_sell_year_of_id", "buy_sell", {"buy_sell_id", "remove", "year"}),
@@ -272,6 +274,9 @@ QStringList DBHelper::retiredIndices()
         QStringLiteral("send_to_server_d"),
         // A leading part of idx_fund_acc_id_remove.
         QStringLiteral("fund_acc_id"),
+        // Narrower forms of idx_buy_sell_sells_numbered and idx_buy_sell_buys_numbered.
+        QStringLiteral("idx_buy_sell_sells_by_number"),
+        QStringLiteral("idx_buy_sell_buys_by_number"),
     };
 }
 

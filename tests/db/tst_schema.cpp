@@ -7,6 +7,7 @@
 #include "db/Settings.h"
 #include "db/Year.h"
 #include "product/SKU_Attribute.h"
+#include "records/Buy_Sell.h"
 #include "records/FundAcc.h"
 #include "records/Inventory.h"
 #include "records/Store.h"
@@ -505,6 +506,61 @@ private slots:
         const QString after = snapshot();
         DBHelper::createFoldersAndDB();
         QCOMPARE(snapshot(), after);
+    }
+
+    void olderNumberingIndicesAreReplaced()
+    {
+        // An account made with the narrow numbering indices: at the next opening they give way
+        // to the wider ones, a number's uniqueness test is answered by the index alone, and the
+        // next number follows every save, removal and change of the first number after it.
+        const QString user = nextUser();
+        qint64 person = 0, highest = 0;
+        {
+            TestAccount old(user);
+            SqlConnection &c = DB::db();
+            c.exec("DROP INDEX idx_buy_sell_sells_numbered");
+            c.exec("DROP INDEX idx_buy_sell_buys_numbered");
+            c.exec("CREATE INDEX idx_buy_sell_sells_by_number ON buy_sell (seller_id, remove, year, "
+                   "CAST(invoice_number AS INTEGER))");
+            c.exec("CREATE INDEX idx_buy_sell_buys_by_number ON buy_sell (buyer_id, remove, year, "
+                   "CAST(invoice_number AS INTEGER))");
+            person = DB::insert("person", {{"name", "طرف"}}, false);
+            for (const char *n : {"3", "12", "7"})
+                highest = DB::insert("buy_sell",
+                                     {{"buyer_id", person}, {"seller_id", qint64(-1)}, {"invoice_number", n}}, false);
+        }
+        TestAccount a(user);
+        for (const char *name : {"idx_buy_sell_sells_by_number", "idx_buy_sell_buys_by_number"})
+            QCOMPARE(count("sqlite_master", QStringLiteral("type = 'index' AND name = '%1'").arg(name)), 0);
+        QCOMPARE(column("SELECT name FROM pragma_index_info('idx_buy_sell_sells_numbered') ORDER BY seqno"),
+                 (QStringList{"seller_id", "remove", "year", QString(), "invoice_number", "buy_sell_id"}));
+        const QString plan = planOf("SELECT 1 FROM buy_sell WHERE seller_id = -1 AND year = 0 AND remove = 0 AND "
+                                    "CAST(invoice_number AS INTEGER) = 12 AND buy_sell_id != 5 LIMIT 1");
+        QVERIFY2(plan.contains(QStringLiteral("COVERING INDEX idx_buy_sell_sells_numbered")), qPrintable(plan));
+        const QString nextPlan = planOf("SELECT COALESCE(CAST(invoice_number AS INTEGER), 0) FROM buy_sell WHERE "
+                                        "seller_id = -1 AND year = 0 AND remove = 0 ORDER BY CAST(invoice_number AS "
+                                        "INTEGER) DESC LIMIT 1");
+        QVERIFY2(nextPlan.contains(QStringLiteral("COVERING INDEX idx_buy_sell_sells_numbered")), qPrintable(nextPlan));
+
+        const qint64 seven = highest;
+        QCOMPARE(Buy_Sell::getNextSellInvoiceNumber(), 13);
+        QVERIFY(Buy_Sell::isSellInvoiceNumberExist(12, 0));
+        QVERIFY(!Buy_Sell::isSellInvoiceNumberExist(7, seven));
+        const qint64 twenty = DB::insert(
+            "buy_sell", {{"buyer_id", person}, {"seller_id", qint64(-1)}, {"invoice_number", qint64(20)}}, false);
+        QCOMPARE(Buy_Sell::getNextSellInvoiceNumber(), 21);
+        DB::update("buy_sell", {{"invoice_number", qint64(30)}}, {{"buy_sell_id", twenty}}, false);
+        QCOMPARE(Buy_Sell::getNextSellInvoiceNumber(), 31);
+        QVERIFY(!Buy_Sell::isSellInvoiceNumberExist(20, 0));
+        DB::update("buy_sell", {{"remove", qint64(1)}}, {{"buy_sell_id", twenty}}, false);
+        QCOMPARE(Buy_Sell::getNextSellInvoiceNumber(), 13);
+        QVERIFY(!Buy_Sell::isSellInvoiceNumberExist(30, 0));
+        Settings::setString("invoice_number", "50");
+        QCOMPARE(Buy_Sell::getNextSellInvoiceNumber(), 50);
+        Settings::setString("invoice_number", "0");
+        QCOMPARE(Buy_Sell::getNextSellInvoiceNumber(), 13);
+        // The purchases are numbered apart.
+        QCOMPARE(Buy_Sell::getNextBuyInvoiceNumber(), 1);
     }
 
     void firstLiveRowByBusinessIdNeedsNoSort()

@@ -268,6 +268,80 @@ private slots:
         QCOMPARE(l.closingBalance().toString(), QStringLiteral("-955"));
     }
 
+    // The search finds exactly the lines whose own fields hold the text: never across the end
+    // of one field and the start of the next, nor across two lines; Persian text, line breaks
+    // and characters outside the basic plane count as typed.
+    void searchFindsWhatEachFieldHolds_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("ids");
+
+        QTest::newRow("date") << dt("1403/02") << QStringList{"1", "2"};
+        QTest::newRow("number") << dt("4471") << QStringList{"2"};
+        QTest::newRow("persian description") << dt("نقدی") << QStringList{"1", "3"};
+        QTest::newRow("across a line break") << dt("اول\nدوم") << QStringList{"3"};
+        QTest::newRow("date end and number start") << dt("00:004471") << QStringList{};
+        QTest::newRow("number end and description start") << dt("4471203فروش") << QStringList{};
+        QTest::newRow("description end and next line's date") << dt("نقدی1403") << QStringList{};
+        QTest::newRow("whole number") << dt("4471203") << QStringList{"2"};
+        QTest::newRow("outside the basic plane") << dt("\U0001F600") << QStringList{"4"};
+        QTest::newRow("half of such a character") << QString(QChar(0xD83D)) << QStringList{"4"};
+        QTest::newRow("zero character") << QString(QChar(0)) << QStringList{};
+        QTest::newRow("what a lone half could become") << dt("?") << QStringList{};
+        QTest::newRow("replacement character") << QString(QChar::ReplacementCharacter) << QStringList{};
+        QTest::newRow("a lone half") << QString(QChar(0xDC00)) << QStringList{"5"};
+        QTest::newRow("label and text") << dt("فروش") << QStringList{"1", "2", "3", "4"};
+        QTest::newRow("trimmed") << dt("  دوم ") << QStringList{"3"};
+    }
+    void searchFindsWhatEachFieldHolds()
+    {
+        QFETCH(QString, search);
+        QFETCH(QStringList, ids);
+        const auto line = [](qint64 id, LedgerEntryType type, const char *date, const char *number,
+                             const QString &info) {
+            return PersonLedger::entry(id, QStringLiteral("buy_sell"), type, dt(date), dt(number), info, dec("1"),
+                                       Decimal());
+        };
+        PersonLedger l;
+        l.setEntries({line(1, LedgerEntryType::sale, "1403/02/01 - 10:00:00", "", dt("نقدی")),
+                      line(2, LedgerEntryType::sale, "1403/02/03 - 09:00:00", "4471203", dt("فروش ویژه")),
+                      line(3, LedgerEntryType::payment, "1403/04/03 - 09:00:00", "88", dt("اول\nدوم نقدی فروش")),
+                      line(4, LedgerEntryType::sale, "1403/05/03 - 09:00:00", "", dt("\U0001F600")),
+                      line(5, LedgerEntryType::payment, "1403/06/03 - 09:00:00", "", QString(QChar(0xDC00)))});
+        l.searchText = search;
+        l.rebuildVisibleEntries();
+        QStringList shown;
+        for (const PersonLedgerEntry &e : l.visibleEntries())
+            shown << QString::number(e.id);
+        QCOMPARE(shown, ids);
+        for (const PersonLedgerEntry &e : l.allEntries())
+            QCOMPARE(shown.contains(QString::number(e.id)), e.matchesSearch(search.trimmed()));
+    }
+
+    // Lines read again are searched as they are now, not as they were at the last search.
+    void searchFollowsTheLinesReadAgain()
+    {
+        PersonLedger l(a);
+        l.loadReport();
+        l.searchText = dt("خرید عمده");
+        l.rebuildVisibleEntries();
+        QCOMPARE(l.visibleEntries().size(), 1);
+
+        const qint64 added =
+            invoice(-1, a, "3", {{"date_time", dt("1403/05/14 - 08:00:00")}, {"info", dt("خرید عمده دوم")}});
+        l.loadReport();
+        QCOMPARE(l.visibleEntries().size(), 2);
+        DB::update("buy_sell", {{"info", dt("تغییر کرد")}}, {{"buy_sell_id", added}}, false);
+        l.loadReport();
+        QCOMPARE(l.visibleEntries().size(), 1);
+        DB::update("buy_sell", {{"remove", 1}}, {{"buy_sell_id", added}}, false);
+        l.setEntries({});
+        l.rebuildVisibleEntries();
+        QCOMPARE(l.visibleEntries().size(), 0);
+        l.loadReport();
+        QCOMPARE(l.visibleEntries().size(), 1);
+    }
+
     void rowRoutines()
     {
         QCOMPARE(PersonLedger::joinInfo(QStringLiteral(" a "), QStringLiteral("a")), QStringLiteral("a"));
