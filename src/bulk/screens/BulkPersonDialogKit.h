@@ -1,16 +1,22 @@
 #pragma once
 
+#include "core/MyIcons.h"
+#include "ui/FlowLayout.h"
+#include "ui/MyPopup.h"
+
 #include <QColor>
 #include <QList>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
-class MyPopupDialog;
+class MyText;
+class QFrame;
 class QPushButton;
-class QWidget;
 
 // The look shared by the person grid's dialogs and the long-text and date dialogs of both
 // grids: the dark panel, a title row with its icon in a small circle of the attention colour
@@ -23,6 +29,8 @@ struct Once
 {
     std::function<void(const std::optional<T> &)> answer;
     bool given = false;
+    // The dialog that closes with the answer, once it is made.
+    QPointer<MyPopupDialog> dialog;
     void give(const std::optional<T> &value)
     {
         if (given)
@@ -31,11 +39,38 @@ struct Once
         if (answer)
             answer(value);
     }
+    // Answers and closes the dialog, unless the answer has closed it already.
+    void finish(const std::optional<T> &value)
+    {
+        const QPointer<MyPopupDialog> open = dialog;
+        give(value);
+        if (open)
+            open->dismiss();
+    }
 };
+
+// The window a dialog opens over: the context's, or the program's main one.
+QWidget *host(QWidget *context);
+// A wrapping text of the dark panel; `objectName` is set when given.
+MyText *text(const QString &text, qreal size, bool bold, const QColor &color, const QString &objectName = {});
+// The thin light line between the sections of a list.
+QFrame *divider();
+// The chips (or other small widgets) in lines that wrap, 5 apart.
+template <typename W>
+QWidget *flow(const QList<W *> &items, QWidget *parent = nullptr)
+{
+    auto *holder = new QWidget(parent);
+    auto *lines = new FlowLayout(holder, 5, 5);
+    lines->setContentsMargins(0, 0, 0, 0);
+    for (W *item : items)
+        lines->addWidget(item);
+    return holder;
+}
 
 // kind: a MyIcons::Kind as an int. `trailing` stands at the end of the title row (may be null).
 QWidget *titleRow(int iconKind, const QString &title, const QString &subtitle, QWidget *trailing = nullptr);
-QPushButton *button(const QString &text, const QString &objectName, const QColor &background, const QColor &foreground);
+QPushButton *button(const QString &text, const QString &objectName, const QColor &background, const QColor &foreground,
+                    std::optional<MyIcons::Kind> icon = std::nullopt);
 QPushButton *cancelButton();
 QPushButton *clearButton(const QString &text = QStringLiteral("حذف همه"));
 QPushButton *confirmButton();

@@ -88,14 +88,8 @@ MyPopupDialog *pickGroups(QWidget *context, const QString &current, GroupAnswer 
 {
     auto once = std::make_shared<BulkDialogKit::Once<QString>>();
     once->answer = std::move(answer);
-    auto dialogRef = std::make_shared<QPointer<MyPopupDialog>>();
     auto chosen = std::make_shared<QList<qint64>>(parse(current));
-    const auto finish = [once, dialogRef](const std::optional<QString> &value) {
-        const QPointer<MyPopupDialog> d = *dialogRef;
-        once->give(value);
-        if (d)
-            d->dismiss();
-    };
+    const auto finish = [once](const std::optional<QString> &value) { once->finish(value); };
 
     QList<PersonGroup_i> stored;
     try {
@@ -161,7 +155,7 @@ MyPopupDialog *pickGroups(QWidget *context, const QString &current, GroupAnswer 
         context,
         BulkDialogKit::titleRow(int(MyIcons::Kind::Tag), QStringLiteral("گروه‌های شخص"), QString(), count),
         body, 430, [once] { once->give(std::nullopt); });
-    *dialogRef = d;
+    once->dialog = d;
     for (BPGroupChip *chip : chips)
         QObject::connect(chip, &QAbstractButton::toggled, d, [chosen, chip, recount](bool on) {
             chosen->removeAll(chip->id());
