@@ -108,8 +108,7 @@ MyPopupDialog *BADate::pick(QWidget *context, const QString &current, int calend
 
     MyPopupDialog *d = BulkDialogKit::dialog(
         context, BulkDialogKit::titleRow(int(MyIcons::Kind::Calendar), QStringLiteral("تاریخ انقضا"), subtitle), body,
-        380, [once] { once->give(std::nullopt); });
-    once->dialog = d;
+        380, once);
     QObject::connect(none, &QPushButton::clicked, d, [finish] { finish(BADateResult{QString(), false}); });
     QObject::connect(cancel, &QPushButton::clicked, d, [finish] { finish(std::nullopt); });
     if (all)

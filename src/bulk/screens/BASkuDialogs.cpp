@@ -126,6 +126,24 @@ BulkEditChip *baSkuChip(const QString &text, qint64 attributeId, qint64 valueId)
     return chip;
 }
 
+// The chips of an attribute's values (a colour's with its dot) in their lines in the list, and
+// the divider under them.
+QList<BulkEditChip *> baSkuValueChips(const BASkuFrame &f, qint64 attributeId, const QList<BASkuValue> &values)
+{
+    const bool colour = BASkuTools::attributeType(attributeId) == 1;
+    QList<BulkEditChip *> row;
+    for (const BASkuValue &v : values) {
+        BulkEditChip *chip = baSkuChip(v.name, attributeId, v.sku_value_id);
+        if (colour)
+            BASkuTools::_colorDot(chip, v.color_code);
+        row.append(chip);
+    }
+    if (!row.isEmpty())
+        f.list->addWidget(BulkDialogKit::flow(row));
+    f.list->addWidget(BulkDialogKit::divider());
+    return row;
+}
+
 } // namespace
 
 bool BASkuTools::_colorDot(BulkEditChip *chip, const QString &colorCode)
@@ -209,19 +227,10 @@ MyPopupDialog *BASkuTools::pickValues(QWidget *context, const QString &attribute
     for (qint64 id : ids) {
         f.list->addWidget(BulkDialogKit::text(attributeName(id), 13, true, MyColors::color_attention(),
                                               QStringLiteral("skuAttributeTitle")));
-        const bool colour = attributeType(id) == 1;
-        QList<BulkEditChip *> row;
-        for (const BASkuValue &v : values.value(id)) {
-            BulkEditChip *chip = baSkuChip(v.name, id, v.sku_value_id);
-            if (colour)
-                _colorDot(chip, v.color_code);
-            chip->setChecked(valueOf(*chosen, id) == v.sku_value_id);
-            row.append(chip);
+        for (BulkEditChip *chip : baSkuValueChips(f, id, values.value(id))) {
+            chip->setChecked(valueOf(*chosen, id) == chip->property("valueId").toLongLong());
             chips->append(chip);
         }
-        if (!row.isEmpty())
-            f.list->addWidget(BulkDialogKit::flow(row));
-        f.list->addWidget(BulkDialogKit::divider());
     }
     f.list->addStretch(1);
     MyPopupDialog *dialog = baSkuDialog(context, QStringLiteral("مقدار ویژگی‌ها"), f, 430, once,
@@ -284,19 +293,10 @@ MyPopupDialog *BASkuTools::generate(QWidget *context, const QString &variables, 
         head->addWidget(all);
         alls.append(all);
         f.list->addLayout(head);
-        const bool colour = attributeType(id) == 1;
-        QList<BulkEditChip *> row;
-        for (const BASkuValue &v : values->value(id)) {
-            BulkEditChip *chip = baSkuChip(v.name, id, v.sku_value_id);
+        for (BulkEditChip *chip : baSkuValueChips(f, id, values->value(id))) {
             chip->setCheckMark(true);
-            if (colour)
-                _colorDot(chip, v.color_code);
-            row.append(chip);
             chips->append(chip);
         }
-        if (!row.isEmpty())
-            f.list->addWidget(BulkDialogKit::flow(row));
-        f.list->addWidget(BulkDialogKit::divider());
     }
     f.list->addStretch(1);
     MyText *count = BulkDialogKit::text(QString(), 12.5, true, white, QStringLiteral("skuCount"));

@@ -324,10 +324,7 @@ MyPopupDialog *BulkAddDefaults::show(QWidget *context, const BADefaults &current
     };
     (*build)();
 
-    QPushButton *cancel = BulkDialogKit::cancelButton();
-    QPushButton *clear = BulkDialogKit::clearButton();
-    QPushButton *confirm = BulkDialogKit::confirmButton();
-    column->addWidget(BulkDialogKit::footer({cancel, clear, confirm}));
+    const auto [cancel, clear, confirm] = BulkDialogKit::addCancelClearConfirm(column);
 
     MyPopupDialog *d = BulkDialogKit::dialog(
         context,
@@ -335,8 +332,7 @@ MyPopupDialog *BulkAddDefaults::show(QWidget *context, const BADefaults &current
             int(MyIcons::Kind::Tune), QStringLiteral("مقادیر پیش‌فرض ردیف‌های جدید"),
             QStringLiteral(
                 "این مقادیر به‌صورت خودکار در ردیف‌های خالی و ردیف‌های جدید اعمال می‌شوند.")),
-        body, 460, [once] { once->give(std::nullopt); });
-    once->dialog = d;
+        body, 460, once);
     // The rows are made again while the dialog lives; the dialog holds them.
     QObject::connect(d, &QObject::destroyed, [build] { (void)build; });
     QObject::connect(cancel, &QPushButton::clicked, d, [finish] { finish(std::nullopt); });

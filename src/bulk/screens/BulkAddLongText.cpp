@@ -127,10 +127,7 @@ MyPopupDialog *BulkAddLongText::show(QWidget *context, const QString &text, int 
     hint.size = 11;
     hint.color = MyColors::withAlpha(MyColors::text_always_white(), 0.65);
     column->addWidget(new MyText(QStringLiteral("برای ایجاد خط جدید، کلید Enter را بزنید."), hint));
-    QPushButton *cancel = BulkDialogKit::cancelButton();
-    QPushButton *clear = BulkDialogKit::clearButton();
-    QPushButton *confirm = BulkDialogKit::confirmButton();
-    column->addWidget(BulkDialogKit::footer({cancel, clear, confirm}));
+    const auto [cancel, clear, confirm] = BulkDialogKit::addCancelClearConfirm(column);
 
     MyPopupDialog *d =
         BulkDialogKit::dialog(context, BulkDialogKit::titleRow(int(MyIcons::Kind::Edit), title, subtitle), body, 480,

@@ -50,22 +50,28 @@ QSize BulkEditChip::sizeHint() const
     return {w, kChipHeight};
 }
 
+QColor BulkEditChip::paintGround(QPainter &p, const QRect &rect, bool chosen, bool focused)
+{
+    const QRectF box = QRectF(rect).adjusted(0.75, 0.75, -0.75, -0.75);
+    p.setPen(Qt::NoPen);
+    p.setBrush(chosen ? MyColors::withAlpha(MyColors::color_attention(), 0.85) : QColor(255, 255, 255, 26));
+    p.drawRoundedRect(box, 8, 8);
+    // A chosen chip carries black text on the attention colour; the others white on the dark panel.
+    const QColor ink = chosen ? QColor(Qt::black) : MyColors::text_always_white();
+    if (focused) {
+        p.setPen(QPen(ink, 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(box, 8, 8);
+    }
+    return ink;
+}
+
 void BulkEditChip::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
     const bool chosen = isChecked();
-    p.setPen(Qt::NoPen);
-    p.setBrush(chosen ? MyColors::withAlpha(MyColors::color_attention(), 0.85) : QColor(255, 255, 255, 26));
-    p.drawRoundedRect(box, 8, 8);
-    if (hasFocus()) {
-        p.setPen(QPen(chosen ? QColor(Qt::black) : MyColors::text_always_white(), 1.5));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(box, 8, 8);
-    }
-    // A chosen chip carries black text on the attention colour; the others white on the dark panel.
-    const QColor ink = chosen ? QColor(Qt::black) : MyColors::text_always_white();
+    const QColor ink = paintGround(p, rect(), chosen, hasFocus());
     // Right to left: the marks stand at the start, the right-hand side.
     int start = width() - kChipPad;
     if (m_checkMark && chosen) {
@@ -90,19 +96,6 @@ namespace {
 using BulkEditPickers::Answer;
 
 using PickerAnswerOnce = BulkDialogKit::Once<QString>;
-
-QWidget *pickerFooter(const QList<QPushButton *> &buttons)
-{
-    auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    layout->addStretch(1);
-    // At the end of the line, in reading order: the confirm, given last, ends it at the left.
-    for (QPushButton *button : buttons)
-        layout->addWidget(button);
-    return row;
-}
 
 // The "blocked" glyph of "بدون گروه": a circle crossed from corner to corner.
 QIcon pickerBlockedIcon(const QColor &color)
@@ -243,8 +236,8 @@ MyPopupDialog *BulkEditPickers::pickGroup(QWidget *context, qint64 mainId, qint6
 
     auto *cancel = BulkDialogKit::button(QStringLiteral("انصراف"), QStringLiteral("pickerCancel"), Qt::transparent,
                                          MyColors::withAlpha(white, 0.75));
-    MyPopupDialog *dialog =
-        pickerDialog(context, QStringLiteral("انتخاب زیرگروه کالا"), body, 420, pickerFooter({cancel}), once);
+    MyPopupDialog *dialog = pickerDialog(context, QStringLiteral("انتخاب زیرگروه کالا"), body, 420,
+                                         BulkDialogKit::footer({cancel}, 0), once);
     QObject::connect(none, &QPushButton::clicked, dialog, [once] { once->finish(QStringLiteral("0|0")); });
     for (BulkEditChip *chip : chips) {
         QObject::connect(chip, &BulkEditChip::clicked, dialog, [once, chip] {
@@ -286,7 +279,7 @@ MyPopupDialog *BulkEditPickers::pickTags(QWidget *context, const QString &curren
     auto *confirm = BulkDialogKit::button(QStringLiteral("تایید"), QStringLiteral("pickerConfirm"),
                                           MyColors::color_attention(), Qt::black, MyIcons::Kind::Check);
     MyPopupDialog *dialog = pickerDialog(context, QStringLiteral("انتخاب برچسب\u200cها"), body, 420,
-                                         pickerFooter({cancel, clear, confirm}), once);
+                                         BulkDialogKit::footer({cancel, clear, confirm}, 0), once);
     for (BulkEditChip *chip : chips) {
         QObject::connect(chip, &BulkEditChip::toggled, dialog, [chosen, chip](bool on) {
             const qint64 id = chip->property("choiceId").toLongLong();
@@ -358,8 +351,8 @@ MyPopupDialog *BulkEditPickers::pickAttributes(QWidget *context, const QString &
                                          MyColors::withAlpha(white, 0.75));
     auto *confirm = BulkDialogKit::button(QStringLiteral("تایید"), QStringLiteral("pickerConfirm"),
                                           MyColors::color_attention(), Qt::black, MyIcons::Kind::Check);
-    MyPopupDialog *dialog =
-        pickerDialog(context, QStringLiteral("ویژگی\u200cهای تنوع"), body, 430, pickerFooter({cancel, confirm}), once);
+    MyPopupDialog *dialog = pickerDialog(context, QStringLiteral("ویژگی\u200cهای تنوع"), body, 430,
+                                         BulkDialogKit::footer({cancel, confirm}, 0), once);
     // The chips show the map: after a tap every chip of the attribute takes its state from it.
     const auto chipsRef = std::make_shared<QList<QPointer<BulkEditChip>>>();
     for (BulkEditChip *chip : chips)

@@ -80,15 +80,22 @@ QPushButton *confirmButton()
                   MyIcons::Kind::Check);
 }
 
-QWidget *footer(const QList<QPushButton *> &buttons)
+QWidget *footer(const QList<QPushButton *> &buttons, int top)
 {
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 8, 0, 0);
+    layout->setContentsMargins(0, top, 0, 0);
     layout->setSpacing(8);
     layout->addStretch(1);
     for (QPushButton *b : buttons)
         layout->addWidget(b);
+    return row;
+}
+
+CancelClearConfirm addCancelClearConfirm(QBoxLayout *column)
+{
+    CancelClearConfirm row{cancelButton(), clearButton(), confirmButton()};
+    column->addWidget(footer({row.cancel, row.clear, row.confirm}));
     return row;
 }
 

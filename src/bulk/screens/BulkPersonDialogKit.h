@@ -15,6 +15,7 @@
 #include <optional>
 
 class MyText;
+class QBoxLayout;
 class QFrame;
 class QPushButton;
 
@@ -74,8 +75,25 @@ QPushButton *button(const QString &text, const QString &objectName, const QColor
 QPushButton *cancelButton();
 QPushButton *clearButton(const QString &text = QStringLiteral("حذف همه"));
 QPushButton *confirmButton();
-QWidget *footer(const QList<QPushButton *> &buttons);
+// The buttons in a row at the end of the line, `top` under the content.
+QWidget *footer(const QList<QPushButton *> &buttons, int top = 8);
+// The row of a dialog that may be left, emptied or confirmed, added under the content.
+struct CancelClearConfirm
+{
+    QPushButton *cancel = nullptr;
+    QPushButton *clear = nullptr;
+    QPushButton *confirm = nullptr;
+};
+CancelClearConfirm addCancelClearConfirm(QBoxLayout *column);
 // The dialog over the context's window, `width` wide; dismissing it answers none.
 MyPopupDialog *dialog(QWidget *context, QWidget *title, QWidget *body, int width, std::function<void()> onDismiss);
+// The same for an answer given once: dismissing the dialog answers none, and the answer closes it.
+template <typename T>
+MyPopupDialog *dialog(QWidget *context, QWidget *title, QWidget *body, int width, const std::shared_ptr<Once<T>> &once)
+{
+    MyPopupDialog *d = dialog(context, title, body, width, [once] { once->give(std::nullopt); });
+    once->dialog = d;
+    return d;
+}
 
 } // namespace BulkDialogKit

@@ -25,6 +25,7 @@
 #include "ui/MyTag.h"
 #include "ui/MyText.h"
 #include "ui/SegmentedControl.h"
+#include "ui/StackedViews.h"
 #include "ui/TopActionCard.h"
 
 #include <QBuffer>
@@ -104,17 +105,12 @@ QWidget *activityOnlineShopRow(const QList<QWidget *> &items)
 
 ActivityOnlineShop::ActivityOnlineShop(const std::optional<ShopSettings> &shown, QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("ActivityOnlineShop"));
-    setLayoutDirection(Qt::RightToLeft);
-    Common::lightPage(this);
-    m_stack = new QStackedLayout(this);
-    m_stack->setContentsMargins(0, 0, 0, 0);
+    m_stack = StackedViews::stack(this, QStringLiteral("ActivityOnlineShop"));
 
     m_allowed = Access::isONLINE_SHOP();
     if (!m_allowed) {
         // Nothing is asked of the server for a user who may not see the shop.
-        QWidget *no = Common::noPermissionUi();
-        no->setObjectName(QStringLiteral("noPermission"));
+        QWidget *no = StackedViews::refused();
         showView(no);
         bindIntent<ExitIntent>(no, [this] { leave(); });
         return;
@@ -129,19 +125,13 @@ ActivityOnlineShop::ActivityOnlineShop(const std::optional<ShopSettings> &shown,
         sendRead();
 }
 
-QString ActivityOnlineShop::shownView() const
-{
-    QWidget *w = m_stack->currentWidget();
-    return w ? w->objectName() : QString();
-}
+QString ActivityOnlineShop::shownView() const { return StackedViews::shown(m_stack); }
 
 void ActivityOnlineShop::leave() { Common::closePage(this); }
 
 void ActivityOnlineShop::showView(QWidget *view)
 {
-    if (m_stack->indexOf(view) < 0)
-        m_stack->addWidget(view);
-    m_stack->setCurrentWidget(view);
+    StackedViews::show(m_stack, view);
     view->setFocus();
 }
 
