@@ -30,14 +30,16 @@ constexpr int kChipPad = 12;
 
 } // namespace
 
-BulkEditChip::BulkEditChip(const QString &text, QWidget *parent) : QAbstractButton(parent)
+BulkEditChip::BulkEditChip(const QString &text, QWidget *parent) : QAbstractButton(parent) { prepare(this, text); }
+
+void BulkEditChip::prepare(QAbstractButton *chip, const QString &text)
 {
-    setText(text);
-    setCheckable(true);
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-    setFont(AppFonts::font(11));
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    chip->setText(text);
+    chip->setCheckable(true);
+    chip->setFocusPolicy(Qt::StrongFocus);
+    chip->setCursor(Qt::PointingHandCursor);
+    chip->setFont(AppFonts::font(11));
+    chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 QSize BulkEditChip::sizeHint() const

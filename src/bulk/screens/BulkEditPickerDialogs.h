@@ -33,6 +33,9 @@ public:
     // A chip's rounded ground, in the attention colour while chosen, and its ring while it has
     // the focus; gives the ink of its text and marks (black on a chosen chip, else white).
     static QColor paintGround(QPainter &p, const QRect &rect, bool chosen, bool focused);
+    // A chip's text and manners: checkable, reached by Tab and tapped by Space, of the chips'
+    // font and as wide as it needs.
+    static void prepare(QAbstractButton *chip, const QString &text);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -35,12 +35,7 @@ public:
     BPGroupChip(qint64 id, const QString &text, bool pending) : m_id(id), m_pending(pending)
     {
         setObjectName(QStringLiteral("groupChip"));
-        setText(text);
-        setCheckable(true);
-        setFocusPolicy(Qt::StrongFocus);
-        setCursor(Qt::PointingHandCursor);
-        setFont(AppFonts::font(11));
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        BulkEditChip::prepare(this, text);
     }
     qint64 id() const { return m_id; }
     bool pending() const { return m_pending; }

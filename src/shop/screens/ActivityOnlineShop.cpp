@@ -147,19 +147,14 @@ void ActivityOnlineShop::sendRead()
 
 void ActivityOnlineShop::showRetry(OnlineShop::Kind kind, std::function<void()> again)
 {
-    QWidget *old = m_retry;
     auto retry = [this, again] {
         showView(m_loading);
         again();
     };
-    m_retry = kind == OnlineShop::Kind::Timeout ? OnlineShopViews::noReplyView(retry, [this] { leave(); })
-                                                : OnlineShopViews::noConnectionView(retry, [this] { leave(); });
-    m_retry->setObjectName(QStringLiteral("retry"));
-    showView(m_retry);
-    if (old) {
-        m_stack->removeWidget(old);
-        old->deleteLater();
-    }
+    QWidget *view = kind == OnlineShop::Kind::Timeout ? OnlineShopViews::noReplyView(retry, [this] { leave(); })
+                                                      : OnlineShopViews::noConnectionView(retry, [this] { leave(); });
+    view->setObjectName(QStringLiteral("retry"));
+    OnlineShopViews::replaceView(m_stack, m_retry, view, [this](QWidget *shown) { showView(shown); });
 }
 
 void ActivityOnlineShop::readDone(const OnlineShop::Result<ShopSettings> &r)
@@ -223,13 +218,7 @@ void ActivityOnlineShop::showForm(const ShopSettings &values)
     prev->setContext(Qt::WidgetWithChildrenShortcut);
     connect(prev, &QShortcut::activated, this,
             [this] { m_tabs->setCurrentIndex((m_tabs->currentIndex() + m_tabs->count() - 1) % m_tabs->count()); });
-    QWidget *old = m_form;
-    m_form = form;
-    showView(form);
-    if (old) {
-        m_stack->removeWidget(old);
-        old->deleteLater();
-    }
+    OnlineShopViews::replaceView(m_stack, m_form, form, [this](QWidget *view) { showView(view); });
     shopIdChanged();
     shippingChanged();
     m_tabs->setFocus();

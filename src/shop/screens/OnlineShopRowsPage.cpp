@@ -66,20 +66,15 @@ void OnlineShopRowsPage::readDone(OnlineShop::Kind kind, const QList<Row> &value
         OnlineShopViews::errorSnack();
         break;
     case Kind::NoReply: {
-        QWidget *old = m_retry;
-        m_retry = Common::tryAgain(
+        QWidget *retry = Common::tryAgain(
             OnlineShopViews::noConnectionText(),
             [this] {
                 showView(m_loading);
                 sendRead();
             },
             MyIcons::Kind::WifiOff, OnlineShopViews::pageTitle(), [this] { leave(); });
-        m_retry->setObjectName(QStringLiteral("retry"));
-        showView(m_retry);
-        if (old) {
-            m_stack->removeWidget(old);
-            old->deleteLater();
-        }
+        retry->setObjectName(QStringLiteral("retry"));
+        OnlineShopViews::replaceView(m_stack, m_retry, retry, [this](QWidget *view) { showView(view); });
         break;
     }
     default:
@@ -130,13 +125,7 @@ void OnlineShopRowsPage::showForm(const QList<Row> &values)
     for (int i = 1; i < m_fields.size(); ++i)
         if (m_fields[i - 1]->editor() && m_fields[i]->editor())
             QWidget::setTabOrder(m_fields[i - 1]->editor(), m_fields[i]->editor());
-    QWidget *old = m_form;
-    m_form = form;
-    showView(form);
-    if (old) {
-        m_stack->removeWidget(old);
-        old->deleteLater();
-    }
+    OnlineShopViews::replaceView(m_stack, m_form, form, [this](QWidget *view) { showView(view); });
     if (!m_fields.isEmpty() && m_fields.first()->editor())
         m_fields.first()->editor()->setFocus();
 }
