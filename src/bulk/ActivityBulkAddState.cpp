@@ -517,17 +517,8 @@ bool _ActivityBulkAddState::_restore(const QString &text)
 void _ActivityBulkAddState::_loadFrom(const BADraftData &data, bool withColumns)
 {
     _filling = true;
-    for (const auto &r : _rows)
-        _dropRowData(*r);
-    _rows.clear();
-    m_byKey.clear();
-    m_named.clear();
-    _selected.clear();
-    _errors.clear();
-    _warnings.clear();
-    _editing.clear();
-    // The mark of automatic sell prices is no part of a draft: restored prices are the user's.
-    _autoSellCells.clear();
+    // The mark of automatic sell prices goes too, no part of a draft: restored prices are the user's.
+    _dropAllRows();
     _defaults = BADefaults::fromMap(data.f);
     bool columns = false;
     if (withColumns && !data.c.isEmpty()) {

@@ -112,6 +112,8 @@ public:
     QList<BARow *> _skusOf(const BARow &row) const;
     const QList<BAColumn> &_allColumns();
     void _dropRowData(const BARow &row);
+    // Every row gone with its data, its selection, findings, open editor and automatic prices.
+    void _dropAllRows();
 
     // Search and the rows it keeps.
     bool matches(const BARow &row, const QString &normalisedQuery) const;

@@ -3,9 +3,8 @@
 
 #include "core/grid/GridValidationMarks.h"
 
-void _ActivityBulkAddState::_clearAll()
+void _ActivityBulkAddState::_dropAllRows()
 {
-    _pushUndo();
     for (const auto &r : _rows)
         _dropRowData(*r);
     _rows.clear();
@@ -14,11 +13,17 @@ void _ActivityBulkAddState::_clearAll()
     _selected.clear();
     _errors.clear();
     _warnings.clear();
+    _editing.clear();
+    _autoSellCells.clear();
+}
+
+void _ActivityBulkAddState::_clearAll()
+{
+    _pushUndo();
+    _dropAllRows();
     m_errorOrder.clear();
     m_warnOrder.clear();
     m_marks->clear();
-    _editing.clear();
-    _autoSellCells.clear();
     _caretAtEnd.clear();
     // The pictures given since opening stay beside the snapshots, so that undo gives them back.
     for (int i = 0; i < 5; ++i) {

@@ -94,22 +94,6 @@ qint64 bulkEditRowId(const BERowData &row, const QString &column)
     return Test::tInt(row.text(column));
 }
 
-// The ids as one JSON array, the statement's one parameter: any number of ids in one statement,
-// none of them in its text.
-QString bulkEditIdArray(const std::vector<qint64> &ids)
-{
-    QString out;
-    out.reserve(qsizetype(ids.size()) * 11 + 2);
-    out += u'[';
-    for (size_t i = 0; i < ids.size(); ++i) {
-        if (i)
-            out += u',';
-        out += QString::number(ids[i]);
-    }
-    out += u']';
-    return out;
-}
-
 // Rows of one table by their id column; the first row read of an id is kept.
 QHash<qint64, BERowData> bulkEditById(std::vector<BERowData> &&rows, const QString &idColumn)
 {
@@ -230,12 +214,12 @@ void _ActivityBulkEditState::_loadRows()
     if (!productIds.empty())
         products = bulkEditById(_select(QStringLiteral("SELECT * FROM product WHERE remove = 0 AND product_id IN "
                                                        "(SELECT value FROM json_each(?))"),
-                                        bulkEditIdArray(productIds)),
+                                        _ActivityBulkEditState::_idArray(productIds)),
                                 Product::ID);
     if (!skuIds.empty())
         variants = bulkEditById(
             _select(QStringLiteral("SELECT * FROM sku WHERE remove = 0 AND sku_id IN (SELECT value FROM json_each(?))"),
-                    bulkEditIdArray(skuIds)),
+                    _ActivityBulkEditState::_idArray(skuIds)),
             SKU::ID);
     std::vector<qint64> parentIds;
     {
@@ -251,7 +235,7 @@ void _ActivityBulkEditState::_loadRows()
     if (!parentIds.empty())
         parents = bulkEditById(
             _select(QStringLiteral("SELECT * FROM product WHERE product_id IN (SELECT value FROM json_each(?))"),
-                    bulkEditIdArray(parentIds)),
+                    _ActivityBulkEditState::_idArray(parentIds)),
             Product::ID);
 
     // 5. Groups by product in the order their first key comes; a key counts once.

@@ -108,6 +108,22 @@ public:
 
     static QString _ck(const QString &rowKey, const QString &columnKey) { return rowKey + u'|' + columnKey; }
     static QString _ck(const BERow &row, const BEColumn &column) { return _ck(row.key(), column.key); }
+    // The ids as one JSON array, a statement's one parameter: any number of ids in one statement,
+    // none of them in its text.
+    template <typename Ids>
+    static QString _idArray(const Ids &ids)
+    {
+        QString out;
+        out.reserve(qsizetype(ids.size()) * 11 + 2);
+        out += u'[';
+        for (const qint64 id : ids) {
+            if (out.size() > 1)
+                out += u',';
+            out += QString::number(id);
+        }
+        out += u']';
+        return out;
+    }
 
     // The stored value of a cell in its column type's text: "main|sub" for the group, the
     // carton count of the details in its normalised form, "1"/"0" for a switch, else the text.

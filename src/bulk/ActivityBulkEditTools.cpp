@@ -4,6 +4,7 @@
 #include "bulk/BELabels.h"
 
 #include "account/Access.h"
+#include "bulk/BEClipboard.h"
 #include "bulk/BECodes.h"
 #include "bulk/BEToolText.h"
 #include "core/Test.h"
@@ -30,21 +31,6 @@ bool bulkEditToolsIsTyped(const BEColumn &c) { return c.type == BEType::text || 
 bool bulkEditToolsIsCodeKey(const QString &key)
 {
     return key == QLatin1String("product_code") || key == QLatin1String("sku_code");
-}
-
-// The ids as one JSON array, the statement's one parameter.
-QString bulkEditToolsIdArray(const QList<qint64> &ids)
-{
-    QString out;
-    out.reserve(ids.size() * 11 + 2);
-    out += u'[';
-    for (qsizetype i = 0; i < ids.size(); ++i) {
-        if (i)
-            out += u',';
-        out += QString::number(ids[i]);
-    }
-    out += u']';
-    return out;
 }
 
 // A stored fee as Test::tDecimal reads it (an empty fee is 0); plain ASCII numbers, which every
@@ -206,22 +192,7 @@ void _ActivityBulkEditState::_setCell(const BERow &row, const BEColumn &column, 
 
 QString _ActivityBulkEditState::_exportValue(const BERow &row, const BEColumn &column)
 {
-    if (!_eligible(row, column))
-        return QString();
-    const QString v = _pending(row, column).value_or(_currentRaw(row, column));
-    switch (column.type) {
-    case BEType::text:
-    case BEType::keyValue:
-        return v;
-    case BEType::number:
-    case BEType::price:
-        // Exactly: a 20-digit price goes out with every digit.
-        return v.trimmed().isEmpty() ? QString() : BulkNumPadTools::norm(Test::tDecimal(v));
-    case BEType::boolean:
-        return v == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0");
-    default:
-        return _sum(column.type, v);
-    }
+    return BEClipboard::_exportValue(*this, row, column);
 }
 
 QString _ActivityBulkEditState::_valueNow(const BERow &row, const BEColumn &column) const
@@ -512,7 +483,7 @@ QHash<QString, Decimal> _ActivityBulkEditState::_latestTradePrices(const QList<B
         seen.reserve(ids.size());
         try {
             SqlStatement st = DB::db().prepare(sql);
-            st.bind(1, bulkEditToolsIdArray(ids));
+            st.bind(1, _ActivityBulkEditState::_idArray(ids));
             while (st.step()) {
                 const SqlStatement::Cell idCell = st.cell(0);
                 const qint64 id = idCell.type == SQLITE_INTEGER ? idCell.integer : Test::tIntUtf8(idCell.text);

@@ -31,54 +31,6 @@ bool baImportRowEmpty(const QStringList &row)
     return true;
 }
 
-// The attributes of the current start element, and its namespace declarations when the reader
-// reports them apart, written as they were.
-void baImportCopyToken(QXmlStreamReader &r, QXmlStreamWriter &w)
-{
-    switch (r.tokenType()) {
-    case QXmlStreamReader::StartDocument:
-        if (r.documentVersion().isEmpty())
-            w.writeStartDocument();
-        else
-            w.writeStartDocument(r.documentVersion().toString(), r.isStandaloneDocument());
-        break;
-    case QXmlStreamReader::StartElement: {
-        w.writeStartElement(r.qualifiedName().toString());
-        const QXmlStreamAttributes attributes = r.attributes();
-        bool declaresAsAttributes = false;
-        for (const QXmlStreamAttribute &a : attributes)
-            if (a.qualifiedName().startsWith(QLatin1String("xmlns")))
-                declaresAsAttributes = true;
-        if (!declaresAsAttributes)
-            for (const QXmlStreamNamespaceDeclaration &ns : r.namespaceDeclarations())
-                w.writeAttribute(ns.prefix().isEmpty() ? QStringLiteral("xmlns")
-                                                       : QStringLiteral("xmlns:") + ns.prefix().toString(),
-                                 ns.namespaceUri().toString());
-        for (const QXmlStreamAttribute &a : attributes)
-            w.writeAttribute(a.qualifiedName().toString(), a.value().toString());
-        break;
-    }
-    case QXmlStreamReader::EndElement:
-        w.writeEndElement();
-        break;
-    case QXmlStreamReader::Characters:
-        if (r.isCDATA())
-            w.writeCDATA(r.text().toString());
-        else
-            w.writeCharacters(r.text().toString());
-        break;
-    case QXmlStreamReader::Comment:
-        w.writeComment(r.text().toString());
-        break;
-    case QXmlStreamReader::ProcessingInstruction:
-        w.writeProcessingInstruction(r.processingInstructionTarget().toString(),
-                                     r.processingInstructionData().toString());
-        break;
-    default:
-        break;
-    }
-}
-
 // One token of a buffered element, enough to write it again.
 struct BAImportToken
 {
@@ -154,6 +106,20 @@ void baImportWrite(const BAImportToken &t, QXmlStreamWriter &w)
     default:
         break;
     }
+}
+
+// The current token written as it was: a start element with its attributes, and its namespace
+// declarations when the reader reports them apart.
+void baImportCopyToken(QXmlStreamReader &r, QXmlStreamWriter &w)
+{
+    if (r.tokenType() != QXmlStreamReader::StartDocument) {
+        baImportWrite(baImportTake(r), w);
+        return;
+    }
+    if (r.documentVersion().isEmpty())
+        w.writeStartDocument();
+    else
+        w.writeStartDocument(r.documentVersion().toString(), r.isStandaloneDocument());
 }
 
 // The current start element and everything in it, to its end element.

@@ -190,6 +190,20 @@ void _autoMapWith(const BATable &table, int columnCount, bool hasHeader, const Q
         // One pass: per column the saved title, then the words in table order, each equal or
         // containing. With exactFirst, a first pass takes the saved titles and the equal words
         // of every column, and the containment rule maps what is left in a second.
+        // Maps column i to the first free key with a form its word matches; false when none has.
+        const auto mapWord = [&](int i, const QString &n, bool containment) {
+            for (const auto &[key, forms] : normalised) {
+                if (!allowed.contains(key) || taken.contains(key))
+                    continue;
+                for (const QString &f : forms)
+                    if (matches(f, n, containment)) {
+                        mapping.insert(i, key);
+                        taken.insert(key);
+                        return true;
+                    }
+            }
+            return false;
+        };
         QList<int> open;
         for (int i = 0; i < columnCount; ++i) {
             const QString title = _cell(table.first(), i).trimmed();
@@ -201,44 +215,12 @@ void _autoMapWith(const BATable &table, int columnCount, bool hasHeader, const Q
                 taken.insert(savedKey);
                 continue;
             }
-            const QString n = _norm(title);
-            bool found = false;
-            for (const auto &[key, forms] : normalised) {
-                if (!allowed.contains(key) || taken.contains(key))
-                    continue;
-                for (const QString &f : forms)
-                    if (matches(f, n, !exactFirst)) {
-                        found = true;
-                        break;
-                    }
-                if (found) {
-                    mapping.insert(i, key);
-                    taken.insert(key);
-                    break;
-                }
-            }
-            if (!found)
+            if (!mapWord(i, _norm(title), !exactFirst))
                 open.append(i);
         }
         if (exactFirst)
-            for (int i : open) {
-                const QString n = _norm(_cell(table.first(), i));
-                bool found = false;
-                for (const auto &[key, forms] : normalised) {
-                    if (!allowed.contains(key) || taken.contains(key))
-                        continue;
-                    for (const QString &f : forms)
-                        if (matches(f, n, true)) {
-                            found = true;
-                            break;
-                        }
-                    if (found) {
-                        mapping.insert(i, key);
-                        taken.insert(key);
-                        break;
-                    }
-                }
-            }
+            for (int i : open)
+                mapWord(i, _norm(_cell(table.first(), i)), true);
         if (!mapping.isEmpty())
             return;
     }

@@ -5,14 +5,12 @@
 #include "core/G.h"
 #include "core/MyDate.h"
 #include "core/Test.h"
+#include "labels/PrintFaces.h"
 #include "pdf/PdfBarcode.h"
 #include "pdf/PdfDocument.h"
 #include "product/Product.h"
 #include "product/SKU.h"
 
-#include <QFile>
-#include <QFontDatabase>
-#include <QHash>
 #include <QPainter>
 
 #include <algorithm>
@@ -144,23 +142,6 @@ private:
     double m_scale = 1;
 };
 
-// The label faces: the bundled Noto Sans Arabic in its two weights, added once per program.
-std::optional<QString> loadFace(const QString &asset)
-{
-    static QHash<QString, QString> loaded;
-    if (const auto it = loaded.constFind(asset); it != loaded.cend())
-        return *it;
-    QFile f(QStringLiteral(":/") + asset);
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const int id = QFontDatabase::addApplicationFontFromData(f.readAll());
-    const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
-    if (families.isEmpty())
-        return std::nullopt;
-    loaded.insert(asset, families.first());
-    return families.first();
-}
-
 } // namespace
 
 ActivityChapLableState::ActivityChapLableState(MyPaper p, QStringList keys)
@@ -172,8 +153,9 @@ ActivityChapLableState::ActivityChapLableState(MyPaper p, QStringList keys)
 
 bool ActivityChapLableState::loadFonts(QString *error)
 {
-    const std::optional<QString> regular = loadFace(QStringLiteral("assets/fonts/NotoSansArabic-Regular.ttf"));
-    const std::optional<QString> bold = loadFace(QStringLiteral("assets/fonts/NotoSansArabic-Bold.ttf"));
+    const std::optional<QString> regular =
+        PrintFaces::family(QStringLiteral("assets/fonts/NotoSansArabic-Regular.ttf"));
+    const std::optional<QString> bold = PrintFaces::family(QStringLiteral("assets/fonts/NotoSansArabic-Bold.ttf"));
     if (!regular || !bold) {
         if (error)
             *error = QStringLiteral("قلم لیبل بارگذاری نشد.");

@@ -10,15 +10,13 @@
 #include "core/S.h"
 #include "db/Settings.h"
 #include "db/Tables.h"
+#include "labels/PrintFaces.h"
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfTable.h"
 #include "person/Person.h"
 #include "records/Cheque.h"
 #include "records/Pay_Recive.h"
 
-#include <QFile>
-#include <QFontDatabase>
-#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -144,23 +142,6 @@ private:
 
 pdf::BlockPtr residGap(double h) { return std::make_shared<pdf::Spacer>(0, h); }
 
-// The receipt face, added once per program.
-std::optional<QString> residFace()
-{
-    static std::optional<QString> family;
-    if (family)
-        return family;
-    QFile f(QStringLiteral(":/assets/fonts/NotoSansArabic-Regular.ttf"));
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const int id = QFontDatabase::addApplicationFontFromData(f.readAll());
-    const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
-    if (families.isEmpty())
-        return std::nullopt;
-    family = families.first();
-    return family;
-}
-
 QString residForUser(const char *suffix) { return Login::getLoginUserName() + QLatin1String(suffix); }
 
 // The payment or cheque row is there and not removed.
@@ -211,7 +192,7 @@ void ActivityChapResidState::setMargin(double value)
 
 bool ActivityChapResidState::loadFont(QString *error)
 {
-    fontFamily = residFace();
+    fontFamily = PrintFaces::family(QStringLiteral("assets/fonts/NotoSansArabic-Regular.ttf"));
     if (!fontFamily && error)
         *error = QStringLiteral("قلم رسید بارگذاری نشد.");
     return fontFamily.has_value();

@@ -121,17 +121,28 @@ QString mobileOf(const QString &phone)
 
 QString amountText(double amount) { return Formater::formater(amount) + QLatin1Char(' ') + G::currency(); }
 
+namespace {
+
+// What every message names of its person: the default phone and the debt, brought up to date.
+SendData smsPanelPersonData(SendKey key, qint64 personId)
+{
+    SendData d;
+    d.key = key;
+    d.personId = personId;
+    Person::update(personId);
+    d.mobile = mobileOf(Person::getDefPhone(personId));
+    d.debt = amountText(Person::getDebitOnly(personId));
+    return d;
+}
+
+} // namespace
+
 SendData sellData(qint64 invoiceId)
 {
     Buy_Sell::update(invoiceId);
     const Buy_Sell_i invoice = Buy_Sell::getInstance(invoiceId);
-    SendData d;
-    d.key = SendKey::Sell;
-    d.personId = std::max(invoice.buyer_id, invoice.seller_id);
-    Person::update(d.personId);
-    d.mobile = mobileOf(Person::getDefPhone(d.personId));
+    SendData d = smsPanelPersonData(SendKey::Sell, std::max(invoice.buyer_id, invoice.seller_id));
     d.docId = invoiceId;
-    d.debt = amountText(Person::getDebitOnly(d.personId));
     d.price = amountText(invoice.amount);
     return d;
 }
@@ -139,27 +150,13 @@ SendData sellData(qint64 invoiceId)
 SendData reciveData(qint64 payReciveId)
 {
     const Pay_Recive_i pay = Pay_Recive::getInstance(payReciveId);
-    SendData d;
-    d.key = SendKey::Recive;
-    d.personId = std::max(pay.payer_id, pay.receiver_id);
-    Person::update(d.personId);
-    d.mobile = mobileOf(Person::getDefPhone(d.personId));
+    SendData d = smsPanelPersonData(SendKey::Recive, std::max(pay.payer_id, pay.receiver_id));
     d.docId = payReciveId;
-    d.debt = amountText(Person::getDebitOnly(d.personId));
     d.price = amountText(pay.amount);
     return d;
 }
 
-SendData debtData(qint64 personId)
-{
-    SendData d;
-    d.key = SendKey::Debt;
-    d.personId = personId;
-    Person::update(personId);
-    d.mobile = mobileOf(Person::getDefPhone(personId));
-    d.debt = amountText(Person::getDebitOnly(personId));
-    return d;
-}
+SendData debtData(qint64 personId) { return smsPanelPersonData(SendKey::Debt, personId); }
 
 RequestFields sendFields(const SendData &data)
 {

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 // The synchronisation run: it sends the account's rows that are not in step with its server and
 // then receives the server's changes. A run is started on the UI thread (after a user's write,
@@ -162,6 +163,26 @@ private:
 
 // A half of the run. Runs on the worker thread and calls `done` once, there.
 using Stage = std::function<void(std::shared_ptr<RunWork> work, std::function<void(StageResult)> done)>;
+
+// What the worker of a half holds: its work, and the answer it gives once, at its end.
+class StageRunner
+{
+protected:
+    StageRunner(std::shared_ptr<RunWork> work, std::function<void(StageResult)> done)
+        : m_work(std::move(work)), m_done(std::move(done))
+    { }
+
+    // Gives the half's answer; a later one is dropped.
+    void finish(const StageResult &r)
+    {
+        auto done = std::exchange(m_done, nullptr);
+        if (done)
+            done(r);
+    }
+
+    std::shared_ptr<RunWork> m_work;
+    std::function<void(StageResult)> m_done;
+};
 // The halves are the program's own (sendChanges, reciveChanges) unless one is set here (tests).
 void setSendStage(Stage stage);
 void setReceiveStage(Stage stage);

@@ -131,11 +131,11 @@ QString cursorsJson(const QMap<QString, qint64> &cursors)
 namespace {
 
 // One receive half: its pages one after another, each applied before the next is asked for.
-class Reciver : public std::enable_shared_from_this<Reciver>
+class Reciver : public StageRunner, public std::enable_shared_from_this<Reciver>
 {
 public:
     Reciver(std::shared_ptr<RunWork> work, std::function<void(StageResult)> done)
-        : m_work(std::move(work)), m_done(std::move(done)),
+        : StageRunner(std::move(work), std::move(done)),
           m_firstSynchronisation(m_work->account().lastSync == neverSynchronised())
     { }
 
@@ -292,15 +292,6 @@ private:
         finish(r);
     }
 
-    void finish(const StageResult &r)
-    {
-        auto done = std::exchange(m_done, nullptr);
-        if (done)
-            done(r);
-    }
-
-    std::shared_ptr<RunWork> m_work;
-    std::function<void(StageResult)> m_done;
     const bool m_firstSynchronisation;
     int m_part = 0;
     QMap<QString, qint64> m_cursors;

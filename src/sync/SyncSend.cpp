@@ -221,11 +221,11 @@ bool applyAnswer(const QByteArray &body, const Batch &batch, AnswerMarks &marks)
 namespace {
 
 // One send half: its batches one after another, each answered before the next is built.
-class Sender : public std::enable_shared_from_this<Sender>
+class Sender : public StageRunner, public std::enable_shared_from_this<Sender>
 {
 public:
     Sender(std::shared_ptr<RunWork> work, std::function<void(StageResult)> done)
-        : m_work(std::move(work)), m_done(std::move(done))
+        : StageRunner(std::move(work), std::move(done))
     { }
 
     void next()
@@ -313,15 +313,6 @@ private:
         next();
     }
 
-    void finish(const StageResult &r)
-    {
-        auto done = std::exchange(m_done, nullptr);
-        if (done)
-            done(r);
-    }
-
-    std::shared_ptr<RunWork> m_work;
-    std::function<void(StageResult)> m_done;
     Batch m_batch;
     std::optional<QString> m_lastSignature;
     QSet<QString> m_setAside;

@@ -22,9 +22,37 @@
 #include <QPointer>
 #include <QTableView>
 
+#include <functional>
+
 namespace {
 
 bool activityBulkEditMenuIsNumber(const BEColumn &c) { return c.type == BEType::number || c.type == BEType::price; }
+
+// A column tool's run once its dialog confirms: over the rows the grid shows then, while the page
+// and the column are still there.
+template <typename... Args, typename Run>
+std::function<void(Args...)> activityBulkEditMenuRun(const QPointer<ActivityBulkEdit> &self, const QString &key,
+                                                     Run run)
+{
+    return [self, key, run](Args... args) {
+        if (!self)
+            return;
+        const BEColumn *c = self->columnOf(key);
+        if (!c)
+            return;
+        self->syncVisible();
+        std::invoke(run, self->state(), *c, args...);
+    };
+}
+
+// A formula tool's run: a blank formula runs nothing.
+std::function<void(const QString &)> activityBulkEditMenuFormula(std::function<void(const QString &)> run)
+{
+    return [run = std::move(run)](const QString &text) {
+        if (!text.trimmed().isEmpty())
+            run(text);
+    };
+}
 
 } // namespace
 
@@ -163,15 +191,8 @@ MyPopupDialog *ActivityBulkEdit::_formulaOnColumn(const BEColumn &column)
     QPointer<ActivityBulkEdit> self(this);
     const QString key = column.key;
     return BEColumnDialogs::_askFormula(BEText::formulaForColumn(column.title), QStringLiteral("+10%"),
-                                        [self, key](const QString &text) {
-                                            if (!self || text.trimmed().isEmpty())
-                                                return;
-                                            const BEColumn *c = self->columnOf(key);
-                                            if (!c)
-                                                return;
-                                            self->syncVisible();
-                                            self->m_state->_applyFormula(*c, text);
-                                        });
+                                        activityBulkEditMenuFormula(activityBulkEditMenuRun<const QString &>(
+                                            self, key, &_ActivityBulkEditState::_applyFormula)));
 }
 
 MyPopupDialog *ActivityBulkEdit::_priceFromBuy(const BEColumn &column)
@@ -182,15 +203,8 @@ MyPopupDialog *ActivityBulkEdit::_priceFromBuy(const BEColumn &column)
     const QString key = column.key;
     return BEColumnDialogs::_askFormula(
         BEText::priceFromBuyTitle(column.title), QStringLiteral("10"),
-        [self, key](const QString &text) {
-            if (!self || text.trimmed().isEmpty())
-                return;
-            const BEColumn *c = self->columnOf(key);
-            if (!c)
-                return;
-            self->syncVisible();
-            self->m_state->_applyPriceFromBuy(*c, text);
-        },
+        activityBulkEditMenuFormula(
+            activityBulkEditMenuRun<const QString &>(self, key, &_ActivityBulkEditState::_applyPriceFromBuy)),
         QStringLiteral(
             "درصد سود را وارد کنید؛ مثلاً ۱۰ یعنی قیمت خرید با ۱۰٪ افزایش. برای فرمول دقیق‌تر هم "
             "می‌توانید +10%، *1.2 یا +500 وارد کنید."),
@@ -217,15 +231,7 @@ MyPopupDialog *ActivityBulkEdit::_genBarcodes(const BEColumn &column)
     o.numberPrefix = true;
     o.suggestStart = [prefixOf](const QString &p) { return QString::number(BECodes::nextBarcodeSerial(prefixOf(p))); };
     o.sample = [prefixOf](const QString &p, qint64 start) { return BECodes::ean13(prefixOf(p), start); };
-    o.confirm = [self, key](const QString &prefix, qint64 start) {
-        if (!self)
-            return;
-        const BEColumn *c = self->columnOf(key);
-        if (!c)
-            return;
-        self->syncVisible();
-        self->m_state->_genBarcodesRun(*c, prefix, start);
-    };
+    o.confirm = activityBulkEditMenuRun<const QString &, qint64>(self, key, &_ActivityBulkEditState::_genBarcodesRun);
     return BEColumnDialogs::_askCodeGen(o);
 }
 
@@ -242,14 +248,6 @@ MyPopupDialog *ActivityBulkEdit::_genCodes(const BEColumn &column)
     o.prefixHint = QStringLiteral("KLA");
     o.suggestStart = [](const QString &p) { return QString::number(BECodes::nextCode(p)); };
     o.sample = [](const QString &p, qint64 start) { return BECodes::makeCode(p, start); };
-    o.confirm = [self, key](const QString &prefix, qint64 start) {
-        if (!self)
-            return;
-        const BEColumn *c = self->columnOf(key);
-        if (!c)
-            return;
-        self->syncVisible();
-        self->m_state->_genCodesRun(*c, prefix, start);
-    };
+    o.confirm = activityBulkEditMenuRun<const QString &, qint64>(self, key, &_ActivityBulkEditState::_genCodesRun);
     return BEColumnDialogs::_askCodeGen(o);
 }

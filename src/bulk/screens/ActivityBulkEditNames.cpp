@@ -13,6 +13,7 @@
 #include "product/Product.h"
 #include "product/SKU.h"
 #include "ui/MyCheckBox.h"
+#include "ui/TextLines.h"
 #include "ui/grid/GridView.h"
 
 #include <QContextMenuEvent>
@@ -23,42 +24,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTableView>
-#include <QTextLayout>
 
 namespace {
-
-// The lines of a text in a width, at most maxLines, the last one cut with an ellipsis when the
-// text goes on.
-QStringList activityBulkEditNamesLines(const QString &text, const QFont &font, int width, int maxLines)
-{
-    QStringList lines;
-    if (width <= 0 || maxLines <= 0 || text.isEmpty())
-        return lines;
-    // One line is the whole text cut to the width: no line breaking to lay out (a row with its
-    // second line under the name has room for one).
-    if (maxLines == 1)
-        return {QFontMetrics(font).elidedText(text.simplified(), Qt::ElideRight, width)};
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTextDirection(Qt::RightToLeft);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (lines.size() == maxLines - 1) {
-            const QString rest = text.mid(line.textStart()).simplified();
-            lines << QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
-            break;
-        }
-        lines << text.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    return lines;
-}
 
 // Opens a selected row's record on a click of its name and the product on a right click, and
 // opens the cell menu from the Menu key and Shift+F10.
@@ -231,8 +198,8 @@ void ActivityBulkEdit::_paintNameText(QPainter *p, const QRect &area, const QFon
     if (cached == m_nameLines.constEnd()) {
         if (m_nameLines.size() > 4096)
             m_nameLines.clear();
-        cached = m_nameLines.insert(
-            cacheKey, activityBulkEditNamesLines(row.name, nameFont, area.width() - prefixWidth, maxLines));
+        cached =
+            m_nameLines.insert(cacheKey, TextLines::wrap(row.name, nameFont, area.width() - prefixWidth, maxLines));
     }
     const QStringList lines = *cached;
     const int total = int(lines.size()) * nameLine + subLine;

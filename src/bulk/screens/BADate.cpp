@@ -22,14 +22,8 @@ MyPopupDialog *BADate::pick(QWidget *context, const QString &current, int calend
 {
     auto once = std::make_shared<BulkDialogKit::Once<BADateResult>>();
     once->answer = std::move(answer);
-    auto dialogRef = std::make_shared<QPointer<MyPopupDialog>>();
     auto text = std::make_shared<QString>(current.trimmed().isEmpty() ? addMonths(calendar, 0) : current.trimmed());
-    const auto finish = [once, dialogRef](const std::optional<BADateResult> &value) {
-        const QPointer<MyPopupDialog> d = *dialogRef;
-        once->give(value);
-        if (d)
-            d->dismiss();
-    };
+    const auto finish = [once](const std::optional<BADateResult> &value) { once->finish(value); };
 
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
@@ -114,8 +108,7 @@ MyPopupDialog *BADate::pick(QWidget *context, const QString &current, int calend
 
     MyPopupDialog *d = BulkDialogKit::dialog(
         context, BulkDialogKit::titleRow(int(MyIcons::Kind::Calendar), QStringLiteral("تاریخ انقضا"), subtitle), body,
-        380, [once] { once->give(std::nullopt); });
-    *dialogRef = d;
+        380, once);
     QObject::connect(none, &QPushButton::clicked, d, [finish] { finish(BADateResult{QString(), false}); });
     QObject::connect(cancel, &QPushButton::clicked, d, [finish] { finish(std::nullopt); });
     if (all)

@@ -1,12 +1,11 @@
 #include "bulk/screens/BASkuDialogs.h"
 
 #include "bulk/screens/BulkEditPickerDialogs.h"
+#include "bulk/screens/BulkPersonDialogKit.h"
 #include "core/MyColors.h"
 #include "core/MyIcons.h"
 #include "core/grid/BPPickers.h"
 #include "ui/AppFonts.h"
-#include "ui/CommonUi.h"
-#include "ui/FlowLayout.h"
 #include "ui/MyPopup.h"
 #include "ui/MyText.h"
 
@@ -22,75 +21,18 @@
 
 namespace {
 
-// Gives the answer once: a choice, or the dismissal that follows it, whichever comes first.
-template <typename T>
-struct BASkuOnce
-{
-    std::function<void(const std::optional<T> &)> answer;
-    bool given = false;
-    void give(const std::optional<T> &value)
-    {
-        if (given)
-            return;
-        given = true;
-        if (answer)
-            answer(value);
-    }
-};
-
 const QString baSkuNoAttributes = QStringLiteral("ابتدا برای کالای اصلی ویژگی انتخاب کنید.");
 
-MyText *baSkuText(const QString &text, qreal size, bool bold, const QColor &color, const QString &name = {})
-{
-    MyText::Options o;
-    o.size = size;
-    o.bold = bold;
-    o.color = color;
-    auto *label = new MyText(text, o);
-    label->setWordWrap(true);
-    label->setAutoFillBackground(false);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    return label;
-}
-
+// The dialog kit's button with the dimmed look of a disabled confirm.
 QPushButton *baSkuButton(const QString &text, const QString &name, const QColor &background, const QColor &ink,
                          std::optional<MyIcons::Kind> icon = std::nullopt)
 {
-    auto *button = new QPushButton(text);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    button->setFocusPolicy(Qt::TabFocus);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFont(AppFonts::font(13, true));
-    if (icon)
-        button->setIcon(MyIcons::icon(*icon, ink, 16));
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 16px;"
-                                         " min-height: 32px; padding: 0 14px; }"
-                                         "QPushButton:focus { border: 1.5px solid %2; }"
-                                         "QPushButton:disabled { background: %3; color: %4; }")
-                              .arg(MyColors::css(background), MyColors::css(ink),
-                                   MyColors::css(QColor(255, 255, 255, 30)),
-                                   MyColors::css(MyColors::withAlpha(MyColors::text_always_white(), 0.45))));
+    QPushButton *button = BulkDialogKit::button(text, name, background, ink, icon);
+    button->setStyleSheet(button->styleSheet()
+                          + QStringLiteral("QPushButton:disabled { background: %1; color: %2; }")
+                                .arg(MyColors::css(QColor(255, 255, 255, 30)),
+                                     MyColors::css(MyColors::withAlpha(MyColors::text_always_white(), 0.45))));
     return button;
-}
-
-QWidget *baSkuFlow(const QList<BulkEditChip *> &chips)
-{
-    auto *holder = new QWidget;
-    auto *flow = new FlowLayout(holder, 5, 5);
-    flow->setContentsMargins(0, 0, 0, 0);
-    for (BulkEditChip *chip : chips)
-        flow->addWidget(chip);
-    return holder;
-}
-
-QFrame *baSkuDivider()
-{
-    auto *line = new QFrame;
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(MyColors::css(QColor(255, 255, 255, 36))));
-    return line;
 }
 
 // The dialog's body: the subtitle, the list (scrolling inside a window too small for it), the
@@ -114,7 +56,7 @@ BASkuFrame baSkuFrame(QWidget *context, const QString &subtitle)
     column->setSpacing(10);
     if (!subtitle.isEmpty())
         column->addWidget(
-            baSkuText(subtitle, 12, false, MyColors::withAlpha(white, 0.75), QStringLiteral("skuSubtitle")));
+            BulkDialogKit::text(subtitle, 12, false, MyColors::withAlpha(white, 0.75), QStringLiteral("skuSubtitle")));
     auto *content = new QWidget;
     content->setAutoFillBackground(false);
     f.list = new QVBoxLayout(content);
@@ -149,7 +91,7 @@ BASkuFrame baSkuFrame(QWidget *context, const QString &subtitle)
 // The list is as tall as its chips, within what the window leaves.
 void baSkuFitList(QScrollArea *scroll, QWidget *context)
 {
-    QWidget *window = context && context->window() ? context->window() : Common::hostWindow();
+    QWidget *window = BulkDialogKit::host(context);
     const int room = window ? qMax(160, window->height() - 260) : 420;
     QWidget *content = scroll->widget();
     content->adjustSize();
@@ -161,26 +103,18 @@ void baSkuFitList(QScrollArea *scroll, QWidget *context)
 
 template <typename T>
 MyPopupDialog *baSkuDialog(QWidget *context, const QString &title, const BASkuFrame &f, int width,
-                           const std::shared_ptr<BASkuOnce<T>> &once, const QString &name)
+                           const std::shared_ptr<BulkDialogKit::Once<T>> &once, const QString &name)
 {
-    QWidget *host = context && context->window() ? context->window() : Common::hostWindow();
-    auto *dialog = new MyPopupDialog(host);
+    auto *dialog = new MyPopupDialog(BulkDialogKit::host(context));
     dialog->setObjectName(name);
     dialog->setLayoutDirection(Qt::RightToLeft);
     baSkuFitList(f.body->findChild<QScrollArea *>(QStringLiteral("skuList")), context);
-    dialog->setContent(baSkuText(title, 15, true, MyColors::text_always_white(), QStringLiteral("popupTitle")), f.body,
-                       width, width);
+    dialog->setContent(
+        BulkDialogKit::text(title, 15, true, MyColors::text_always_white(), QStringLiteral("popupTitle")), f.body,
+        width, width);
     dialog->setOnDismiss([once] { once->give(std::nullopt); });
+    once->dialog = dialog;
     return dialog;
-}
-
-template <typename T>
-void baSkuFinish(MyPopupDialog *dialog, const std::shared_ptr<BASkuOnce<T>> &once, const std::optional<T> &value)
-{
-    QPointer<MyPopupDialog> self(dialog);
-    once->give(value);
-    if (self)
-        self->dismiss();
 }
 
 BulkEditChip *baSkuChip(const QString &text, qint64 attributeId, qint64 valueId)
@@ -190,6 +124,24 @@ BulkEditChip *baSkuChip(const QString &text, qint64 attributeId, qint64 valueId)
     chip->setProperty("attributeId", attributeId);
     chip->setProperty("valueId", valueId);
     return chip;
+}
+
+// The chips of an attribute's values (a colour's with its dot) in their lines in the list, and
+// the divider under them.
+QList<BulkEditChip *> baSkuValueChips(const BASkuFrame &f, qint64 attributeId, const QList<BASkuValue> &values)
+{
+    const bool colour = BASkuTools::attributeType(attributeId) == 1;
+    QList<BulkEditChip *> row;
+    for (const BASkuValue &v : values) {
+        BulkEditChip *chip = baSkuChip(v.name, attributeId, v.sku_value_id);
+        if (colour)
+            BASkuTools::_colorDot(chip, v.color_code);
+        row.append(chip);
+    }
+    if (!row.isEmpty())
+        f.list->addWidget(BulkDialogKit::flow(row));
+    f.list->addWidget(BulkDialogKit::divider());
+    return row;
 }
 
 } // namespace
@@ -208,7 +160,7 @@ bool BASkuTools::_colorDot(BulkEditChip *chip, const QString &colorCode)
 
 MyPopupDialog *BASkuTools::pickVariables(QWidget *context, const QString &variables, TextAnswer answer)
 {
-    auto once = std::make_shared<BASkuOnce<QString>>();
+    auto once = std::make_shared<BulkDialogKit::Once<QString>>();
     once->answer = std::move(answer);
     auto chosen = std::make_shared<QList<qint64>>(BPPickers::parse(variables));
     const QList<BASkuAttribute> attributes = allAttributes();
@@ -217,7 +169,7 @@ MyPopupDialog *BASkuTools::pickVariables(QWidget *context, const QString &variab
         QStringLiteral(
             "مشخص کنید این کالا بر اساس کدام ویژگی‌ها تنوع دارد (مانند رنگ و سایز)."));
     if (attributes.isEmpty()) {
-        f.list->addWidget(baSkuText(
+        f.list->addWidget(BulkDialogKit::text(
             QStringLiteral(
                 "هیچ ویژگی‌ای تعریف نشده است. ابتدا در صفحهٔ ویژگی‌ها، ویژگی و "
                 "مقدارهای آن را ایجاد کنید."),
@@ -231,7 +183,7 @@ MyPopupDialog *BASkuTools::pickVariables(QWidget *context, const QString &variab
         chips.append(chip);
     }
     if (!chips.isEmpty())
-        f.list->addWidget(baSkuFlow(chips));
+        f.list->addWidget(BulkDialogKit::flow(chips));
     f.list->addStretch(1);
     MyPopupDialog *dialog = baSkuDialog(context, QStringLiteral("ویژگی‌های این کالا"), f, 420, once,
                                         QStringLiteral("skuPickVariables"));
@@ -244,9 +196,8 @@ MyPopupDialog *BASkuTools::pickVariables(QWidget *context, const QString &variab
             chip->updateGeometry();
         });
     }
-    const auto confirm = [dialog, once, chosen] { baSkuFinish<QString>(dialog, once, BPPickers::build(*chosen)); };
-    QObject::connect(f.cancel, &QPushButton::clicked, dialog,
-                     [dialog, once] { baSkuFinish<QString>(dialog, once, std::nullopt); });
+    const auto confirm = [once, chosen] { once->finish(BPPickers::build(*chosen)); };
+    QObject::connect(f.cancel, &QPushButton::clicked, dialog, [once] { once->finish(std::nullopt); });
     QObject::connect(f.confirm, &QPushButton::clicked, dialog, confirm);
     dialog->setEnterHandler(confirm);
     dialog->open();
@@ -256,7 +207,7 @@ MyPopupDialog *BASkuTools::pickVariables(QWidget *context, const QString &variab
 MyPopupDialog *BASkuTools::pickValues(QWidget *context, const QString &attributes, const QString &variables,
                                       TextAnswer answer)
 {
-    auto once = std::make_shared<BASkuOnce<QString>>();
+    auto once = std::make_shared<BulkDialogKit::Once<QString>>();
     once->answer = std::move(answer);
     auto chosen = std::make_shared<Attrs>(decodeAttrs(attributes));
     const QList<qint64> ids = BPPickers::parse(variables);
@@ -264,8 +215,8 @@ MyPopupDialog *BASkuTools::pickValues(QWidget *context, const QString &attribute
     BASkuFrame f = baSkuFrame(context, QString());
     const QColor white = MyColors::text_always_white();
     if (ids.isEmpty())
-        f.list->addWidget(
-            baSkuText(baSkuNoAttributes, 12.5, false, MyColors::withAlpha(white, 0.75), QStringLiteral("skuEmpty")));
+        f.list->addWidget(BulkDialogKit::text(baSkuNoAttributes, 12.5, false, MyColors::withAlpha(white, 0.75),
+                                              QStringLiteral("skuEmpty")));
     const auto valueOf = [](const Attrs &attrs, qint64 attributeId) -> qint64 {
         for (const auto &pair : attrs)
             if (pair.first == attributeId)
@@ -274,21 +225,12 @@ MyPopupDialog *BASkuTools::pickValues(QWidget *context, const QString &attribute
     };
     auto chips = std::make_shared<QList<QPointer<BulkEditChip>>>();
     for (qint64 id : ids) {
-        f.list->addWidget(
-            baSkuText(attributeName(id), 13, true, MyColors::color_attention(), QStringLiteral("skuAttributeTitle")));
-        const bool colour = attributeType(id) == 1;
-        QList<BulkEditChip *> row;
-        for (const BASkuValue &v : values.value(id)) {
-            BulkEditChip *chip = baSkuChip(v.name, id, v.sku_value_id);
-            if (colour)
-                _colorDot(chip, v.color_code);
-            chip->setChecked(valueOf(*chosen, id) == v.sku_value_id);
-            row.append(chip);
+        f.list->addWidget(BulkDialogKit::text(attributeName(id), 13, true, MyColors::color_attention(),
+                                              QStringLiteral("skuAttributeTitle")));
+        for (BulkEditChip *chip : baSkuValueChips(f, id, values.value(id))) {
+            chip->setChecked(valueOf(*chosen, id) == chip->property("valueId").toLongLong());
             chips->append(chip);
         }
-        if (!row.isEmpty())
-            f.list->addWidget(baSkuFlow(row));
-        f.list->addWidget(baSkuDivider());
     }
     f.list->addStretch(1);
     MyPopupDialog *dialog = baSkuDialog(context, QStringLiteral("مقدار ویژگی‌ها"), f, 430, once,
@@ -303,9 +245,8 @@ MyPopupDialog *BASkuTools::pickValues(QWidget *context, const QString &attribute
                     other->setChecked(other->property("valueId").toLongLong() == now);
         });
     }
-    const auto confirm = [dialog, once, chosen] { baSkuFinish<QString>(dialog, once, encodeAttrs(*chosen)); };
-    QObject::connect(f.cancel, &QPushButton::clicked, dialog,
-                     [dialog, once] { baSkuFinish<QString>(dialog, once, std::nullopt); });
+    const auto confirm = [once, chosen] { once->finish(encodeAttrs(*chosen)); };
+    QObject::connect(f.cancel, &QPushButton::clicked, dialog, [once] { once->finish(std::nullopt); });
     QObject::connect(f.confirm, &QPushButton::clicked, dialog, confirm);
     dialog->setEnterHandler(confirm);
     dialog->open();
@@ -314,7 +255,7 @@ MyPopupDialog *BASkuTools::pickValues(QWidget *context, const QString &attribute
 
 MyPopupDialog *BASkuTools::generate(QWidget *context, const QString &variables, qint64 limit, CombosAnswer answer)
 {
-    auto once = std::make_shared<BASkuOnce<QList<BASkuCombo>>>();
+    auto once = std::make_shared<BulkDialogKit::Once<QList<BASkuCombo>>>();
     once->answer = std::move(answer);
     const QList<qint64> ids = BPPickers::parse(variables);
     const auto values = std::make_shared<QHash<qint64, QList<BASkuValue>>>(valuesOf(ids));
@@ -327,16 +268,16 @@ MyPopupDialog *BASkuTools::generate(QWidget *context, const QString &variables, 
             "مقدارهای موردنظر هر ویژگی را انتخاب کنید؛ همهٔ ترکیب‌ها ایجاد می‌شوند."));
     const QColor white = MyColors::text_always_white();
     if (ids.isEmpty())
-        f.list->addWidget(
-            baSkuText(baSkuNoAttributes, 12.5, false, MyColors::withAlpha(white, 0.75), QStringLiteral("skuEmpty")));
+        f.list->addWidget(BulkDialogKit::text(baSkuNoAttributes, 12.5, false, MyColors::withAlpha(white, 0.75),
+                                              QStringLiteral("skuEmpty")));
     auto chips = std::make_shared<QList<QPointer<BulkEditChip>>>();
     QList<QPushButton *> alls;
     for (qint64 id : ids) {
         auto *head = new QHBoxLayout;
         head->setContentsMargins(0, 0, 0, 0);
-        head->addWidget(
-            baSkuText(attributeName(id), 13, true, MyColors::color_attention(), QStringLiteral("skuAttributeTitle")),
-            1);
+        head->addWidget(BulkDialogKit::text(attributeName(id), 13, true, MyColors::color_attention(),
+                                            QStringLiteral("skuAttributeTitle")),
+                        1);
         auto *all = new QPushButton(QStringLiteral("همه"));
         all->setObjectName(QStringLiteral("skuAll"));
         all->setProperty("attributeId", id);
@@ -352,22 +293,13 @@ MyPopupDialog *BASkuTools::generate(QWidget *context, const QString &variables, 
         head->addWidget(all);
         alls.append(all);
         f.list->addLayout(head);
-        const bool colour = attributeType(id) == 1;
-        QList<BulkEditChip *> row;
-        for (const BASkuValue &v : values->value(id)) {
-            BulkEditChip *chip = baSkuChip(v.name, id, v.sku_value_id);
+        for (BulkEditChip *chip : baSkuValueChips(f, id, values->value(id))) {
             chip->setCheckMark(true);
-            if (colour)
-                _colorDot(chip, v.color_code);
-            row.append(chip);
             chips->append(chip);
         }
-        if (!row.isEmpty())
-            f.list->addWidget(baSkuFlow(row));
-        f.list->addWidget(baSkuDivider());
     }
     f.list->addStretch(1);
-    MyText *count = baSkuText(QString(), 12.5, true, white, QStringLiteral("skuCount"));
+    MyText *count = BulkDialogKit::text(QString(), 12.5, true, white, QStringLiteral("skuCount"));
     f.under->addWidget(count);
     QPointer<QPushButton> confirmButton(f.confirm);
     const auto refresh = [count, confirmButton, ids, chosen] {
@@ -420,13 +352,12 @@ MyPopupDialog *BASkuTools::generate(QWidget *context, const QString &variables, 
             refresh();
         });
     }
-    const auto confirm = [dialog, once, chosen, ids, limit] {
+    const auto confirm = [once, chosen, ids, limit] {
         if (comboCount(ids, *chosen) == 0)
             return;
-        baSkuFinish<QList<BASkuCombo>>(dialog, once, combos(ids, *chosen, limit));
+        once->finish(combos(ids, *chosen, limit));
     };
-    QObject::connect(f.cancel, &QPushButton::clicked, dialog,
-                     [dialog, once] { baSkuFinish<QList<BASkuCombo>>(dialog, once, std::nullopt); });
+    QObject::connect(f.cancel, &QPushButton::clicked, dialog, [once] { once->finish(std::nullopt); });
     QObject::connect(f.confirm, &QPushButton::clicked, dialog, confirm);
     dialog->setEnterHandler(confirm);
     dialog->open();

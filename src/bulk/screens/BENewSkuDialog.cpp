@@ -3,6 +3,7 @@
 
 #include "account/Access.h"
 #include "bulk/screens/BulkEditPickerDialogs.h"
+#include "bulk/screens/BulkPersonDialogKit.h"
 #include "core/MyColors.h"
 #include "core/MyIcons.h"
 #include "product/Product.h"
@@ -68,16 +69,6 @@ QLabel *beNewSkuText(const QString &text, qreal size, bool bold, const QColor &c
     return label;
 }
 
-QWidget *beNewSkuFlow(const QList<QWidget *> &items)
-{
-    auto *holder = new QWidget;
-    auto *flow = new FlowLayout(holder, 5, 5);
-    flow->setContentsMargins(0, 0, 0, 0);
-    for (QWidget *w : items)
-        flow->addWidget(w);
-    return holder;
-}
-
 // The row of count chips: "تعداد:" and 1, 2, 3, 5, 10; the chip of the current count chosen.
 QWidget *_counter(const std::shared_ptr<BENewSkuState> &state, QList<QPointer<BulkEditChip>> &chips)
 {
@@ -94,7 +85,7 @@ QWidget *_counter(const std::shared_ptr<BENewSkuState> &state, QList<QPointer<Bu
         chips.append(chip);
         items << chip;
     }
-    return beNewSkuFlow(items);
+    return BulkDialogKit::flow(items);
 }
 
 QToolButton *beNewSkuTile(const QString &caption, MyIcons::Kind icon, int mode)
@@ -237,7 +228,7 @@ MyPopupDialog *BENewSku::show(QWidget *context, qint64 productId, Answer answer)
                 chips << chip;
             }
             if (!chips.isEmpty())
-                v->addWidget(beNewSkuFlow(chips));
+                v->addWidget(BulkDialogKit::flow(chips));
         }
         countLabel = beNewSkuText(QString(), 12.5, true, white, QStringLiteral("newSkuCountText"));
         v->addWidget(countLabel);
@@ -280,7 +271,7 @@ MyPopupDialog *BENewSku::show(QWidget *context, qint64 productId, Answer answer)
             skuChips.append(chip);
             chips << chip;
         }
-        v->addWidget(beNewSkuFlow(chips));
+        v->addWidget(BulkDialogKit::flow(chips));
         v->addWidget(_counter(state, countChips));
     }
     column->addWidget(attrsPanel);

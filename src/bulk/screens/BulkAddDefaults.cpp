@@ -168,13 +168,7 @@ MyPopupDialog *BulkAddDefaults::show(QWidget *context, const BADefaults &current
     work->copy = current.copy();
     auto once = std::make_shared<BulkDialogKit::Once<BADefaultsResult>>();
     once->answer = std::move(answer);
-    auto dialogRef = std::make_shared<QPointer<MyPopupDialog>>();
-    const auto finish = [once, dialogRef](const std::optional<BADefaultsResult> &value) {
-        const QPointer<MyPopupDialog> d = *dialogRef;
-        once->give(value);
-        if (d)
-            d->dismiss();
-    };
+    const auto finish = [once](const std::optional<BADefaultsResult> &value) { once->finish(value); };
 
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("bulkAddDefaults"));
@@ -192,7 +186,7 @@ MyPopupDialog *BulkAddDefaults::show(QWidget *context, const BADefaults &current
     auto build = std::make_shared<std::function<void()>>();
     const std::weak_ptr<std::function<void()>> rebuild = build;
     QPointer<QWidget> hold(holder);
-    *build = [hold, holderBox, work, dialogRef, rebuild] {
+    *build = [hold, holderBox, work, once, rebuild] {
         if (!hold)
             return;
         while (QLayoutItem *item = holderBox->takeAt(0)) {
@@ -204,7 +198,7 @@ MyPopupDialog *BulkAddDefaults::show(QWidget *context, const BADefaults &current
             if (const auto b = rebuild.lock())
                 (*b)();
         };
-        QWidget *over = dialogRef->data() ? static_cast<QWidget *>(dialogRef->data()) : hold.data();
+        QWidget *over = once->dialog ? static_cast<QWidget *>(once->dialog.data()) : hold.data();
         QPointer<QWidget> host(over);
         auto *content = new QWidget;
         auto *v = new QVBoxLayout(content);
@@ -325,15 +319,12 @@ MyPopupDialog *BulkAddDefaults::show(QWidget *context, const BADefaults &current
         apply->setObjectName(QStringLiteral("defaultsApplyToRows"));
         v->addWidget(apply);
         holderBox->addWidget(content);
-        if (MyPopupDialog *dialog = *dialogRef)
+        if (MyPopupDialog *dialog = once->dialog)
             dialog->relayout();
     };
     (*build)();
 
-    QPushButton *cancel = BulkDialogKit::cancelButton();
-    QPushButton *clear = BulkDialogKit::clearButton();
-    QPushButton *confirm = BulkDialogKit::confirmButton();
-    column->addWidget(BulkDialogKit::footer({cancel, clear, confirm}));
+    const auto [cancel, clear, confirm] = BulkDialogKit::addCancelClearConfirm(column);
 
     MyPopupDialog *d = BulkDialogKit::dialog(
         context,
@@ -341,8 +332,7 @@ MyPopupDialog *BulkAddDefaults::show(QWidget *context, const BADefaults &current
             int(MyIcons::Kind::Tune), QStringLiteral("مقادیر پیش‌فرض ردیف‌های جدید"),
             QStringLiteral(
                 "این مقادیر به‌صورت خودکار در ردیف‌های خالی و ردیف‌های جدید اعمال می‌شوند.")),
-        body, 460, [once] { once->give(std::nullopt); });
-    *dialogRef = d;
+        body, 460, once);
     // The rows are made again while the dialog lives; the dialog holds them.
     QObject::connect(d, &QObject::destroyed, [build] { (void)build; });
     QObject::connect(cancel, &QPushButton::clicked, d, [finish] { finish(std::nullopt); });

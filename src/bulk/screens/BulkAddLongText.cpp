@@ -98,13 +98,7 @@ MyPopupDialog *BulkAddLongText::show(QWidget *context, const QString &text, int 
 {
     auto once = std::make_shared<BulkDialogKit::Once<QString>>();
     once->answer = std::move(answer);
-    auto dialogRef = std::make_shared<QPointer<MyPopupDialog>>();
-    const auto finish = [once, dialogRef](const std::optional<QString> &value) {
-        const QPointer<MyPopupDialog> d = *dialogRef;
-        once->give(value);
-        if (d)
-            d->dismiss();
-    };
+    const auto finish = [once](const std::optional<QString> &value) { once->finish(value); };
 
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
@@ -133,15 +127,12 @@ MyPopupDialog *BulkAddLongText::show(QWidget *context, const QString &text, int 
     hint.size = 11;
     hint.color = MyColors::withAlpha(MyColors::text_always_white(), 0.65);
     column->addWidget(new MyText(QStringLiteral("برای ایجاد خط جدید، کلید Enter را بزنید."), hint));
-    QPushButton *cancel = BulkDialogKit::cancelButton();
-    QPushButton *clear = BulkDialogKit::clearButton();
-    QPushButton *confirm = BulkDialogKit::confirmButton();
-    column->addWidget(BulkDialogKit::footer({cancel, clear, confirm}));
+    const auto [cancel, clear, confirm] = BulkDialogKit::addCancelClearConfirm(column);
 
     MyPopupDialog *d =
         BulkDialogKit::dialog(context, BulkDialogKit::titleRow(int(MyIcons::Kind::Edit), title, subtitle), body, 480,
                               [once] { once->give(std::nullopt); });
-    *dialogRef = d;
+    once->dialog = d;
     QPointer<BulkLongTextField> f(field);
     const auto confirmNow = [finish, f] {
         if (f)

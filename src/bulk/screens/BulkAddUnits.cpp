@@ -1,6 +1,7 @@
 #include "bulk/screens/BulkAddUnits.h"
 
 #include "bulk/screens/BulkEditPickerDialogs.h"
+#include "bulk/screens/BulkPersonDialogKit.h"
 #include "core/MyColors.h"
 #include "core/MyIcons.h"
 #include "db/DB.h"
@@ -18,24 +19,6 @@
 #include <QVBoxLayout>
 
 #include <memory>
-
-namespace {
-
-struct BulkAddUnitsOnce
-{
-    BulkAddUnits::Answer answer;
-    bool given = false;
-    void give(const std::optional<QString> &value)
-    {
-        if (given)
-            return;
-        given = true;
-        if (answer)
-            answer(value);
-    }
-};
-
-} // namespace
 
 QStringList BulkAddUnits::used()
 {
@@ -100,7 +83,7 @@ MyPopupDialog *BulkAddUnits::show(QWidget *, const QString &current, const QStri
         if (!usedUnits.contains(u))
             rest.append(u);
 
-    auto once = std::make_shared<BulkAddUnitsOnce>();
+    auto once = std::make_shared<BulkDialogKit::Once<QString>>();
     once->answer = std::move(answer);
 
     auto *body = new QWidget;
@@ -148,10 +131,8 @@ MyPopupDialog *BulkAddUnits::show(QWidget *, const QString &current, const QStri
         quick->setObjectName(QStringLiteral("unitQuickTitle"));
         v->addWidget(quick);
         v->addWidget(flowOf(usedUnits, QStringLiteral("unitQuick")));
-        auto *line = new QFrame;
+        QFrame *line = BulkDialogKit::divider();
         line->setObjectName(QStringLiteral("unitSeparator"));
-        line->setFixedHeight(1);
-        line->setStyleSheet(QStringLiteral("background: %1;").arg(MyColors::css(QColor(255, 255, 255, 36))));
         v->addWidget(line);
     }
     v->addWidget(flowOf(rest, QStringLiteral("unitCommon")));
@@ -161,12 +142,8 @@ MyPopupDialog *BulkAddUnits::show(QWidget *, const QString &current, const QStri
 
     const QString shownTitle = title.trimmed().isEmpty() ? QStringLiteral("واحد شمارش") : title;
     MyPopupDialog *dialog = MyPopup::panel(shownTitle, body, 420, true, MyIcons::Kind::BalanceScale);
-    QPointer<MyPopupDialog> d(dialog);
-    const auto give = [once, d](const std::optional<QString> &value) {
-        once->give(value);
-        if (d)
-            d->dismiss();
-    };
+    once->dialog = dialog;
+    const auto give = [once](const std::optional<QString> &value) { once->finish(value); };
     for (BulkEditChip *chip : chips) {
         const QString unit = chip->text();
         QObject::connect(chip, &QAbstractButton::clicked, chip, [give, unit] { give(unit); });

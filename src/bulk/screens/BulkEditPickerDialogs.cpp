@@ -1,10 +1,11 @@
 #include "bulk/screens/BulkEditPickerDialogs.h"
 
+#include "bulk/screens/BulkPersonDialogKit.h"
+
 #include "core/MyColors.h"
 #include "core/MyIcons.h"
 #include "ui/AppFonts.h"
 #include "ui/CommonUi.h"
-#include "ui/FlowLayout.h"
 #include "ui/MyPopup.h"
 #include "ui/MyText.h"
 
@@ -26,18 +27,19 @@ namespace {
 
 constexpr int kChipHeight = 32;
 constexpr int kChipPad = 12;
-constexpr int kChipGap = 5;
 
 } // namespace
 
-BulkEditChip::BulkEditChip(const QString &text, QWidget *parent) : QAbstractButton(parent)
+BulkEditChip::BulkEditChip(const QString &text, QWidget *parent) : QAbstractButton(parent) { prepare(this, text); }
+
+void BulkEditChip::prepare(QAbstractButton *chip, const QString &text)
 {
-    setText(text);
-    setCheckable(true);
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-    setFont(AppFonts::font(11));
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    chip->setText(text);
+    chip->setCheckable(true);
+    chip->setFocusPolicy(Qt::StrongFocus);
+    chip->setCursor(Qt::PointingHandCursor);
+    chip->setFont(AppFonts::font(11));
+    chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 QSize BulkEditChip::sizeHint() const
@@ -50,22 +52,28 @@ QSize BulkEditChip::sizeHint() const
     return {w, kChipHeight};
 }
 
+QColor BulkEditChip::paintGround(QPainter &p, const QRect &rect, bool chosen, bool focused)
+{
+    const QRectF box = QRectF(rect).adjusted(0.75, 0.75, -0.75, -0.75);
+    p.setPen(Qt::NoPen);
+    p.setBrush(chosen ? MyColors::withAlpha(MyColors::color_attention(), 0.85) : QColor(255, 255, 255, 26));
+    p.drawRoundedRect(box, 8, 8);
+    // A chosen chip carries black text on the attention colour; the others white on the dark panel.
+    const QColor ink = chosen ? QColor(Qt::black) : MyColors::text_always_white();
+    if (focused) {
+        p.setPen(QPen(ink, 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(box, 8, 8);
+    }
+    return ink;
+}
+
 void BulkEditChip::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
     const bool chosen = isChecked();
-    p.setPen(Qt::NoPen);
-    p.setBrush(chosen ? MyColors::withAlpha(MyColors::color_attention(), 0.85) : QColor(255, 255, 255, 26));
-    p.drawRoundedRect(box, 8, 8);
-    if (hasFocus()) {
-        p.setPen(QPen(chosen ? QColor(Qt::black) : MyColors::text_always_white(), 1.5));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(box, 8, 8);
-    }
-    // A chosen chip carries black text on the attention colour; the others white on the dark panel.
-    const QColor ink = chosen ? QColor(Qt::black) : MyColors::text_always_white();
+    const QColor ink = paintGround(p, rect(), chosen, hasFocus());
     // Right to left: the marks stand at the start, the right-hand side.
     int start = width() - kChipPad;
     if (m_checkMark && chosen) {
@@ -89,78 +97,7 @@ namespace {
 
 using BulkEditPickers::Answer;
 
-// Calls the answer once: the first of a choice and the dismissal that follows it wins.
-struct PickerAnswerOnce
-{
-    Answer answer;
-    bool given = false;
-    void give(const std::optional<QString> &value)
-    {
-        if (given)
-            return;
-        given = true;
-        if (answer)
-            answer(value);
-    }
-};
-
-QWidget *pickerHost(QWidget *context)
-{
-    if (context && context->window())
-        return context->window();
-    return Common::hostWindow();
-}
-
-MyText *pickerText(const QString &text, qreal size, bool bold, const QColor &color)
-{
-    MyText::Options o;
-    o.size = size;
-    o.bold = bold;
-    o.color = color;
-    auto *label = new MyText(text, o);
-    label->setWordWrap(true);
-    label->setAutoFillBackground(false);
-    return label;
-}
-
-QFrame *pickerDivider()
-{
-    auto *line = new QFrame;
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(MyColors::css(QColor(255, 255, 255, 36))));
-    return line;
-}
-
-QPushButton *pickerButton(const QString &text, const QString &objectName, const QColor &background,
-                          const QColor &foreground, std::optional<MyIcons::Kind> icon = std::nullopt)
-{
-    QPushButton *button = BulkEditPickers::dialogButton(text, objectName, background, foreground, icon);
-    button->setFocusPolicy(Qt::TabFocus);
-    return button;
-}
-
-QWidget *pickerFooter(const QList<QPushButton *> &buttons)
-{
-    auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    layout->addStretch(1);
-    // At the end of the line, in reading order: the confirm, given last, ends it at the left.
-    for (QPushButton *button : buttons)
-        layout->addWidget(button);
-    return row;
-}
-
-QWidget *pickerFlow(QWidget *parent, QList<BulkEditChip *> chips)
-{
-    auto *holder = new QWidget(parent);
-    auto *flow = new FlowLayout(holder, kChipGap, kChipGap);
-    flow->setContentsMargins(0, 0, 0, 0);
-    for (BulkEditChip *chip : chips)
-        flow->addWidget(chip);
-    return holder;
-}
+using PickerAnswerOnce = BulkDialogKit::Once<QString>;
 
 // The "blocked" glyph of "بدون گروه": a circle crossed from corner to corner.
 QIcon pickerBlockedIcon(const QColor &color)
@@ -233,22 +170,13 @@ private:
 MyPopupDialog *pickerDialog(QWidget *context, const QString &title, QWidget *content, int width, QWidget *footer,
                             const std::shared_ptr<PickerAnswerOnce> &once)
 {
-    auto *dialog = new MyPopupDialog(pickerHost(context));
-    MyText *titleText = pickerText(title, 15, true, MyColors::text_always_white());
-    titleText->setObjectName(QStringLiteral("popupTitle"));
-    dialog->setContent(titleText, new PickerBody(content, footer), width, width);
+    auto *dialog = new MyPopupDialog(BulkDialogKit::host(context));
+    dialog->setContent(
+        BulkDialogKit::text(title, 15, true, MyColors::text_always_white(), QStringLiteral("popupTitle")),
+        new PickerBody(content, footer), width, width);
     dialog->setOnDismiss([once] { once->give(std::nullopt); });
+    once->dialog = dialog;
     return dialog;
-}
-
-// Answers and closes.
-void pickerFinish(MyPopupDialog *dialog, const std::shared_ptr<PickerAnswerOnce> &once,
-                  const std::optional<QString> &value)
-{
-    QPointer<MyPopupDialog> self(dialog);
-    once->give(value);
-    if (self)
-        self->dismiss();
 }
 
 } // namespace
@@ -284,13 +212,13 @@ MyPopupDialog *BulkEditPickers::pickGroup(QWidget *context, qint64 mainId, qint6
     QList<BulkEditChip *> chips;
     for (const GroupChoice &group : groups) {
         const bool currentMain = group.main.id == mainId;
-        MyText *head = pickerText(chipLabel(group.main.emoji, group.main.name), 13.5, true,
-                                  currentMain ? MyColors::color_attention() : white);
+        MyText *head = BulkDialogKit::text(chipLabel(group.main.emoji, group.main.name), 13.5, true,
+                                           currentMain ? MyColors::color_attention() : white);
         head->setObjectName(QStringLiteral("pickerGroupTitle"));
         column->addWidget(head);
         if (group.subs.isEmpty()) {
             column->addWidget(
-                pickerText(QStringLiteral("زیرگروهی ندارد"), 10.5, false, MyColors::withAlpha(white, 0.6)));
+                BulkDialogKit::text(QStringLiteral("زیرگروهی ندارد"), 10.5, false, MyColors::withAlpha(white, 0.6)));
         } else {
             QList<BulkEditChip *> row;
             for (const Choice &sub : group.subs) {
@@ -302,27 +230,24 @@ MyPopupDialog *BulkEditPickers::pickGroup(QWidget *context, qint64 mainId, qint6
                 row.append(chip);
                 chips.append(chip);
             }
-            column->addWidget(pickerFlow(body, row));
+            column->addWidget(BulkDialogKit::flow(row, body));
         }
-        column->addWidget(pickerDivider());
+        column->addWidget(BulkDialogKit::divider());
     }
     column->addStretch(1);
 
-    auto *cancel = pickerButton(QStringLiteral("انصراف"), QStringLiteral("pickerCancel"), Qt::transparent,
-                                MyColors::withAlpha(white, 0.75));
-    MyPopupDialog *dialog =
-        pickerDialog(context, QStringLiteral("انتخاب زیرگروه کالا"), body, 420, pickerFooter({cancel}), once);
-    QObject::connect(none, &QPushButton::clicked, dialog,
-                     [dialog, once] { pickerFinish(dialog, once, QStringLiteral("0|0")); });
+    auto *cancel = BulkDialogKit::button(QStringLiteral("انصراف"), QStringLiteral("pickerCancel"), Qt::transparent,
+                                         MyColors::withAlpha(white, 0.75));
+    MyPopupDialog *dialog = pickerDialog(context, QStringLiteral("انتخاب زیرگروه کالا"), body, 420,
+                                         BulkDialogKit::footer({cancel}, 0), once);
+    QObject::connect(none, &QPushButton::clicked, dialog, [once] { once->finish(QStringLiteral("0|0")); });
     for (BulkEditChip *chip : chips) {
-        QObject::connect(chip, &BulkEditChip::clicked, dialog, [dialog, once, chip] {
-            pickerFinish(dialog, once,
-                         QString::number(chip->property("mainId").toLongLong()) + QLatin1Char('|')
-                             + QString::number(chip->property("choiceId").toLongLong()));
+        QObject::connect(chip, &BulkEditChip::clicked, dialog, [once, chip] {
+            once->finish(QString::number(chip->property("mainId").toLongLong()) + QLatin1Char('|')
+                         + QString::number(chip->property("choiceId").toLongLong()));
         });
     }
-    QObject::connect(cancel, &QPushButton::clicked, dialog,
-                     [dialog, once] { pickerFinish(dialog, once, std::nullopt); });
+    QObject::connect(cancel, &QPushButton::clicked, dialog, [once] { once->finish(std::nullopt); });
     dialog->open();
     return dialog;
 }
@@ -345,18 +270,18 @@ MyPopupDialog *BulkEditPickers::pickTags(QWidget *context, const QString &curren
         chip->setChecked(chosen->contains(tag.id));
         chips.append(chip);
     }
-    column->addWidget(pickerFlow(body, chips));
+    column->addWidget(BulkDialogKit::flow(chips, body));
     column->addStretch(1);
 
     const QColor white = MyColors::text_always_white();
-    auto *cancel = pickerButton(QStringLiteral("انصراف"), QStringLiteral("pickerCancel"), Qt::transparent,
-                                MyColors::withAlpha(white, 0.75));
-    auto *clear = pickerButton(QStringLiteral("حذف همه"), QStringLiteral("pickerClear"), Qt::transparent,
-                               QColor(0xff, 0x6e, 0x6a));
-    auto *confirm = pickerButton(QStringLiteral("تایید"), QStringLiteral("pickerConfirm"), MyColors::color_attention(),
-                                 Qt::black, MyIcons::Kind::Check);
+    auto *cancel = BulkDialogKit::button(QStringLiteral("انصراف"), QStringLiteral("pickerCancel"), Qt::transparent,
+                                         MyColors::withAlpha(white, 0.75));
+    auto *clear = BulkDialogKit::button(QStringLiteral("حذف همه"), QStringLiteral("pickerClear"), Qt::transparent,
+                                        QColor(0xff, 0x6e, 0x6a));
+    auto *confirm = BulkDialogKit::button(QStringLiteral("تایید"), QStringLiteral("pickerConfirm"),
+                                          MyColors::color_attention(), Qt::black, MyIcons::Kind::Check);
     MyPopupDialog *dialog = pickerDialog(context, QStringLiteral("انتخاب برچسب\u200cها"), body, 420,
-                                         pickerFooter({cancel, clear, confirm}), once);
+                                         BulkDialogKit::footer({cancel, clear, confirm}, 0), once);
     for (BulkEditChip *chip : chips) {
         QObject::connect(chip, &BulkEditChip::toggled, dialog, [chosen, chip](bool on) {
             const qint64 id = chip->property("choiceId").toLongLong();
@@ -366,10 +291,9 @@ MyPopupDialog *BulkEditPickers::pickTags(QWidget *context, const QString &curren
             chip->updateGeometry();
         });
     }
-    const auto confirmNow = [dialog, once, chosen] { pickerFinish(dialog, once, encodeTags(*chosen)); };
-    QObject::connect(cancel, &QPushButton::clicked, dialog,
-                     [dialog, once] { pickerFinish(dialog, once, std::nullopt); });
-    QObject::connect(clear, &QPushButton::clicked, dialog, [dialog, once] { pickerFinish(dialog, once, QString()); });
+    const auto confirmNow = [once, chosen] { once->finish(encodeTags(*chosen)); };
+    QObject::connect(cancel, &QPushButton::clicked, dialog, [once] { once->finish(std::nullopt); });
+    QObject::connect(clear, &QPushButton::clicked, dialog, [once] { once->finish(QString()); });
     QObject::connect(confirm, &QPushButton::clicked, dialog, confirmNow);
     dialog->setEnterHandler(confirmNow);
     dialog->open();
@@ -390,8 +314,8 @@ MyPopupDialog *BulkEditPickers::pickAttributes(QWidget *context, const QString &
     column->setContentsMargins(0, 0, 0, 4);
     column->setSpacing(8);
     if (attributes.isEmpty()) {
-        MyText *note = pickerText(QStringLiteral("برای این کالا ویژگی\u200cای تعریف نشده است."), 12.5, false,
-                                  MyColors::withAlpha(white, 0.75));
+        MyText *note = BulkDialogKit::text(QStringLiteral("برای این کالا ویژگی\u200cای تعریف نشده است."), 12.5, false,
+                                           MyColors::withAlpha(white, 0.75));
         note->setObjectName(QStringLiteral("pickerNote"));
         column->addWidget(note);
     }
@@ -404,7 +328,7 @@ MyPopupDialog *BulkEditPickers::pickAttributes(QWidget *context, const QString &
         return 0;
     };
     for (const AttributeChoice &attribute : attributes) {
-        MyText *head = pickerText(attribute.name, 13, true, MyColors::color_attention());
+        MyText *head = BulkDialogKit::text(attribute.name, 13, true, MyColors::color_attention());
         head->setObjectName(QStringLiteral("pickerAttributeTitle"));
         column->addWidget(head);
         QList<BulkEditChip *> row;
@@ -420,17 +344,17 @@ MyPopupDialog *BulkEditPickers::pickAttributes(QWidget *context, const QString &
             chips.append(chip);
         }
         if (!row.isEmpty())
-            column->addWidget(pickerFlow(body, row));
-        column->addWidget(pickerDivider());
+            column->addWidget(BulkDialogKit::flow(row, body));
+        column->addWidget(BulkDialogKit::divider());
     }
     column->addStretch(1);
 
-    auto *cancel = pickerButton(QStringLiteral("انصراف"), QStringLiteral("pickerCancel"), Qt::transparent,
-                                MyColors::withAlpha(white, 0.75));
-    auto *confirm = pickerButton(QStringLiteral("تایید"), QStringLiteral("pickerConfirm"), MyColors::color_attention(),
-                                 Qt::black, MyIcons::Kind::Check);
-    MyPopupDialog *dialog =
-        pickerDialog(context, QStringLiteral("ویژگی\u200cهای تنوع"), body, 430, pickerFooter({cancel, confirm}), once);
+    auto *cancel = BulkDialogKit::button(QStringLiteral("انصراف"), QStringLiteral("pickerCancel"), Qt::transparent,
+                                         MyColors::withAlpha(white, 0.75));
+    auto *confirm = BulkDialogKit::button(QStringLiteral("تایید"), QStringLiteral("pickerConfirm"),
+                                          MyColors::color_attention(), Qt::black, MyIcons::Kind::Check);
+    MyPopupDialog *dialog = pickerDialog(context, QStringLiteral("ویژگی\u200cهای تنوع"), body, 430,
+                                         BulkDialogKit::footer({cancel, confirm}, 0), once);
     // The chips show the map: after a tap every chip of the attribute takes its state from it.
     const auto chipsRef = std::make_shared<QList<QPointer<BulkEditChip>>>();
     for (BulkEditChip *chip : chips)
@@ -446,9 +370,8 @@ MyPopupDialog *BulkEditPickers::pickAttributes(QWidget *context, const QString &
             }
         });
     }
-    const auto confirmNow = [dialog, once, chosen] { pickerFinish(dialog, once, encodeAttrs(*chosen)); };
-    QObject::connect(cancel, &QPushButton::clicked, dialog,
-                     [dialog, once] { pickerFinish(dialog, once, std::nullopt); });
+    const auto confirmNow = [once, chosen] { once->finish(encodeAttrs(*chosen)); };
+    QObject::connect(cancel, &QPushButton::clicked, dialog, [once] { once->finish(std::nullopt); });
     QObject::connect(confirm, &QPushButton::clicked, dialog, confirmNow);
     dialog->setEnterHandler(confirmNow);
     dialog->open();

@@ -15,6 +15,8 @@ class QWidget;
 
 // A chip of the pickers: the emoji and the name, chosen in the attention colour; it takes the
 // focus by Tab and is tapped by Space as well as by the pointer.
+class QPainter;
+
 class BulkEditChip : public QAbstractButton
 {
     Q_OBJECT
@@ -27,6 +29,13 @@ public:
     void setSwatch(const QColor &color) { m_swatch = color; }
 
     QSize sizeHint() const override;
+
+    // A chip's rounded ground, in the attention colour while chosen, and its ring while it has
+    // the focus; gives the ink of its text and marks (black on a chosen chip, else white).
+    static QColor paintGround(QPainter &p, const QRect &rect, bool chosen, bool focused);
+    // A chip's text and manners: checkable, reached by Tab and tapped by Space, of the chips'
+    // font and as wide as it needs.
+    static void prepare(QAbstractButton *chip, const QString &text);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -1,5 +1,7 @@
 #include "bulk/screens/BulkPersonDialogKit.h"
 
+#include "bulk/screens/BulkEditPickerDialogs.h"
+
 #include "core/MyColors.h"
 #include "core/MyIcons.h"
 #include "ui/AppFonts.h"
@@ -7,6 +9,7 @@
 #include "ui/MyPopup.h"
 #include "ui/MyText.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -52,18 +55,11 @@ QWidget *titleRow(int iconKind, const QString &title, const QString &subtitle, Q
     return row;
 }
 
-QPushButton *button(const QString &text, const QString &objectName, const QColor &background, const QColor &foreground)
+QPushButton *button(const QString &text, const QString &objectName, const QColor &background, const QColor &foreground,
+                    std::optional<MyIcons::Kind> icon)
 {
-    auto *b = new QPushButton(text);
-    b->setObjectName(objectName);
-    b->setAutoDefault(false);
+    QPushButton *b = BulkEditPickers::dialogButton(text, objectName, background, foreground, icon);
     b->setFocusPolicy(Qt::TabFocus);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setFont(AppFonts::font(13, true));
-    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 16px;"
-                                    " min-height: 32px; padding: 0 14px; }"
-                                    "QPushButton:focus { border: 1.5px solid %2; }")
-                         .arg(MyColors::css(background), MyColors::css(foreground)));
     return b;
 }
 
@@ -80,17 +76,15 @@ QPushButton *clearButton(const QString &text)
 
 QPushButton *confirmButton()
 {
-    QPushButton *b =
-        button(QStringLiteral("تایید"), QStringLiteral("dialogConfirm"), MyColors::color_attention(), Qt::black);
-    b->setIcon(MyIcons::icon(MyIcons::Kind::Check, Qt::black, 16));
-    return b;
+    return button(QStringLiteral("تایید"), QStringLiteral("dialogConfirm"), MyColors::color_attention(), Qt::black,
+                  MyIcons::Kind::Check);
 }
 
-QWidget *footer(const QList<QPushButton *> &buttons)
+QWidget *footer(const QList<QPushButton *> &buttons, int top)
 {
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 8, 0, 0);
+    layout->setContentsMargins(0, top, 0, 0);
     layout->setSpacing(8);
     layout->addStretch(1);
     for (QPushButton *b : buttons)
@@ -98,10 +92,40 @@ QWidget *footer(const QList<QPushButton *> &buttons)
     return row;
 }
 
+CancelClearConfirm addCancelClearConfirm(QBoxLayout *column)
+{
+    CancelClearConfirm row{cancelButton(), clearButton(), confirmButton()};
+    column->addWidget(footer({row.cancel, row.clear, row.confirm}));
+    return row;
+}
+
+QWidget *host(QWidget *context) { return context && context->window() ? context->window() : Common::hostWindow(); }
+
+MyText *text(const QString &text, qreal size, bool bold, const QColor &color, const QString &objectName)
+{
+    MyText::Options o;
+    o.size = size;
+    o.bold = bold;
+    o.color = color;
+    auto *label = new MyText(text, o);
+    label->setWordWrap(true);
+    label->setAutoFillBackground(false);
+    if (!objectName.isEmpty())
+        label->setObjectName(objectName);
+    return label;
+}
+
+QFrame *divider()
+{
+    auto *line = new QFrame;
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(MyColors::css(QColor(255, 255, 255, 36))));
+    return line;
+}
+
 MyPopupDialog *dialog(QWidget *context, QWidget *title, QWidget *body, int width, std::function<void()> onDismiss)
 {
-    QWidget *host = context && context->window() ? context->window() : Common::hostWindow();
-    auto *d = new MyPopupDialog(host);
+    auto *d = new MyPopupDialog(host(context));
     d->setContent(title, body, width, width);
     d->setOnDismiss(std::move(onDismiss));
     return d;

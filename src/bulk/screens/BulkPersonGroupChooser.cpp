@@ -1,5 +1,6 @@
 #include "bulk/screens/BulkPersonGroupChooser.h"
 
+#include "bulk/screens/BulkEditPickerDialogs.h"
 #include "bulk/screens/BulkPersonDialogKit.h"
 #include "core/MyColors.h"
 #include "core/MyIcons.h"
@@ -34,12 +35,7 @@ public:
     BPGroupChip(qint64 id, const QString &text, bool pending) : m_id(id), m_pending(pending)
     {
         setObjectName(QStringLiteral("groupChip"));
-        setText(text);
-        setCheckable(true);
-        setFocusPolicy(Qt::StrongFocus);
-        setCursor(Qt::PointingHandCursor);
-        setFont(AppFonts::font(11));
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        BulkEditChip::prepare(this, text);
     }
     qint64 id() const { return m_id; }
     bool pending() const { return m_pending; }
@@ -53,17 +49,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
-        const bool chosen = isChecked();
-        p.setPen(Qt::NoPen);
-        p.setBrush(chosen ? MyColors::withAlpha(MyColors::color_attention(), 0.85) : QColor(255, 255, 255, 26));
-        p.drawRoundedRect(box, 8, 8);
-        const QColor ink = chosen ? QColor(Qt::black) : MyColors::text_always_white();
-        if (hasFocus()) {
-            p.setPen(QPen(ink, 1.5));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(box, 8, 8);
-        }
+        const QColor ink = BulkEditChip::paintGround(p, rect(), isChecked(), hasFocus());
         int start = width() - kBpChipPad;
         if (m_pending) {
             MyIcons::paint(MyIcons::Kind::Clock, p, QRectF(start - 14, (height() - 14) / 2.0, 14, 14), ink);
@@ -88,14 +74,8 @@ MyPopupDialog *pickGroups(QWidget *context, const QString &current, GroupAnswer 
 {
     auto once = std::make_shared<BulkDialogKit::Once<QString>>();
     once->answer = std::move(answer);
-    auto dialogRef = std::make_shared<QPointer<MyPopupDialog>>();
     auto chosen = std::make_shared<QList<qint64>>(parse(current));
-    const auto finish = [once, dialogRef](const std::optional<QString> &value) {
-        const QPointer<MyPopupDialog> d = *dialogRef;
-        once->give(value);
-        if (d)
-            d->dismiss();
-    };
+    const auto finish = [once](const std::optional<QString> &value) { once->finish(value); };
 
     QList<PersonGroup_i> stored;
     try {
@@ -152,16 +132,12 @@ MyPopupDialog *pickGroups(QWidget *context, const QString &current, GroupAnswer 
             column->addWidget(note);
         }
     }
-    QPushButton *cancel = BulkDialogKit::cancelButton();
-    QPushButton *clear = BulkDialogKit::clearButton();
-    QPushButton *confirm = BulkDialogKit::confirmButton();
-    column->addWidget(BulkDialogKit::footer({cancel, clear, confirm}));
+    const auto [cancel, clear, confirm] = BulkDialogKit::addCancelClearConfirm(column);
 
     MyPopupDialog *d = BulkDialogKit::dialog(
         context,
         BulkDialogKit::titleRow(int(MyIcons::Kind::Tag), QStringLiteral("گروه‌های شخص"), QString(), count),
-        body, 430, [once] { once->give(std::nullopt); });
-    *dialogRef = d;
+        body, 430, once);
     for (BPGroupChip *chip : chips)
         QObject::connect(chip, &QAbstractButton::toggled, d, [chosen, chip, recount](bool on) {
             chosen->removeAll(chip->id());

@@ -14,6 +14,7 @@
 #include "ui/MyPopup.h"
 #include "ui/MyText.h"
 #include "ui/PageLook.h"
+#include "ui/TextLines.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -22,7 +23,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
-#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -34,31 +34,6 @@ constexpr int kChapkhaneCardW = 180;
 constexpr int kChapkhaneCardH = 140;
 constexpr int kChapkhaneGap = 12;
 constexpr int kChapkhaneAcross = 4; // cards in a row at most
-
-// Up to `lines` lines of the text in the width, the last cut with an ellipsis when more is left.
-QStringList chapkhaneLines(const QString &text, const QFont &font, int width, int lines)
-{
-    QStringList out;
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTextDirection(Qt::RightToLeft);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (out.size() == lines - 1) {
-            out << QFontMetrics(font).elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
-            break;
-        }
-        out << text.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    return out;
-}
 
 // A square tile in a light wash of the colour with the icon in it.
 void chapkhaneTile(QPainter &p, const QRect &r, MyIcons::Kind icon, const QColor &accent)
@@ -125,7 +100,7 @@ protected:
         p.setPen(MyColors::text_gray());
         const QFontMetrics sm(small);
         int y = titleTop + tm.height() + 2;
-        for (const QString &line : chapkhaneLines(m_description, small, textW, 2)) {
+        for (const QString &line : TextLines::wrap(m_description, small, textW, 2)) {
             p.drawText(QRect(pad, y, textW, sm.height()), side, line);
             y += sm.height();
         }

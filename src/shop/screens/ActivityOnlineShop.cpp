@@ -25,6 +25,7 @@
 #include "ui/MyTag.h"
 #include "ui/MyText.h"
 #include "ui/SegmentedControl.h"
+#include "ui/StackedViews.h"
 #include "ui/TopActionCard.h"
 
 #include <QBuffer>
@@ -104,17 +105,12 @@ QWidget *activityOnlineShopRow(const QList<QWidget *> &items)
 
 ActivityOnlineShop::ActivityOnlineShop(const std::optional<ShopSettings> &shown, QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("ActivityOnlineShop"));
-    setLayoutDirection(Qt::RightToLeft);
-    Common::lightPage(this);
-    m_stack = new QStackedLayout(this);
-    m_stack->setContentsMargins(0, 0, 0, 0);
+    m_stack = StackedViews::stack(this, QStringLiteral("ActivityOnlineShop"));
 
     m_allowed = Access::isONLINE_SHOP();
     if (!m_allowed) {
         // Nothing is asked of the server for a user who may not see the shop.
-        QWidget *no = Common::noPermissionUi();
-        no->setObjectName(QStringLiteral("noPermission"));
+        QWidget *no = StackedViews::refused();
         showView(no);
         bindIntent<ExitIntent>(no, [this] { leave(); });
         return;
@@ -129,19 +125,13 @@ ActivityOnlineShop::ActivityOnlineShop(const std::optional<ShopSettings> &shown,
         sendRead();
 }
 
-QString ActivityOnlineShop::shownView() const
-{
-    QWidget *w = m_stack->currentWidget();
-    return w ? w->objectName() : QString();
-}
+QString ActivityOnlineShop::shownView() const { return StackedViews::shown(m_stack); }
 
 void ActivityOnlineShop::leave() { Common::closePage(this); }
 
 void ActivityOnlineShop::showView(QWidget *view)
 {
-    if (m_stack->indexOf(view) < 0)
-        m_stack->addWidget(view);
-    m_stack->setCurrentWidget(view);
+    StackedViews::show(m_stack, view);
     view->setFocus();
 }
 
@@ -157,19 +147,14 @@ void ActivityOnlineShop::sendRead()
 
 void ActivityOnlineShop::showRetry(OnlineShop::Kind kind, std::function<void()> again)
 {
-    QWidget *old = m_retry;
     auto retry = [this, again] {
         showView(m_loading);
         again();
     };
-    m_retry = kind == OnlineShop::Kind::Timeout ? OnlineShopViews::noReplyView(retry, [this] { leave(); })
-                                                : OnlineShopViews::noConnectionView(retry, [this] { leave(); });
-    m_retry->setObjectName(QStringLiteral("retry"));
-    showView(m_retry);
-    if (old) {
-        m_stack->removeWidget(old);
-        old->deleteLater();
-    }
+    QWidget *view = kind == OnlineShop::Kind::Timeout ? OnlineShopViews::noReplyView(retry, [this] { leave(); })
+                                                      : OnlineShopViews::noConnectionView(retry, [this] { leave(); });
+    view->setObjectName(QStringLiteral("retry"));
+    OnlineShopViews::replaceView(m_stack, m_retry, view, [this](QWidget *shown) { showView(shown); });
 }
 
 void ActivityOnlineShop::readDone(const OnlineShop::Result<ShopSettings> &r)
@@ -233,13 +218,7 @@ void ActivityOnlineShop::showForm(const ShopSettings &values)
     prev->setContext(Qt::WidgetWithChildrenShortcut);
     connect(prev, &QShortcut::activated, this,
             [this] { m_tabs->setCurrentIndex((m_tabs->currentIndex() + m_tabs->count() - 1) % m_tabs->count()); });
-    QWidget *old = m_form;
-    m_form = form;
-    showView(form);
-    if (old) {
-        m_stack->removeWidget(old);
-        old->deleteLater();
-    }
+    OnlineShopViews::replaceView(m_stack, m_form, form, [this](QWidget *view) { showView(view); });
     shopIdChanged();
     shippingChanged();
     m_tabs->setFocus();

@@ -6,10 +6,10 @@
 #include "ui/CommonUi.h"
 #include "ui/MyEditText.h"
 #include "ui/MyScaffold.h"
+#include "ui/StackedViews.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QShortcut>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -21,11 +21,7 @@ constexpr int kFormWidth = 900;
 OnlineShopRowsPage::OnlineShopRowsPage(const QString &name, const Labels &labels, QWidget *parent)
     : QWidget(parent), m_labels(labels)
 {
-    setObjectName(name);
-    setLayoutDirection(Qt::RightToLeft);
-    Common::lightPage(this);
-    m_stack = new QStackedLayout(this);
-    m_stack->setContentsMargins(0, 0, 0, 0);
+    m_stack = StackedViews::stack(this, name);
 }
 
 void OnlineShopRowsPage::start(const std::optional<QList<Row>> &shown)
@@ -33,17 +29,11 @@ void OnlineShopRowsPage::start(const std::optional<QList<Row>> &shown)
     m_allowed = Access::isONLINE_SHOP();
     if (!m_allowed) {
         // Nothing is asked of the server for a user who may not see the shop.
-        QWidget *no = Common::noPermissionUi();
-        no->setObjectName(QStringLiteral("noPermission"));
-        showView(no);
+        showView(StackedViews::refused());
         return;
     }
-    m_loading = Common::loading_screen(QString());
-    m_loading->setObjectName(QStringLiteral("loading"));
     // The progress view has no bar of its own: Esc leaves it.
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), m_loading);
-    esc->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(esc, &QShortcut::activated, this, [this] { leave(); });
+    m_loading = StackedViews::loading(this, QString());
     showView(m_loading);
     if (shown)
         showForm(*shown);
@@ -55,17 +45,11 @@ void OnlineShopRowsPage::leave() { Common::closePage(this); }
 
 void OnlineShopRowsPage::showView(QWidget *view)
 {
-    if (m_stack->indexOf(view) < 0)
-        m_stack->addWidget(view);
-    m_stack->setCurrentWidget(view);
+    StackedViews::show(m_stack, view);
     view->setFocus();
 }
 
-QString OnlineShopRowsPage::shownView() const
-{
-    QWidget *w = m_stack->currentWidget();
-    return w ? w->objectName() : QString();
-}
+QString OnlineShopRowsPage::shownView() const { return StackedViews::shown(m_stack); }
 
 void OnlineShopRowsPage::readDone(OnlineShop::Kind kind, const QList<Row> &values)
 {
@@ -82,20 +66,15 @@ void OnlineShopRowsPage::readDone(OnlineShop::Kind kind, const QList<Row> &value
         OnlineShopViews::errorSnack();
         break;
     case Kind::NoReply: {
-        QWidget *old = m_retry;
-        m_retry = Common::tryAgain(
+        QWidget *retry = Common::tryAgain(
             OnlineShopViews::noConnectionText(),
             [this] {
                 showView(m_loading);
                 sendRead();
             },
             MyIcons::Kind::WifiOff, OnlineShopViews::pageTitle(), [this] { leave(); });
-        m_retry->setObjectName(QStringLiteral("retry"));
-        showView(m_retry);
-        if (old) {
-            m_stack->removeWidget(old);
-            old->deleteLater();
-        }
+        retry->setObjectName(QStringLiteral("retry"));
+        OnlineShopViews::replaceView(m_stack, m_retry, retry, [this](QWidget *view) { showView(view); });
         break;
     }
     default:
@@ -146,13 +125,7 @@ void OnlineShopRowsPage::showForm(const QList<Row> &values)
     for (int i = 1; i < m_fields.size(); ++i)
         if (m_fields[i - 1]->editor() && m_fields[i]->editor())
             QWidget::setTabOrder(m_fields[i - 1]->editor(), m_fields[i]->editor());
-    QWidget *old = m_form;
-    m_form = form;
-    showView(form);
-    if (old) {
-        m_stack->removeWidget(old);
-        old->deleteLater();
-    }
+    OnlineShopViews::replaceView(m_stack, m_form, form, [this](QWidget *view) { showView(view); });
     if (!m_fields.isEmpty() && m_fields.first()->editor())
         m_fields.first()->editor()->setFocus();
 }

@@ -5,6 +5,7 @@
 #include "ui/MyPopup.h"
 
 #include <QPointer>
+#include <QStackedLayout>
 #include <QTimer>
 
 namespace OnlineShopViews {
@@ -51,6 +52,18 @@ QWidget *noConnectionView(std::function<void()> retry, std::function<void()> onC
 QWidget *noReplyView(std::function<void()> retry, std::function<void()> onClose)
 {
     return Common::tryAgain(noReplyText(), std::move(retry), MyIcons::Kind::Warning, pageTitle(), std::move(onClose));
+}
+
+void replaceView(QStackedLayout *stack, QPointer<QWidget> &slot, QWidget *view,
+                 const std::function<void(QWidget *)> &show)
+{
+    QWidget *old = slot;
+    slot = view;
+    show(view);
+    if (old) {
+        stack->removeWidget(old);
+        old->deleteLater();
+    }
 }
 
 void showSending(QWidget *context) { Common::wait(context, sendingText(), false); }

@@ -2,11 +2,13 @@
 
 #include "shop/OnlineShop.h"
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 
-class QWidget;
+class QStackedLayout;
 
 // How the online-shop screens answer the server: the messages, notices and retry views they
 // share.
@@ -33,6 +35,11 @@ void closeWithSaved(QWidget *page);
 // The retry views of the settings' requests: no connection, or no reply in time.
 QWidget *noConnectionView(std::function<void()> retry, std::function<void()> onClose = {});
 QWidget *noReplyView(std::function<void()> retry, std::function<void()> onClose = {});
+
+// A page's view (its form, its retry) made again: `view` takes the slot and is shown by `show`,
+// and the one it replaces leaves the stack.
+void replaceView(QStackedLayout *stack, QPointer<QWidget> &slot, QWidget *view,
+                 const std::function<void(QWidget *)> &show);
 
 // The wait overlay of a save; the user cannot dismiss it.
 void showSending(QWidget *context);
