@@ -152,6 +152,11 @@ private:
     void loadPayReceiveEntries(QList<PersonLedgerEntry> &out) const;
     void loadChequeEntries(QList<PersonLedgerEntry> &out) const;
     void loadReturnEntries(QList<PersonLedgerEntry> &out) const;
+    // The invoices or returns between the shop (-1) and the person: `personBuys` where the person
+    // buys, `personSells` where the person sells; one between two persons is not the person's.
+    // A `numbered` one shows its invoice number, another its id.
+    void loadShopDocumentEntries(QList<PersonLedgerEntry> &out, const QString &table, LedgerEntryType personBuys,
+                                 LedgerEntryType personSells, LedgerEntryType debitType, bool numbered) const;
 
     qint64 m_personId = 0;
     QList<PersonLedgerEntry> m_all;
