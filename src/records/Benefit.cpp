@@ -700,10 +700,7 @@ QList<BenefitStruct> Benefit::layersOf(qint64 inOutId)
     return list;
 }
 
-namespace {
-
-// Σ max(input, output) × price of an invoice's live lines, of every year.
-Decimal linesAmount(qint64 buySellId)
+Decimal Benefit::linesAmount(qint64 buySellId)
 {
     SqlStatement st = DB::db().prepare(
         QStringLiteral("SELECT input, output, price FROM in_out WHERE buy_sell_id = ? AND remove = 0"));
@@ -713,6 +710,8 @@ Decimal linesAmount(qint64 buySellId)
         sum += std::max(stocknum::read(st, 0), stocknum::read(st, 1)) * stocknum::read(st, 2);
     return sum;
 }
+
+namespace {
 
 const Decimal hundred = Decimal::fromInt(100);
 
