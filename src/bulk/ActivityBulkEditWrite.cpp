@@ -6,6 +6,7 @@
 #include "db/DbError.h"
 #include "db/JsonDetails.h"
 #include "db/RowUpdate.h"
+#include "db/SqlIdArray.h"
 
 #include <QtDebug>
 
@@ -74,18 +75,6 @@ BERowData beWriteWith(const BERowData &data, const QList<std::pair<QString, QStr
     return BERowData::of(values);
 }
 
-QString beWriteIdArray(const QList<qint64> &ids)
-{
-    QString out = QStringLiteral("[");
-    for (qsizetype i = 0; i < ids.size(); ++i) {
-        if (i)
-            out += u',';
-        out += QString::number(ids[i]);
-    }
-    out += u']';
-    return out;
-}
-
 } // namespace
 
 _ActivityBulkEditState::WriteResult _ActivityBulkEditState::_writeChanges(const QList<_Change> &changes)
@@ -145,7 +134,7 @@ _ActivityBulkEditState::WriteResult _ActivityBulkEditState::_writeChanges(const 
         if (!qtyProducts.isEmpty()) {
             SqlStatement st = DB::db().prepare(QStringLiteral(
                 "SELECT product_id, details FROM product WHERE product_id IN (SELECT value FROM json_each(?))"));
-            st.bind(1, beWriteIdArray(qtyProducts));
+            st.bind(1, sqlIdArray(qtyProducts));
             QHash<qint64, QString> stored;
             while (st.step())
                 stored.insert(st.int64(0), st.text(1));

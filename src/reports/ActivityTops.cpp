@@ -6,6 +6,7 @@
 #include "core/Test.h"
 #include "db/DB.h"
 #include "db/KeyValue.h"
+#include "db/SqlIdArray.h"
 #include "person/Person.h"
 #include "product/Product.h"
 #include "records/StockNumbers.h"
@@ -244,19 +245,6 @@ QList<ExcelRow> generateArray(const QList<StructTop> &rows, const QString &key)
 
 namespace {
 
-// A JSON array of ids, bound as one value and read back with json_each: one statement for any
-// number of ids.
-QString tajmiIdArray(const QList<qint64> &ids)
-{
-    QString out = QStringLiteral("[");
-    for (const qint64 id : ids) {
-        if (out.size() > 1)
-            out += u',';
-        out += QString::number(id);
-    }
-    return out + u']';
-}
-
 // A sold line as the sum takes it: the position of its sale in the list, what it sold and how
 // much.
 struct TajmiLine
@@ -277,7 +265,7 @@ QHash<qint64, LiveProduct> tajmiProducts(const QSet<qint64> &ids)
     SqlStatement st = DB::db().prepare(QStringLiteral("SELECT product_id, zarib, name, unit FROM product WHERE "
                                                       "product_id IN (SELECT value FROM json_each(?)) AND remove = 0 "
                                                       "ORDER BY id"));
-    st.bind(1, tajmiIdArray(ids.values()));
+    st.bind(1, sqlIdArray(ids));
     while (st.step()) {
         const qint64 id = st.int64(0);
         if (products.contains(id))
@@ -296,7 +284,7 @@ QHash<qint64, QString> tajmiVariantNames(const QSet<qint64> &ids)
         return names;
     SqlStatement st = DB::db().prepare(
         QStringLiteral("SELECT sku_id, name FROM sku WHERE sku_id IN (SELECT value FROM json_each(?)) ORDER BY rowid"));
-    st.bind(1, tajmiIdArray(ids.values()));
+    st.bind(1, sqlIdArray(ids));
     while (st.step()) {
         const qint64 id = st.int64(0);
         if (!names.contains(id))
@@ -318,7 +306,7 @@ QList<StructTop> tajmiSells(const QList<qint64> &saleIds, const ReportQuery &q)
         SqlStatement st = DB::db().prepare(QStringLiteral(
             "SELECT j.key, m.product_id, m.sku_id, m.output, m.is_sub, m.from_store_id FROM json_each(?) "
             "j CROSS JOIN in_out m ON m.buy_sell_id = j.value AND m.remove = 0 ORDER BY j.key, m.id"));
-        st.bind(1, tajmiIdArray(saleIds));
+        st.bind(1, sqlIdArray(saleIds));
         qint64 stepped = 0, n = 0;
         while (st.step()) {
             if ((++n & 1023) == 0)

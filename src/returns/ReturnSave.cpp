@@ -5,6 +5,7 @@
 #include "core/S.h"
 #include "core/Test.h"
 #include "db/DB.h"
+#include "db/SqlIdArray.h"
 #include "records/BackBuySell.h"
 #include "records/InOut.h"
 
@@ -22,19 +23,6 @@ const QString personTable = QStringLiteral("person");
 const QString productTable = QStringLiteral("product");
 
 Decimal exact(double v) { return Decimal::fromDouble(v).value_or(Decimal()); }
-
-// A JSON array of ids, bound as one value and read back with json_each: one statement for any
-// number of ids.
-QString idArray(const QSet<qint64> &ids)
-{
-    QString out = QStringLiteral("[");
-    for (qint64 id : ids) {
-        if (out.size() > 1)
-            out += QLatin1Char(',');
-        out += QString::number(id);
-    }
-    return out + QLatin1Char(']');
-}
 
 // A stored movement as the over-return check counts it.
 struct Counted
@@ -58,7 +46,7 @@ QHash<qint64, Decimal> zaribs(const QSet<qint64> &products)
         return out;
     SqlStatement st = DB::db().prepare(QStringLiteral(
         "SELECT product_id, zarib FROM product WHERE product_id IN (SELECT value FROM json_each(?)) ORDER BY remove"));
-    st.bind(1, idArray(products));
+    st.bind(1, sqlIdArray(products));
     while (st.step()) {
         const qint64 id = st.int64(0);
         if (!out.contains(id))
@@ -272,7 +260,7 @@ std::optional<QString> ReturnSave::checkInventorys(const Request &r)
     if (attached.isEmpty())
         return std::nullopt;
     SqlConnection &c = DB::db();
-    const QString ids = ReturnSaveParts::idArray(attached);
+    const QString ids = sqlIdArray(attached);
     QSet<qint64> products;
 
     // The invoice lines returned; a removed one has nothing left to return. "+remove" keeps the
