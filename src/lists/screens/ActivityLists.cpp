@@ -18,6 +18,7 @@
 #include "ui/MyCheckBox.h"
 #include "ui/MyList.h"
 #include "ui/MyPopup.h"
+#include "ui/PageLook.h"
 #include "ui/RowPicture.h"
 
 #include <QContextMenuEvent>
@@ -225,16 +226,7 @@ void DocumentListDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
 
 ActivityLists::ActivityLists(const QString &kind, QWidget *parent) : QWidget(parent), m_state(kind)
 {
-    setObjectName(QStringLiteral("ActivityLists"));
-    setLayoutDirection(Qt::RightToLeft);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, MyColors::bg_light());
-    pal.setColor(QPalette::WindowText, MyColors::text_black());
-    setPalette(pal);
-
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
+    auto *col = PageLook::column(this, QStringLiteral("ActivityLists"));
     col->setSpacing(0);
 
     QPointer<ActivityLists> self(this);

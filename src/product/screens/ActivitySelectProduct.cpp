@@ -260,17 +260,8 @@ ActivitySelectProduct::ActivitySelectProduct(Callback onSelected, std::shared_pt
                                              QWidget *parent)
     : QWidget(parent), m_state(std::move(selected_ids)), m_onSelected(std::move(onSelected)), m_multi(multi)
 {
-    setObjectName(QStringLiteral("ActivitySelectProduct"));
-    setLayoutDirection(Qt::RightToLeft);
     setFocusPolicy(Qt::StrongFocus);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, MyColors::bg_light());
-    pal.setColor(QPalette::WindowText, MyColors::text_black());
-    setPalette(pal);
-
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
+    auto *col = PageLook::column(this, QStringLiteral("ActivitySelectProduct"));
     col->setSpacing(0);
 
     QPointer<ActivitySelectProduct> self(this);
