@@ -110,17 +110,13 @@ void ActivitySalesCooperation::build()
     auto *outer = new QVBoxLayout(page);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    QPointer<ActivitySalesCooperation> self(this);
     MyAppBar::Options bar;
     bar.type = 1;
     bar.desc = QStringLiteral("همکاری در فروش");
     auto *settings = iconButton(MyIcons::Kind::Settings, QStringLiteral("تنظیمات"), QStringLiteral("referralSettings"));
     connect(settings, &QToolButton::clicked, this, [this] { openSettings(); });
     bar.btns = {settings};
-    bar.onClose = [self] {
-        if (self)
-            Common::closePage(self);
-    };
+    bar.onClose = PageLook::closer(this);
     outer->addWidget(new MyAppBar(bar));
 
     auto *scroll = new QScrollArea;

@@ -11,6 +11,7 @@
 #include "ui/MyExpandLayout.h"
 #include "ui/MyPopup.h"
 #include "ui/MyText.h"
+#include "ui/PageLook.h"
 #include "ui/SegmentedControl.h"
 
 #include <QFrame>
@@ -120,10 +121,7 @@ void ActivityChequeFilter::build()
     });
     bar.btns = {clear};
     // Back hands nothing to the caller.
-    bar.onClose = [self] {
-        if (self)
-            Common::closePage(self);
-    };
+    bar.onClose = PageLook::closer(this);
     outer->addWidget(new MyAppBar(bar));
 
     auto *scroll = new QScrollArea;
