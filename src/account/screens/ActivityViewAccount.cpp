@@ -22,6 +22,7 @@
 #include "ui/MyPopup.h"
 #include "ui/PageLook.h"
 #include "ui/MyScaffold.h"
+#include "ui/StackedViews.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -133,12 +134,7 @@ void ActivityViewAccount::build()
                 if (self)
                     self->openBottomSheet();
             };
-            auto *centring = new QWidget;
-            auto *h = new QHBoxLayout(centring);
-            h->setContentsMargins(0, 0, 0, 0);
-            h->addStretch(1);
-            h->addWidget(content, 100);
-            h->addStretch(1);
+            QWidget *centring = StackedViews::centred(content);
             next = MyScaffold::getViewUi(
                 [self] {
                     if (self)
