@@ -83,15 +83,4 @@ QVBoxLayout *centredColumn(QScrollArea *area, const QString &areaName, int margi
     return rows;
 }
 
-QWidget *centred(QWidget *content)
-{
-    auto *row = new QWidget;
-    auto *h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->addStretch(1);
-    h->addWidget(content, 100);
-    h->addStretch(1);
-    return row;
-}
-
 } // namespace StackedViews

@@ -25,8 +25,5 @@ QWidget *listView(QVBoxLayout **column);
 // The scrolled list under the bar: a frameless area (named) whose content holds a centred
 // column no wider than a form, with the given margins around it and spacing between its rows.
 QVBoxLayout *centredColumn(QScrollArea *area, const QString &areaName, int marginX, int marginY, int spacing);
-// A row without margins holding the content centred across its width, for content whose
-// maximum width is set.
-QWidget *centred(QWidget *content);
 
 } // namespace StackedViews

@@ -22,7 +22,6 @@
 #include "ui/MyPopup.h"
 #include "ui/PageLook.h"
 #include "ui/MyScaffold.h"
-#include "ui/StackedViews.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -134,7 +133,12 @@ void ActivityViewAccount::build()
                 if (self)
                     self->openBottomSheet();
             };
-            QWidget *centring = StackedViews::centred(content);
+            auto *centring = new QWidget;
+            auto *h = new QHBoxLayout(centring);
+            h->setContentsMargins(0, 0, 0, 0);
+            h->addStretch(1);
+            h->addWidget(content, 100);
+            h->addStretch(1);
             next = MyScaffold::getViewUi(
                 [self] {
                     if (self)

@@ -15,7 +15,6 @@
 #include "ui/MyScaffold.h"
 #include "ui/MyTableRow.h"
 #include "ui/MyText.h"
-#include "ui/StackedViews.h"
 #include "ui/Waiting.h"
 
 #include <QDateTime>
@@ -103,7 +102,12 @@ ActivitySync::ActivitySync(QWidget *parent) : QWidget(parent), _statusText(QStri
     col->addWidget(m_section);
     col->addSpacing(16);
     col->addWidget(m_button);
-    QWidget *centring = StackedViews::centred(content);
+    auto *centring = new QWidget;
+    auto *h = new QHBoxLayout(centring);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addStretch(1);
+    h->addWidget(content, 100);
+    h->addStretch(1);
 
     MyScaffold::ViewOptions o;
     o.onRefresh = [] {};
