@@ -9,6 +9,7 @@
 #include "ui/MyAppBar.h"
 #include "ui/MyBtn.h"
 #include "ui/MyCheckBox.h"
+#include "ui/PlainLabel.h"
 #include "ui/SegmentedControl.h"
 
 #include <QApplication>
@@ -27,15 +28,8 @@ constexpr int kSumSettingsWidth = 340;
 
 QLabel *sumSettingsText(const QString &text, bool bold, const QColor &color, int pixels = 14)
 {
-    auto *l = new QLabel(text);
+    QLabel *l = plainLabel(text, color, pixels, bold);
     l->setWordWrap(true);
-    QFont f = l->font();
-    f.setBold(bold);
-    f.setPixelSize(pixels);
-    l->setFont(f);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, color);
-    l->setPalette(pal);
     return l;
 }
 
