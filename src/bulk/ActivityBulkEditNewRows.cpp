@@ -3,6 +3,7 @@
 #include "bulk/ActivityBulkEditState.h"
 
 #include "core/Test.h"
+#include "core/JsonText.h"
 #include "product/SKU.h"
 
 namespace {
@@ -11,17 +12,6 @@ qint64 bulkEditNewRowsId(const BERowData &row, const QString &column)
 {
     const QVariant v = row.value(column);
     return v.typeId() == QMetaType::LongLong ? v.toLongLong() : Test::tInt(row.text(column));
-}
-
-QString bulkEditNewRowsIds(const QList<qint64> &ids)
-{
-    QString out = QStringLiteral("[");
-    for (qsizetype i = 0; i < ids.size(); ++i) {
-        if (i)
-            out += u',';
-        out += QString::number(ids[i]);
-    }
-    return out + u']';
 }
 
 } // namespace
@@ -42,7 +32,7 @@ std::optional<int> _ActivityBulkEditState::_insertNewRows(const QStringList &key
         return std::nullopt;
     std::vector<BERowData> read =
         _select(QStringLiteral("SELECT * FROM sku WHERE remove = 0 AND sku_id IN (SELECT value FROM json_each(?))"),
-                bulkEditNewRowsIds(ids));
+                JsonText::idArray(ids));
     QHash<qint64, qsizetype> at;
     for (size_t i = 0; i < read.size(); ++i)
         at.insert(bulkEditNewRowsId(read[i], SKU::ID), qsizetype(i));
@@ -90,7 +80,7 @@ std::optional<int> _ActivityBulkEditState::_insertNewRows(const QStringList &key
             continue;
         std::vector<BERowData> product = _select(
             QStringLiteral("SELECT * FROM product WHERE remove = 0 AND product_id IN (SELECT value FROM json_each(?))"),
-            bulkEditNewRowsIds({productId}));
+            JsonText::idArray(QList<qint64>{productId}));
         if (!product.empty())
             row->data = std::move(product.front());
     }

@@ -8,6 +8,7 @@
 #include "core/grid/BPPickers.h"
 #include "core/grid/BulkNumPadTools.h"
 #include "db/DB.h"
+#include "core/JsonText.h"
 #include "bulk/BPIndex.h"
 
 #include <QDateTime>
@@ -468,16 +469,9 @@ void _ActivityBulkPersonState::_loadPersons()
     QHash<qint64, BPStored> byId;
     try {
         // One statement for every id: the ids go in bound as one JSON array.
-        QString list = QStringLiteral("[");
-        for (int i = 0; i < ids.size(); ++i) {
-            if (i)
-                list += QLatin1Char(',');
-            list += QString::number(ids[i]);
-        }
-        list += QLatin1Char(']');
         SqlStatement st = DB::db().prepare(
             QStringLiteral("SELECT * FROM person WHERE remove = 0 AND person_id IN (SELECT value FROM json_each(?))"));
-        st.bind(1, list);
+        st.bind(1, JsonText::idArray(ids));
         const int n = st.columnCount();
         auto names = std::make_shared<QHash<QString, int>>();
         int idColumn = -1;

@@ -2,6 +2,7 @@
 
 #include "bulk/BEText.h"
 #include "core/JsonText.h"
+#include "db/JsonDetails.h"
 
 #include <QSet>
 #include <QStringList>
@@ -17,24 +18,10 @@ bool beKeyValueDropped(char32_t cp)
     return (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
 }
 
-// A member's value as the sheet shows it: a string as it is, a number or boolean in its text
-// form, null as nothing, a nested list or object as its JSON text.
-QString beKeyValueText(const JsonValue &v)
-{
-    switch (v.kind()) {
-    case JsonValue::Null:
-        return QString();
-    case JsonValue::String:
-        return v.toString();
-    default:
-        return v.encode();
-    }
-}
-
 void beKeyValueMembers(const JsonValue &object, BEKeyValue::Pairs &out)
 {
     for (const auto &member : object.members())
-        out.append({member.first, beKeyValueText(member.second)});
+        out.append({member.first, JsonDetails::textForm(member.second)});
 }
 
 } // namespace

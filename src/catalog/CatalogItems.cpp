@@ -2,6 +2,7 @@
 
 #include "core/G.h"
 #include "db/DB.h"
+#include "core/JsonText.h"
 #include "product/Product.h"
 #include "product/SKU.h"
 
@@ -17,14 +18,7 @@ QHash<qint64, QString> catalogItemNames(const QString &table, const QString &idC
     QHash<qint64, QString> names;
     if (ids.isEmpty())
         return names;
-    QString list = QStringLiteral("[");
-    list.reserve(ids.size() * 11 + 2);
-    for (qint64 id : ids) {
-        if (list.size() > 1)
-            list += u',';
-        list += QString::number(id);
-    }
-    list += u']';
+    const QString list = JsonText::idArray(ids);
     // The first row of an id (the least row id), as Tables::getStringValue reads it: kept while
     // reading in whatever order the look-up gives, without sorting all the rows by row id.
     SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + idColumn + QStringLiteral(", id, name FROM ") + table

@@ -2,9 +2,8 @@
 
 #include <cmath>
 
-namespace {
+namespace JsonDetails {
 
-// The text a value shows when a caller wants it as text.
 QString textForm(const JsonValue &v)
 {
     switch (v.kind()) {
@@ -16,10 +15,6 @@ QString textForm(const JsonValue &v)
         return v.encode();
     }
 }
-
-} // namespace
-
-namespace JsonDetails {
 
 Map::Map(std::initializer_list<QPair<QString, JsonValue>> members)
 {

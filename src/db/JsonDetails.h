@@ -37,6 +37,10 @@ private:
 // Empty, blank, invalid JSON or JSON that is not an object give an empty map.
 Map read(const QString &text);
 
+// A value as text: a string as it is, a number or boolean in its text form, null as nothing, a
+// nested list or object as its JSON text.
+QString textForm(const JsonValue &v);
+
 // The key's value converted to T (qint64, int, double, bool or QString), or def.
 template <typename T>
 T extract(const Map &map, const QString &key, T def);

@@ -24,6 +24,7 @@
 #include <QFuture>
 
 #include <cmath>
+#include <utility>
 
 QList<Colume> Person::first_columes() const
 {
@@ -169,56 +170,52 @@ void Person::view(qint64 personId)
 
 void Person::remove(qint64 personId) { DB::softDelete(TABLE, {{ID, personId}}, true); }
 
-QList<Buy_Sell_i> Person::get_buy_sell_array(qint64 personId)
+namespace {
+
+// The live documents of the current year with their dates and their two persons: those of one
+// person (on either side), or for no person all of them, without their ids.
+template <typename Record>
+QList<Record> personDocumentRows(qint64 personId, const QString &table, const QString &idColumn, qint64 Record::*id,
+                                 const QString &firstColumn, qint64 Record::*first, const QString &secondColumn,
+                                 qint64 Record::*second)
 {
     const bool one = personId > 0;
-    SqlStatement st = DB::db().prepare(
-        one ? QStringLiteral("SELECT buy_sell_id, date_time, buyer_id, seller_id FROM buy_sell "
-                             "WHERE remove = 0 AND year = ? AND (buyer_id = ? OR seller_id = ?) ORDER BY id")
-            : QStringLiteral("SELECT buy_sell_id, date_time, buyer_id, seller_id FROM buy_sell "
-                             "WHERE remove = 0 AND year = ? ORDER BY id"));
+    QString sql = QStringLiteral("SELECT %1, date_time, %2, %3 FROM %4 WHERE remove = 0 AND year = ?")
+                      .arg(idColumn, firstColumn, secondColumn, table);
+    if (one)
+        sql += QStringLiteral(" AND (%1 = ? OR %2 = ?)").arg(firstColumn, secondColumn);
+    SqlStatement st = DB::db().prepare(sql + QStringLiteral(" ORDER BY id"));
     st.bind(1, DB::currentYear());
     if (one) {
         st.bind(2, personId);
         st.bind(3, personId);
     }
-    QList<Buy_Sell_i> list;
+    QList<Record> list;
     while (st.step()) {
-        Buy_Sell_i b;
-        b.buy_sell_id = one ? st.int64(0) : 0;
-        b.date_time = st.text(1);
-        b.buyer_id = Test::tInt(st.text(2));
-        b.seller_id = Test::tInt(st.text(3));
-        b.longDate = MyDate::convertDateToLongDate(b.date_time);
-        list << b;
+        Record r;
+        r.*id = one ? st.int64(0) : 0;
+        r.date_time = st.text(1);
+        r.*first = Test::tInt(st.text(2));
+        r.*second = Test::tInt(st.text(3));
+        r.longDate = MyDate::convertDateToLongDate(r.date_time);
+        list << r;
     }
     return list;
 }
 
+} // namespace
+
+QList<Buy_Sell_i> Person::get_buy_sell_array(qint64 personId)
+{
+    return personDocumentRows(personId, Buy_Sell::TABLE, Buy_Sell::ID, &Buy_Sell_i::buy_sell_id, Buy_Sell::BUYER_ID,
+                              &Buy_Sell_i::buyer_id, Buy_Sell::SELLER_ID, &Buy_Sell_i::seller_id);
+}
+
 QList<Pay_Recive_i> Person::get_pay_recive_array(qint64 personId)
 {
-    const bool one = personId > 0;
-    SqlStatement st = DB::db().prepare(
-        one ? QStringLiteral("SELECT pay_recive_id, date_time, payer_id, receiver_id FROM pay_recive "
-                             "WHERE remove = 0 AND year = ? AND (receiver_id = ? OR payer_id = ?) ORDER BY id")
-            : QStringLiteral("SELECT pay_recive_id, date_time, payer_id, receiver_id FROM pay_recive "
-                             "WHERE remove = 0 AND year = ? ORDER BY id"));
-    st.bind(1, DB::currentYear());
-    if (one) {
-        st.bind(2, personId);
-        st.bind(3, personId);
-    }
-    QList<Pay_Recive_i> list;
-    while (st.step()) {
-        Pay_Recive_i p;
-        p.pay_recive_id = one ? st.int64(0) : 0;
-        p.date_time = st.text(1);
-        p.payer_id = Test::tInt(st.text(2));
-        p.receiver_id = Test::tInt(st.text(3));
-        p.longDate = MyDate::convertDateToLongDate(p.date_time);
-        list << p;
-    }
-    return list;
+    return personDocumentRows(personId, Pay_Recive::TABLE, Pay_Recive::ID, &Pay_Recive_i::pay_recive_id,
+                              Pay_Recive::PAYER_ID, &Pay_Recive_i::payer_id, Pay_Recive::RECEIVER_ID,
+                              &Pay_Recive_i::receiver_id);
 }
 
 // --- cached sums ---------------------------------------------------------------------------
@@ -430,6 +427,23 @@ QString Person::getNameByDebit(qint64 personId)
 
 // --- history clearing ----------------------------------------------------------------------
 
+namespace {
+
+// The two whole-number cells of each row a selection bound to (person, year) gives, read in
+// full before the caller changes those rows.
+QList<std::pair<qint64, qint64>> personClearIdPairs(const char *sql, qint64 personId, qint64 year)
+{
+    SqlStatement st = DB::db().prepare(QString::fromLatin1(sql));
+    st.bind(1, personId);
+    st.bind(2, year);
+    QList<std::pair<qint64, qint64>> rows;
+    while (st.step())
+        rows.append({st.int64(0), st.int64(1)});
+    return rows;
+}
+
+} // namespace
+
 void Person::setPersonClearHistory(qint64 personId, bool remove_inout)
 {
     const qint64 year = DB::currentYear();
@@ -449,51 +463,29 @@ void Person::setPersonClearHistory(qint64 personId, bool remove_inout)
 
     // A cheque the person gave that was passed on to someone else stays for that one, without
     // its payer but with the payer's name.
-    struct Given
-    {
-        qint64 id;
-        qint64 transferTo;
-    };
-    QList<Given> given;
-    {
-        SqlStatement st = DB::db().prepare(QStringLiteral(
-            "SELECT cheque_id, transfer_to_id FROM cheque WHERE payer_id = ? AND remove = 0 AND year = ? ORDER BY id"));
-        st.bind(1, personId);
-        st.bind(2, year);
-        while (st.step())
-            given.append(Given{st.int64(0), st.int64(1)});
-    }
+    const auto given = personClearIdPairs(
+        "SELECT cheque_id, transfer_to_id FROM cheque WHERE payer_id = ? AND remove = 0 AND year = ? ORDER BY id",
+        personId, year);
     const QString name = getName(personId);
-    for (const Given &g : given) {
-        if (g.transferTo < 1)
-            DB::softDelete(Cheque::TABLE, {{Cheque::ID, g.id}}, true);
+    for (const auto &[id, transferTo] : given) {
+        if (transferTo < 1)
+            DB::softDelete(Cheque::TABLE, {{Cheque::ID, id}}, true);
         else
             DB::update(Cheque::TABLE,
                        {{Cheque::PAYER_ID, qint64(0)}, {TableTail::SEND_TO_SERVER, qint64(0)}, {Cheque::NAME, name}},
-                       {{Cheque::ID, g.id}}, true);
+                       {{Cheque::ID, id}}, true);
     }
 
     update(personId, true, year);
 
     if (remove_inout) {
-        struct Movement
-        {
-            qint64 id;
-            qint64 productId;
-        };
-        QList<Movement> movements;
-        {
-            SqlStatement st = DB::db().prepare(QStringLiteral(
-                "SELECT in_out_id, product_id FROM in_out WHERE person_id = ? AND remove = 0 AND year = ? ORDER BY id"));
-            st.bind(1, personId);
-            st.bind(2, year);
-            while (st.step())
-                movements.append(Movement{st.int64(0), st.int64(1)});
-        }
-        for (const Movement &m : movements) {
-            if (m.productId > 0)
-                Tables::mustUpdate(QStringLiteral("product"), m.productId);
-            DB::softDelete(InOut::TABLE, {{InOut::ID, m.id}}, true);
+        const auto movements = personClearIdPairs(
+            "SELECT in_out_id, product_id FROM in_out WHERE person_id = ? AND remove = 0 AND year = ? ORDER BY id",
+            personId, year);
+        for (const auto &[id, productId] : movements) {
+            if (productId > 0)
+                Tables::mustUpdate(QStringLiteral("product"), productId);
+            DB::softDelete(InOut::TABLE, {{InOut::ID, id}}, true);
         }
         // The stock of the flagged products, when the stock cache's step is there; otherwise
         // the flags wait for the next recomputation.

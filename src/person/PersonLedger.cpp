@@ -96,9 +96,9 @@ const QString s_payRecive = QStringLiteral("pay_recive");
 const QString s_cheque = QStringLiteral("cheque");
 const QString s_backBuySell = QStringLiteral("back_buy_sell");
 
-SqlStatement select(const char *sql, qint64 personId)
+SqlStatement select(const QString &sql, qint64 personId)
 {
-    SqlStatement st = DB::db().prepare(QString::fromLatin1(sql));
+    SqlStatement st = DB::db().prepare(sql);
     st.bind(1, personId);
     st.bind(2, DB::currentYear());
     return st;
@@ -206,34 +206,48 @@ PersonLedgerEntry PersonLedger::entry(qint64 id, const QString &table, LedgerEnt
 
 // --- the four selections ----------------------------------------------------------------------
 
-void PersonLedger::loadBuyAndSellEntries(QList<PersonLedgerEntry> &out) const
+void PersonLedger::loadShopDocumentEntries(QList<PersonLedgerEntry> &out, const QString &table,
+                                           LedgerEntryType personBuys, LedgerEntryType personSells,
+                                           LedgerEntryType debitType, bool numbered) const
 {
-    SqlStatement st = select("SELECT buy_sell_id, buyer_id, seller_id, amount, invoice_number, invoice_info, info, "
-                             "date_time FROM buy_sell WHERE remove = 0 AND year = ?2 "
-                             "AND (buyer_id = ?1 OR seller_id = ?1)",
-                             m_personId);
+    SqlStatement st =
+        select(QStringLiteral("SELECT %1_id, buyer_id, seller_id, amount, %2invoice_info, info, date_time "
+                              "FROM %1 WHERE remove = 0 AND year = ?2 "
+                              "AND (buyer_id = ?1 OR seller_id = ?1)")
+                   .arg(table, numbered ? QStringLiteral("invoice_number, ") : QString()),
+               m_personId);
+    const int info = numbered ? 5 : 4;
     while (st.step()) {
         const qint64 buyer = intValue(st, 1);
         const qint64 seller = intValue(st, 2);
         LedgerEntryType type;
         if (seller == -1 && buyer == m_personId)
-            type = LedgerEntryType::sale;
+            type = personBuys;
         else if (buyer == -1 && seller == m_personId)
-            type = LedgerEntryType::purchase;
+            type = personSells;
         else
             continue; // an invoice between two persons
         const Decimal amount = doubleValue(st, 3);
-        const bool debit = type == LedgerEntryType::sale;
-        out.append(entry(intValue(st, 0), s_buySell, type, stringValue(st, 7), stringValue(st, 4),
-                         joinInfo(stringValue(st, 5), stringValue(st, 6)), debit ? amount : Decimal(),
+        const bool debit = type == debitType;
+        const qint64 id = intValue(st, 0);
+        out.append(entry(id, table, type, stringValue(st, info + 2),
+                         numbered ? stringValue(st, 4) : QString::number(id),
+                         joinInfo(stringValue(st, info), stringValue(st, info + 1)), debit ? amount : Decimal(),
                          debit ? Decimal() : amount));
     }
 }
 
+void PersonLedger::loadBuyAndSellEntries(QList<PersonLedgerEntry> &out) const
+{
+    loadShopDocumentEntries(out, s_buySell, LedgerEntryType::sale, LedgerEntryType::purchase, LedgerEntryType::sale,
+                            true);
+}
+
 void PersonLedger::loadPayReceiveEntries(QList<PersonLedgerEntry> &out) const
 {
-    SqlStatement st = select("SELECT pay_recive_id, payer_id, receiver_id, amount, info, date_time FROM pay_recive "
-                             "WHERE remove = 0 AND year = ?2 AND (payer_id = ?1 OR receiver_id = ?1)",
+    SqlStatement st = select(QStringLiteral("SELECT pay_recive_id, payer_id, receiver_id, amount, info, date_time "
+                                            "FROM pay_recive WHERE remove = 0 AND year = ?2 "
+                                            "AND (payer_id = ?1 OR receiver_id = ?1)"),
                              m_personId);
     while (st.step()) {
         LedgerEntryType type;
@@ -254,10 +268,10 @@ void PersonLedger::loadPayReceiveEntries(QList<PersonLedgerEntry> &out) const
 
 void PersonLedger::loadChequeEntries(QList<PersonLedgerEntry> &out) const
 {
-    SqlStatement st = select("SELECT cheque_id, payer_id, receiver_id, transfer_to_id, amount, cheque_number, "
-                             "transfer_date_time, due_date, is_passed, info, date_time FROM cheque "
-                             "WHERE remove = 0 AND year = ?2 "
-                             "AND (payer_id = ?1 OR receiver_id = ?1 OR transfer_to_id = ?1)",
+    SqlStatement st = select(QStringLiteral("SELECT cheque_id, payer_id, receiver_id, transfer_to_id, amount, "
+                                            "cheque_number, transfer_date_time, due_date, is_passed, info, date_time "
+                                            "FROM cheque WHERE remove = 0 AND year = ?2 "
+                                            "AND (payer_id = ?1 OR receiver_id = ?1 OR transfer_to_id = ?1)"),
                              m_personId);
     while (st.step()) {
         const qint64 state = intValue(st, 8);
@@ -303,27 +317,8 @@ void PersonLedger::loadChequeEntries(QList<PersonLedgerEntry> &out) const
 
 void PersonLedger::loadReturnEntries(QList<PersonLedgerEntry> &out) const
 {
-    SqlStatement st = select("SELECT back_buy_sell_id, buyer_id, seller_id, amount, invoice_info, info, date_time "
-                             "FROM back_buy_sell WHERE remove = 0 AND year = ?2 "
-                             "AND (buyer_id = ?1 OR seller_id = ?1)",
-                             m_personId);
-    while (st.step()) {
-        const qint64 buyer = intValue(st, 1);
-        const qint64 seller = intValue(st, 2);
-        LedgerEntryType type;
-        if (buyer == -1 && seller == m_personId)
-            type = LedgerEntryType::returnFromPurchase;
-        else if (seller == -1 && buyer == m_personId)
-            type = LedgerEntryType::returnFromSale;
-        else
-            continue;
-        const Decimal amount = doubleValue(st, 3);
-        const bool debit = type == LedgerEntryType::returnFromPurchase;
-        const qint64 id = intValue(st, 0);
-        out.append(entry(id, s_backBuySell, type, stringValue(st, 6), QString::number(id),
-                         joinInfo(stringValue(st, 4), stringValue(st, 5)), debit ? amount : Decimal(),
-                         debit ? Decimal() : amount));
-    }
+    loadShopDocumentEntries(out, s_backBuySell, LedgerEntryType::returnFromSale, LedgerEntryType::returnFromPurchase,
+                            LedgerEntryType::returnFromPurchase, false);
 }
 
 // --- the ledger -------------------------------------------------------------------------------

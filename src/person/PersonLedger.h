@@ -155,6 +155,11 @@ private:
     void loadPayReceiveEntries(QList<PersonLedgerEntry> &out) const;
     void loadChequeEntries(QList<PersonLedgerEntry> &out) const;
     void loadReturnEntries(QList<PersonLedgerEntry> &out) const;
+    // The invoices or returns between the shop (-1) and the person: `personBuys` where the person
+    // buys, `personSells` where the person sells; one between two persons is not the person's.
+    // A `numbered` one shows its invoice number, another its id.
+    void loadShopDocumentEntries(QList<PersonLedgerEntry> &out, const QString &table, LedgerEntryType personBuys,
+                                 LedgerEntryType personSells, LedgerEntryType debitType, bool numbered) const;
 
     // The searched texts of every line (its date, number and description) in one UTF-8 block,
     // each text ended by a zero byte, and where each line's texts start: a keystroke then walks

@@ -41,17 +41,9 @@ AdvancedProductForm::Check AdvancedProductForm::check(qint64 productId, bool nam
 
 KeyValues AdvancedProductForm::insertValues(qint64 productId) const
 {
-    return {
-        {Product::ID, productId},
-        {Product::NAME, name},
-        {Product::IS_ADVANCED_PRODUCT, QStringLiteral("1")},
-        {Product::UNIT, unit},
-        {Product::VARIABLES, Product::variablesText(attributes)},
-        {Product::MAIN_GROUP, QString::number(mainGroup)},
-        {Product::SUB_GROUP, QString::number(subGroup)},
-        {Product::TAGS, Product::tagsText(tags)},
-        {Product::TAX, tax},
-    };
+    KeyValues v{{Product::ID, productId}, {Product::IS_ADVANCED_PRODUCT, QStringLiteral("1")}};
+    v.append(updateValues());
+    return v;
 }
 
 KeyValues AdvancedProductForm::updateValues() const

@@ -51,13 +51,7 @@ NormalProductForm NormalProductForm::load(qint64 productId, bool hideBuyPrices)
     f.type = p.TYPE;
     f.isOnline = p.IS_ONLINE;
     f.hasSubUnit = p.ZARIB > 0;
-    f.m_storedFeatures = p.ONLINE_KEY_VALUE;
-    try {
-        f.features = Product::convertStringToKeyValue(p.ONLINE_KEY_VALUE);
-    } catch (const std::exception &) {
-        f.features.clear();
-        f.featuresUnreadable = true;
-    }
+    f.readFeatures(p.ONLINE_KEY_VALUE);
     return f;
 }
 
@@ -72,13 +66,6 @@ QString NormalProductForm::detailsText() const
     JsonDetails::Map m;
     m.set(QStringLiteral("qty"), JsonValue(Test::tDouble(number(CartonQty))));
     return m.encode();
-}
-
-QString NormalProductForm::featuresText() const
-{
-    if (featuresUnreadable && !featuresChanged)
-        return m_storedFeatures;
-    return OnlineFeatures::encode(features);
 }
 
 QString NormalProductForm::mainUnitSuffix() const

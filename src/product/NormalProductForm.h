@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/KeyValue.h"
+#include "product/OnlineFeatures.h"
 #include "product/ShownNumbers.h"
 
 #include <QHash>
@@ -9,7 +10,7 @@
 
 // What the normal product editor holds, as the texts of its fields, and the rules by which
 // its save checks and writes them. The screen only gathers the texts.
-class NormalProductForm
+class NormalProductForm : public OnlineFeatureList
 {
 public:
     enum Field {
@@ -78,11 +79,6 @@ public:
     bool hasSubUnit = false;
     qint64 type = 0;
     qint64 isOnline = 0;
-    KeyValues features;
-    // The stored feature list could not be read: the list starts empty and, unless the user
-    // changes it, the column keeps its stored text.
-    bool featuresUnreadable = false;
-    bool featuresChanged = false;
 
     // The form in which a field is written. A number field still showing what it showed when
     // the product was read writes the stored value (the shown text is rounded to the account's
@@ -91,7 +87,6 @@ public:
     QString barcodeColumn() const;
     QString tagsText() const;
     QString detailsText() const;
-    QString featuresText() const;
 
     QString mainUnitSuffix() const;
     QString subUnitSuffix() const;
@@ -117,5 +112,4 @@ private:
 
     QString m_text[FieldCount];
     ShownNumbers m_shown;
-    QString m_storedFeatures;
 };

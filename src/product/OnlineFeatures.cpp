@@ -1,10 +1,13 @@
 #include "product/OnlineFeatures.h"
+#include "product/Product.h"
 
 #include "core/Common.h"
 #include "core/Formater.h"
 #include "core/G.h"
 #include "core/Test.h"
 #include "db/JsonDetails.h"
+
+#include <exception>
 
 namespace OnlineFeatures {
 
@@ -63,3 +66,21 @@ QString discountedPriceLine(const QString &discountText, const QString &salePric
 }
 
 } // namespace OnlineFeatures
+
+void OnlineFeatureList::readFeatures(const QString &stored)
+{
+    m_storedFeatures = stored;
+    try {
+        features = Product::convertStringToKeyValue(stored);
+    } catch (const std::exception &) {
+        features.clear();
+        featuresUnreadable = true;
+    }
+}
+
+QString OnlineFeatureList::featuresText() const
+{
+    if (featuresUnreadable && !featuresChanged)
+        return m_storedFeatures;
+    return OnlineFeatures::encode(features);
+}

@@ -24,3 +24,21 @@ double discountedPrice(double discount, double salePrice);
 QString discountedPriceLine(const QString &discountText, const QString &salePriceText);
 
 } // namespace OnlineFeatures
+
+// The feature list a product or variant editor holds. A stored list that cannot be read starts
+// empty and, unless the user changes it, the column keeps its stored text.
+class OnlineFeatureList
+{
+public:
+    KeyValues features;
+    bool featuresUnreadable = false;
+    bool featuresChanged = false;
+
+    // Takes the list from the stored column.
+    void readFeatures(const QString &stored);
+    // The text the column is written with.
+    QString featuresText() const;
+
+private:
+    QString m_storedFeatures;
+};

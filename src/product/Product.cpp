@@ -1,6 +1,7 @@
 #include "product/Product.h"
 
 #include "db/RecordKind.h"
+#include "db/RecordRow.h"
 #include "product/SKU.h"
 #include "records/PriceColumn.h"
 
@@ -181,17 +182,9 @@ Product_i Product::getInstance(qint64 id)
 
 QString Product::getName(qint64 id) { return Tables::getStringValue(TABLE, NAME, id); }
 
-QString Product::getUnit(qint64 id, const QString &def)
-{
-    const QString unit = Tables::getStringValue(TABLE, UNIT, id);
-    return unit.isEmpty() ? def : unit;
-}
+QString Product::getUnit(qint64 id, const QString &def) { return RecordRow::textOr(TABLE, UNIT, id, def); }
 
-QString Product::getSubUnit(qint64 id, const QString &def)
-{
-    const QString unit = Tables::getStringValue(TABLE, UNIT_SUB, id);
-    return unit.isEmpty() ? def : unit;
-}
+QString Product::getSubUnit(qint64 id, const QString &def) { return RecordRow::textOr(TABLE, UNIT_SUB, id, def); }
 
 double Product::getZarib(qint64 id) { return Tables::getDoubleValue(TABLE, ZARIB, id); }
 

@@ -44,22 +44,19 @@ QList<Line> informationLines(const Product_i &p)
     const bool buyPrice = !Access::isDeny(QStringLiteral("view_buy_price"), p.ID);
     const bool sub = p.ZARIB > 0;
     QList<Line> out;
-    if (buyPrice)
-        out << line(QStringLiteral("قیمت خرید هر ") + p.UNIT,
-                    money(p.BUY_PRICE, p.LONG_AMOUNTS.text(Product::BUY_PRICE)));
-    out << line(QStringLiteral("قیمت فروش هر ") + p.UNIT,
-                money(p.SELL_PRICE, p.LONG_AMOUNTS.text(Product::SELL_PRICE)));
-    out << line(QStringLiteral("قیمت فروش دوم هر ") + p.UNIT,
-                money(p.SELL_PRICE2, p.LONG_AMOUNTS.text(Product::SELL_PRICE2)));
-    if (sub) {
+    // The buy price (where it may be seen), the sale price and the second sale price of one unit.
+    const auto unitPrices = [&](const QString &unit, double buy, const QString &buyColumn, double sell,
+                                const QString &sellColumn, double sell2, const QString &sell2Column) {
         if (buyPrice)
-            out << line(QStringLiteral("قیمت خرید هر ") + p.UNIT_SUB,
-                        money(p.BUY_PRICE_SUB, p.LONG_AMOUNTS.text(Product::BUY_PRICE_SUB)));
-        out << line(QStringLiteral("قیمت فروش هر ") + p.UNIT_SUB,
-                    money(p.SELL_PRICE_SUB, p.LONG_AMOUNTS.text(Product::SELL_PRICE_SUB)));
-        out << line(QStringLiteral("قیمت فروش دوم هر ") + p.UNIT_SUB,
-                    money(p.SELL_PRICE_SUB2, p.LONG_AMOUNTS.text(Product::SELL_PRICE_SUB2)));
-    }
+            out << line(QStringLiteral("قیمت خرید هر ") + unit, money(buy, p.LONG_AMOUNTS.text(buyColumn)));
+        out << line(QStringLiteral("قیمت فروش هر ") + unit, money(sell, p.LONG_AMOUNTS.text(sellColumn)));
+        out << line(QStringLiteral("قیمت فروش دوم هر ") + unit, money(sell2, p.LONG_AMOUNTS.text(sell2Column)));
+    };
+    unitPrices(p.UNIT, p.BUY_PRICE, Product::BUY_PRICE, p.SELL_PRICE, Product::SELL_PRICE, p.SELL_PRICE2,
+               Product::SELL_PRICE2);
+    if (sub)
+        unitPrices(p.UNIT_SUB, p.BUY_PRICE_SUB, Product::BUY_PRICE_SUB, p.SELL_PRICE_SUB, Product::SELL_PRICE_SUB,
+                   p.SELL_PRICE_SUB2, Product::SELL_PRICE_SUB2);
     // Only a product packed in counted packs says how many there are in one.
     if (p.ZARIB == 0 && p.CARTON_QTY > 0)
         out << line(QStringLiteral("تعداد در ") + p.UNIT,

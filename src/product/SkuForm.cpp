@@ -42,13 +42,7 @@ SkuForm SkuForm::open(qint64 productId, qint64 skuId, bool copy, bool hideBuyPri
         shown(Width, s.WIDTH, SKU::WIDTH);
         shown(Height, s.HEIGHT, SKU::HEIGHT);
         f.isOnline = s.IS_ONLINE;
-        f.m_storedFeatures = s.ONLINE_KEY_VALUE;
-        try {
-            f.features = Product::convertStringToKeyValue(s.ONLINE_KEY_VALUE);
-        } catch (const std::exception &) {
-            f.features.clear();
-            f.featuresUnreadable = true;
-        }
+        f.readFeatures(s.ONLINE_KEY_VALUE);
         try {
             for (const AttributeStruct &pair : AttributeStruct::decode(s.ATTRIBUTES)) {
                 for (Entry &e : f.entries) {
@@ -78,13 +72,6 @@ QString SkuForm::attributesJson() const
     for (const Entry &e : entries)
         pairs.append({e.attributeId, e.valueId});
     return AttributeStruct::encode(pairs);
-}
-
-QString SkuForm::featuresText() const
-{
-    if (featuresUnreadable && !featuresChanged)
-        return m_storedFeatures;
-    return OnlineFeatures::encode(features);
 }
 
 QString SkuForm::unreadableAttributesNotice()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/KeyValue.h"
+#include "product/OnlineFeatures.h"
 #include "product/NormalProductForm.h"
 #include "product/ShownNumbers.h"
 
@@ -12,7 +13,7 @@
 // What the variant editor holds, as the texts of its fields and the value chosen for each of
 // its product's attributes, and the rules by which its save checks and writes them. The screen
 // only gathers the texts. The checks and their texts are the product editor's.
-class SkuForm
+class SkuForm : public OnlineFeatureList
 {
 public:
     enum Field {
@@ -64,18 +65,12 @@ public:
     // pairs from the entries.
     bool attributesUnreadable = false;
     qint64 isOnline = 0;
-    KeyValues features;
-    // As in the product editor: an unreadable feature list starts empty and, unless changed,
-    // the column keeps its stored text.
-    bool featuresUnreadable = false;
-    bool featuresChanged = false;
 
     // " (unit)" after the labels of the opening stock and the prices.
     QString unitSuffix() const;
     // The pairs of the entries, compact JSON: [{"a":1,"b":11},{"a":3,"b":0}]; "[]" without any.
     QString attributesJson() const;
     QString number(Field f) const { return m_shown.number(f, m_text[f]); }
-    QString featuresText() const;
 
     // The first reason the save stops, in the order the user is asked.
     Check check(const Switches &switches) const;
@@ -101,5 +96,4 @@ private:
     QString m_unit;
     QString m_text[FieldCount];
     ShownNumbers m_shown;
-    QString m_storedFeatures;
 };

@@ -386,6 +386,11 @@ struct Benefit::Data
 
     static qint64 cacheKey(bool sku, qint64 id) { return id * 2 + (sku ? 1 : 0); }
 
+    // The value of each stock key's layers (Value() for a key without id); the layers missing
+    // for them all are read at once.
+    template <typename Value, typename ValueOf>
+    QList<Value> valuesOf(const QStringList &keys, ValueOf valueOf);
+
     const Layers &of(bool sku, qint64 id)
     {
         const qint64 key = cacheKey(sku, id);
@@ -695,10 +700,7 @@ QList<BenefitStruct> Benefit::layersOf(qint64 inOutId)
     return list;
 }
 
-namespace {
-
-// Σ max(input, output) × price of an invoice's live lines, of every year.
-Decimal linesAmount(qint64 buySellId)
+Decimal Benefit::linesAmount(qint64 buySellId)
 {
     SqlStatement st = DB::db().prepare(
         QStringLiteral("SELECT input, output, price FROM in_out WHERE buy_sell_id = ? AND remove = 0"));
@@ -708,6 +710,8 @@ Decimal linesAmount(qint64 buySellId)
         sum += std::max(stocknum::read(st, 0), stocknum::read(st, 1)) * stocknum::read(st, 2);
     return sum;
 }
+
+namespace {
 
 const Decimal hundred = Decimal::fromInt(100);
 
@@ -869,6 +873,25 @@ double stockValue(const Layers &l) { return stockValueExact(l).toDouble(); }
 
 } // namespace
 
+template <typename Value, typename ValueOf>
+QList<Value> Benefit::Data::valuesOf(const QStringList &keys, ValueOf valueOf)
+{
+    QList<std::optional<std::pair<bool, qint64>>> parsed;
+    parsed.reserve(keys.size());
+    QList<std::pair<bool, qint64>> missing;
+    for (const QString &key : keys) {
+        parsed.append(keyOf(key));
+        if (parsed.last() && !layers.contains(cacheKey(parsed.last()->first, parsed.last()->second)))
+            missing.append(*parsed.last());
+    }
+    readAll(missing);
+    QList<Value> values;
+    values.reserve(keys.size());
+    for (const auto &k : parsed)
+        values.append(k ? valueOf(of(k->first, k->second)) : Value());
+    return values;
+}
+
 Decimal Benefit::getProductFundInventoryExact(const QString &key)
 {
     const auto k = keyOf(key);
@@ -877,20 +900,7 @@ Decimal Benefit::getProductFundInventoryExact(const QString &key)
 
 QList<Decimal> Benefit::getProductFundInventoryExact(const QStringList &keys)
 {
-    QList<std::optional<std::pair<bool, qint64>>> parsed;
-    parsed.reserve(keys.size());
-    QList<std::pair<bool, qint64>> missing;
-    for (const QString &key : keys) {
-        parsed.append(keyOf(key));
-        if (parsed.last() && !d->layers.contains(Data::cacheKey(parsed.last()->first, parsed.last()->second)))
-            missing.append(*parsed.last());
-    }
-    d->readAll(missing);
-    QList<Decimal> values;
-    values.reserve(keys.size());
-    for (const auto &k : parsed)
-        values.append(k ? stockValueExact(d->of(k->first, k->second)) : Decimal());
-    return values;
+    return d->valuesOf<Decimal>(keys, stockValueExact);
 }
 
 double Benefit::getProductFundInventory(const QString &key)
@@ -901,18 +911,5 @@ double Benefit::getProductFundInventory(const QString &key)
 
 QList<double> Benefit::getProductFundInventory(const QStringList &keys)
 {
-    QList<std::optional<std::pair<bool, qint64>>> parsed;
-    parsed.reserve(keys.size());
-    QList<std::pair<bool, qint64>> missing;
-    for (const QString &key : keys) {
-        parsed.append(keyOf(key));
-        if (parsed.last() && !d->layers.contains(Data::cacheKey(parsed.last()->first, parsed.last()->second)))
-            missing.append(*parsed.last());
-    }
-    d->readAll(missing);
-    QList<double> values;
-    values.reserve(keys.size());
-    for (const auto &k : parsed)
-        values.append(k ? stockValue(d->of(k->first, k->second)) : 0.0);
-    return values;
+    return d->valuesOf<double>(keys, stockValue);
 }

@@ -78,6 +78,8 @@ public:
     QFuture<double> getPersonBenefitByThread(qint64 personId) const;
     // The profit of one invoice, less its discount.
     static double getPersonBuyBenefit(qint64 buySellId);
+    // Σ max(input, output) × price of an invoice's live lines, of every year.
+    static Decimal linesAmount(qint64 buySellId);
     static double getPersonBuyBenefit(qint64 buySellId, Benefit &benefit);
     static QFuture<double> getPersonBuyBenefitByThread(const QList<qint64> &buySellIds);
     // The same, exact: a long stored price or quantity counts with every digit.

@@ -5,6 +5,7 @@
 #include "core/Test.h"
 #include "db/DB.h"
 #include "db/RecordKind.h"
+#include "db/RecordRow.h"
 #include "db/StoredRow.h"
 #include "db/TableTail.h"
 
@@ -40,11 +41,7 @@ InvoiceCost_i InvoiceCost::getInstance(qint64 id)
 
 QString InvoiceCost::getName(qint64 id) { return Tables::getStringValue(TABLE, NAME, id); }
 
-QString InvoiceCost::getUnit(qint64 id, const QString &def)
-{
-    const QString unit = Tables::getStringValue(TABLE, UNIT, id);
-    return unit.isEmpty() ? def : unit;
-}
+QString InvoiceCost::getUnit(qint64 id, const QString &def) { return RecordRow::textOr(TABLE, UNIT, id, def); }
 
 void InvoiceCost::remove(qint64 id) { DB::softDelete(TABLE, {KeyValue(ID, id)}, true); }
 
@@ -106,12 +103,7 @@ QString InvoiceCost::save(qint64 id, bool isNew, const InvoiceCost_i &values)
                   {PRICE, values.PRICE},
                   {INVOICE_INFO, values.INVOICE_INFO},
                   {INFO, values.INFO}};
-    if (isNew) {
-        row.prepend({ID, id});
-        DB::insert(TABLE, row, true);
-    } else {
-        DB::update(TABLE, row, {{ID, id}}, true);
-    }
+    RecordRow::save(TABLE, ID, id, isNew, row);
     return {};
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/Decimal.h"
 #include "core/Formater.h"
+#include "core/JsonScalar.h"
 #include "core/JsonText.h"
 #include "core/Test.h"
 #include "core/TextController.h"
@@ -43,23 +44,6 @@ QString escapeInsideStrings(const QString &text)
     return out;
 }
 
-// A member as the text it holds: strings as they are, numbers as written.
-QString lineMemberText(const JsonValue &v)
-{
-    switch (v.kind()) {
-    case JsonValue::String:
-        return v.toString();
-    case JsonValue::Int:
-        return v.numberText().isEmpty() ? QString::number(v.toInt()) : v.numberText();
-    case JsonValue::Double:
-        return v.numberText().isEmpty() ? JsonText::number(v.toDouble()) : v.numberText();
-    case JsonValue::Bool:
-        return JsonText::boolean(v.toBool());
-    default:
-        return {};
-    }
-}
-
 // The members of one object by their stored types. Absent or null gives the default; integer,
 // text and boolean members take only their own JSON type (another client's "5" or 5.0 for an
 // id is refused, not read as 0), amounts take any number or number text.
@@ -84,7 +68,7 @@ public:
         const JsonValue *v = present(name);
         if (!v)
             return 0;
-        const QString t = lineMemberText(*v);
+        const QString t = jsonScalarText(*v);
         if (longAmounts)
             longAmounts->read(name, t);
         return Test::tDouble(t);

@@ -3,24 +3,13 @@
 #include "core/Formater.h"
 #include "core/Test.h"
 #include "db/DB.h"
+#include "core/JsonText.h"
 
 #include <algorithm>
 
 namespace ReturnedLines {
 
 namespace {
-
-// A JSON array of ids, bound as one value and read back with json_each.
-QString returnedLinesIdArray(const QSet<qint64> &ids)
-{
-    QString out = QStringLiteral("[");
-    for (qint64 id : ids) {
-        if (out.size() > 1)
-            out += QLatin1Char(',');
-        out += QString::number(id);
-    }
-    return out + QLatin1Char(']');
-}
 
 Decimal zaribOf(qint64 productId)
 {
@@ -62,7 +51,7 @@ QHash<qint64, Decimal> ofLines(const QSet<qint64> &lineIds)
         "SELECT r.back_attach_id, r.input, r.output, r.is_sub, r.product_id FROM in_out r "
         "WHERE r.back_attach_id IN (SELECT value FROM json_each(?)) AND r.remove = 0 AND r.back_buy_sell_id > 0 "
         "AND EXISTS (SELECT 1 FROM back_buy_sell b WHERE b.back_buy_sell_id = r.back_buy_sell_id AND b.remove = 0)"));
-    st.bind(1, returnedLinesIdArray(lineIds));
+    st.bind(1, JsonText::idArray(lineIds));
     while (st.step()) {
         const Decimal quantity = std::max(Test::tDecimal(st.text(1)), Test::tDecimal(st.text(2)));
         out[st.int64(0)] += toMainUnits(quantity, Test::tInt(st.text(3)) == 1, Test::tInt(st.text(4)));

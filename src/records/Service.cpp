@@ -1,6 +1,7 @@
 #include "records/Service.h"
 
 #include "db/RecordKind.h"
+#include "db/RecordRow.h"
 #include "records/PriceColumn.h"
 
 #include "core/Common.h"
@@ -60,11 +61,7 @@ Service_i Service::getInstance(qint64 id)
 
 QString Service::getName(qint64 id) { return Tables::getStringValue(TABLE, NAME, id); }
 
-QString Service::getUnit(qint64 id, const QString &def)
-{
-    const QString unit = Tables::getStringValue(TABLE, UNIT, id);
-    return unit.isEmpty() ? def : unit;
-}
+QString Service::getUnit(qint64 id, const QString &def) { return RecordRow::textOr(TABLE, UNIT, id, def); }
 
 double Service::getPrice(qint64 id, const QString &column)
 {
@@ -169,12 +166,7 @@ QString Service::save(qint64 id, bool isNew, const Service_i &values)
                   {INVOICE_INFO, values.INVOICE_INFO},
                   amount(TAX, values.TAX),
                   {INFO, values.INFO}};
-    if (isNew) {
-        row.prepend({ID, id});
-        DB::insert(TABLE, row, true);
-    } else {
-        DB::update(TABLE, row, {{ID, id}}, true);
-    }
+    RecordRow::save(TABLE, ID, id, isNew, row);
     return {};
 }
 

@@ -4,6 +4,7 @@
 #include "db/DB.h"
 #include "db/DefaultRows.h"
 #include "db/RecordKind.h"
+#include "db/RecordRow.h"
 #include "db/Settings.h"
 #include "db/TableTail.h"
 
@@ -109,12 +110,7 @@ QList<Store_i> Store::listStores(int right, const QString &userName)
 void Store::save(qint64 storeId, bool isNew, const Store_i &texts)
 {
     KeyValues values{{NAME, texts.NAME}, {PHONE, texts.PHONE}, {ADDRESS, texts.ADDRESS}, {INFO, texts.INFO}};
-    if (isNew) {
-        values.prepend({ID, storeId});
-        DB::insert(TABLE, values, true);
-    } else {
-        DB::update(TABLE, values, {{ID, storeId}}, true);
-    }
+    RecordRow::save(TABLE, ID, storeId, isNew, values);
 }
 
 RecordKind Store::kind()

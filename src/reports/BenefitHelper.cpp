@@ -62,18 +62,6 @@ struct Live
     bool advanced(qint64 productId) const { return products.value(productId).advanced; }
 };
 
-// Σ max(input, output) × price of an invoice's live lines.
-Decimal linesAmount(qint64 buySellId)
-{
-    SqlStatement st = DB::db().prepare(
-        QStringLiteral("SELECT input, output, price FROM in_out WHERE buy_sell_id = ? AND remove = 0"));
-    st.bind(1, buySellId);
-    Decimal sum;
-    while (st.step())
-        sum += std::max(stocknum::read(st, 0), stocknum::read(st, 1)) * stocknum::read(st, 2);
-    return sum;
-}
-
 struct Counted
 {
     qint64 inOutId = 0;
@@ -190,7 +178,7 @@ Decimal invoiceDiscount(qint64 buySellId)
         return {};
     const Decimal percent = stocknum::read(st, 0), amount = stocknum::read(st, 1), off = stocknum::read(st, 2);
     if (percent >= kHundred)
-        return linesAmount(buySellId) * percent / kHundred; // nothing left to divide by
+        return Benefit::linesAmount(buySellId) * percent / kHundred; // nothing left to divide by
     if (percent.sign() > 0)
         return amount * kHundred / (kHundred - percent) - amount;
     return off;

@@ -4,6 +4,7 @@
 #include "sales/ActivityAddOrEditBuySellState.h"
 
 #include "core/G.h"
+#include "core/JsonScalar.h"
 #include "core/JsonText.h"
 #include "core/Login.h"
 #include "core/MyPreferences.h"
@@ -37,23 +38,7 @@ const QString draftPrefix = QStringLiteral("buy_sell_form_draft_v2_");
 QString kindName(bool isBuy) { return isBuy ? QStringLiteral("buy") : QStringLiteral("sell"); }
 
 // A value as the text it holds, for Test::tInt and the text fields.
-QString textOf(const JsonValue *v)
-{
-    if (!v)
-        return {};
-    switch (v->kind()) {
-    case JsonValue::String:
-        return v->toString();
-    case JsonValue::Int:
-        return v->numberText().isEmpty() ? QString::number(v->toInt()) : v->numberText();
-    case JsonValue::Double:
-        return v->numberText().isEmpty() ? JsonText::number(v->toDouble()) : v->numberText();
-    case JsonValue::Bool:
-        return JsonText::boolean(v->toBool());
-    default:
-        return {};
-    }
-}
+QString textOf(const JsonValue *v) { return v ? jsonScalarText(*v) : QString(); }
 
 qint64 intOf(const JsonValue &object, const QString &name) { return Test::tInt(textOf(object.member(name))); }
 

@@ -30,9 +30,7 @@ QString InOutForm::Number::refusal(const QString &typed, const QString &fieldNam
 
 InOutForm::Number InOutForm::priceNumber(double value) const { return {Formater::formater(value), value}; }
 
-InOutForm::InOutForm(const Args &args)
-    : movementId(args.movementId), productId(args.productId), skuId(args.skuId), input(args.input),
-      serviceId(args.serviceId), invoiceCostId(args.invoiceCostId)
+InOutForm::InOutForm(const Args &args) : InOutFormArgs(args)
 {
     if (movementId > 0) {
         edit = true;

@@ -5,22 +5,26 @@
 
 #include <QString>
 
+// What the editor opens on: an existing movement (its row then fills the rest), or the product,
+// variant, service or invoice cost to move in or out.
+struct InOutFormArgs
+{
+    qint64 movementId = 0;
+    qint64 productId = 0;
+    qint64 skuId = 0;
+    bool input = true;
+    qint64 serviceId = 0;
+    qint64 invoiceCostId = 0;
+};
+
 // What the manual input and output editor shows and writes: one movement row of a product or
 // variant, or an existing row of any kind (invoice and return lines, services and invoice costs
 // included). The screen keeps the field texts; this class reads the row and the item, answers
 // the rights, the labels, the stock line and the price button, and writes the row.
-class InOutForm
+class InOutForm : public InOutFormArgs
 {
 public:
-    struct Args
-    {
-        qint64 movementId = 0;
-        qint64 productId = 0;
-        qint64 skuId = 0;
-        bool input = true;
-        qint64 serviceId = 0;
-        qint64 invoiceCostId = 0;
-    };
+    using Args = InOutFormArgs;
     // A number field: the text it showed at opening and the stored value behind it, so that a
     // field the user left alone writes that value, not its rounded display.
     struct Number
@@ -87,14 +91,6 @@ public:
     // Writes the row (after check passed): the row, the invoice's totals and the stock cache in
     // one unit of work, then the picture. Returns the movement id (new or edited).
     qint64 save(const Typed &typed, Img::TakenPicture &picture);
-
-    // Arguments, filled from the row of an existing movement.
-    qint64 movementId = 0;
-    qint64 productId = 0;
-    qint64 skuId = 0;
-    bool input = true;
-    qint64 serviceId = 0;
-    qint64 invoiceCostId = 0;
 
     bool edit = false;
     bool isSub = false;

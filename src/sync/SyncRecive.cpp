@@ -1,5 +1,6 @@
 #include "sync/SyncRecive.h"
 
+#include "core/JsonScalar.h"
 #include "core/Login.h"
 #include "core/SignedInUser.h"
 #include "core/SyncHooks.h"
@@ -32,20 +33,7 @@ QString reciveText(const JsonValue *v)
 {
     if (!v)
         return QString();
-    switch (v->kind()) {
-    case JsonValue::String:
-        return v->toString();
-    case JsonValue::Int:
-        return v->numberText().isEmpty() ? QString::number(v->toInt()) : v->numberText();
-    case JsonValue::Double:
-        return v->numberText().isEmpty() ? JsonText::number(v->toDouble()) : v->numberText();
-    case JsonValue::Bool:
-        return JsonText::boolean(v->toBool());
-    case JsonValue::Null:
-        return QStringLiteral("null");
-    default:
-        return QString();
-    }
+    return v->isNull() ? QStringLiteral("null") : jsonScalarText(*v);
 }
 
 } // namespace

@@ -25,6 +25,19 @@ enum Column { Day, Month, Year, Hour, Minute, Second };
 
 } // namespace
 
+QHBoxLayout *MyDateView::rangeRow(QWidget *row, const Options &options, MyDateView **from, MyDateView **to)
+{
+    auto *dates = new QHBoxLayout(row);
+    dates->setContentsMargins(0, 0, 0, 0);
+    *from = new MyDateView(QString(), QStringLiteral("از تاریخ"), options);
+    *to = new MyDateView(QString(), QStringLiteral("تا تاریخ"), options);
+    (*from)->setObjectName(QStringLiteral("edtFrom"));
+    (*to)->setObjectName(QStringLiteral("edtTo"));
+    dates->addWidget(*from, 1);
+    dates->addWidget(*to, 1);
+    return dates;
+}
+
 MyDateView::MyDateView(const QString &text, const QString &label, const Options &options, QWidget *parent)
     : QWidget(parent), m_opt(options), m_text(text), m_type(options.dateType)
 {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -42,6 +43,9 @@ public:
     MyDateView(const QString &text, const QString &label, QWidget *parent = nullptr)
         : MyDateView(text, label, Options{}, parent)
     { }
+    // The empty from and to dates of a range, named edtFrom and edtTo, side by side in the row's
+    // layout (no margins), which the caller's apply button joins.
+    static QHBoxLayout *rangeRow(QWidget *row, const Options &options, MyDateView **from, MyDateView **to);
 
     // The holder's text. A text set later is shown but not read back into the picker.
     QString text() const { return m_text; }

@@ -6,6 +6,7 @@
 #include "core/grid/BulkNumPadTools.h"
 #include "ui/MyBtn.h"
 #include "ui/MyPopup.h"
+#include "ui/PlainLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,19 +21,11 @@ namespace {
 
 QLabel *beColumnDialogsText(const QString &text, int px, bool bold = false, bool gray = false)
 {
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    QFont f = label->font();
-    f.setPixelSize(px);
-    f.setBold(bold);
-    label->setFont(f);
-    QPalette pal = label->palette();
     QColor c = MyColors::text_always_white();
     if (gray)
         c.setAlphaF(0.72);
-    pal.setColor(QPalette::WindowText, c);
-    label->setPalette(pal);
+    QLabel *label = plainLabel(text, c, px, bold);
+    label->setWordWrap(true);
     return label;
 }
 

@@ -214,10 +214,7 @@ void DocumentListDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
 
 ActivityLists::ActivityLists(const QString &kind, QWidget *parent) : QWidget(parent), m_state(kind)
 {
-    PageLook::prepare(this, QStringLiteral("ActivityLists"));
-
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
+    auto *col = PageLook::column(this, QStringLiteral("ActivityLists"));
     col->setSpacing(0);
 
     QPointer<ActivityLists> self(this);

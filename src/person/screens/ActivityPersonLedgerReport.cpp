@@ -428,16 +428,9 @@ QWidget *ActivityPersonLedgerReport::buildFilterPanel()
     col->addWidget(m_segments);
 
     m_dates = new QWidget;
-    auto *dates = new QHBoxLayout(m_dates);
-    dates->setContentsMargins(0, 0, 0, 0);
     MyDateView::Options o;
     o.onlyDate = true;
-    m_from = new MyDateView(QString(), QStringLiteral("از تاریخ"), o);
-    m_to = new MyDateView(QString(), QStringLiteral("تا تاریخ"), o);
-    m_from->setObjectName(QStringLiteral("edtFrom"));
-    m_to->setObjectName(QStringLiteral("edtTo"));
-    dates->addWidget(m_from, 1);
-    dates->addWidget(m_to, 1);
+    QHBoxLayout *dates = MyDateView::rangeRow(m_dates, o, &m_from, &m_to);
     MyBtn::Options bo;
     bo.type = 5;
     bo.icon = MyIcons::Kind::Check;

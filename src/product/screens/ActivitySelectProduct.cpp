@@ -260,11 +260,8 @@ ActivitySelectProduct::ActivitySelectProduct(Callback onSelected, std::shared_pt
                                              QWidget *parent)
     : QWidget(parent), m_state(std::move(selected_ids)), m_onSelected(std::move(onSelected)), m_multi(multi)
 {
-    PageLook::prepare(this, QStringLiteral("ActivitySelectProduct"));
     setFocusPolicy(Qt::StrongFocus);
-
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
+    auto *col = PageLook::column(this, QStringLiteral("ActivitySelectProduct"));
     col->setSpacing(0);
 
     QPointer<ActivitySelectProduct> self(this);

@@ -8,6 +8,7 @@
 #include "ui/CommonUi.h"
 #include "ui/MyAppBar.h"
 #include "ui/PageLook.h"
+#include "ui/PlainLabel.h"
 #include "ui/StackedViews.h"
 #include "ui/PullToRefresh.h"
 
@@ -50,21 +51,12 @@ QIcon shopCommentsOffIcon(const QColor &color)
 
 QLabel *shopCommentLabel(const QString &text, const QColor &color, int size, bool bold, bool wrap)
 {
-    auto *l = new QLabel;
     // Customers' texts: shown as written, never as markup or links.
-    l->setTextFormat(Qt::PlainText);
-    l->setText(text);
+    QLabel *l = plainLabel(text, color, size, bold);
     l->setWordWrap(wrap);
     // Right-aligned like the page, whatever the text's own direction.
     l->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     l->setTextInteractionFlags(Qt::NoTextInteraction);
-    QFont f = l->font();
-    f.setPixelSize(size);
-    f.setBold(bold);
-    l->setFont(f);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, color);
-    l->setPalette(pal);
     return l;
 }
 

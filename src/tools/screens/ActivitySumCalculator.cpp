@@ -10,6 +10,7 @@
 #include "ui/MyBtn.h"
 #include "ui/MyCheckBox.h"
 #include "ui/PageLook.h"
+#include "ui/PlainLabel.h"
 #include "ui/SegmentedControl.h"
 
 #include <QApplication>
@@ -28,15 +29,8 @@ constexpr int kSumSettingsWidth = 340;
 
 QLabel *sumSettingsText(const QString &text, bool bold, const QColor &color, int pixels = 14)
 {
-    auto *l = new QLabel(text);
+    QLabel *l = plainLabel(text, color, pixels, bold);
     l->setWordWrap(true);
-    QFont f = l->font();
-    f.setBold(bold);
-    f.setPixelSize(pixels);
-    l->setFont(f);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, color);
-    l->setPalette(pal);
     return l;
 }
 

@@ -5,6 +5,7 @@
 #include "ui/Intents.h"
 #include "ui/MyAppBar.h"
 #include "ui/PageLook.h"
+#include "ui/PlainLabel.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -23,16 +24,8 @@ constexpr int kSumHelpReadingWidth = 720;
 
 QLabel *sumHelpText(const QString &text, const QColor &color, int pixels, bool bold = false)
 {
-    auto *l = new QLabel(text);
+    QLabel *l = plainLabel(text, color, pixels, bold);
     l->setWordWrap(true);
-    l->setTextFormat(Qt::PlainText);
-    QFont f = l->font();
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    l->setFont(f);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, color);
-    l->setPalette(pal);
     return l;
 }
 
