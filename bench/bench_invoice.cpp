@@ -44,6 +44,7 @@
 #include "sales/screens/ActivityAddOrEditBuySell.h"
 #include "sales/screens/SalesScreens.h"
 #include "records/Buy_Sell.h"
+#include "records/Pay_Recive_Draft.h"
 #include "sales/screens/InvoiceViewScreens.h"
 #include "ui/CommonUi.h"
 #include "ui/MyEditText.h"
@@ -53,6 +54,7 @@
 #include <QDateTime>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QThreadPool>
@@ -463,6 +465,9 @@ int main(int argc, char **argv)
                 "invoice_draft_tick", 15, [] {}, [&] { form._saveFormAsDraft(true); },
                 [&] { MyPreferences::setString(key + QStringLiteral("_bare"), text); });
             form.dispose();
+            // The draft written by the ticks would be offered to the next new sale, in a dialog
+            // that takes the keys typed on the page beneath it.
+            MyPreferences::setString(key, QString());
         }
         // One keystroke in a receipt's amount, on the page.
         {
@@ -497,9 +502,14 @@ int main(int argc, char **argv)
             if (!field || st.payRows.size() != 10 || st.chequeRows.size() != 3)
                 throw std::runtime_error("the payment rows are not shown");
             QWidget *editor = field->editor();
+            auto *bottom = page->findChild<QLabel *>(QStringLiteral("bottomText"));
+            if (!editor || !bottom)
+                throw std::runtime_error("the amount field or the bottom text is missing");
             QApplication::setActiveWindow(&window);
             editor->setFocus();
             QCoreApplication::processEvents();
+            if (!editor->hasFocus())
+                throw std::runtime_error("the amount field did not take the focus");
             auto type = [&](int key, const QString &text) {
                 QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
                 QCoreApplication::sendEvent(editor, &press);
@@ -508,6 +518,24 @@ int main(int argc, char **argv)
                 QCoreApplication::processEvents();
                 window.repaint();
             };
+            // The key must reach the field and drive the figures under it: the field's text, the
+            // stored amount, the receipts' sum and the bottom text all change with one digit.
+            {
+                const QString fieldBefore = field->text();
+                const double sumBefore = st.paySum;
+                const QString bottomBefore = st.bottomText;
+                const QString shownBefore = bottom->text();
+                const double storedBefore = Pay_Recive_Draft::getAmount(typed);
+                type(Qt::Key_7, QStringLiteral("7"));
+                const bool reached = field->text() != fieldBefore && st.paySum != sumBefore
+                                     && st.bottomText != bottomBefore && bottom->text() != shownBefore
+                                     && Pay_Recive_Draft::getAmount(typed) != storedBefore;
+                if (!reached)
+                    throw std::runtime_error("a keystroke in the amount field did not reach its figures");
+                type(Qt::Key_Backspace, QString());
+                if (field->text() != fieldBefore || st.paySum != sumBefore || st.bottomText != bottomBefore)
+                    throw std::runtime_error("taking the digit back did not restore the figures");
+            }
             const qint64 invoice = st.invoiceId();
             auto bareKey = [&](double amount) {
                 sqlite3_stmt *u = bare.st(
@@ -530,12 +558,17 @@ int main(int argc, char **argv)
                 }
                 sink += qint64(sum);
             };
-            // A keystroke takes a fraction of a millisecond and follows the one before: a round
-            // types four digits and takes them back (the field ends as it began), and each sample
-            // runs as many rounds as make it long enough to time; the figures are per keystroke.
+            // A keystroke follows the one before: a round types four digits and takes them back
+            // (the field ends as it began), each key's whole work done before the next (the
+            // stored amount, the receipts read again, the bottom text, the frame painted), and
+            // each sample runs as many rounds as make it long enough to time; the figures are per
+            // keystroke.
+            const double sumAtRest = st.paySum;
             const auto oursRound = [&] {
                 for (int k = 0; k < 4; ++k)
                     type(Qt::Key_1 + k, QString::number(k + 1));
+                if (st.paySum != sumAtRest + 1234)
+                    throw std::runtime_error("the typed digits did not reach the receipts' sum");
                 for (int k = 0; k < 4; ++k)
                     type(Qt::Key_Backspace, QString());
             };
@@ -560,8 +593,8 @@ int main(int argc, char **argv)
             }
             std::printf("invoice_pay_keystroke_rounds_per_sample %d calls\n", oursRounds);
             std::printf("invoice_pay_keystroke_bare_rounds_per_sample %d calls\n", bareRounds);
-            if (!editor->hasFocus())
-                std::fprintf(stderr, "the amount field lost the focus\n");
+            if (!editor->hasFocus() || field->text() != QString() || st.paySum != sumAtRest)
+                throw std::runtime_error("the amount field lost the focus or did not end as it began");
             std::printf("invoice_pay_keystroke %.3f ms\n", measure::median(keys));
             std::printf("invoice_pay_keystroke_bare %.3f ms\n", measure::median(bareKeys));
             std::printf("ratio invoice_pay_keystroke %.2f\n", measure::median(keys) / measure::median(bareKeys));

@@ -39,7 +39,10 @@
 #include <QVBoxLayout>
 #include <QHash>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -334,33 +337,50 @@ int main(int argc, char **argv)
         int outcomes[3] = {};
         const QString codes[3] = {once, nested, miss};
         std::vector<double> hitOurs, missOurs, allOurs, allBare;
-        // A look-up in the index takes microseconds: each is repeated inside its sample until
-        // the sample takes kMinSampleMs, and its time per look-up taken.
-        int calls[3] = {};
-        for (int i = 0; i < 3; ++i)
-            calls[i] = measure::callsPerSample(
-                measure::timeMs([&] { outcomes[i] = int(codesIndex.match(all, codes[i]).outcome); }), 0.0);
+        // A look-up in the index takes microseconds, and so does bare SQLite's on an indexed equal
+        // code: on both sides each look-up is repeated inside its sample until the sample takes
+        // kMinSampleMs, and its time per look-up taken.
+        const auto oursLookup = [&](int i) { outcomes[i] = int(codesIndex.match(all, codes[i]).outcome); };
+        const auto sizedCalls = [](const std::function<void()> &f) {
+            double once = 1e300;
+            for (int k = 0; k < 3; ++k)
+                once = std::min(once, measure::timeMs(f));
+            return measure::callsPerSample(once, 0.0);
+        };
+        const auto perLookupMs = [](const std::function<void()> &f, int n) {
+            return measure::timeMs([&] {
+                       for (int c = 0; c < n; ++c)
+                           f();
+                   })
+                   / n;
+        };
+        int calls[3] = {}, bareCalls[3] = {};
+        qint64 bareSink = 0;
+        for (int i = 0; i < 3; ++i) {
+            calls[i] = sizedCalls([&] { oursLookup(i); });
+            bareCalls[i] = sizedCalls([&] { bareSink += std::abs(bareLookup(codes[i])); });
+        }
         for (int r = 0; r < 7; ++r) {
             double sumOurs = 0, sumBare = 0;
             for (int i = 0; i < 3; ++i) {
-                const double t = measure::timeMs([&] {
-                                     for (int c = 0; c < calls[i]; ++c)
-                                         outcomes[i] = int(codesIndex.match(all, codes[i]).outcome);
-                                 })
-                                 / calls[i];
+                const double t = perLookupMs([&] { oursLookup(i); }, calls[i]);
                 (i < 2 ? hitOurs : missOurs).push_back(t);
                 sumOurs += t;
-                sumBare += measure::timeMs([&] { bareLookup(codes[i]); });
+                sumBare += perLookupMs([&] { bareSink += std::abs(bareLookup(codes[i])); }, bareCalls[i]);
             }
             allOurs.push_back(sumOurs);
             allBare.push_back(sumBare);
         }
+        std::printf("line_barcode_calls_per_sample %d calls\n", *std::min_element(calls, calls + 3));
+        std::printf("line_barcode_bare_calls_per_sample %d calls\n", *std::min_element(bareCalls, bareCalls + 3));
+        if (bareSink == 0)
+            std::fprintf(stderr, "the bare bar-code look-ups found nothing\n");
         std::fprintf(stderr, "bar codes %s %s %s: outcomes %d %d %d (1 found, 3 not found)\n", qPrintable(once),
                      qPrintable(nested), qPrintable(miss), outcomes[0], outcomes[1], outcomes[2]);
         std::printf("line_barcode_hit %.5f ms\n", measure::median(hitOurs));
         std::printf("line_barcode_miss %.5f ms\n", measure::median(missOurs));
-        std::printf("line_barcode_bare %.3f ms\n", measure::median(allBare));
-        std::printf("ratio line_barcode %.2f\n", measure::median(allOurs) / std::max(measure::median(allBare), 1e-3));
+        std::printf("line_barcode_bare %.5f ms\n", measure::median(allBare));
+        std::printf("ratio line_barcode %.4f\n", measure::median(allOurs) / std::max(measure::median(allBare), 1e-3));
         std::fflush(stdout);
     }
 

@@ -17,9 +17,10 @@ namespace {
 
 volatile qsizetype g_sink = 0;
 
-// The time of one split: a text that splits in well under a millisecond is split several times
-// in each sample, so that a sample takes at least kMinSampleMs, and the time divided.
-constexpr double kMinSampleMs = 5.0;
+// A sample of either size splits the same length of text: the small text four times as often
+// as the large one, as many times as make each sample take at least kMinSampleMs. The figures
+// printed per split are the samples' times divided, and the ratio is of whole samples.
+constexpr double kMinSampleMs = 10.0;
 
 double sampleMs(const QString &text, int calls)
 {
@@ -30,15 +31,12 @@ double sampleMs(const QString &text, int calls)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-double medianMs(const QString &text)
+double onceMs(const QString &text) { return std::min({sampleMs(text, 1), sampleMs(text, 1), sampleMs(text, 1)}); }
+
+double median(std::vector<double> v)
 {
-    const double once = std::min({sampleMs(text, 1), sampleMs(text, 1), sampleMs(text, 1)});
-    const int calls = once >= kMinSampleMs ? 1 : int(std::ceil(kMinSampleMs / std::max(once, 1e-4)));
-    std::vector<double> ms;
-    for (int r = 0; r < 5; ++r)
-        ms.push_back(sampleMs(text, calls) / calls);
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 QString manyPairs(int n)
@@ -74,11 +72,23 @@ void measure(const char *name, const std::function<QString(int)> &make, int n)
 {
     const QString small = make(n);
     const QString large = make(4 * n);
-    const double a = medianMs(small);
-    const double b = medianMs(large);
-    std::printf("%s_%lld_chars %.3f ms\n", name, (long long)small.size(), a);
-    std::printf("%s_%lld_chars %.3f ms\n", name, (long long)large.size(), b);
-    std::printf("ratio %s_4x %.2f\n", name, b / std::max(a, 1e-6));
+    // Large splits per sample; the small sample splits four times as many.
+    const double smallOnce = onceMs(small), largeOnce = onceMs(large);
+    const int calls = int(std::max({1.0, std::ceil(kMinSampleMs / std::max(largeOnce, 1e-4)),
+                                    std::ceil(kMinSampleMs / std::max(4 * smallOnce, 1e-4))}));
+    std::vector<double> smallSamples, largeSamples;
+    for (int r = 0; r < 5; ++r) {
+        smallSamples.push_back(sampleMs(small, 4 * calls));
+        largeSamples.push_back(sampleMs(large, calls));
+    }
+    const double a = median(smallSamples), b = median(largeSamples);
+    std::printf("%s_%lld_chars %.3f ms\n", name, (long long)small.size(), a / (4 * calls));
+    std::printf("%s_%lld_chars %.3f ms\n", name, (long long)large.size(), b / calls);
+    std::printf("%s_4x_small_calls_per_sample %d calls\n", name, 4 * calls);
+    std::printf("%s_4x_large_calls_per_sample %d calls\n", name, calls);
+    std::printf("%s_4x_small_sample %.3f ms\n", name, a);
+    std::printf("%s_4x_large_sample %.3f ms\n", name, b);
+    std::printf("ratio %s_4x %.2f\n", name, 4 * b / std::max(a, 1e-6));
     std::fflush(stdout);
 }
 
