@@ -6,10 +6,12 @@
 //        page size):
 //          labels_pdf_2000 <ms> ms, labels_pdf_2000_bare <ms> ms, ratio labels_pdf_2000 <x>,
 //          labels_template_2000 <ms> ms, ratio labels_template_2000 <x>
+//        (the template's bare side paints the template's own five items in their boxes)
 //   preview: one keystroke in the label width field of the profile editor (shown offscreen at
 //        1280 x 800, an A4 profile of 24 labels with every content item on), from the key event
-//        to the repainted preview, against a bare QPainter loop that paints the same 24 labels
-//        (hatching, face, texts, bars, QR code) into a picture of the paper's size:
+//        to the repainted preview, against a bare QPainter loop that paints the label once
+//        (hatching, face, texts, bars, QR code) and sets it 24 times on the paper (painted
+//        beforehand, as the preview keeps it) in an image of the paper view's size:
 //          label_preview_keystroke <ms> ms, ratio label_preview_keystroke <x>
 //   drag: one drag step of one element of the designer's canvas (900 x 600, shown offscreen, the
 //        100 x 60 mm label with the five initial items, the date and the QR code), from the
@@ -142,6 +144,80 @@ QByteArray bareSheet(const QList<_LabelValues> &labels, const QHash<QString, QLi
     return bytes;
 }
 
+// The bare side of the template sheet: the same labels in the same places, each item of the
+// template painted in its own box (texts centred at their sizes, the bars across their box).
+QByteArray bareTemplateSheet(const QList<_LabelValues> &labels, const QHash<QString, QList<bool>> &bars,
+                             const LabelTemplateLayout &layout, const QFont &regular, const QFont &light,
+                             const QString &currency)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(72);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF());
+    QPainter p(&writer);
+    p.setLayoutDirection(Qt::RightToLeft);
+    QList<QFont> fonts;
+    for (const LabelTemplateElement &e : layout.elements) {
+        QFont font = e.bold ? regular : light;
+        font.setWeight(e.bold ? QFont::Bold : QFont::Normal);
+        font.setPointSizeF(e.fontSize);
+        fonts << font;
+    }
+    const double w = 100 * kMm, h = 60 * kMm, margin = 1 * kMm;
+    int onPage = 0;
+    for (const _LabelValues &v : labels) {
+        if (onPage == 8) {
+            writer.newPage();
+            onPage = 0;
+        }
+        const double x = 210 * kMm - margin - (onPage % 2 + 1) * w, y = margin + (onPage / 2) * h;
+        ++onPage;
+        const QPointF inner(x + margin, y + margin);
+        for (qsizetype i = 0; i < layout.elements.size(); ++i) {
+            const LabelTemplateElement &e = layout.elements[i];
+            const QRectF box(inner + QPointF(e.x * kMm, e.y * kMm), QSizeF(e.width * kMm, e.height * kMm));
+            QString text;
+            switch (e.field) {
+            case LabelField::fixedTitle:
+                text = e.text;
+                break;
+            case LabelField::productName:
+                text = v.name;
+                break;
+            case LabelField::price:
+                text = e.text + QStringLiteral(": ") + ActivityChapLableState::priceText(v.price) + u' ' + currency;
+                break;
+            case LabelField::barcodeText:
+                text = Common::faToEn(v.barcode);
+                break;
+            case LabelField::date:
+                text = Common::enToFa(v.date);
+                break;
+            case LabelField::barcode: {
+                const QList<bool> &m = bars[v.barcode];
+                const double module = box.width() / std::max<qsizetype>(1, m.size());
+                p.setPen(Qt::NoPen);
+                p.setBrush(Qt::black);
+                for (qsizetype k = 0; k < m.size(); ++k)
+                    if (m[k])
+                        p.drawRect(QRectF(box.left() + k * module, box.top(), module, box.height()));
+                continue;
+            }
+            case LabelField::qr:
+                continue;
+            }
+            p.setPen(Qt::black);
+            p.setFont(fonts[i]);
+            p.drawText(box, Qt::AlignCenter, text);
+        }
+    }
+    p.end();
+    return bytes;
+}
+
 void figurePdf()
 {
     MyPaper paper;
@@ -178,8 +254,13 @@ void figurePdf()
     measure::compare(
         "labels_pdf_2000", 5, [] {}, ours, bare);
     state.paper.customLayout = LabelTemplateLayout::initial();
+    const auto bareTemplate = [&] {
+        if (bareTemplateSheet(labels, bars, *state.paper.customLayout, face, state.lightFont, state.currency).size()
+            < 1000)
+            std::exit(1);
+    };
     measure::compare(
-        "labels_template_2000", 5, [] {}, ours, bare);
+        "labels_template_2000", 5, [] {}, ours, bareTemplate);
 }
 
 void figurePreview()
@@ -255,24 +336,32 @@ void figurePreview()
             p.drawLine(QPointF(box.left() + x, box.top()), QPointF(box.left() + x + box.height(), box.bottom()));
         p.restore();
     };
-    const auto bare = [&] {
-        QImage img(preview->paperView()->size(), QImage::Format_ARGB32_Premultiplied);
-        img.fill(Qt::transparent);
-        QPainter p(&img);
+    // The sheet under the labels does not change with the label's width: painted once, as the
+    // preview keeps it.
+    QImage sheet(preview->paperView()->size(), QImage::Format_ARGB32_Premultiplied);
+    {
+        sheet.fill(Qt::transparent);
+        QPainter p(&sheet);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setLayoutDirection(Qt::RightToLeft);
         const QRectF paperRect = f.paperRect;
         p.fillRect(paperRect, Qt::white);
         hatch(p, paperRect, QColor(250, 171, 26, 77), 6);
         p.fillRect(f.printable.translated(paperRect.topLeft()), Qt::white);
-        for (const QRectF &r0 : f.labelRects) {
-            const QRectF r = r0.translated(paperRect.topLeft());
+    }
+    // Each keystroke: the one label painted afresh, then set on the sheet at each of its places.
+    const auto bare = [&] {
+        const QRectF r(QPointF(), f.labelRects.value(0).size());
+        QImage label(r.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+        label.fill(Qt::white);
+        {
+            QPainter p(&label);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setLayoutDirection(Qt::RightToLeft);
             hatch(p, r, QColor(96, 125, 139, 71), 5);
             const QRectF face = f.faceRect.translated(r.topLeft());
             p.setPen(QPen(Qt::black, std::max(0.6 * pt, 0.7)));
             p.setBrush(Qt::white);
             p.drawRoundedRect(face, std::max(2 * pt, 1.5), std::max(2 * pt, 1.5));
-            p.save();
             p.translate(face.topLeft() + QPointF(std::max(0.4 * c, 0.5), std::max(0.4 * c, 0.5)));
             p.scale(f.contentScale, f.contentScale);
             const double w = f.contentSize.width();
@@ -312,8 +401,11 @@ void figurePreview()
             p.fillRect(QRectF(w * 0.04, y, w * 0.92, std::max(0.6 * pt, 0.6)), Qt::black);
             y += 2 * pt;
             text(dateFont, 9, QStringLiteral("1404/04/26 - 12:30"));
-            p.restore();
         }
+        QImage img = sheet.copy();
+        QPainter p(&img);
+        for (const QRectF &r0 : f.labelRects)
+            p.drawImage(r0.topLeft() + f.paperRect.topLeft(), label);
         p.end();
     };
     measure::compare("label_preview_keystroke", 50, prepare, ours, bare);
