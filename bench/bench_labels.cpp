@@ -16,9 +16,10 @@
 //   drag: one drag step of one element of the designer's canvas (900 x 600, shown offscreen, the
 //        100 x 60 mm label with the five initial items, the date and the QR code), from the
 //        mouse-move event through the owner's update with the designer's limits to the repainted
-//        view, against a bare QPainter loop that paints the same label (the grid from a cached
-//        picture, the seven samples scaled and turned, the selected frame and its handles) into
-//        an image of the canvas's size:
+//        view, against a bare QPainter loop that repaints, in a lasting image of the canvas's
+//        size, the rectangle the element and its handles left and entered (the label and its
+//        grid from a cached picture, the seven samples' drawings kept from the start, as the
+//        canvas keeps them, and the three handles):
 //          designer_drag_step <ms> ms, ratio designer_drag_step <x>
 //   thermal: 2,000 thermal labels 60 mm high of an "8cm" profile (72 mm pages, 575 dots a row),
 //        from the label document to the bytes handed to a printer transport that only counts
@@ -503,11 +504,110 @@ void figureDrag()
     bold.setPixelSize(100);
     bold.setWeight(QFont::Bold);
     const QList<int> widths = _BarcodeSample::widths();
-    const auto bare = [&] {
-        QImage img(900, 600, QImage::Format_ARGB32_Premultiplied);
-        QPainter p(&img);
+    // The canvas's items keep their drawing (the bodies in device pixels): each element is
+    // painted once into an image of its drawn box, where a step finds it.
+    const auto place = [&](const LabelTemplateElement &e) {
+        const double w = e.width * s, h = e.height * s;
+        QTransform t;
+        t.translate(origin.x() + s + e.x * s + w / 2, origin.y() + s + e.y * s + h / 2);
+        t.rotate(e.rotation);
+        t.scale(e.scale, e.scale);
+        t.translate(-w / 2, -h / 2);
+        return t;
+    };
+    const auto paintElement = [&](QPainter &p, int i) {
+        const LabelTemplateElement &e = layout.elements[i];
+        const double w = e.width * s, h = e.height * s;
+        if (i == 1) {
+            p.setPen(QPen(MyColors::color_attention(), 1.5));
+            QColor fill = MyColors::color_attention();
+            fill.setAlphaF(0.12);
+            p.setBrush(fill);
+            p.drawRect(QRectF(0, 0, w, h));
+        }
+        const QRectF inner(2, 0, w - 4, h);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        if (e.field == LabelField::barcode) {
+            double x = inner.center().x() - inner.width() * 40 / 85 / 2 - 23 * 0.35;
+            for (int n : widths) {
+                const double bw = std::max(n * inner.width() / 85, 0.7);
+                p.drawRect(QRectF(x + 0.35, 0, bw, h));
+                x += bw + 0.7;
+            }
+        } else if (e.field == LabelField::qr) {
+            const double side = std::min(inner.width(), inner.height()), m = side / 21;
+            for (int r = 0; r < 21; ++r)
+                for (int c = 0; c < 21; ++c)
+                    if ((r * 7 + c * 11 + r * c) % 3 == 0 || (r < 7 && c < 7))
+                        p.drawRect(QRectF(inner.left() + c * m, (h - side) / 2 + r * m, m, m));
+        } else {
+            const QString text = _CanvasElement::_sample(e);
+            const QFont &face = e.bold ? bold : regular;
+            const QFontMetricsF fm(face);
+            const QSizeF size(fm.horizontalAdvance(text), fm.height());
+            const double grow = e.fontSize * s * 1.7 / 100;
+            const double fit =
+                std::min({1.0, inner.width() / (size.width() * grow), inner.height() / (size.height() * grow)});
+            p.translate(inner.center().x() - size.width() * grow * fit / 2,
+                        inner.center().y() - size.height() * grow * fit / 2);
+            p.scale(grow * fit, grow * fit);
+            p.setFont(face);
+            p.setPen(Qt::black);
+            QTextOption option(Qt::AlignCenter);
+            option.setTextDirection(Qt::RightToLeft);
+            p.drawText(QRectF(QPointF(), size), text, option);
+        }
+    };
+    QList<QImage> kept;
+    QList<QRectF> keptAt;
+    for (int i = 0; i < layout.elements.size(); ++i) {
+        const LabelTemplateElement &e = layout.elements[i];
+        const QTransform t = place(e);
+        const QRect box = t.mapRect(QRectF(0, 0, e.width * s, e.height * s)).adjusted(-2, -2, 2, 2).toAlignedRect();
+        QImage image(box.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
-        p.fillRect(img.rect(), MyColors::bg_light());
+        p.setTransform(t * QTransform::fromTranslate(-box.left(), -box.top()));
+        paintElement(p, i);
+        p.end();
+        kept << image;
+        keptAt << QRectF(box);
+    }
+    // The area of the moving element and its three handles when it is `shift` pixels along.
+    const LabelTemplateElement moving = layout.elements[1];
+    const auto handleCentres = [&](double shift) {
+        const QPointF c = origin + QPointF(s + moving.x * s + moving.width * s / 2 + shift,
+                                           s + moving.y * s + moving.height * s / 2);
+        const QPointF corners[3] = {{-1, -1}, {1, -1}, {1, 1}};
+        QList<QPointF> at;
+        for (const QPointF &k : corners)
+            at << c + QPointF(k.x() * moving.width * s / 2, k.y() * moving.height * s / 2);
+        return at;
+    };
+    const auto areaAt = [&](double shift) {
+        QRegion r(keptAt[1].translated(shift, 0).toAlignedRect());
+        for (const QPointF &h : handleCentres(shift))
+            r += QRectF(h - QPointF(22, 22), QSizeF(44, 44)).toAlignedRect();
+        return r;
+    };
+    // The window's picture lasts from step to step; a step paints only the rectangle around
+    // where the element and its handles were and now are: the background, the kept drawings
+    // there, the handles. (Clipped to the exact region of those boxes instead, the same pixels
+    // take five times as long.)
+    QImage window(900, 600, QImage::Format_ARGB32_Premultiplied);
+    window.fill(MyColors::bg_light());
+    double shift = 0;
+    const double stepPx = 10;
+    const auto bare = [&] {
+        const double from = shift;
+        shift = shift == 0 ? -stepPx : 0;
+        const QRegion dirty = areaAt(from) + areaAt(shift);
+        QPainter p(&window);
+        p.setClipRect(dirty.boundingRect());
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillRect(dirty.boundingRect(), MyColors::bg_light());
         p.translate(origin);
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0, 0, 0, 0x22));
@@ -519,63 +619,16 @@ void figureDrag()
         p.drawRect(QRectF(QPointF(), label));
         p.setPen(QPen(QColor(0, 0, 0, 222), 1.4));
         p.drawRect(QRectF(s, s, 98 * s, 58 * s));
-        for (int i = 0; i < layout.elements.size(); ++i) {
-            const LabelTemplateElement &e = layout.elements[i];
-            const double w = e.width * s, h = e.height * s;
-            p.save();
-            p.translate(s + e.x * s + w / 2, s + e.y * s + h / 2);
-            p.rotate(e.rotation);
-            p.scale(e.scale, e.scale);
-            p.translate(-w / 2, -h / 2);
-            if (i == 1) {
-                p.setPen(QPen(MyColors::color_attention(), 1.5));
-                QColor fill = MyColors::color_attention();
-                fill.setAlphaF(0.12);
-                p.setBrush(fill);
-                p.drawRect(QRectF(0, 0, w, h));
-            }
-            const QRectF inner(2, 0, w - 4, h);
-            p.setPen(Qt::NoPen);
-            p.setBrush(Qt::black);
-            if (e.field == LabelField::barcode) {
-                double x = inner.center().x() - inner.width() * 40 / 85 / 2 - 23 * 0.35;
-                for (int n : widths) {
-                    const double bw = std::max(n * inner.width() / 85, 0.7);
-                    p.drawRect(QRectF(x + 0.35, 0, bw, h));
-                    x += bw + 0.7;
-                }
-            } else if (e.field == LabelField::qr) {
-                const double side = std::min(inner.width(), inner.height()), m = side / 21;
-                for (int r = 0; r < 21; ++r)
-                    for (int c = 0; c < 21; ++c)
-                        if ((r * 7 + c * 11 + r * c) % 3 == 0 || (r < 7 && c < 7))
-                            p.drawRect(QRectF(inner.left() + c * m, (h - side) / 2 + r * m, m, m));
-            } else {
-                const QString text = _CanvasElement::_sample(e);
-                const QFont &face = e.bold ? bold : regular;
-                const QFontMetricsF fm(face);
-                const QSizeF size(fm.horizontalAdvance(text), fm.height());
-                const double grow = e.fontSize * s * 1.7 / 100;
-                const double fit =
-                    std::min({1.0, inner.width() / (size.width() * grow), inner.height() / (size.height() * grow)});
-                p.translate(inner.center().x() - size.width() * grow * fit / 2,
-                            inner.center().y() - size.height() * grow * fit / 2);
-                p.scale(grow * fit, grow * fit);
-                p.setFont(face);
-                p.setPen(Qt::black);
-                QTextOption option(Qt::AlignCenter);
-                option.setTextDirection(Qt::RightToLeft);
-                p.drawText(QRectF(QPointF(), size), text, option);
-            }
-            p.restore();
+        p.resetTransform();
+        for (int i = 0; i < kept.size(); ++i) {
+            const QRectF at = keptAt[i].translated(i == 1 ? shift : 0, 0);
+            if (dirty.intersects(at.toAlignedRect()))
+                p.drawImage(at.topLeft(), kept[i]);
         }
-        // The three handles of the selected element.
-        const LabelTemplateElement &e = layout.elements[1];
-        const QPointF c(s + e.x * s + e.width * s / 2, s + e.y * s + e.height * s / 2);
         const MyIcons::Kind icons[3] = {MyIcons::Kind::Close, MyIcons::Kind::Rotate, MyIcons::Kind::Expand};
-        const QPointF corners[3] = {{-1, -1}, {1, -1}, {1, 1}};
+        const QList<QPointF> handles = handleCentres(shift);
         for (int k = 0; k < 3; ++k) {
-            const QPointF at = c + QPointF(corners[k].x() * e.width * s / 2, corners[k].y() * e.height * s / 2);
+            const QPointF at = handles[k];
             p.setPen(Qt::NoPen);
             p.setBrush(QColor(0, 0, 0, 0x33));
             p.drawEllipse(at + QPointF(0, 1), 13, 13);
