@@ -578,8 +578,8 @@ void figureDrag()
     // The area of the moving element and its three handles when it is `shift` pixels along.
     const LabelTemplateElement moving = layout.elements[1];
     const auto handleCentres = [&](double shift) {
-        const QPointF c = origin + QPointF(s + moving.x * s + moving.width * s / 2 + shift,
-                                           s + moving.y * s + moving.height * s / 2);
+        const QPointF c =
+            origin + QPointF(s + moving.x * s + moving.width * s / 2 + shift, s + moving.y * s + moving.height * s / 2);
         const QPointF corners[3] = {{-1, -1}, {1, -1}, {1, 1}};
         QList<QPointF> at;
         for (const QPointF &k : corners)
