@@ -3,7 +3,7 @@
 //        fixed layout (name, price, barcode, its digits and the date), and the same labels
 //        through a five-item template, each against a bare loop that paints the same texts
 //        and Code 128 bars at the same places with QPainter on a QPdfWriter (same face, same
-//        page size):
+//        page size; each distinct text laid out once, as the label document keeps its own):
 //          labels_pdf_2000 <ms> ms, labels_pdf_2000_bare <ms> ms, ratio labels_pdf_2000 <x>,
 //          labels_template_2000 <ms> ms, ratio labels_template_2000 <x>
 //        (the template's bare side paints the template's own five items in their boxes)
@@ -74,9 +74,11 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPicture>
+#include <QTextLayout>
 #include <QTextOption>
 
 #include <cmath>
+#include <memory>
 #include <cstdio>
 
 namespace {
@@ -95,6 +97,41 @@ QStringList productKeys()
     return keys;
 }
 
+// The laid-out texts of one bare document: each distinct text, face and width laid out once
+// and drawn centred in its box wherever it comes again, as the label document keeps its own
+// laid-out texts (ten copies of each label, the same captions on every one).
+class BareLayouts
+{
+public:
+    void draw(QPainter &p, const QRectF &box, const QString &text)
+    {
+        const QString key = text + QChar(0x1f) + p.font().key() + QChar(0x1f) + QString::number(box.width());
+        auto it = m_kept.constFind(key);
+        if (it == m_kept.constEnd()) {
+            auto layout = std::make_shared<QTextLayout>(text, p.font(), p.device());
+            QTextOption option;
+            option.setTextDirection(Qt::RightToLeft);
+            option.setAlignment(Qt::AlignHCenter | Qt::AlignAbsolute);
+            option.setWrapMode(QTextOption::NoWrap);
+            layout->setTextOption(option);
+            layout->setCacheEnabled(true);
+            layout->beginLayout();
+            QTextLine line = layout->createLine();
+            if (line.isValid()) {
+                line.setLineWidth(box.width());
+                line.setPosition(QPointF(0, 0));
+            }
+            layout->endLayout();
+            it = m_kept.insert(key, layout);
+        }
+        const QTextLayout &layout = **it;
+        layout.draw(&p, QPointF(box.left(), box.center().y() - layout.boundingRect().height() / 2));
+    }
+
+private:
+    QHash<QString, std::shared_ptr<QTextLayout>> m_kept;
+};
+
 // The bare side of the label sheet: the same texts and bars at the same places, painted
 // straight on a QPdfWriter (A4, eight 100 x 60 mm labels a page, from the right).
 QByteArray bareSheet(const QList<_LabelValues> &labels, const QHash<QString, QList<bool>> &bars, const QFont &face,
@@ -109,6 +146,7 @@ QByteArray bareSheet(const QList<_LabelValues> &labels, const QHash<QString, QLi
     writer.setPageMargins(QMarginsF());
     QPainter p(&writer);
     p.setLayoutDirection(Qt::RightToLeft);
+    BareLayouts texts;
     QFont big = face, small = face;
     big.setPointSizeF(12);
     small.setPointSizeF(9);
@@ -123,9 +161,9 @@ QByteArray bareSheet(const QList<_LabelValues> &labels, const QHash<QString, QLi
         ++onPage;
         const QRectF f(x + margin, y + margin, w - 2 * margin, h - 2 * margin);
         p.setFont(big);
-        p.drawText(QRectF(f.left(), f.top() + 4, f.width(), 18), Qt::AlignCenter, v.name);
+        texts.draw(p, QRectF(f.left(), f.top() + 4, f.width(), 18), v.name);
         p.setFont(face);
-        p.drawText(QRectF(f.left(), f.top() + 24, f.width(), 16), Qt::AlignCenter,
+        texts.draw(p, QRectF(f.left(), f.top() + 24, f.width(), 16),
                    QStringLiteral("قیمت: ") + ActivityChapLableState::priceText(v.price) + u' ' + currency);
         const QList<bool> &m = bars[v.barcode];
         const double module = 28 * kMm / std::max<qsizetype>(1, m.size());
@@ -137,9 +175,9 @@ QByteArray bareSheet(const QList<_LabelValues> &labels, const QHash<QString, QLi
                 p.drawRect(QRectF(bx + i * module, f.top() + 44, module, 70));
         p.setPen(Qt::black);
         p.setFont(small);
-        p.drawText(QRectF(f.left(), f.top() + 118, f.width(), 14), Qt::AlignCenter, v.barcode);
+        texts.draw(p, QRectF(f.left(), f.top() + 118, f.width(), 14), v.barcode);
         p.drawLine(QPointF(f.left(), f.top() + 134), QPointF(f.right(), f.top() + 134));
-        p.drawText(QRectF(f.left(), f.top() + 136, f.width(), 14), Qt::AlignCenter, Common::enToFa(v.date));
+        texts.draw(p, QRectF(f.left(), f.top() + 136, f.width(), 14), Common::enToFa(v.date));
     }
     p.end();
     return bytes;
@@ -160,6 +198,7 @@ QByteArray bareTemplateSheet(const QList<_LabelValues> &labels, const QHash<QStr
     writer.setPageMargins(QMarginsF());
     QPainter p(&writer);
     p.setLayoutDirection(Qt::RightToLeft);
+    BareLayouts texts;
     QList<QFont> fonts;
     for (const LabelTemplateElement &e : layout.elements) {
         QFont font = e.bold ? regular : light;
@@ -212,7 +251,7 @@ QByteArray bareTemplateSheet(const QList<_LabelValues> &labels, const QHash<QStr
             }
             p.setPen(Qt::black);
             p.setFont(fonts[i]);
-            p.drawText(box, Qt::AlignCenter, text);
+            texts.draw(p, box, text);
         }
     }
     p.end();
