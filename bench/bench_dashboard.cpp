@@ -1,27 +1,22 @@
 // The home dashboard on an account of 100,000 invoices, a third of them (with their cheques and
-// a fifth of the persons' birthdays) in the last 60 days: from the tab's factory call to its
-// first painted frame, against the bare reads that frame needs (fiscal year name, saved
-// accounts, display choices, unread count, background picture, rights, and the chart's sales
-// and the alerts' cheques and persons read as below), now with the sales chart and the alerts
-// card; the chart's computation against bare SQLite reading the same
-// sales' amounts and dates; the alert counts against the bare reads of the cheques' and
-// persons' dates. Each figure is the median of several repeats.
+// a fifth of the persons' birthdays) in the last 60 days: the chart's computation against bare
+// SQLite reading the same sales' amounts and dates; the alert counts against the bare reads of
+// the cheques' and persons' dates; and the tab from its factory call to its first painted
+// frame at 1280 x 900, with the sales chart and the alerts card, against the tenth of a second
+// within which a tab should show. The bare connection has the program's page cache. Each
+// figure is the median of several repeats.
 
 #include "common/BenchAccount.h"
 #include "common/FixtureData.h"
 #include "common/Measure.h"
 
-#include "account/Access.h"
 #include "core/Login.h"
 #include "core/MyPreferences.h"
 #include "db/DB.h"
 #include "db/LOAD_DB.h"
-#include "db/Year.h"
 #include "lists/DashboardAlerts.h"
-#include "lists/DashboardPrefs.h"
 #include "lists/SalesChart.h"
 #include "shell/screens/ActivityCounter.h"
-#include "core/DashboardBackground.h"
 
 #include <QApplication>
 
@@ -50,13 +45,21 @@ int main(int argc, char **argv)
     sqlite3 *bare = nullptr;
     sqlite3_open_v2(LOAD_DB::dbFilePath(QStringLiteral("dashboard")).toUtf8().constData(), &bare, SQLITE_OPEN_READONLY,
                     nullptr);
+    // The page cache the program's connection has: with SQLite's default of 2 MB every read of
+    // the month's sales takes its pages from the file again.
+    sqlite3_exec(bare, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
     // Every text column of every row a statement gives, touched once.
-    auto bareRead = [bare](const char *sql, std::initializer_list<QString> args) {
+    // Numbers are bound as numbers, the way the program binds the year.
+    auto bareRead = [bare](const char *sql, std::initializer_list<QVariant> args) {
         sqlite3_stmt *s = nullptr;
         sqlite3_prepare_v2(bare, sql, -1, &s, nullptr);
         int i = 0;
-        for (const QString &a : args) {
-            const QByteArray u = a.toUtf8();
+        for (const QVariant &a : args) {
+            if (a.typeId() == QMetaType::LongLong) {
+                sqlite3_bind_int64(s, ++i, a.toLongLong());
+                continue;
+            }
+            const QByteArray u = a.toString().toUtf8();
             sqlite3_bind_text(s, ++i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
         }
         qint64 bytes = 0;
@@ -67,15 +70,11 @@ int main(int argc, char **argv)
         sqlite3_finalize(s);
         return bytes;
     };
-    const QString year = QString::number(DB::currentYear());
-    // The dates each chart reads, weekly and monthly.
-    QString chartFirst[2], chartLast[2];
+    const qint64 year = DB::currentYear();
     for (const bool monthly : {false, true}) {
         const SalesChart::Result r = SalesChart::calculate(monthly);
         const QString first = r.previous.isEmpty() ? r.current.first().date : r.previous.first().date;
         const QString last = r.current.last().date + QChar(0xFFFF);
-        chartFirst[monthly] = first;
-        chartLast[monthly] = last;
         volatile qint64 chartSink = 0;
         measure::compare(
             monthly ? "dashboard_chart_month" : "dashboard_chart", 9, [] {},
@@ -100,7 +99,6 @@ int main(int argc, char **argv)
         });
 
     std::unique_ptr<ActivityCounter> shown;
-    volatile qint64 sink = 0;
     const auto openTab = [&] {
         shown.reset(static_cast<ActivityCounter *>(
             [](const MainTabContext &ctx) -> QWidget * { return new ActivityCounter(ctx); }(MainTabContext{})));
@@ -109,33 +107,8 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents();
         shown->repaint();
     };
-    measure::compare(
-        "dashboard_open", 9,
-        [&] {
-            shown.reset();
-            QCoreApplication::processEvents();
-        },
-        openTab,
-        [&] {
-            qint64 s = Year::getCurrentYearName().size() + Login::getAccountsArray().size();
-            const DashboardPrefs p = DashboardPrefs::read();
-            s += p.showChart + p.showAlerts + p.monthlyChart + DashboardPrefs::unreadMessages();
-            s += DashboardBackground::readBytes().value_or(QByteArray()).size();
-            s += Access::isAdmin() + Login::isLogAsMarketer();
-            // The frame's data, read bare as the figures above read it: the chart's sales and the
-            // alerts' cheques and persons.
-            if (p.showChart)
-                s += bareRead("SELECT amount, date_time FROM buy_sell WHERE seller_id = -1 "
-                              "AND remove = 0 AND year = ?1 AND date_time >= ?2 AND date_time < ?3",
-                              {year, chartFirst[p.monthlyChart], chartLast[p.monthlyChart]});
-            if (p.showAlerts)
-                s += bareRead("SELECT due_date, is_passed, insert_by_user FROM cheque WHERE remove = 0 AND year = ?1",
-                              {year})
-                     + bareRead("SELECT birthday, insert_by_user FROM person WHERE remove = 0", {});
-            sink = sink + s;
-        });
-    // The bare side has no widgets to build, lay out and paint: the tab's time against the
-    // tenth of a second within which a tab should show.
+    // No plain form of building, laying out and painting the tab exists to compare with: its
+    // time stands against the tenth of a second within which a tab should show.
     {
         std::vector<double> opens;
         for (int i = 0; i < 9; ++i) {
@@ -143,6 +116,7 @@ int main(int argc, char **argv)
             QCoreApplication::processEvents();
             opens.push_back(measure::timeMs(openTab));
         }
+        std::printf("dashboard_open %.3f ms\n", measure::median(opens));
         std::printf("ratio dashboard_open_100ms %.2f\n", measure::median(opens) / 100.0);
     }
     shown.reset();

@@ -3,20 +3,23 @@
 //        fixed layout (name, price, barcode, its digits and the date), and the same labels
 //        through a five-item template, each against a bare loop that paints the same texts
 //        and Code 128 bars at the same places with QPainter on a QPdfWriter (same face, same
-//        page size):
+//        page size; each distinct text laid out once, as the label document keeps its own):
 //          labels_pdf_2000 <ms> ms, labels_pdf_2000_bare <ms> ms, ratio labels_pdf_2000 <x>,
 //          labels_template_2000 <ms> ms, ratio labels_template_2000 <x>
+//        (the template's bare side paints the template's own five items in their boxes)
 //   preview: one keystroke in the label width field of the profile editor (shown offscreen at
 //        1280 x 800, an A4 profile of 24 labels with every content item on), from the key event
-//        to the repainted preview, against a bare QPainter loop that paints the same 24 labels
-//        (hatching, face, texts, bars, QR code) into a picture of the paper's size:
+//        to the repainted preview, against a bare QPainter loop that paints the label once
+//        (hatching, face, texts, bars, QR code) and sets it 24 times on the paper (painted
+//        beforehand, as the preview keeps it) in an image of the paper view's size:
 //          label_preview_keystroke <ms> ms, ratio label_preview_keystroke <x>
 //   drag: one drag step of one element of the designer's canvas (900 x 600, shown offscreen, the
 //        100 x 60 mm label with the five initial items, the date and the QR code), from the
 //        mouse-move event through the owner's update with the designer's limits to the repainted
-//        view, against a bare QPainter loop that paints the same label (the grid from a cached
-//        picture, the seven samples scaled and turned, the selected frame and its handles) into
-//        an image of the canvas's size:
+//        view, against a bare QPainter loop that repaints, in a lasting image of the canvas's
+//        size, the rectangle the element and its handles left and entered (the label and its
+//        grid from a cached picture, the seven samples' drawings kept from the start, as the
+//        canvas keeps them, and the three handles):
 //          designer_drag_step <ms> ms, ratio designer_drag_step <x>
 //   thermal: 2,000 thermal labels 60 mm high of an "8cm" profile (72 mm pages, 575 dots a row),
 //        from the label document to the bytes handed to a printer transport that only counts
@@ -71,9 +74,11 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPicture>
+#include <QTextLayout>
 #include <QTextOption>
 
 #include <cmath>
+#include <memory>
 #include <cstdio>
 
 namespace {
@@ -92,6 +97,41 @@ QStringList productKeys()
     return keys;
 }
 
+// The laid-out texts of one bare document: each distinct text, face and width laid out once
+// and drawn centred in its box wherever it comes again, as the label document keeps its own
+// laid-out texts (ten copies of each label, the same captions on every one).
+class BareLayouts
+{
+public:
+    void draw(QPainter &p, const QRectF &box, const QString &text)
+    {
+        const QString key = text + QChar(0x1f) + p.font().key() + QChar(0x1f) + QString::number(box.width());
+        auto it = m_kept.constFind(key);
+        if (it == m_kept.constEnd()) {
+            auto layout = std::make_shared<QTextLayout>(text, p.font(), p.device());
+            QTextOption option;
+            option.setTextDirection(Qt::RightToLeft);
+            option.setAlignment(Qt::AlignHCenter | Qt::AlignAbsolute);
+            option.setWrapMode(QTextOption::NoWrap);
+            layout->setTextOption(option);
+            layout->setCacheEnabled(true);
+            layout->beginLayout();
+            QTextLine line = layout->createLine();
+            if (line.isValid()) {
+                line.setLineWidth(box.width());
+                line.setPosition(QPointF(0, 0));
+            }
+            layout->endLayout();
+            it = m_kept.insert(key, layout);
+        }
+        const QTextLayout &layout = **it;
+        layout.draw(&p, QPointF(box.left(), box.center().y() - layout.boundingRect().height() / 2));
+    }
+
+private:
+    QHash<QString, std::shared_ptr<QTextLayout>> m_kept;
+};
+
 // The bare side of the label sheet: the same texts and bars at the same places, painted
 // straight on a QPdfWriter (A4, eight 100 x 60 mm labels a page, from the right).
 QByteArray bareSheet(const QList<_LabelValues> &labels, const QHash<QString, QList<bool>> &bars, const QFont &face,
@@ -106,6 +146,7 @@ QByteArray bareSheet(const QList<_LabelValues> &labels, const QHash<QString, QLi
     writer.setPageMargins(QMarginsF());
     QPainter p(&writer);
     p.setLayoutDirection(Qt::RightToLeft);
+    BareLayouts texts;
     QFont big = face, small = face;
     big.setPointSizeF(12);
     small.setPointSizeF(9);
@@ -120,9 +161,9 @@ QByteArray bareSheet(const QList<_LabelValues> &labels, const QHash<QString, QLi
         ++onPage;
         const QRectF f(x + margin, y + margin, w - 2 * margin, h - 2 * margin);
         p.setFont(big);
-        p.drawText(QRectF(f.left(), f.top() + 4, f.width(), 18), Qt::AlignCenter, v.name);
+        texts.draw(p, QRectF(f.left(), f.top() + 4, f.width(), 18), v.name);
         p.setFont(face);
-        p.drawText(QRectF(f.left(), f.top() + 24, f.width(), 16), Qt::AlignCenter,
+        texts.draw(p, QRectF(f.left(), f.top() + 24, f.width(), 16),
                    QStringLiteral("قیمت: ") + ActivityChapLableState::priceText(v.price) + u' ' + currency);
         const QList<bool> &m = bars[v.barcode];
         const double module = 28 * kMm / std::max<qsizetype>(1, m.size());
@@ -134,9 +175,84 @@ QByteArray bareSheet(const QList<_LabelValues> &labels, const QHash<QString, QLi
                 p.drawRect(QRectF(bx + i * module, f.top() + 44, module, 70));
         p.setPen(Qt::black);
         p.setFont(small);
-        p.drawText(QRectF(f.left(), f.top() + 118, f.width(), 14), Qt::AlignCenter, v.barcode);
+        texts.draw(p, QRectF(f.left(), f.top() + 118, f.width(), 14), v.barcode);
         p.drawLine(QPointF(f.left(), f.top() + 134), QPointF(f.right(), f.top() + 134));
-        p.drawText(QRectF(f.left(), f.top() + 136, f.width(), 14), Qt::AlignCenter, Common::enToFa(v.date));
+        texts.draw(p, QRectF(f.left(), f.top() + 136, f.width(), 14), Common::enToFa(v.date));
+    }
+    p.end();
+    return bytes;
+}
+
+// The bare side of the template sheet: the same labels in the same places, each item of the
+// template painted in its own box (texts centred at their sizes, the bars across their box).
+QByteArray bareTemplateSheet(const QList<_LabelValues> &labels, const QHash<QString, QList<bool>> &bars,
+                             const LabelTemplateLayout &layout, const QFont &regular, const QFont &light,
+                             const QString &currency)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(72);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF());
+    QPainter p(&writer);
+    p.setLayoutDirection(Qt::RightToLeft);
+    BareLayouts texts;
+    QList<QFont> fonts;
+    for (const LabelTemplateElement &e : layout.elements) {
+        QFont font = e.bold ? regular : light;
+        font.setWeight(e.bold ? QFont::Bold : QFont::Normal);
+        font.setPointSizeF(e.fontSize);
+        fonts << font;
+    }
+    const double w = 100 * kMm, h = 60 * kMm, margin = 1 * kMm;
+    int onPage = 0;
+    for (const _LabelValues &v : labels) {
+        if (onPage == 8) {
+            writer.newPage();
+            onPage = 0;
+        }
+        const double x = 210 * kMm - margin - (onPage % 2 + 1) * w, y = margin + (onPage / 2) * h;
+        ++onPage;
+        const QPointF inner(x + margin, y + margin);
+        for (qsizetype i = 0; i < layout.elements.size(); ++i) {
+            const LabelTemplateElement &e = layout.elements[i];
+            const QRectF box(inner + QPointF(e.x * kMm, e.y * kMm), QSizeF(e.width * kMm, e.height * kMm));
+            QString text;
+            switch (e.field) {
+            case LabelField::fixedTitle:
+                text = e.text;
+                break;
+            case LabelField::productName:
+                text = v.name;
+                break;
+            case LabelField::price:
+                text = e.text + QStringLiteral(": ") + ActivityChapLableState::priceText(v.price) + u' ' + currency;
+                break;
+            case LabelField::barcodeText:
+                text = Common::faToEn(v.barcode);
+                break;
+            case LabelField::date:
+                text = Common::enToFa(v.date);
+                break;
+            case LabelField::barcode: {
+                const QList<bool> &m = bars[v.barcode];
+                const double module = box.width() / std::max<qsizetype>(1, m.size());
+                p.setPen(Qt::NoPen);
+                p.setBrush(Qt::black);
+                for (qsizetype k = 0; k < m.size(); ++k)
+                    if (m[k])
+                        p.drawRect(QRectF(box.left() + k * module, box.top(), module, box.height()));
+                continue;
+            }
+            case LabelField::qr:
+                continue;
+            }
+            p.setPen(Qt::black);
+            p.setFont(fonts[i]);
+            texts.draw(p, box, text);
+        }
     }
     p.end();
     return bytes;
@@ -178,8 +294,13 @@ void figurePdf()
     measure::compare(
         "labels_pdf_2000", 5, [] {}, ours, bare);
     state.paper.customLayout = LabelTemplateLayout::initial();
+    const auto bareTemplate = [&] {
+        if (bareTemplateSheet(labels, bars, *state.paper.customLayout, face, state.lightFont, state.currency).size()
+            < 1000)
+            std::exit(1);
+    };
     measure::compare(
-        "labels_template_2000", 5, [] {}, ours, bare);
+        "labels_template_2000", 5, [] {}, ours, bareTemplate);
 }
 
 void figurePreview()
@@ -255,24 +376,32 @@ void figurePreview()
             p.drawLine(QPointF(box.left() + x, box.top()), QPointF(box.left() + x + box.height(), box.bottom()));
         p.restore();
     };
-    const auto bare = [&] {
-        QImage img(preview->paperView()->size(), QImage::Format_ARGB32_Premultiplied);
-        img.fill(Qt::transparent);
-        QPainter p(&img);
+    // The sheet under the labels does not change with the label's width: painted once, as the
+    // preview keeps it.
+    QImage sheet(preview->paperView()->size(), QImage::Format_ARGB32_Premultiplied);
+    {
+        sheet.fill(Qt::transparent);
+        QPainter p(&sheet);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setLayoutDirection(Qt::RightToLeft);
         const QRectF paperRect = f.paperRect;
         p.fillRect(paperRect, Qt::white);
         hatch(p, paperRect, QColor(250, 171, 26, 77), 6);
         p.fillRect(f.printable.translated(paperRect.topLeft()), Qt::white);
-        for (const QRectF &r0 : f.labelRects) {
-            const QRectF r = r0.translated(paperRect.topLeft());
+    }
+    // Each keystroke: the one label painted afresh, then set on the sheet at each of its places.
+    const auto bare = [&] {
+        const QRectF r(QPointF(), f.labelRects.value(0).size());
+        QImage label(r.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+        label.fill(Qt::white);
+        {
+            QPainter p(&label);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setLayoutDirection(Qt::RightToLeft);
             hatch(p, r, QColor(96, 125, 139, 71), 5);
             const QRectF face = f.faceRect.translated(r.topLeft());
             p.setPen(QPen(Qt::black, std::max(0.6 * pt, 0.7)));
             p.setBrush(Qt::white);
             p.drawRoundedRect(face, std::max(2 * pt, 1.5), std::max(2 * pt, 1.5));
-            p.save();
             p.translate(face.topLeft() + QPointF(std::max(0.4 * c, 0.5), std::max(0.4 * c, 0.5)));
             p.scale(f.contentScale, f.contentScale);
             const double w = f.contentSize.width();
@@ -312,8 +441,11 @@ void figurePreview()
             p.fillRect(QRectF(w * 0.04, y, w * 0.92, std::max(0.6 * pt, 0.6)), Qt::black);
             y += 2 * pt;
             text(dateFont, 9, QStringLiteral("1404/04/26 - 12:30"));
-            p.restore();
         }
+        QImage img = sheet.copy();
+        QPainter p(&img);
+        for (const QRectF &r0 : f.labelRects)
+            p.drawImage(r0.topLeft() + f.paperRect.topLeft(), label);
         p.end();
     };
     measure::compare("label_preview_keystroke", 50, prepare, ours, bare);
@@ -411,11 +543,110 @@ void figureDrag()
     bold.setPixelSize(100);
     bold.setWeight(QFont::Bold);
     const QList<int> widths = _BarcodeSample::widths();
-    const auto bare = [&] {
-        QImage img(900, 600, QImage::Format_ARGB32_Premultiplied);
-        QPainter p(&img);
+    // The canvas's items keep their drawing (the bodies in device pixels): each element is
+    // painted once into an image of its drawn box, where a step finds it.
+    const auto place = [&](const LabelTemplateElement &e) {
+        const double w = e.width * s, h = e.height * s;
+        QTransform t;
+        t.translate(origin.x() + s + e.x * s + w / 2, origin.y() + s + e.y * s + h / 2);
+        t.rotate(e.rotation);
+        t.scale(e.scale, e.scale);
+        t.translate(-w / 2, -h / 2);
+        return t;
+    };
+    const auto paintElement = [&](QPainter &p, int i) {
+        const LabelTemplateElement &e = layout.elements[i];
+        const double w = e.width * s, h = e.height * s;
+        if (i == 1) {
+            p.setPen(QPen(MyColors::color_attention(), 1.5));
+            QColor fill = MyColors::color_attention();
+            fill.setAlphaF(0.12);
+            p.setBrush(fill);
+            p.drawRect(QRectF(0, 0, w, h));
+        }
+        const QRectF inner(2, 0, w - 4, h);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        if (e.field == LabelField::barcode) {
+            double x = inner.center().x() - inner.width() * 40 / 85 / 2 - 23 * 0.35;
+            for (int n : widths) {
+                const double bw = std::max(n * inner.width() / 85, 0.7);
+                p.drawRect(QRectF(x + 0.35, 0, bw, h));
+                x += bw + 0.7;
+            }
+        } else if (e.field == LabelField::qr) {
+            const double side = std::min(inner.width(), inner.height()), m = side / 21;
+            for (int r = 0; r < 21; ++r)
+                for (int c = 0; c < 21; ++c)
+                    if ((r * 7 + c * 11 + r * c) % 3 == 0 || (r < 7 && c < 7))
+                        p.drawRect(QRectF(inner.left() + c * m, (h - side) / 2 + r * m, m, m));
+        } else {
+            const QString text = _CanvasElement::_sample(e);
+            const QFont &face = e.bold ? bold : regular;
+            const QFontMetricsF fm(face);
+            const QSizeF size(fm.horizontalAdvance(text), fm.height());
+            const double grow = e.fontSize * s * 1.7 / 100;
+            const double fit =
+                std::min({1.0, inner.width() / (size.width() * grow), inner.height() / (size.height() * grow)});
+            p.translate(inner.center().x() - size.width() * grow * fit / 2,
+                        inner.center().y() - size.height() * grow * fit / 2);
+            p.scale(grow * fit, grow * fit);
+            p.setFont(face);
+            p.setPen(Qt::black);
+            QTextOption option(Qt::AlignCenter);
+            option.setTextDirection(Qt::RightToLeft);
+            p.drawText(QRectF(QPointF(), size), text, option);
+        }
+    };
+    QList<QImage> kept;
+    QList<QRectF> keptAt;
+    for (int i = 0; i < layout.elements.size(); ++i) {
+        const LabelTemplateElement &e = layout.elements[i];
+        const QTransform t = place(e);
+        const QRect box = t.mapRect(QRectF(0, 0, e.width * s, e.height * s)).adjusted(-2, -2, 2, 2).toAlignedRect();
+        QImage image(box.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
-        p.fillRect(img.rect(), MyColors::bg_light());
+        p.setTransform(t * QTransform::fromTranslate(-box.left(), -box.top()));
+        paintElement(p, i);
+        p.end();
+        kept << image;
+        keptAt << QRectF(box);
+    }
+    // The area of the moving element and its three handles when it is `shift` pixels along.
+    const LabelTemplateElement moving = layout.elements[1];
+    const auto handleCentres = [&](double shift) {
+        const QPointF c =
+            origin + QPointF(s + moving.x * s + moving.width * s / 2 + shift, s + moving.y * s + moving.height * s / 2);
+        const QPointF corners[3] = {{-1, -1}, {1, -1}, {1, 1}};
+        QList<QPointF> at;
+        for (const QPointF &k : corners)
+            at << c + QPointF(k.x() * moving.width * s / 2, k.y() * moving.height * s / 2);
+        return at;
+    };
+    const auto areaAt = [&](double shift) {
+        QRegion r(keptAt[1].translated(shift, 0).toAlignedRect());
+        for (const QPointF &h : handleCentres(shift))
+            r += QRectF(h - QPointF(22, 22), QSizeF(44, 44)).toAlignedRect();
+        return r;
+    };
+    // The window's picture lasts from step to step; a step paints only the rectangle around
+    // where the element and its handles were and now are: the background, the kept drawings
+    // there, the handles. (Clipped to the exact region of those boxes instead, the same pixels
+    // take five times as long.)
+    QImage window(900, 600, QImage::Format_ARGB32_Premultiplied);
+    window.fill(MyColors::bg_light());
+    double shift = 0;
+    const double stepPx = 10;
+    const auto bare = [&] {
+        const double from = shift;
+        shift = shift == 0 ? -stepPx : 0;
+        const QRegion dirty = areaAt(from) + areaAt(shift);
+        QPainter p(&window);
+        p.setClipRect(dirty.boundingRect());
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillRect(dirty.boundingRect(), MyColors::bg_light());
         p.translate(origin);
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0, 0, 0, 0x22));
@@ -427,63 +658,16 @@ void figureDrag()
         p.drawRect(QRectF(QPointF(), label));
         p.setPen(QPen(QColor(0, 0, 0, 222), 1.4));
         p.drawRect(QRectF(s, s, 98 * s, 58 * s));
-        for (int i = 0; i < layout.elements.size(); ++i) {
-            const LabelTemplateElement &e = layout.elements[i];
-            const double w = e.width * s, h = e.height * s;
-            p.save();
-            p.translate(s + e.x * s + w / 2, s + e.y * s + h / 2);
-            p.rotate(e.rotation);
-            p.scale(e.scale, e.scale);
-            p.translate(-w / 2, -h / 2);
-            if (i == 1) {
-                p.setPen(QPen(MyColors::color_attention(), 1.5));
-                QColor fill = MyColors::color_attention();
-                fill.setAlphaF(0.12);
-                p.setBrush(fill);
-                p.drawRect(QRectF(0, 0, w, h));
-            }
-            const QRectF inner(2, 0, w - 4, h);
-            p.setPen(Qt::NoPen);
-            p.setBrush(Qt::black);
-            if (e.field == LabelField::barcode) {
-                double x = inner.center().x() - inner.width() * 40 / 85 / 2 - 23 * 0.35;
-                for (int n : widths) {
-                    const double bw = std::max(n * inner.width() / 85, 0.7);
-                    p.drawRect(QRectF(x + 0.35, 0, bw, h));
-                    x += bw + 0.7;
-                }
-            } else if (e.field == LabelField::qr) {
-                const double side = std::min(inner.width(), inner.height()), m = side / 21;
-                for (int r = 0; r < 21; ++r)
-                    for (int c = 0; c < 21; ++c)
-                        if ((r * 7 + c * 11 + r * c) % 3 == 0 || (r < 7 && c < 7))
-                            p.drawRect(QRectF(inner.left() + c * m, (h - side) / 2 + r * m, m, m));
-            } else {
-                const QString text = _CanvasElement::_sample(e);
-                const QFont &face = e.bold ? bold : regular;
-                const QFontMetricsF fm(face);
-                const QSizeF size(fm.horizontalAdvance(text), fm.height());
-                const double grow = e.fontSize * s * 1.7 / 100;
-                const double fit =
-                    std::min({1.0, inner.width() / (size.width() * grow), inner.height() / (size.height() * grow)});
-                p.translate(inner.center().x() - size.width() * grow * fit / 2,
-                            inner.center().y() - size.height() * grow * fit / 2);
-                p.scale(grow * fit, grow * fit);
-                p.setFont(face);
-                p.setPen(Qt::black);
-                QTextOption option(Qt::AlignCenter);
-                option.setTextDirection(Qt::RightToLeft);
-                p.drawText(QRectF(QPointF(), size), text, option);
-            }
-            p.restore();
+        p.resetTransform();
+        for (int i = 0; i < kept.size(); ++i) {
+            const QRectF at = keptAt[i].translated(i == 1 ? shift : 0, 0);
+            if (dirty.intersects(at.toAlignedRect()))
+                p.drawImage(at.topLeft(), kept[i]);
         }
-        // The three handles of the selected element.
-        const LabelTemplateElement &e = layout.elements[1];
-        const QPointF c(s + e.x * s + e.width * s / 2, s + e.y * s + e.height * s / 2);
         const MyIcons::Kind icons[3] = {MyIcons::Kind::Close, MyIcons::Kind::Rotate, MyIcons::Kind::Expand};
-        const QPointF corners[3] = {{-1, -1}, {1, -1}, {1, 1}};
+        const QList<QPointF> handles = handleCentres(shift);
         for (int k = 0; k < 3; ++k) {
-            const QPointF at = c + QPointF(corners[k].x() * e.width * s / 2, corners[k].y() * e.height * s / 2);
+            const QPointF at = handles[k];
             p.setPen(Qt::NoPen);
             p.setBrush(QColor(0, 0, 0, 0x33));
             p.drawEllipse(at + QPointF(0, 1), 13, 13);

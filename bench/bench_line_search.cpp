@@ -59,20 +59,24 @@ struct BareRow
     QString name, barCode, code, note;
 };
 
-// What loadArray reads, read plainly: the stock grouped by product and variant, the products,
-// the variants of live products, the services and the invoice costs.
+// What loadArray reads, read plainly: the stock summed by product and variant in one walk of
+// the stock rows (a GROUP BY would sort the whole table first, which the program does not), the
+// products, the variants of live products, the services and the invoice costs.
 std::vector<BareRow> bareLoad(bench::BareDb &db)
 {
-    QHash<qint64, double> productStock, skuStock;
-    sqlite3_stmt *s =
-        db.st("SELECT product_id, sku_id, TOTAL(input) - TOTAL(output), TOTAL(sub_input) - TOTAL(sub_output) "
-              "FROM inventory GROUP BY product_id, sku_id");
+    QHash<qint64, double> productStock, skuStock, productSubStock;
+    productStock.reserve(160000);
+    sqlite3_stmt *s = db.st("SELECT product_id, sku_id, input, output, sub_input, sub_output FROM inventory");
     while (sqlite3_step(s) == SQLITE_ROW) {
         const qint64 sku = sqlite3_column_int64(s, 1);
-        if (sku >= 1)
-            skuStock.insert(sku, sqlite3_column_double(s, 2));
-        else
-            productStock.insert(sqlite3_column_int64(s, 0), sqlite3_column_double(s, 2));
+        const double main = sqlite3_column_double(s, 2) - sqlite3_column_double(s, 3);
+        if (sku >= 1) {
+            skuStock[sku] += main;
+        } else {
+            const qint64 product = sqlite3_column_int64(s, 0);
+            productStock[product] += main;
+            productSubStock[product] += sqlite3_column_double(s, 4) - sqlite3_column_double(s, 5);
+        }
     }
     std::vector<BareRow> rows;
     rows.reserve(160000);

@@ -1,7 +1,8 @@
 // The sales list against bare SQLite on the same file and run, signed in as the owner:
 //   (a) the first page: the count, 2,000 rows, their entries and the cheque sums, against the
-//       bare COUNT and SELECT of the same page;
-//   (b) the next page and the last page, against the bare SELECT of the same page by key;
+//       bare COUNT and SELECT of the same page and the SELECT of its cheques;
+//   (b) the next page and the last page, against the bare SELECT of the same page by key (the
+//       key written as the list writes it) and of its cheques;
 //   (c) (a) with a two-digit search token.
 // Each figure is the median of several repeats. --quick makes a small account.
 
@@ -22,6 +23,9 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -62,8 +66,10 @@ int barePage(sqlite3 *db, const ActivityListRequest &r, Key &key)
 {
     QString sql = QStringLiteral("SELECT ") + r.columns + QStringLiteral(" FROM ") + r.source
                   + QStringLiteral(" WHERE ") + r.conditions;
+    // The key as the list writes it, a plain upper bound first: written as one OR, SQLite walks
+    // the order index from its start and filters every page before the key.
     if (key.set)
-        sql += QStringLiteral(" AND (IFNULL(t.date_time, '') < ? OR (IFNULL(t.date_time, '') = ? AND t.id < ?))");
+        sql += QStringLiteral(" AND IFNULL(t.date_time, '') <= ? AND (IFNULL(t.date_time, '') < ? OR t.id < ?)");
     sql += QStringLiteral(" ORDER BY ") + r.ordering + QStringLiteral(" LIMIT 2000");
     sqlite3_stmt *s = prepare(db, sql);
     bindAll(s, r.arguments);
@@ -74,17 +80,42 @@ int barePage(sqlite3 *db, const ActivityListRequest &r, Key &key)
         sqlite3_bind_int64(s, n + 3, key.rowId);
     }
     const int columns = sqlite3_column_count(s);
+    int idColumn = -1;
+    for (int c = 0; c < columns; ++c)
+        if (std::string_view(sqlite3_column_name(s, c)) == "buy_sell_id")
+            idColumn = c;
     int rows = 0;
     std::size_t bytes = 0;
+    std::vector<qint64> ids;
     while (sqlite3_step(s) == SQLITE_ROW) {
         for (int c = 0; c < columns; ++c)
             bytes += std::size_t(sqlite3_column_bytes(s, c));
+        if (idColumn >= 0)
+            ids.push_back(sqlite3_column_int64(s, idColumn));
         key.date = reinterpret_cast<const char *>(sqlite3_column_text(s, columns - 2));
         key.rowId = sqlite3_column_int64(s, columns - 1);
         ++rows;
     }
     key.set = rows > 0;
     sqlite3_finalize(s);
+    // The cheque sums the list shows beside each invoice: the page's cheques by invoice, in
+    // slices of the list's size, the returned ones left out.
+    std::unordered_map<qint64, double> cheques;
+    for (std::size_t from = 0; from < ids.size(); from += ActivityListsState::chequeSlice) {
+        const std::size_t n = std::min<std::size_t>(ActivityListsState::chequeSlice, ids.size() - from);
+        std::string q = "SELECT buy_sell_id, is_passed, amount FROM cheque WHERE remove = 0 AND buy_sell_id IN (?";
+        for (std::size_t i = 1; i < n; ++i)
+            q += ",?";
+        q += ") AND year = ?";
+        sqlite3_stmt *c = prepare(db, QString::fromStdString(q));
+        for (std::size_t i = 0; i < n; ++i)
+            sqlite3_bind_int64(c, int(i) + 1, ids[from + i]);
+        sqlite3_bind_int64(c, int(n) + 1, DB::currentYear());
+        while (sqlite3_step(c) == SQLITE_ROW)
+            if (sqlite3_column_int(c, 1) != 3)
+                cheques[sqlite3_column_int64(c, 0)] += sqlite3_column_double(c, 2);
+        sqlite3_finalize(c);
+    }
     (void)bytes;
     return rows;
 }
@@ -119,6 +150,9 @@ int main(int argc, char **argv)
 
     sqlite3 *bare = nullptr;
     sqlite3_open_v2(LOAD_DB::dbFilePath(user).toUtf8().constData(), &bare, SQLITE_OPEN_READONLY, nullptr);
+    // The page cache the program's connection has: with SQLite's default of 2 MB every scan of
+    // the sales table reads its pages from the file again.
+    sqlite3_exec(bare, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
 
     ActivityListsState state(QStringLiteral("sells"));
     const ActivityListRequest request = *state._createPageRequest();
@@ -156,7 +190,14 @@ int main(int argc, char **argv)
     std::printf("pages_before_last %lld count\n", qint64(state.entries.size()) / ActivityListsState::pageSize);
     std::optional<ActivityListsState> last;
     compare(
-        "lists_last_page", 9, [&] { last.emplace(beforeLast); }, [&] { last->_loadNextBatch(); },
+        "lists_last_page", 9,
+        [&] {
+            // A copy of its own: a list still shared with the saved state would be copied on the
+            // page's first append, inside the time, which the screen's own list never is.
+            last.emplace(beforeLast);
+            last->entries.detach();
+        },
+        [&] { last->_loadNextBatch(); },
         [&] {
             Key key = lastKey;
             barePage(bare, request, key);

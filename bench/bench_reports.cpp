@@ -1,14 +1,16 @@
 // The report centre on a large account (200,000 invoices with 1,000,000 lines, 100,000
 // payments, 20,000 cheques, 10,000 costs, 10,000 persons, the report mix), the cached totals
 // fresh, the account written once per run:
-//   (a) the person pass against bare SQLite computing the same totals by GROUP BY;
+//   (a) the person pass against bare SQLite reading the same rows in one plain walk each, the
+//       totals summed in hashes;
 //   (b) the seven person lists against bare reads of the same rows;
 //   (c) opening the reports tab;
-//   products: (d) the product pass against bare SQLite computing the same totals, (e) the
+//   products: (d) the product pass against bare SQLite walking the same rows once, (e) the
 //   lists "product_list", "input" and "goods_by_inventory" against bare reads, (f) the six
-//   rankings against bare GROUP BY, (g) the sum of 1,000 sales' products against a GROUP BY.
+//   rankings against a plain walk summing each side in a hash, (g) the sum of 1,000 sales'
+//   products against a GROUP BY.
 // Exits non-zero when a total differs from the bare one beyond a relative 1e-9.
-//   money: (h) the financial pass against bare SQLite, (i) the profit pass against the profit
+//   money: (h) the financial pass against bare SQLite walking the same rows, (i) the profit pass against the profit
 //   calculator's double forms over the same lines and keys, (j) the financial lists against
 //   bare reads.
 //   transactions: the transaction report of (k) the walk-in customer with attachment on, (l) the
@@ -39,6 +41,8 @@
 #include "reports/screens/ReportCentre.h"
 
 #include <QApplication>
+#include <QHash>
+#include <QSet>
 
 #include <cmath>
 #include <cstdio>
@@ -180,6 +184,336 @@ double bareRunning(qint64 id, const QList<QPair<QString, std::function<void(SqlS
     return running;
 }
 
+// The person pass's totals read the plain way the program reads them: one walk of each table's
+// rows with double sums in hashes (the SQL baseline's GROUP BY, UNION and IN sort and search
+// what a walk only adds up). Every live person's balance is its stored sums and its cheques.
+fixture::BarePersonTotals plainPersonTotals(qint64 year)
+{
+    fixture::BarePersonTotals t;
+    // The cheques of the year not in state 3: each person it names once, an endorsee gaining
+    // it, anyone else the payer's loss and the receiver's gain.
+    QHash<qint64, double> cheques;
+    {
+        SqlStatement st = DB::db().prepare(QStringLiteral(
+            "SELECT payer_id, receiver_id, transfer_to_id, amount FROM cheque WHERE remove = 0 AND year = ? "
+            "AND is_passed != 3"));
+        st.bind(1, year);
+        while (st.step()) {
+            const qint64 pa = st.int64(0), re = st.int64(1), tr = st.int64(2);
+            const double a = st.real(3);
+            const double named = (pa > 0 ? -a : 0) + (re > 0 ? a : 0);
+            const qint64 roles[3] = {pa, re, tr};
+            for (int i = 0; i < 3; ++i) {
+                const qint64 p = roles[i];
+                if (p == 0 || (i >= 1 && p == pa) || (i == 2 && p == re))
+                    continue;
+                cheques[p] += tr == p ? a : named;
+            }
+        }
+    }
+    QSet<qint64> live;
+    {
+        SqlStatement st = DB::db().prepare(QStringLiteral(
+            "SELECT person_id, sell, buy, pay, receive, back_from_buy, back_from_sell FROM person WHERE remove = 0"));
+        while (st.step()) {
+            const qint64 id = st.int64(0);
+            live.insert(id);
+            ++t.personCount;
+            const double v =
+                st.real(1) - st.real(2) + st.real(3) - st.real(4) + st.real(5) - st.real(6) + cheques.value(id);
+            if (v > 0) {
+                ++t.debtorCount;
+                t.debtorTotal += v;
+            } else if (v < 0) {
+                ++t.creditorCount;
+                t.creditorTotal += v;
+            }
+        }
+    }
+    struct Turnover
+    {
+        double buy = 0, sell = 0, pay = 0, receive = 0;
+    };
+    QHash<qint64, Turnover> turnovers;
+    const auto liveOrShop = [&live](qint64 id) { return id == -1 || live.contains(id); };
+    {
+        SqlStatement st = DB::db().prepare(
+            QStringLiteral("SELECT buyer_id, seller_id, amount FROM buy_sell WHERE remove = 0 AND year = ?"));
+        st.bind(1, year);
+        while (st.step()) {
+            const qint64 b = st.int64(0), s = st.int64(1);
+            const double a = st.real(2);
+            if (liveOrShop(std::max(b, s))) {
+                if (b == -1)
+                    t.buy += a;
+                else if (s == -1)
+                    t.sell += a;
+            }
+            // The invoice counts for each of its sides, once for a person on both.
+            for (const qint64 p : {b, s}) {
+                if (live.contains(p))
+                    (b == -1 ? turnovers[p].buy : turnovers[p].sell) += a;
+                if (s == b)
+                    break;
+            }
+        }
+    }
+    {
+        SqlStatement st = DB::db().prepare(
+            QStringLiteral("SELECT payer_id, receiver_id, amount FROM pay_recive WHERE remove = 0 AND year = ?"));
+        st.bind(1, year);
+        while (st.step()) {
+            const qint64 pa = st.int64(0), re = st.int64(1);
+            const double a = st.real(2);
+            if (liveOrShop(pa) && liveOrShop(re)) {
+                const bool between = pa >= 1 && re >= 1;
+                if (pa == -1 || between)
+                    t.pay += a;
+                if ((re == -1 && pa != -1) || between)
+                    t.receive += a;
+            }
+            if (live.contains(pa))
+                turnovers[pa].receive += a;
+            if (re != pa && live.contains(re))
+                turnovers[re].pay += a;
+        }
+    }
+    for (const Turnover &v : std::as_const(turnovers)) {
+        t.mostBuy = std::max(t.mostBuy, v.buy);
+        t.mostSell = std::max(t.mostSell, v.sell);
+        t.mostPay = std::max(t.mostPay, v.pay);
+        t.mostReceive = std::max(t.mostReceive, v.receive);
+    }
+    return t;
+}
+
+// The product pass's totals read the plain way: the live products once, the year's movements
+// in one walk (the panel's sums and each product's input and output together), the stock
+// cache in one walk, each with double sums in hashes where the SQL baseline joins a grouped
+// copy of the products and groups the movements again.
+fixture::BareProductTotals plainProductTotals(qint64 year)
+{
+    fixture::BareProductTotals t;
+    QHash<qint64, double> zarib;
+    {
+        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT product_id, zarib FROM product WHERE remove = 0"));
+        while (st.step()) {
+            ++t.productCount;
+            zarib.insert(st.int64(0), st.real(1));
+        }
+    }
+    struct Moved
+    {
+        double in = 0, subIn = 0, out = 0, subOut = 0;
+    };
+    QHash<qint64, Moved> moved;
+    {
+        SqlStatement st = DB::db().prepare(QStringLiteral(
+            "SELECT product_id, sku_id, input, output, price, is_sub, from_store_id, production_inout_id "
+            "FROM in_out WHERE remove = 0 AND year = ?"));
+        st.bind(1, year);
+        while (st.step()) {
+            const qint64 product = st.int64(0);
+            const auto z = zarib.constFind(product);
+            if (z == zarib.constEnd() || st.int64(6) >= 1)
+                continue;
+            const double in = st.real(2), out = st.real(3);
+            const bool sub = st.int64(5) == 1;
+            if (!(product == 0 && st.int64(1) == 0)) {
+                const double q = std::max(in, out) / (sub && *z > 0 ? *z : 1);
+                const double price = st.real(4);
+                if (in > 0) {
+                    t.inputQuantity += q;
+                    t.inputPaid += in * price;
+                } else if (out > 0) {
+                    t.outputQuantity += q;
+                    t.outputReceived += out * price;
+                }
+            }
+            if (st.int64(7) == -1)
+                continue;
+            Moved &m = moved[product];
+            (sub ? m.subIn : m.in) += in;
+            (sub ? m.subOut : m.out) += out;
+        }
+    }
+    for (auto it = moved.cbegin(); it != moved.cend(); ++it) {
+        const double z = zarib.value(it.key());
+        t.mostInput = std::max(t.mostInput, it->in + (z > 0 ? it->subIn / z : 0));
+        t.mostOutput = std::max(t.mostOutput, it->out + (z > 0 ? it->subOut / z : 0));
+    }
+    struct Stock
+    {
+        double main = 0, sub = 0;
+    };
+    QHash<qint64, Stock> stock;
+    stock.reserve(zarib.size());
+    {
+        SqlStatement st =
+            DB::db().prepare(QStringLiteral("SELECT product_id, input, output, sub_input, sub_output FROM inventory"));
+        while (st.step()) {
+            const qint64 product = st.int64(0);
+            if (!zarib.contains(product))
+                continue;
+            Stock &s = stock[product];
+            s.main += st.real(1) - st.real(2);
+            s.sub += st.real(3) - st.real(4);
+        }
+    }
+    for (auto it = zarib.cbegin(); it != zarib.cend(); ++it) {
+        const Stock s = stock.value(it.key());
+        const double v = s.main + (*it > 0 ? s.sub / *it : 0);
+        if (v > 0) {
+            ++t.inStockCount;
+            t.stockTotal += v;
+        } else {
+            ++t.outOfStockCount;
+        }
+    }
+    return t;
+}
+
+// The financial pass's totals read the plain way: the funds and accounts once, then each
+// table's rows of the year in one walk (the SQL baseline enters the deposits and withdrawals
+// through an index per fund, a row lookup each, where the program walks the table).
+fixture::BareFinancialTotals plainFinancialTotals(qint64 year)
+{
+    fixture::BareFinancialTotals t;
+    QHash<qint64, qint64> types;
+    {
+        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT fund_acc_id, type FROM fund_acc WHERE remove = 0"));
+        while (st.step()) {
+            const qint64 type = st.int64(1);
+            t.fundCount += type == 1;
+            t.accCount += type == 2;
+            types.insert(st.int64(0), type);
+        }
+    }
+    for (const bool deposits : {true, false}) {
+        SqlStatement st =
+            DB::db().prepare(QStringLiteral("SELECT fund_acc_id, price FROM ") + (deposits ? u"deposit" : u"withdrawal")
+                             + QStringLiteral(" WHERE remove = 0 AND year = ?"));
+        st.bind(1, year);
+        double fund = 0, acc = 0;
+        while (st.step()) {
+            const qint64 type = types.value(st.int64(0));
+            if (type == 1)
+                fund += st.real(1);
+            else if (type == 2)
+                acc += st.real(1);
+        }
+        (deposits ? t.depositToFund : t.withdrawalFromFund) = fund;
+        (deposits ? t.depositToAcc : t.withdrawalFromAcc) = acc;
+    }
+    {
+        SqlStatement st = DB::db().prepare(QStringLiteral(
+            "SELECT payer_id, receiver_id, transfer_to_id, amount, due_date FROM cheque WHERE remove = 0 AND year = ?"));
+        st.bind(1, year);
+        while (st.step()) {
+            const qint64 payer = st.int64(0), receiver = st.int64(1);
+            const double a = st.real(3);
+            const bool due = !st.text(4).isEmpty();
+            if (payer == -1) {
+                ++t.payedChequeCount;
+                t.payedCheques += a;
+                t.dueOutChequeCount += due;
+            } else if (receiver == -1) {
+                ++t.receivedChequeCount;
+                t.receivedCheques += a;
+                t.dueInChequeCount += due;
+                if (st.real(2) > 0) {
+                    ++t.transferChequeCount;
+                    t.transferCheques += a;
+                }
+            }
+        }
+    }
+    {
+        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT price FROM cost WHERE remove = 0 AND year = ?"));
+        st.bind(1, year);
+        while (st.step())
+            t.costs += st.real(0);
+    }
+    return t;
+}
+
+// A ranking's leader read the plain way: the rows walked once, each side's total summed in a
+// hash, the largest kept (the SQL baseline sorts every group to keep one).
+fixture::BareLeader plainRankingLeader(const QString &key, qint64 year)
+{
+    struct Sum
+    {
+        double total = 0;
+        qint64 count = 0;
+    };
+    QHash<qint64, Sum> sums;
+    if (key == QLatin1String("most_input") || key == QLatin1String("most_output")) {
+        QHash<qint64, double> zarib;
+        {
+            SqlStatement st =
+                DB::db().prepare(QStringLiteral("SELECT product_id, zarib FROM product WHERE remove = 0"));
+            while (st.step())
+                zarib.insert(st.int64(0), st.real(1));
+        }
+        QSet<qint64> variants;
+        {
+            SqlStatement st = DB::db().prepare(QStringLiteral("SELECT sku_id FROM sku WHERE remove = 0"));
+            while (st.step())
+                variants.insert(st.int64(0));
+        }
+        const bool input = key == QLatin1String("most_input");
+        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT product_id, sku_id, is_sub, from_store_id, ")
+                                           + (input ? u"input" : u"output")
+                                           + QStringLiteral(" FROM in_out WHERE remove = 0 AND year = ?"));
+        st.bind(1, year);
+        // One key per product and variant: a variant's id above every product's.
+        while (st.step()) {
+            if (st.int64(3) >= 1)
+                continue;
+            const double q = st.real(4);
+            const auto z = zarib.constFind(st.int64(0));
+            const qint64 sku = st.int64(1);
+            if (q == 0 || z == zarib.constEnd() || (sku >= 1 && !variants.contains(sku)))
+                continue;
+            Sum &sum = sums[sku >= 1 ? (qint64(1) << 40) + sku : st.int64(0)];
+            sum.total += st.int64(2) == 1 && *z > 0 ? q / *z : q;
+            ++sum.count;
+        }
+    } else {
+        QSet<qint64> live;
+        {
+            SqlStatement st = DB::db().prepare(QStringLiteral("SELECT person_id FROM person WHERE remove = 0"));
+            while (st.step())
+                live.insert(st.int64(0));
+        }
+        const char *sql =
+            key == QLatin1String("most_buy")
+                ? "SELECT seller_id, amount FROM buy_sell WHERE remove = 0 AND year = ? AND buyer_id = -1"
+            : key == QLatin1String("most_sell")
+                ? "SELECT buyer_id, amount FROM buy_sell WHERE remove = 0 AND year = ? AND seller_id = -1"
+            : key == QLatin1String("most_recive")
+                ? "SELECT payer_id, amount FROM pay_recive WHERE remove = 0 AND year = ? AND receiver_id = -1"
+                : "SELECT receiver_id, amount FROM pay_recive WHERE remove = 0 AND year = ? AND payer_id = -1";
+        SqlStatement st = DB::db().prepare(QString::fromLatin1(sql));
+        st.bind(1, year);
+        while (st.step()) {
+            const qint64 p = st.int64(0);
+            if (p == -1 || !live.contains(p))
+                continue;
+            Sum &sum = sums[p];
+            sum.total += st.real(1);
+            ++sum.count;
+        }
+    }
+    fixture::BareLeader leader;
+    for (const Sum &sum : std::as_const(sums))
+        if (sum.total > leader.total) {
+            leader.total = sum.total;
+            leader.count = sum.count;
+        }
+    return leader;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -232,7 +566,7 @@ int main(int argc, char **argv)
             fixture::BarePersonTotals bare;
             measure::compare(
                 "report_persons", 5, [] {}, [&] { ours = ReportRuns::calculate(Report::Persons, all).persons; },
-                [&] { bare = fixture::barePersonTotals(DB::currentYear(), 0, 0, 0, 0); });
+                [&] { bare = plainPersonTotals(DB::currentYear()); });
             same = sameTotal("buyTotal", ours.buyTotal.toDouble(), bare.buy) && same;
             same = sameTotal("sellTotal", ours.sellTotal.toDouble(), bare.sell) && same;
             same = sameTotal("payTotal", ours.payTotal.toDouble(), bare.pay) && same;
@@ -281,7 +615,7 @@ int main(int argc, char **argv)
             fixture::BareProductTotals bare;
             measure::compare(
                 "report_products", 5, [] {}, [&] { ours = ReportRuns::calculate(Report::Products, all).products; },
-                [&] { bare = fixture::bareProductTotals(DB::currentYear(), 0, 0, 0, 0); });
+                [&] { bare = plainProductTotals(DB::currentYear()); });
             same = sameTotal("productCount", double(ours.productCount), double(bare.productCount)) && same;
             same = sameTotal("inputQuantity", ours.inputQuantity.toDouble(), bare.inputQuantity) && same;
             same = sameTotal("inputPaid", ours.inputPaid.toDouble(), bare.inputPaid) && same;
@@ -322,7 +656,7 @@ int main(int argc, char **argv)
                 [&] {
                     bareLeaders.clear();
                     for (const QString &key : kRankingKeys)
-                        bareLeaders << fixture::bareRankingLeader(key, DB::currentYear(), 0, 0);
+                        bareLeaders << plainRankingLeader(key, DB::currentYear());
                 });
             for (int i = 0; i < kRankingKeys.size(); ++i)
                 same =
@@ -367,7 +701,7 @@ int main(int argc, char **argv)
             fixture::BareFinancialTotals bare;
             measure::compare(
                 "report_financial", 5, [] {}, [&] { ours = ReportRuns::calculate(Report::Financial, all).financial; },
-                [&] { bare = fixture::bareFinancialTotals(DB::currentYear()); });
+                [&] { bare = plainFinancialTotals(DB::currentYear()); });
             same = sameTotal("fundCount", double(ours.fundCount), double(bare.fundCount)) && same;
             same = sameTotal("accCount", double(ours.accCount), double(bare.accCount)) && same;
             same = sameTotal("depositToFund", ours.depositToFundTotal.toDouble(), bare.depositToFund) && same;

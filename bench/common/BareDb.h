@@ -1,10 +1,12 @@
 #pragma once
 
 // The baseline side of a benchmark: a second, plain connection to the account's file, with
-// prepared statements cached by their text. Every statement is reset before a transaction
-// starts or ends: one left mid-step holds an old snapshot, and then BEGIN IMMEDIATE fails at
-// once and the rounds after the first read stale rows. A failing prepare or transaction stops
-// the benchmark instead of timing nothing.
+// prepared statements cached by their text. It opens with the settings the program gives its
+// own connection (write-ahead log, full sync, a 64 MiB page cache): with SQLite's default 2 MiB
+// cache the bare side would read a large account from the file while ours reads from memory.
+// Every statement is reset before a transaction starts or ends: one left mid-step holds an old
+// snapshot, and then BEGIN IMMEDIATE fails at once and the rounds after the first read stale
+// rows. A failing prepare or transaction stops the benchmark instead of timing nothing.
 
 #include <QString>
 
@@ -27,6 +29,12 @@ public:
             != SQLITE_OK)
             fail("open");
         sqlite3_busy_timeout(m_db, 20000);
+        // One by one, as the program does: a read-only connection cannot switch the journal,
+        // and that must not keep the cache setting from being applied.
+        for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA cache_size=-65536"}) {
+            if (sqlite3_exec(m_db, pragma, nullptr, nullptr, nullptr) != SQLITE_OK)
+                std::fprintf(stderr, "bare setting failed: %s: %s\n", pragma, sqlite3_errmsg(m_db));
+        }
     }
     ~BareDb()
     {

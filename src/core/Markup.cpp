@@ -64,9 +64,13 @@ void splitInto(QList<Struct> &out, const QString &text)
         QStringList innerTags = f.tags;
         innerTags.append(first);
         f.at = k; // `f` is not used after the stack grows
-        if (innerTags.size() < kMaxDepth && haveTag(inner))
+        if (innerTags.size() < kMaxDepth && haveTag(inner)) {
+            // A text split to its end is not kept while its inside is split: a pair nested in
+            // a pair that spans the whole text keeps one copy of it, not one per level.
+            if (f.at >= s.size())
+                stack.removeLast();
             stack.append(Frame{inner, 0, innerTags});
-        else
+        } else
             out.append(Struct{inner, innerTags});
     }
 }

@@ -46,6 +46,10 @@ private slots:
         QTest::newRow("no end") << "<red>no end" << Segs{seg("<red>no end")};
         QTest::newRow("same tag nested closes early")
             << "<bold>a <bold>b<//bold> c<//bold>" << Segs{seg("a b", {B}), seg(" c"), seg("<//bold>")};
+        QTest::newRow("pairs ending together") << "<bold><red>a<green>b<//green><//red>c<//bold>"
+                                               << Segs{seg("a", {B, R}), seg("b", {B, R, "<green>"}), seg("c", {B})};
+        QTest::newRow("pairs ending together, then outer text")
+            << "<bold><red>a<//red><//bold>z<red>y<//red>" << Segs{seg("a", {B, R}), seg("z"), seg("y", {R})};
         QTest::newRow("unknown tag") << "<note>q<//note> <bold>r<//bold>"
                                      << Segs{seg("q", {"<note>"}), seg(" "), seg("r", {B})};
         QTest::newRow("less-than in text") << "x < y <bold>z<//bold>" << Segs{seg("x "), seg("< y <bold>z<//bold>")};
