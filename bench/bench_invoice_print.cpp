@@ -9,6 +9,7 @@
 // With --profile N it only builds the sheet invoice N times (for a profiler) and prints nothing.
 #include "InvoiceFixture.h"
 #include "TestAccount.h"
+#include "common/BarePdf.h"
 #include "common/Measure.h"
 
 #include "core/platform/EscPos.h"
@@ -72,13 +73,8 @@ int main(int argc, char **argv)
     }
 
     const auto bare = [&] {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&buffer);
-        writer.setResolution(72);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageMargins(QMarginsF());
+        bench::BarePdf pdf;
+        QPdfWriter &writer = *pdf.writer;
         QPainter p(&writer);
         QFont font(family);
         font.setPointSizeF(10);

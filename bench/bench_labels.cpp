@@ -36,6 +36,7 @@
 //        preview, against the bare sheet above and PdfPages::renderWidth of its first page at
 //        the width the preview shows it:
 //          label_screen_open <ms> ms, ratio label_screen_open <x>
+#include "common/BarePdf.h"
 #include "common/BenchAccount.h"
 #include "common/FixtureData.h"
 #include "common/Measure.h"
@@ -137,13 +138,8 @@ private:
 QByteArray bareSheet(const QList<_LabelValues> &labels, const QHash<QString, QList<bool>> &bars, const QFont &face,
                      const QString &currency)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setResolution(72);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageMargins(QMarginsF());
+    bench::BarePdf pdf;
+    QPdfWriter &writer = *pdf.writer;
     QPainter p(&writer);
     p.setLayoutDirection(Qt::RightToLeft);
     BareLayouts texts;
@@ -180,7 +176,7 @@ QByteArray bareSheet(const QList<_LabelValues> &labels, const QHash<QString, QLi
         texts.draw(p, QRectF(f.left(), f.top() + 136, f.width(), 14), Common::enToFa(v.date));
     }
     p.end();
-    return bytes;
+    return pdf.bytes;
 }
 
 // The bare side of the template sheet: the same labels in the same places, each item of the
@@ -189,13 +185,8 @@ QByteArray bareTemplateSheet(const QList<_LabelValues> &labels, const QHash<QStr
                              const LabelTemplateLayout &layout, const QFont &regular, const QFont &light,
                              const QString &currency)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setResolution(72);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageMargins(QMarginsF());
+    bench::BarePdf pdf;
+    QPdfWriter &writer = *pdf.writer;
     QPainter p(&writer);
     p.setLayoutDirection(Qt::RightToLeft);
     BareLayouts texts;
@@ -255,7 +246,7 @@ QByteArray bareTemplateSheet(const QList<_LabelValues> &labels, const QHash<QStr
         }
     }
     p.end();
-    return bytes;
+    return pdf.bytes;
 }
 
 void figurePdf()
@@ -775,12 +766,8 @@ int thermalSide(const QString &side)
     t.start();
     QByteArray pdfBytes;
     {
-        QBuffer buffer(&pdfBytes);
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&buffer);
-        writer.setResolution(72);
-        writer.setPageSize(QPageSize(QSizeF(72, 60), QPageSize::Millimeter));
-        writer.setPageMargins(QMarginsF());
+        bench::BarePdf pdf(QPageSize(QSizeF(72, 60), QPageSize::Millimeter));
+        QPdfWriter &writer = *pdf.writer;
         QPainter p(&writer);
         p.setLayoutDirection(Qt::RightToLeft);
         QFont big = face, small = face;
@@ -815,6 +802,7 @@ int thermalSide(const QString &side)
             p.drawText(QRectF(f.left(), f.top() + 134, f.width(), 14), Qt::AlignCenter, Common::enToFa(v.date));
         }
         p.end();
+        pdfBytes = pdf.bytes;
     }
     PdfPages pages;
     if (!pages.load(pdfBytes)) {
