@@ -133,6 +133,24 @@ private:
     QHash<QString, std::shared_ptr<QTextLayout>> m_kept;
 };
 
+// Eight 100 x 60 mm labels an A4 page, two across from the right: `draw` gets each label and
+// the top left corner inside its 1 mm margin.
+template <typename Draw>
+void bareLabelPlaces(QPdfWriter &writer, const QList<_LabelValues> &labels, Draw draw)
+{
+    const double w = 100 * kMm, h = 60 * kMm, margin = 1 * kMm;
+    int onPage = 0;
+    for (const _LabelValues &v : labels) {
+        if (onPage == 8) {
+            writer.newPage();
+            onPage = 0;
+        }
+        const double x = 210 * kMm - margin - (onPage % 2 + 1) * w, y = margin + (onPage / 2) * h;
+        ++onPage;
+        draw(v, QPointF(x + margin, y + margin));
+    }
+}
+
 // The bare side of the label sheet: the same texts and bars at the same places, painted
 // straight on a QPdfWriter (A4, eight 100 x 60 mm labels a page, from the right).
 QByteArray bareSheet(const QList<_LabelValues> &labels, const QHash<QString, QList<bool>> &bars, const QFont &face,
@@ -146,16 +164,8 @@ QByteArray bareSheet(const QList<_LabelValues> &labels, const QHash<QString, QLi
     QFont big = face, small = face;
     big.setPointSizeF(12);
     small.setPointSizeF(9);
-    const double w = 100 * kMm, h = 60 * kMm, margin = 1 * kMm;
-    int onPage = 0;
-    for (const _LabelValues &v : labels) {
-        if (onPage == 8) {
-            writer.newPage();
-            onPage = 0;
-        }
-        const double x = 210 * kMm - margin - (onPage % 2 + 1) * w, y = margin + (onPage / 2) * h;
-        ++onPage;
-        const QRectF f(x + margin, y + margin, w - 2 * margin, h - 2 * margin);
+    bareLabelPlaces(writer, labels, [&](const _LabelValues &v, const QPointF &inner) {
+        const QRectF f(inner, QSizeF(98 * kMm, 58 * kMm));
         p.setFont(big);
         texts.draw(p, QRectF(f.left(), f.top() + 4, f.width(), 18), v.name);
         p.setFont(face);
@@ -174,7 +184,7 @@ QByteArray bareSheet(const QList<_LabelValues> &labels, const QHash<QString, QLi
         texts.draw(p, QRectF(f.left(), f.top() + 118, f.width(), 14), v.barcode);
         p.drawLine(QPointF(f.left(), f.top() + 134), QPointF(f.right(), f.top() + 134));
         texts.draw(p, QRectF(f.left(), f.top() + 136, f.width(), 14), Common::enToFa(v.date));
-    }
+    });
     p.end();
     return pdf.bytes;
 }
@@ -197,16 +207,7 @@ QByteArray bareTemplateSheet(const QList<_LabelValues> &labels, const QHash<QStr
         font.setPointSizeF(e.fontSize);
         fonts << font;
     }
-    const double w = 100 * kMm, h = 60 * kMm, margin = 1 * kMm;
-    int onPage = 0;
-    for (const _LabelValues &v : labels) {
-        if (onPage == 8) {
-            writer.newPage();
-            onPage = 0;
-        }
-        const double x = 210 * kMm - margin - (onPage % 2 + 1) * w, y = margin + (onPage / 2) * h;
-        ++onPage;
-        const QPointF inner(x + margin, y + margin);
+    bareLabelPlaces(writer, labels, [&](const _LabelValues &v, const QPointF &inner) {
         for (qsizetype i = 0; i < layout.elements.size(); ++i) {
             const LabelTemplateElement &e = layout.elements[i];
             const QRectF box(inner + QPointF(e.x * kMm, e.y * kMm), QSizeF(e.width * kMm, e.height * kMm));
@@ -244,7 +245,7 @@ QByteArray bareTemplateSheet(const QList<_LabelValues> &labels, const QHash<QStr
             p.setFont(fonts[i]);
             texts.draw(p, box, text);
         }
-    }
+    });
     p.end();
     return pdf.bytes;
 }
