@@ -133,38 +133,39 @@ private:
     QHash<QString, std::shared_ptr<QTextLayout>> m_kept;
 };
 
-// Eight 100 x 60 mm labels an A4 page, two across from the right: `draw` gets each label and
-// the top left corner inside its 1 mm margin.
+// The bare sheets: eight 100 x 60 mm labels an A4 page, two across from the right, painted
+// straight on a QPdfWriter; `draw` gets the painter, the kept text layouts, each label and the
+// top left corner inside its 1 mm margin.
 template <typename Draw>
-void bareLabelPlaces(QPdfWriter &writer, const QList<_LabelValues> &labels, Draw draw)
+QByteArray bareLabelSheet(const QList<_LabelValues> &labels, Draw draw)
 {
+    bench::BarePdf pdf;
+    QPainter p(pdf.writer.get());
+    p.setLayoutDirection(Qt::RightToLeft);
+    BareLayouts texts;
     const double w = 100 * kMm, h = 60 * kMm, margin = 1 * kMm;
     int onPage = 0;
     for (const _LabelValues &v : labels) {
         if (onPage == 8) {
-            writer.newPage();
+            pdf.writer->newPage();
             onPage = 0;
         }
         const double x = 210 * kMm - margin - (onPage % 2 + 1) * w, y = margin + (onPage / 2) * h;
         ++onPage;
-        draw(v, QPointF(x + margin, y + margin));
+        draw(p, texts, v, QPointF(x + margin, y + margin));
     }
+    p.end();
+    return pdf.bytes;
 }
 
-// The bare side of the label sheet: the same texts and bars at the same places, painted
-// straight on a QPdfWriter (A4, eight 100 x 60 mm labels a page, from the right).
+// The bare side of the label sheet: the same texts and bars at the same places.
 QByteArray bareSheet(const QList<_LabelValues> &labels, const QHash<QString, QList<bool>> &bars, const QFont &face,
                      const QString &currency)
 {
-    bench::BarePdf pdf;
-    QPdfWriter &writer = *pdf.writer;
-    QPainter p(&writer);
-    p.setLayoutDirection(Qt::RightToLeft);
-    BareLayouts texts;
     QFont big = face, small = face;
     big.setPointSizeF(12);
     small.setPointSizeF(9);
-    bareLabelPlaces(writer, labels, [&](const _LabelValues &v, const QPointF &inner) {
+    return bareLabelSheet(labels, [&](QPainter &p, BareLayouts &texts, const _LabelValues &v, const QPointF &inner) {
         const QRectF f(inner, QSizeF(98 * kMm, 58 * kMm));
         p.setFont(big);
         texts.draw(p, QRectF(f.left(), f.top() + 4, f.width(), 18), v.name);
@@ -185,8 +186,6 @@ QByteArray bareSheet(const QList<_LabelValues> &labels, const QHash<QString, QLi
         p.drawLine(QPointF(f.left(), f.top() + 134), QPointF(f.right(), f.top() + 134));
         texts.draw(p, QRectF(f.left(), f.top() + 136, f.width(), 14), Common::enToFa(v.date));
     });
-    p.end();
-    return pdf.bytes;
 }
 
 // The bare side of the template sheet: the same labels in the same places, each item of the
@@ -195,11 +194,6 @@ QByteArray bareTemplateSheet(const QList<_LabelValues> &labels, const QHash<QStr
                              const LabelTemplateLayout &layout, const QFont &regular, const QFont &light,
                              const QString &currency)
 {
-    bench::BarePdf pdf;
-    QPdfWriter &writer = *pdf.writer;
-    QPainter p(&writer);
-    p.setLayoutDirection(Qt::RightToLeft);
-    BareLayouts texts;
     QList<QFont> fonts;
     for (const LabelTemplateElement &e : layout.elements) {
         QFont font = e.bold ? regular : light;
@@ -207,7 +201,7 @@ QByteArray bareTemplateSheet(const QList<_LabelValues> &labels, const QHash<QStr
         font.setPointSizeF(e.fontSize);
         fonts << font;
     }
-    bareLabelPlaces(writer, labels, [&](const _LabelValues &v, const QPointF &inner) {
+    return bareLabelSheet(labels, [&](QPainter &p, BareLayouts &texts, const _LabelValues &v, const QPointF &inner) {
         for (qsizetype i = 0; i < layout.elements.size(); ++i) {
             const LabelTemplateElement &e = layout.elements[i];
             const QRectF box(inner + QPointF(e.x * kMm, e.y * kMm), QSizeF(e.width * kMm, e.height * kMm));
@@ -246,8 +240,6 @@ QByteArray bareTemplateSheet(const QList<_LabelValues> &labels, const QHash<QStr
             texts.draw(p, box, text);
         }
     });
-    p.end();
-    return pdf.bytes;
 }
 
 void figurePdf()
