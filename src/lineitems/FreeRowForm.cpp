@@ -5,7 +5,7 @@
 #include "lineitems/ListMakerState.h"
 
 FreeRowForm::FreeRowForm(ListMakerState &state, std::shared_ptr<ListStruct> line)
-    : LinePopupForm(state, std::move(line))
+    : PricedLineForm(state, std::move(line))
 {
     if (m_isNew)
         return;

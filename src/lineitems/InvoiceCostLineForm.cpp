@@ -6,7 +6,7 @@
 #include "records/InvoiceCost.h"
 
 InvoiceCostLineForm::InvoiceCostLineForm(ListMakerState &state, qint64 invoiceCostId, std::shared_ptr<ListStruct> line)
-    : LinePopupForm(state, std::move(line))
+    : PricedLineForm(state, std::move(line))
 {
     ListStruct &l = *m_line;
     if (invoiceCostId > 0)

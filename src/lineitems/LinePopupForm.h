@@ -115,3 +115,18 @@ protected:
     QString m_rowSumText;
     bool m_negative = false;
 };
+
+// The quantity, price, discount and remark fields of the popups of a priced line (product,
+// service, invoice cost, free row) and what typing into three of them does; each popup takes
+// the price in its own way.
+class PricedLineForm : public LinePopupForm
+{
+public:
+    using LinePopupForm::LinePopupForm;
+
+    LinePopupField count, fee, off, remark;
+
+    void editCount(const QString &text) { editField(count, text); }
+    void editOff(const QString &text) { editField(off, text); }
+    void editRemark(const QString &text) { editField(remark, text); }
+};

@@ -14,7 +14,7 @@
 #include "records/Store.h"
 
 ProductLineForm::ProductLineForm(ListMakerState &state, const QString &key, std::shared_ptr<ListStruct> line)
-    : LinePopupForm(state, std::move(line)), m_key(key)
+    : PricedLineForm(state, std::move(line)), m_key(key)
 {
     ListStruct &l = *m_line;
     if (m_isNew) {

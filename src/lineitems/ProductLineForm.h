@@ -7,7 +7,7 @@
 // The rules of the product line popup: a product or variant line, new (from an item key) or
 // existing. Opening writes nothing into an existing line: it keeps its numbers, its tax and its
 // fee; only the fields the user edits write their members.
-class ProductLineForm : public LinePopupForm
+class ProductLineForm : public PricedLineForm
 {
 public:
     // key: "product" or "sku" + id for a new line; ignored when a line is given.
@@ -15,8 +15,8 @@ public:
 
     QString key() const { return m_key; }
 
-    // The six fields.
-    LinePopupField count, store, fee, remark, off, offPercent;
+    // The six fields: the four priced ones, the store and the percent discount.
+    LinePopupField store, offPercent;
 
     // The count's label: the unit the count is in.
     QString countLabel() const;
@@ -30,11 +30,8 @@ public:
     bool priceUpdateShown() const;
 
     // What the user does.
-    void editCount(const QString &text) { editField(count, text); }
     void editFee(const QString &text);
-    void editOff(const QString &text) { editField(off, text); }
     void editOffPercent(const QString &text) { editField(offPercent, text); }
-    void editRemark(const QString &text) { editField(remark, text); }
     void switchUnit();
     enum class Reference { First, Second, LastSale, LastSaleToPerson };
     void takeReference(Reference which);

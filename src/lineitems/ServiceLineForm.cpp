@@ -8,7 +8,7 @@
 #include "records/Service.h"
 
 ServiceLineForm::ServiceLineForm(ListMakerState &state, qint64 serviceId, std::shared_ptr<ListStruct> line)
-    : LinePopupForm(state, std::move(line))
+    : PricedLineForm(state, std::move(line))
 {
     ListStruct &l = *m_line;
     if (serviceId > 0)

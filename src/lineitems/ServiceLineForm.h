@@ -4,14 +4,14 @@
 
 // The rules of the service line popup. Opening writes nothing into an existing line; the
 // fields the user edits write their members, and the tax box the line's tax.
-class ServiceLineForm : public LinePopupForm
+class ServiceLineForm : public PricedLineForm
 {
 public:
     // serviceId above 0: a new line is read from that service (a service without a row opens
     // with the id, no name, fee 0 and count 1).
     ServiceLineForm(ListMakerState &state, qint64 serviceId, std::shared_ptr<ListStruct> line = {});
 
-    LinePopupField count, fee, cost, remark, off;
+    LinePopupField cost;
 
     QString countLabel() const;
     bool showsCost() const { return !isBuyPrice(); }
@@ -21,11 +21,8 @@ public:
     // "بروزرسانی قیمت": the price typed differs from the service's and the employee may edit it.
     bool priceUpdateShown() const;
 
-    void editCount(const QString &text) { editField(count, text); }
     void editFee(const QString &text);
     void editCost(const QString &text) { editField(cost, text); }
-    void editOff(const QString &text) { editField(off, text); }
-    void editRemark(const QString &text) { editField(remark, text); }
     void setTax(bool on);
     void updatePrice();
 

@@ -12,6 +12,27 @@
 
 struct RecordKind;
 
+// The columns a cheque and its draft both have: a draft holds the cheque's own columns.
+struct ChequeColumns
+{
+    static inline const QString ACCOUNT_ID = QStringLiteral("fund_acc_id");
+    static inline const QString BUY_SELL_ID = QStringLiteral("buy_sell_id");
+    static inline const QString FUND_ACC_ID = QStringLiteral("fund_acc_id");
+    static inline const QString CHEQUE_NUMBER = QStringLiteral("cheque_number");
+    static inline const QString NAME = QStringLiteral("name");
+    static inline const QString BANK_NAME = QStringLiteral("bank_name");
+    static inline const QString PAYER_ID = QStringLiteral("payer_id");
+    static inline const QString RECEIVER_ID = QStringLiteral("receiver_id");
+    static inline const QString TRANSFER_TO_ID = QStringLiteral("transfer_to_id");
+    static inline const QString PAY_FOR = QStringLiteral("pay_for");
+    static inline const QString AMOUNT = QStringLiteral("amount");
+    static inline const QString TRANSFER_DATE_TIME = QStringLiteral("transfer_date_time");
+    static inline const QString DUE_DATE = QStringLiteral("due_date");
+    static inline const QString IS_PASSED = QStringLiteral("is_passed");
+    static inline const QString INFO = QStringLiteral("info");
+    static inline const QString DATE_TIME = QStringLiteral("date_time");
+};
+
 // One cheque. The texts read as empty when NULL.
 struct Cheque_i
 {
@@ -35,28 +56,12 @@ struct Cheque_i
     LongAmounts LONG_AMOUNTS;
 };
 
-class Cheque : public Tables
+class Cheque : public Tables, public ChequeColumns
 {
 public:
     static inline const QString TABLE = QStringLiteral("cheque");
     static inline const QString ID = QStringLiteral("cheque_id");
-    static inline const QString ACCOUNT_ID = QStringLiteral("fund_acc_id");
-    static inline const QString BUY_SELL_ID = QStringLiteral("buy_sell_id");
     static inline const QString preImageName = QStringLiteral("cheque_");
-    static inline const QString FUND_ACC_ID = QStringLiteral("fund_acc_id");
-    static inline const QString CHEQUE_NUMBER = QStringLiteral("cheque_number");
-    static inline const QString NAME = QStringLiteral("name");
-    static inline const QString BANK_NAME = QStringLiteral("bank_name");
-    static inline const QString PAYER_ID = QStringLiteral("payer_id");
-    static inline const QString RECEIVER_ID = QStringLiteral("receiver_id");
-    static inline const QString TRANSFER_TO_ID = QStringLiteral("transfer_to_id");
-    static inline const QString PAY_FOR = QStringLiteral("pay_for");
-    static inline const QString AMOUNT = QStringLiteral("amount");
-    static inline const QString TRANSFER_DATE_TIME = QStringLiteral("transfer_date_time");
-    static inline const QString DUE_DATE = QStringLiteral("due_date");
-    static inline const QString IS_PASSED = QStringLiteral("is_passed");
-    static inline const QString INFO = QStringLiteral("info");
-    static inline const QString DATE_TIME = QStringLiteral("date_time");
 
     // The states of `is_passed`; a missing state reads 0 and counts like a pending one.
     static constexpr int PENDING = 1;

@@ -2,6 +2,7 @@
 
 #include "core/LongAmounts.h"
 #include "db/Tables.h"
+#include "records/FundMovement.h"
 
 struct RecordKind;
 
@@ -20,20 +21,13 @@ struct Deposit_i
     LongAmounts LONG_AMOUNTS;
 };
 
-class Deposit : public Tables
+class Deposit : public Tables, public FundMovement::Columns
 {
 public:
     static inline const QString TABLE = QStringLiteral("deposit");
     static inline const QString ID = QStringLiteral("deposit_id");
-    static inline const QString FUND_ACC_ID = QStringLiteral("fund_acc_id");
-    static inline const QString PERSON_ID = QStringLiteral("person_id");
-    static inline const QString PAY_RECIVE_ID = QStringLiteral("pay_recive_id");
-    static inline const QString CHEQUE_ID = QStringLiteral("cheque_id");
     static inline const QString WITHDRAWAL_ID = QStringLiteral("withdrawal_id");
     static inline const QString preImageName = QStringLiteral("deposit_");
-    static inline const QString PRICE = QStringLiteral("price");
-    static inline const QString DATE_TIME = QStringLiteral("date_time");
-    static inline const QString INFO = QStringLiteral("info");
 
     // The first row with the business id, removed or not; the empty record when there is none.
     static Deposit_i getInstance(qint64 id);

@@ -9,10 +9,22 @@
 
 #include <functional>
 
-// What deposits and withdrawals share: the column list, the row reader, the lookups by link and
-// the removal that drags the other half of a transfer along. Deposit and Withdrawal call it
-// with their own names; nothing else does.
+// What deposits and withdrawals share: the columns of the same name, the column list, the row
+// reader, the lookups by link and the removal that drags the other half of a transfer along.
+// Deposit and Withdrawal call it with their own names; nothing else does.
 namespace FundMovement {
+
+// The columns both tables have by the same name.
+struct Columns
+{
+    static inline const QString FUND_ACC_ID = QStringLiteral("fund_acc_id");
+    static inline const QString PERSON_ID = QStringLiteral("person_id");
+    static inline const QString PAY_RECIVE_ID = QStringLiteral("pay_recive_id");
+    static inline const QString CHEQUE_ID = QStringLiteral("cheque_id");
+    static inline const QString PRICE = QStringLiteral("price");
+    static inline const QString DATE_TIME = QStringLiteral("date_time");
+    static inline const QString INFO = QStringLiteral("info");
+};
 
 struct Row
 {

@@ -5,6 +5,22 @@
 
 struct RecordKind;
 
+// The payment's own columns, which a draft of one (Pay_Recive_Draft) has as well under the
+// same names.
+struct PayReciveColumns
+{
+    static inline const QString BUY_SELL_ID = QStringLiteral("buy_sell_id");
+    static inline const QString FUND_ACC_ID = QStringLiteral("fund_acc_id");
+    static inline const QString PAYER_ID = QStringLiteral("payer_id");
+    static inline const QString RECEIVER_ID = QStringLiteral("receiver_id");
+    static inline const QString AMOUNT = QStringLiteral("amount");
+    static inline const QString OFF = QStringLiteral("off");
+    static inline const QString METHOD = QStringLiteral("method");
+    static inline const QString IS_MARKETER = QStringLiteral("is_marketer");
+    static inline const QString INFO = QStringLiteral("info");
+    static inline const QString DATE_TIME = QStringLiteral("date_time");
+};
+
 // One payment or receipt. The person list and view fill only the ids and the date; getInstance
 // fills every field but longDate.
 struct Pay_Recive_i
@@ -25,22 +41,12 @@ struct Pay_Recive_i
     LongAmounts LONG_AMOUNTS;
 };
 
-class Pay_Recive : public Tables
+class Pay_Recive : public Tables, public PayReciveColumns
 {
 public:
     static inline const QString TABLE = QStringLiteral("pay_recive");
     static inline const QString ID = QStringLiteral("pay_recive_id");
-    static inline const QString BUY_SELL_ID = QStringLiteral("buy_sell_id");
-    static inline const QString FUND_ACC_ID = QStringLiteral("fund_acc_id");
     static inline const QString preImageName = QStringLiteral("pay_recive_");
-    static inline const QString PAYER_ID = QStringLiteral("payer_id");
-    static inline const QString RECEIVER_ID = QStringLiteral("receiver_id");
-    static inline const QString AMOUNT = QStringLiteral("amount");
-    static inline const QString OFF = QStringLiteral("off");
-    static inline const QString METHOD = QStringLiteral("method");
-    static inline const QString IS_MARKETER = QStringLiteral("is_marketer");
-    static inline const QString INFO = QStringLiteral("info");
-    static inline const QString DATE_TIME = QStringLiteral("date_time");
 
     // The first row with the business id, removed or not; the empty record when there is none.
     static Pay_Recive_i getInstance(qint64 id);

@@ -2,6 +2,7 @@
 
 #include "core/LongAmounts.h"
 #include "db/Tables.h"
+#include "records/FundMovement.h"
 
 struct RecordKind;
 
@@ -20,21 +21,14 @@ struct Withdrawal_i
     LongAmounts LONG_AMOUNTS;
 };
 
-class Withdrawal : public Tables
+class Withdrawal : public Tables, public FundMovement::Columns
 {
 public:
     static inline const QString TABLE = QStringLiteral("withdrawal");
     static inline const QString ID = QStringLiteral("withdrawal_id");
-    static inline const QString FUND_ACC_ID = QStringLiteral("fund_acc_id");
-    static inline const QString PERSON_ID = QStringLiteral("person_id");
-    static inline const QString PAY_RECIVE_ID = QStringLiteral("pay_recive_id");
     static inline const QString COST_ID = QStringLiteral("cost_id");
-    static inline const QString CHEQUE_ID = QStringLiteral("cheque_id");
     static inline const QString DEPOSIT_ID = QStringLiteral("deposit_id");
     static inline const QString preImageName = QStringLiteral("withdrawal_");
-    static inline const QString PRICE = QStringLiteral("price");
-    static inline const QString DATE_TIME = QStringLiteral("date_time");
-    static inline const QString INFO = QStringLiteral("info");
 
     // The first row with the business id, removed or not; the empty record when there is none.
     static Withdrawal_i getInstance(qint64 id);
