@@ -170,10 +170,8 @@ void install()
     acc.title = QStringLiteral("لیست حساب‌ها");
     acc.rowIcon = MyIcons::Kind::Bank;
     acc.picturePrefix = FundAcc::preImageName;
-    acc.addScreen = QStringLiteral("ActivityAddOrEditAcc");
-    acc.addLabel = QStringLiteral("ثبت حساب بانکی جدید");
-    acc.addIcon = MyIcons::Kind::Add;
-    acc.addIdColumn = FundAcc::ID;
+    acc.offerAdd(QStringLiteral("ActivityAddOrEditAcc"), QStringLiteral("ثبت حساب بانکی جدید"), MyIcons::Kind::Add,
+                 FundAcc::ID);
     acc.load = loadAccounts;
     SelectKinds::set(QStringLiteral("acc"), acc);
 
@@ -181,10 +179,8 @@ void install()
     costGroup.title = QStringLiteral("لیست گروه هزینه");
     costGroup.rowIcon = MyIcons::Kind::Add;
     costGroup.picturePrefix = Cost_Group::preImageName;
-    costGroup.addScreen = QStringLiteral("ActivityAddOrEditCostGroup");
-    costGroup.addLabel = QStringLiteral("ثبت گروه هزینه جدید");
-    costGroup.addIcon = MyIcons::Kind::Add;
-    costGroup.addIdColumn = Cost_Group::ID;
+    costGroup.offerAdd(QStringLiteral("ActivityAddOrEditCostGroup"), QStringLiteral("ثبت گروه هزینه جدید"),
+                       MyIcons::Kind::Add, Cost_Group::ID);
     costGroup.editScreen = QStringLiteral("ActivityAddOrEditCostGroup");
     costGroup.editIdColumn = Cost_Group::ID;
     costGroup.editIconThemed = false;
@@ -207,11 +203,9 @@ void install()
     SelectKinds::Kind labels;
     labels.title = QStringLiteral("لیست قالب لیبل");
     labels.rowIcon = MyIcons::Kind::LongReceipt;
-    labels.addLabel = QStringLiteral("ثبت قالب جدید");
-    labels.addIcon = MyIcons::Kind::Add;
+    labels.offerAdd(QStringLiteral("ActivityLableSetting"), QStringLiteral("ثبت قالب جدید"), MyIcons::Kind::Add,
+                    Settings::ID);
     labels.addOpensTemplateSheet = true;
-    labels.addScreen = QStringLiteral("ActivityLableSetting");
-    labels.addIdColumn = Settings::ID;
     labels.editIdColumn = Settings::ID;
     labels.editIconSize = 15;
     labels.load = loadLabelTemplates;

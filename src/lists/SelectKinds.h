@@ -77,6 +77,15 @@ struct Kind
     MyIcons::Kind addIcon = MyIcons::Kind::AddPerson;
     QString addIdColumn;
     bool addAnswersInSingleMode = false;
+    // The add-new action at once: the editor it opens, its label and icon, and the column the
+    // editor is handed its argument in.
+    void offerAdd(const QString &screen, const QString &label, MyIcons::Kind icon, const QString &idColumn)
+    {
+        addScreen = screen;
+        addLabel = label;
+        addIcon = icon;
+        addIdColumn = idColumn;
+    }
     // An editor that closes without giving the id it saved: the newest live row of this table
     // inserted while it was open answers in its place.
     QString addAnswerTable;

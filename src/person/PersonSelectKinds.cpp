@@ -86,10 +86,8 @@ void install()
     person.rowIcon = MyIcons::Kind::Person;
     person.picturePrefix = Person::preImageName;
     person.offersBalanceSort = true;
-    person.addScreen = QStringLiteral("ActivityAddOrEditPerson");
-    person.addLabel = QStringLiteral("ثبت شخص جدید");
-    person.addIcon = MyIcons::Kind::AddPerson;
-    person.addIdColumn = Person::ID;
+    person.offerAdd(QStringLiteral("ActivityAddOrEditPerson"), QStringLiteral("ثبت شخص جدید"), MyIcons::Kind::AddPerson,
+                    Person::ID);
     person.addAnswersInSingleMode = true;
     person.load = loadPersons;
     person.detailOf = [](const SelectKinds::Row &row) { return balanceText(row.balance, row.balanceText); };
@@ -99,10 +97,8 @@ void install()
     group.title = QStringLiteral("لیست گروه اشخاص");
     group.rowIcon = MyIcons::Kind::Person;
     group.subtitleLarge = true;
-    group.addScreen = QStringLiteral("ActivityAddOrEditPersonGroup");
-    group.addLabel = QStringLiteral("ثبت گروه جدید");
-    group.addIcon = MyIcons::Kind::AddPerson;
-    group.addIdColumn = PersonGroup::ID;
+    group.offerAdd(QStringLiteral("ActivityAddOrEditPersonGroup"), QStringLiteral("ثبت گروه جدید"),
+                   MyIcons::Kind::AddPerson, PersonGroup::ID);
     group.editScreen = QStringLiteral("ActivityAddOrEditPersonGroup");
     group.editIdColumn = PersonGroup::ID;
     group.load = loadGroups;

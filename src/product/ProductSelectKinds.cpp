@@ -40,10 +40,7 @@ void install()
     sku.title = QStringLiteral("لیست تنوع‌ها");
     sku.rowIcon = MyIcons::Kind::Box;
     sku.picturePrefix = SKU::preImageName;
-    sku.addScreen = QStringLiteral("ActivityAddOrEditSKU");
-    sku.addLabel = QStringLiteral("ثبت تنوع جدید");
-    sku.addIcon = MyIcons::Kind::Add;
-    sku.addIdColumn = SKU::ID;
+    sku.offerAdd(QStringLiteral("ActivityAddOrEditSKU"), QStringLiteral("ثبت تنوع جدید"), MyIcons::Kind::Add, SKU::ID);
     sku.load = loadVariants;
     SelectKinds::set(QStringLiteral("sku"), sku);
 
@@ -51,10 +48,8 @@ void install()
     service.title = QStringLiteral("لیست خدمات");
     service.rowIcon = MyIcons::Kind::Badge;
     service.picturePrefix = Service::preImageName;
-    service.addScreen = QStringLiteral("ActivityAddOrEditService");
-    service.addLabel = QStringLiteral("ثبت خدمت جدید");
-    service.addIcon = MyIcons::Kind::Add;
-    service.addIdColumn = Service::ID;
+    service.offerAdd(QStringLiteral("ActivityAddOrEditService"), QStringLiteral("ثبت خدمت جدید"), MyIcons::Kind::Add,
+                     Service::ID);
     service.addAnswersInSingleMode = true;
     service.addAnswerTable = Service::TABLE;
     service.load = loadServices;
@@ -64,10 +59,8 @@ void install()
     cost.title = QStringLiteral("لیست هزینه فاکتور");
     cost.rowIcon = MyIcons::Kind::Add;
     cost.picturePrefix = InvoiceCost::preImageName;
-    cost.addScreen = QStringLiteral("ActivityAddOrEditInvoiceCost");
-    cost.addLabel = QStringLiteral("ثبت هزینه جدید");
-    cost.addIcon = MyIcons::Kind::Add;
-    cost.addIdColumn = InvoiceCost::ID;
+    cost.offerAdd(QStringLiteral("ActivityAddOrEditInvoiceCost"), QStringLiteral("ثبت هزینه جدید"), MyIcons::Kind::Add,
+                  InvoiceCost::ID);
     cost.load = loadInvoiceCosts;
     SelectKinds::set(QStringLiteral("invoice_cost"), cost);
 }
