@@ -193,9 +193,7 @@ void ActivityAddOrEditMarketer::build()
 {
     m_wide = width() >= kWideFrom;
     auto *page = new QWidget;
-    PageLook::prepare(page, QStringLiteral("marketerEditorPage"));
-    auto *outer = new QVBoxLayout(page);
-    outer->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout *outer = PageLook::column(page, QStringLiteral("marketerEditorPage"));
     outer->setSpacing(0);
     MyAppBar::Options bar;
     bar.type = 1;

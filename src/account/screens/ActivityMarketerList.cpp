@@ -111,9 +111,7 @@ void ActivityMarketerList::readData()
 void ActivityMarketerList::build()
 {
     auto *page = new QWidget;
-    PageLook::prepare(page, QStringLiteral("marketerListPage"));
-    auto *col = new QVBoxLayout(page);
-    col->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout *col = PageLook::column(page, QStringLiteral("marketerListPage"));
     col->setSpacing(0);
     MyAppBar::Options bar;
     bar.type = 1;

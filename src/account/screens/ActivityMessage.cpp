@@ -69,9 +69,7 @@ void ActivityMessage::readData()
 void ActivityMessage::build()
 {
     auto *page = new QWidget;
-    PageLook::prepare(page, QStringLiteral("messagePage"));
-    auto *col = new QVBoxLayout(page);
-    col->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout *col = PageLook::column(page, QStringLiteral("messagePage"));
     col->setSpacing(0);
     MyAppBar::Options bar;
     bar.type = 1;

@@ -106,9 +106,7 @@ void ActivitySalesCooperation::getAccountInfo()
 void ActivitySalesCooperation::build()
 {
     auto *page = new QWidget;
-    PageLook::prepare(page, QStringLiteral("referralPage"));
-    auto *outer = new QVBoxLayout(page);
-    outer->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout *outer = PageLook::column(page, QStringLiteral("referralPage"));
     outer->setSpacing(0);
     MyAppBar::Options bar;
     bar.type = 1;

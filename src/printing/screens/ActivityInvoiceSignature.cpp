@@ -211,12 +211,7 @@ void ActivityInvoiceSignature::build()
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     QPointer<ActivityInvoiceSignature> self(this);
-    MyAppBar::Options bar;
-    bar.type = 1;
-    bar.title = QStringLiteral("ثبت امضای دیجیتالی");
-    bar.desc = bar.title;
-    bar.onClose = PageLook::closer(this);
-    col->addWidget(new MyAppBar(bar));
+    col->addWidget(new MyAppBar(PageLook::titledBar(this, QStringLiteral("ثبت امضای دیجیتالی"))));
 
     auto *body = new QVBoxLayout;
     body->setContentsMargins(16, 16, 16, 16);

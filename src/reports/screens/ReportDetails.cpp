@@ -120,16 +120,9 @@ private:
 
 ReportDetails::ReportDetails(QWidget *parent) : QWidget(parent)
 {
-    PageLook::prepare(this, QStringLiteral("ReportDetails"));
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout *col = PageLook::column(this, QStringLiteral("ReportDetails"));
     col->setSpacing(0);
-    MyAppBar::Options bar;
-    bar.type = 1;
-    bar.title = Report::title;
-    bar.desc = Report::title; // the titled bar shows its desc line
-    bar.onClose = PageLook::closer(this);
-    col->addWidget(new MyAppBar(bar));
+    col->addWidget(new MyAppBar(PageLook::titledBar(this, Report::title)));
 
     auto *model = new RowsModel(this);
     m_model = model;

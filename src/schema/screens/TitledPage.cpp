@@ -10,9 +10,7 @@
 
 QScrollArea *makeTitledPage(QWidget *page, const QString &objectName, const QString &title)
 {
-    PageLook::prepare(page, objectName);
-    auto *col = new QVBoxLayout(page);
-    col->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout *col = PageLook::column(page, objectName);
     col->setSpacing(0);
     MyAppBar::Options bar;
     bar.type = 1;
