@@ -239,13 +239,9 @@ ActivityLists::ActivityLists(const QString &kind, QWidget *parent) : QWidget(par
     ao.hintText = gethintText();
     ao.className = QStringLiteral("ActivityLists");
     ao.onClose = PageLook::closer(this);
-    auto *refreshBtn = new QToolButton;
+    QToolButton *refreshBtn = PageLook::barIcon(MyIcons::Kind::Refresh, QStringLiteral("به‌روزرسانی"),
+                                                [this] { pullToRefresh(); });
     refreshBtn->setObjectName(QStringLiteral("refreshButton"));
-    refreshBtn->setIcon(MyIcons::icon(MyIcons::Kind::Refresh, MyColors::text_black(), 20));
-    refreshBtn->setIconSize({20, 20});
-    refreshBtn->setAutoRaise(true);
-    refreshBtn->setToolTip(QStringLiteral("به‌روزرسانی"));
-    connect(refreshBtn, &QToolButton::clicked, this, [this] { pullToRefresh(); });
     ao.btns = {refreshBtn};
     m_appBar = new MyAppBar(ao);
     connect(m_appBar->searchField(), &QLineEdit::textChanged, this, [this] { filter(); });

@@ -317,13 +317,8 @@ void ActivityReport::build()
     QPointer<ActivityReport> self(this);
     const auto barButton = [this](MyIcons::Kind icon, const QString &tip, const QString &name,
                                   std::function<void()> act) {
-        auto *b = new QToolButton;
+        QToolButton *b = PageLook::barIcon(icon, tip, std::move(act));
         b->setObjectName(name);
-        b->setIcon(MyIcons::icon(icon, MyColors::text_black(), 20));
-        b->setIconSize({20, 20});
-        b->setAutoRaise(true);
-        b->setToolTip(tip);
-        connect(b, &QToolButton::clicked, this, std::move(act));
         return b;
     };
     MyAppBar::Options ao = PageLook::titledBar(this, getTitle());
