@@ -207,13 +207,8 @@ void ActivityAddOrEditMarketer::build()
 
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("marketerEditorScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget;
-    PageLook::prepare(content, QStringLiteral("marketerEditorContent"));
-    m_column = new QVBoxLayout(content);
-    m_column->setContentsMargins(8, 0, 8, 0);
-    m_column->setSpacing(0);
+    QWidget *content =
+        scrolledContent(scroll, QStringLiteral("marketerEditorContent"), QMargins(8, 0, 8, 0), 0, &m_column);
     m_column->setAlignment(Qt::AlignTop);
     m_column->addWidget(space(10));
 

@@ -138,13 +138,8 @@ void ActivityMarketerList::build()
     } else {
         auto *scroll = new QScrollArea;
         scroll->setObjectName(QStringLiteral("marketerList"));
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        auto *inner = new QWidget;
-        PageLook::prepare(inner, QStringLiteral("marketerListInner"));
-        auto *list = new QVBoxLayout(inner);
-        list->setContentsMargins(12, 4, 12, 0);
-        list->setSpacing(8);
+        QVBoxLayout *list = nullptr;
+        QWidget *inner = scrolledContent(scroll, QStringLiteral("marketerListInner"), QMargins(12, 4, 12, 0), 8, &list);
         for (const auto &e : arrayAll)
             list->addWidget(row(e));
         // Room under the last row, so the add button covers none.

@@ -81,13 +81,8 @@ void ActivityMessage::build()
     } else {
         auto *scroll = new QScrollArea;
         scroll->setObjectName(QStringLiteral("messageList"));
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        auto *inner = new QWidget;
-        PageLook::prepare(inner, QStringLiteral("messageListInner"));
-        auto *list = new QVBoxLayout(inner);
-        list->setContentsMargins(12, 8, 12, 8);
-        list->setSpacing(8);
+        QVBoxLayout *list = nullptr;
+        QWidget *inner = scrolledContent(scroll, QStringLiteral("messageListInner"), QMargins(12, 8, 12, 8), 8, &list);
         for (const auto &m : arrayAll)
             list->addWidget(row(m));
         list->addStretch(1);

@@ -118,13 +118,8 @@ void ActivitySalesCooperation::build()
     outer->addWidget(new MyAppBar(bar));
 
     auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget;
-    PageLook::prepare(content, QStringLiteral("referralContent"));
-    auto *col = new QVBoxLayout(content);
-    col->setContentsMargins(8, 8, 8, 8);
-    col->setSpacing(10);
+    QVBoxLayout *col = nullptr;
+    QWidget *content = scrolledContent(scroll, QStringLiteral("referralContent"), QMargins(8, 8, 8, 8), 10, &col);
     col->addWidget(text(QStringLiteral("کسب درآمد دایمی و پایدار"), true));
     col->addWidget(text(
         QStringLiteral("جهت همکاری در فروش اپلیکیشن #، لینک زیر را کپی کرده و برای دوستان یا همکاران خود ارسال کنید. "

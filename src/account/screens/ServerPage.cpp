@@ -6,7 +6,9 @@
 
 #include <QEvent>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedLayout>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -119,4 +121,17 @@ QPushButton *ServerPage::floatingButton(QWidget *page, MyIcons::Kind icon, const
     b->setCursor(Qt::PointingHandCursor);
     new CornerKeeper(b, page);
     return b;
+}
+
+QWidget *ServerPage::scrolledContent(QScrollArea *area, const QString &contentName, const QMargins &margins,
+                                     int spacing, QVBoxLayout **column)
+{
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    auto *content = new QWidget;
+    PageLook::prepare(content, contentName);
+    *column = new QVBoxLayout(content);
+    (*column)->setContentsMargins(margins);
+    (*column)->setSpacing(spacing);
+    return content;
 }

@@ -7,8 +7,11 @@
 
 #include <functional>
 
+class QMargins;
 class QPushButton;
+class QScrollArea;
 class QStackedLayout;
+class QVBoxLayout;
 
 // The frame of a screen whose content comes from the server: the waiting view, the retry view
 // that replaces the whole screen, or the content, one at a time.
@@ -31,6 +34,13 @@ public:
     // A floating button with an icon and a text at the lower end corner of `page`, staying
     // there as the page changes size.
     static QPushButton *floatingButton(QWidget *page, MyIcons::Kind icon, const QString &text, const QString &tip);
+
+protected:
+    // Makes `area` a frameless, resizing scroll area and returns its content: a prepared page
+    // named `contentName` with the column (these margins and spacing) in `*column`. The caller
+    // sets the content into the area once the column is filled.
+    static QWidget *scrolledContent(QScrollArea *area, const QString &contentName, const QMargins &margins, int spacing,
+                                    QVBoxLayout **column);
 
 private:
     void drop(QPointer<QWidget> &w);
