@@ -4,7 +4,10 @@
 
 #include "core/Test.h"
 #include "core/JsonText.h"
+#include "db/DB.h"
 #include "product/SKU.h"
+
+#include <QtDebug>
 
 namespace {
 
@@ -14,9 +17,55 @@ qint64 bulkEditNewRowsId(const BERowData &row, const QString &column)
     return v.typeId() == QMetaType::LongLong ? v.toLongLong() : Test::tInt(row.text(column));
 }
 
+// Where variants written in one go differ: their ids (the row's and the variant's), name,
+// attributes and the times of their inserts.
+const char *const kBulkEditNewRowsVarying[] = {
+    "id", "sku_id", "name", "attributes", "insert_time_milli", "update_time_milli"};
+
+const QString &bulkEditNewRowsSelect()
+{
+    static const QString sql =
+        QStringLiteral("SELECT * FROM sku WHERE remove = 0 AND sku_id IN (SELECT value FROM json_each(?))");
+    return sql;
+}
+
+// The first row read whole, the others made from it and their own varying columns; empty when
+// that cannot be done (the first is gone, a column is missing, a read fails).
+std::vector<BERowData> bulkEditNewRowsAlike(_ActivityBulkEditState &st, const QList<qint64> &ids)
+{
+    std::vector<BERowData> first = st._select(bulkEditNewRowsSelect(), JsonText::idArray(QList<qint64>{ids.first()}));
+    if (first.size() != 1 || !first.front().columnSet())
+        return {};
+    const BERowData &base = first.front();
+    std::vector<int> positions;
+    QStringList names;
+    for (const char *name : kBulkEditNewRowsVarying) {
+        const QString column = QString::fromLatin1(name);
+        const int at = base.columnSet()->indexOf(column);
+        if (at < 0)
+            return {};
+        positions.push_back(at);
+        names << column;
+    }
+    std::vector<BERowData> rows;
+    try {
+        SqlStatement q = DB::db().prepare(QStringLiteral("SELECT ") + names.join(u',')
+                                          + QStringLiteral(" FROM sku WHERE remove = 0 AND sku_id IN "
+                                                           "(SELECT value FROM json_each(?))"));
+        q.bind(1, JsonText::idArray(ids));
+        rows.reserve(size_t(ids.size()));
+        while (q.step())
+            rows.push_back(base.alike(q, positions));
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("BulkEdit query error: ") + QString::fromUtf8(e.what());
+        return {};
+    }
+    return rows;
+}
+
 } // namespace
 
-std::optional<int> _ActivityBulkEditState::_insertNewRows(const QStringList &keys)
+std::optional<int> _ActivityBulkEditState::_insertNewRows(const QStringList &keys, bool writtenAlike)
 {
     // Only variants new to the grid, of one product.
     QList<qint64> ids;
@@ -30,9 +79,11 @@ std::optional<int> _ActivityBulkEditState::_insertNewRows(const QStringList &key
     }
     if (ids.isEmpty())
         return std::nullopt;
-    std::vector<BERowData> read =
-        _select(QStringLiteral("SELECT * FROM sku WHERE remove = 0 AND sku_id IN (SELECT value FROM json_each(?))"),
-                JsonText::idArray(ids));
+    std::vector<BERowData> read;
+    if (writtenAlike)
+        read = bulkEditNewRowsAlike(*this, ids);
+    if (read.empty())
+        read = _select(bulkEditNewRowsSelect(), JsonText::idArray(ids));
     QHash<qint64, qsizetype> at;
     for (size_t i = 0; i < read.size(); ++i)
         at.insert(bulkEditNewRowsId(read[i], SKU::ID), qsizetype(i));

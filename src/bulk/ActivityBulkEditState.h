@@ -269,8 +269,10 @@ public:
     // New variants of one product (keys already in _keys) put under the product's rows as a
     // reload would place them, only they read; the index of the first. None when they cannot
     // be placed so (keys of another kind, of several products, a product with no row): the
-    // caller reloads every row.
-    std::optional<int> _insertNewRows(const QStringList &keys);
+    // caller reloads every row. writtenAlike: the rows were written in one go and differ only
+    // in their ids, name, attributes and insert times (as the new-variant dialog writes them):
+    // one is read whole and the others by those columns.
+    std::optional<int> _insertNewRows(const QStringList &keys, bool writtenAlike = false);
 
     // The column tools and the code generators (ActivityBulkEditTools.cpp). Each tool that
     // changes cells is one step of _history (when there is one) and tells the screen which

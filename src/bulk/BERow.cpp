@@ -57,6 +57,50 @@ BERowData BERowData::read(const SqlStatement &st, const std::shared_ptr<const BE
     return row;
 }
 
+BERowData BERowData::alike(const SqlStatement &st, const std::vector<int> &positions) const
+{
+    BERowData row;
+    row.m_columns = m_columns;
+    row.m_cells = m_cells;
+    const size_t n = positions.size();
+    std::vector<SqlStatement::Cell> cells(n);
+    qsizetype bytes = m_text.size();
+    for (size_t i = 0; i < n; ++i) {
+        cells[i] = st.cell(int(i));
+        if (cells[i].type == SQLITE_TEXT)
+            bytes += cells[i].text.size();
+    }
+    // The base's texts stay where they are (a replaced one unused); the new ones follow.
+    row.m_text.reserve(bytes);
+    row.m_text.append(m_text);
+    for (size_t i = 0; i < n; ++i) {
+        const int at = positions[i];
+        if (at < 0 || size_t(at) >= row.m_cells.size())
+            continue;
+        Cell &c = row.m_cells[size_t(at)];
+        c = Cell();
+        switch (cells[i].type) {
+        case SQLITE_INTEGER:
+            c.type = Type::integer;
+            c.integer = cells[i].integer;
+            break;
+        case SQLITE_FLOAT:
+            c.type = Type::real;
+            c.real = st.real(int(i));
+            break;
+        case SQLITE_TEXT:
+            c.type = Type::text;
+            c.offset = quint32(row.m_text.size());
+            c.size = quint32(cells[i].text.size());
+            row.m_text.append(cells[i].text);
+            break;
+        default:
+            break;
+        }
+    }
+    return row;
+}
+
 BERowData BERowData::of(const QList<std::pair<QString, QVariant>> &values)
 {
     QStringList names;

@@ -43,6 +43,11 @@ public:
     // Made from values by column name (invalid values are absent): for rows that were not read.
     static BERowData of(const QList<std::pair<QString, QVariant>> &values);
 
+    // A row like this one with the statement's current values in place of this row's at the
+    // given column positions (one a statement column): rows written alike, read back by the
+    // few columns in which they differ.
+    BERowData alike(const SqlStatement &st, const std::vector<int> &positions) const;
+
     bool isEmpty() const { return m_cells.empty(); }
     bool contains(const QString &column) const;
     // As stored: qint64, double or QString; invalid when absent.

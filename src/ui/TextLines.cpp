@@ -26,7 +26,11 @@ QStringList wrap(const QString &text, const QFont &font, int width, int maxLines
         line.setLineWidth(width);
         if (lines.size() == maxLines - 1) {
             const QString rest = text.mid(line.textStart()).simplified();
-            lines << QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
+            // A rest that this line holds whole, within the width, is the line as it stands:
+            // cutting it would measure it again to change nothing.
+            const bool whole = line.textStart() + line.textLength() >= text.size() && line.naturalTextWidth() <= width
+                               && rest == text.mid(line.textStart()).trimmed();
+            lines << (whole ? rest : QFontMetrics(font).elidedText(rest, Qt::ElideRight, width));
             break;
         }
         lines << text.mid(line.textStart(), line.textLength()).trimmed();

@@ -46,7 +46,7 @@ void ActivityBulkEdit::_takeNewSkus(qint64 productId, const QStringList &keys)
     st._editing.reset();
     m_view->clearBlock();
     const int rowsBefore = int(st._rows.size());
-    if (const std::optional<int> first = st._insertNewRows(keys)) {
+    if (const std::optional<int> first = st._insertNewRows(keys, true)) {
         // Only the new rows are read; the other rows' entries and flags stand, but the
         // product's own row is advanced now and its cells may have become locked.
         st._clearValueCaches();

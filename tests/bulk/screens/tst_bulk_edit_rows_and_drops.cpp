@@ -4,6 +4,7 @@
 #include "TestAccount.h"
 #include "screens/ScreenHost.h"
 
+#include "bulk/BENewSku.h"
 #include "bulk/screens/ActivityBulkEdit.h"
 #include "core/grid/GridModel.h"
 #include "db/DB.h"
@@ -21,6 +22,17 @@
 namespace {
 
 qint64 rowsPut(const QString &table, KeyValues values) { return DB::insert(table, values, false, false); }
+
+// Every stored value of a row with its type, to compare a row made without reading it whole.
+QStringList rowCells(const BERow &row)
+{
+    QStringList out;
+    for (const QString &column : row.data.columns()) {
+        const QVariant v = row.data.value(column);
+        out << column + u'=' + QString::fromLatin1(v.typeName() ? v.typeName() : "absent") + u':' + v.toString();
+    }
+    return out;
+}
 
 // What a row shows of itself, to compare two row lists.
 QStringList rowsOutline(const _ActivityBulkEditState &s)
@@ -112,6 +124,60 @@ private slots:
         QCOMPARE(grown._editableCount, before + 3);
         QCOMPARE(grown._editableCount, reloaded._editableCount);
         QCOMPARE(grown._rowByKey.value(made[1]), grown._rows[size_t(*first + 1)].get());
+    }
+
+    // Variants the dialog wrote in one go: one read whole, the others built from it and their own
+    // ids, names, attributes and times, each cell as a reload reads it.
+    void variantsWrittenAlikeMatchAReloadCellForCell_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("from attributes") << 0;
+        QTest::newRow("empty") << 1;
+        QTest::newRow("copies") << 2;
+    }
+    void variantsWrittenAlikeMatchAReloadCellForCell()
+    {
+        QFETCH(int, mode);
+        // Each write a later time, so the rows' own times differ.
+        qint64 clock = 1700000000000;
+        DB::setClock([&clock] { return clock += 7; });
+        const qint64 colour = rowsPut("sku_attribute", {{"sku_attribute_id", 7}, {"name", "رنگ"}});
+        rowsPut("sku_value", {{"sku_value_id", 71}, {"sku_attribute_id", colour}, {"name", "سبز"}});
+        rowsPut("sku_value", {{"sku_value_id", 72}, {"sku_attribute_id", colour}, {"name", "زرد"}});
+        rowsPut("sku_value", {{"sku_value_id", 73}, {"sku_attribute_id", colour}, {"name", "آبی"}});
+        DB::update("product", {{"variables", "#7"}}, {{"product_id", 2}}, false);
+        DB::update("sku", {{"sell_price", "120000"}, {"weight", "2.5"}, {"info", " یادداشت "}, {"sku_code", "K-1"}},
+                   {{"sku_id", 21}}, false);
+        _ActivityBulkEditState grown({"product2", "sku21", "product3"}, false, 0);
+        grown.start();
+        BENewSku::Made made;
+        if (mode == 0)
+            made = BENewSku::_createFromAttrs(2, QStringLiteral("پیراهن"), {7}, {{7, {73, 71, 72}}});
+        else if (mode == 1)
+            made = BENewSku::_createEmpty(2, QStringLiteral("پیراهن"), 3);
+        else
+            made = BENewSku::_createCopy(2, 21, 3);
+        DB::setClock({});
+        QCOMPARE(made.keys.size(), 3);
+        grown._keys.append(made.keys);
+        for (const QString &k : std::as_const(made.keys))
+            grown._newKeys.insert(k);
+        QVERIFY(grown._insertNewRows(made.keys, true).has_value());
+        _ActivityBulkEditState reloaded({"product2", "sku21", "product3"}, false, 0);
+        reloaded.start();
+        reloaded._keys.append(made.keys);
+        reloaded._newKeys = grown._newKeys;
+        reloaded._loadRows();
+        QCOMPARE(rowsOutline(grown), rowsOutline(reloaded));
+        QStringList times;
+        for (const QString &k : std::as_const(made.keys)) {
+            const BERow *a = grown._rowByKey.value(k);
+            const BERow *b = reloaded._rowByKey.value(k);
+            QVERIFY(a && b);
+            QCOMPARE(rowCells(*a), rowCells(*b));
+            times << a->data.text(QStringLiteral("insert_time_milli"));
+        }
+        QCOMPARE(QSet<QString>(times.begin(), times.end()).size(), 3);
     }
 
     // On the screen: the rows join, entries of the other rows stay, the product's row locks.
