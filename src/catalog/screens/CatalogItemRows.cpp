@@ -19,15 +19,6 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-void CatalogItemModel::setRows(QList<CatalogItems::Row> rows)
-{
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
-}
-
-int CatalogItemModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
-
 QVariant CatalogItemModel::data(const QModelIndex &index, int role) const
 {
     const CatalogItems::Row *row = rowAt(index.row());

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "catalog/CatalogItems.h"
+#include "ui/RecordRowsModel.h"
 
-#include <QAbstractListModel>
 #include <QStyledItemDelegate>
 
 #include <functional>
@@ -18,23 +18,12 @@ class QWidget;
 // The item rows of a catalogue's editor and view: one model and one painting delegate, so a
 // catalogue of twenty thousand items costs the rows on screen. A product row of the editor
 // carries a delete button; a variant row never does.
-class CatalogItemModel : public QAbstractListModel
+class CatalogItemModel : public RecordRowsModel<CatalogItems::Row>
 {
     Q_OBJECT
 public:
-    using QAbstractListModel::QAbstractListModel;
-    void setRows(QList<CatalogItems::Row> rows);
-    const QList<CatalogItems::Row> &rows() const { return m_rows; }
-    const CatalogItems::Row *rowAt(int row) const
-    {
-        return row >= 0 && row < m_rows.size() ? &m_rows.at(row) : nullptr;
-    }
-
-    int rowCount(const QModelIndex &parent = {}) const override;
+    using RecordRowsModel::RecordRowsModel;
     QVariant data(const QModelIndex &index, int role) const override;
-
-private:
-    QList<CatalogItems::Row> m_rows;
 };
 
 class CatalogItemDelegate : public QStyledItemDelegate
