@@ -14,7 +14,7 @@ class BulkColumnCache
 public:
     using Build = QList<Column> (*)();
 
-    constexpr explicit BulkColumnCache(Build build) : m_build(build) {}
+    constexpr explicit BulkColumnCache(Build build) : m_build(build) { }
 
     const QList<Column> &all()
     {

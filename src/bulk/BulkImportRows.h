@@ -24,7 +24,8 @@ void makeWay(std::vector<std::unique_ptr<Row>> &rows, QSet<QString> &selected, b
         rows.clear();
         selected.clear();
     } else {
-        GridStateTools::dropTrailing(rows, [&filled](const Row &row) { return !filled(row); }, forget);
+        GridStateTools::dropTrailing(
+            rows, [&filled](const Row &row) { return !filled(row); }, forget);
     }
 }
 
