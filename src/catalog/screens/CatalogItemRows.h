@@ -3,6 +3,8 @@
 #include "catalog/CatalogItems.h"
 #include "ui/RecordRowsModel.h"
 
+#include <QObject>
+#include <QStringList>
 #include <QStyledItemDelegate>
 
 #include <functional>
@@ -68,3 +70,25 @@ QPushButton *floatingButton(QWidget *page, const QString &text, std::function<vo
 void placeFloatingButton(QPushButton *button);
 
 } // namespace CatalogItemRows
+
+// A catalogue screen's items at the foot of its column: their rows in the kit's list (a click
+// opens the item's own view; with onDelete a product row carries the delete button that runs
+// it), or the empty page in their place. It belongs to the page it was made for.
+class CatalogItemList : public QObject
+{
+    Q_OBJECT
+public:
+    CatalogItemList(QWidget *page, QVBoxLayout *column, std::function<void(int row)> onDelete = {});
+
+    // The rows of these items, or the empty page while there are none.
+    void show(const QStringList &items);
+    bool showsEmpty() const;
+    CatalogItemModel *model() const { return m_model; }
+    MyList *list() const { return m_list; }
+
+private:
+    CatalogItemModel *m_model = nullptr;
+    MyList *m_list = nullptr;
+    QWidget *m_empty = nullptr;
+    QStackedLayout *m_stack = nullptr;
+};
