@@ -10,13 +10,7 @@ namespace {
 BPColumn bpColumn(const char *key, const QString &title, BPType type, double width, const QString &group,
                   int maxLen = 0, bool phone = false)
 {
-    BPColumn c;
-    c.key = QString::fromLatin1(key);
-    c.title = title;
-    c.type = type;
-    c.width = width;
-    c.groupTitle = group;
-    c.maxLen = maxLen;
+    BPColumn c = bulkColumn<BPColumn>(key, title, type, width, group, maxLen);
     c.isPhone = phone;
     return c;
 }
