@@ -12,9 +12,15 @@ bool g_baMultiStore = false;
 BAColumn baColumn(const char *key, const QString &title, BAType type, double width, bool p, bool s,
                   const QString &group, int maxLen = 0, bool multiStore = false)
 {
-    BAColumn c = bulkColumn<BAColumn>(key, title, type, width, group, maxLen);
+    BAColumn c;
+    c.key = QString::fromLatin1(key);
+    c.title = title;
+    c.type = type;
+    c.width = width;
     c.onProduct = p;
     c.onSku = s;
+    c.groupTitle = group;
+    c.maxLen = maxLen;
     c.needsMultiStore = multiStore;
     return c;
 }

@@ -10,7 +10,13 @@ namespace {
 BPColumn bpColumn(const char *key, const QString &title, BPType type, double width, const QString &group,
                   int maxLen = 0, bool phone = false)
 {
-    BPColumn c = bulkColumn<BPColumn>(key, title, type, width, group, maxLen);
+    BPColumn c;
+    c.key = QString::fromLatin1(key);
+    c.title = title;
+    c.type = type;
+    c.width = width;
+    c.groupTitle = group;
+    c.maxLen = maxLen;
     c.isPhone = phone;
     return c;
 }

@@ -6,21 +6,6 @@
 
 #include <optional>
 
-// A column of an entry grid from what every grid's column has: its key, its title, how it is
-// edited, its width, the chooser's group it stands in and its longest text (0: no limit).
-template <class Column, class Type>
-Column bulkColumn(const char *key, const QString &title, Type type, double width, const QString &group, int maxLen)
-{
-    Column c;
-    c.key = QString::fromLatin1(key);
-    c.title = title;
-    c.type = type;
-    c.width = width;
-    c.groupTitle = group;
-    c.maxLen = maxLen;
-    return c;
-}
-
 // An entry grid's list of columns, built on first use and then kept with its index by key.
 // reset() has both built again on the next use (once a setting changes which columns there are).
 template <class Column>
