@@ -5,6 +5,7 @@
 
 #include "bulk/BAText.h"
 #include "bulk/BulkIdDraws.h"
+#include "bulk/BulkImportRows.h"
 
 #include "core/grid/GridStateTools.h"
 #include "core/G.h"
@@ -112,19 +113,12 @@ void _ActivityBulkAddState::_applyImport(const std::optional<BAImportResult> &re
         _ActivityBulkAddState &s = *self;
         s._pushUndo();
         s._filling = true;
-        if (r.replaceAll) {
-            for (const auto &row : s._rows)
-                s._dropRowData(*row);
-            s._rows.clear();
-            s._selected.clear();
-        } else {
-            GridStateTools::dropTrailing(
-                s._rows, [&s](const BARow &row) { return !s._isRowFilled(row); },
-                [&s](const BARow &row) {
-                    s._dropRowData(row);
-                    s._selected.remove(row.key());
-                });
-        }
+        BulkImportRows::makeWay(
+            s._rows, s._selected, r.replaceAll, [&s](const BARow &row) { return s._isRowFilled(row); },
+            [&s](const BARow &row) {
+                s._dropRowData(row);
+                s._selected.remove(row.key());
+            });
         s.m_byKey.clear();
         // The new rows' ids, drawn in one unit of work: one database lock for all the draws in
         // place of one for each.

@@ -3,6 +3,7 @@
 #include "bulk/ActivityBulkPersonState.h"
 
 #include "bulk/BulkIdDraws.h"
+#include "bulk/BulkImportRows.h"
 #include "core/grid/GridStateTools.h"
 #include "core/grid/BPText.h"
 #include "db/DB.h"
@@ -57,19 +58,12 @@ void _ActivityBulkPersonState::_applyImport(const std::optional<BPImportResult> 
         s._pushUndo();
         s._filling = true;
         s._editing.clear();
-        if (r.replace) {
-            for (const auto &row : s._rows)
-                s._dropRowData(*row);
-            s._rows.clear();
-            s._selected.clear();
-        } else {
-            GridStateTools::dropTrailing(
-                s._rows, [&s](const BPRow &row) { return !s._isRowFilled(row); },
-                [&s](const BPRow &row) {
-                    s._dropRowData(row);
-                    s._selected.remove(row.key);
-                });
-        }
+        BulkImportRows::makeWay(
+            s._rows, s._selected, r.replace, [&s](const BPRow &row) { return s._isRowFilled(row); },
+            [&s](const BPRow &row) {
+                s._dropRowData(row);
+                s._selected.remove(row.key);
+            });
         s.m_byKey.clear();
 
         // The new rows' ids are drawn in one unit of work: one database lock for all the draws

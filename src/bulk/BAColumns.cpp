@@ -1,5 +1,6 @@
 #include "bulk/BAColumns.h"
 
+#include "bulk/BulkColumnCache.h"
 #include "core/MyIcons.h"
 
 #include <QHash>
@@ -7,8 +8,6 @@
 namespace {
 
 bool g_baMultiStore = false;
-std::optional<QList<BAColumn>> g_baAll;
-std::optional<QHash<QString, int>> g_baByKey;
 
 BAColumn baColumn(const char *key, const QString &title, BAType type, double width, bool p, bool s,
                   const QString &group, int maxLen = 0, bool multiStore = false)
@@ -77,6 +76,8 @@ QList<BAColumn> baBuildAll()
             out.append(c);
     return out;
 }
+
+BulkColumnCache<BAColumn> g_baColumns(baBuildAll);
 
 } // namespace
 
@@ -149,28 +150,13 @@ BAColumn BAColumns::name()
     return baColumn("name", QStringLiteral("نام کالا"), BAType::text, 190, true, true, QStringLiteral("عمومی"), 200);
 }
 
-const QList<BAColumn> &BAColumns::all()
-{
-    if (!g_baAll)
-        g_baAll = baBuildAll();
-    return *g_baAll;
-}
+const QList<BAColumn> &BAColumns::all() { return g_baColumns.all(); }
 
 std::optional<BAColumn> BAColumns::byKey(const QString &key)
 {
     if (key == QLatin1String("name"))
         return name();
-    if (!g_baByKey) {
-        QHash<QString, int> map;
-        const QList<BAColumn> &cols = all();
-        for (int i = 0; i < cols.size(); ++i)
-            map.insert(cols[i].key, i);
-        g_baByKey = map;
-    }
-    const auto it = g_baByKey->constFind(key);
-    if (it == g_baByKey->cend())
-        return std::nullopt;
-    return all()[*it];
+    return g_baColumns.byKey(key);
 }
 
 QStringList BAColumns::defaultKeys()
@@ -234,8 +220,4 @@ void BAColumns::setMultiStore(bool multi) { g_baMultiStore = multi; }
 
 bool BAColumns::multiStore() { return g_baMultiStore; }
 
-void BAColumns::resetCaches()
-{
-    g_baAll.reset();
-    g_baByKey.reset();
-}
+void BAColumns::resetCaches() { g_baColumns.reset(); }

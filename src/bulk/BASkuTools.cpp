@@ -1,6 +1,7 @@
 #include "bulk/BASkuTools.h"
 
 #include "bulk/BulkEditPickers.h"
+#include "bulk/BulkQueryRows.h"
 #include "core/Test.h"
 #include "db/DB.h"
 #include "product/AttributeStruct.h"
@@ -92,22 +93,15 @@ quint64 BASkuTools::comboCount(const QList<qint64> &attributeIds, const Chosen &
 
 QList<QVariantMap> BASkuTools::_select(const QString &sql, const QVariantList &values)
 {
-    QList<QVariantMap> rows;
     try {
         SqlStatement st = DB::db().prepareOnce(sql);
         for (qsizetype i = 0; i < values.size(); ++i)
             st.bindValue(int(i) + 1, values[i], SqlStatement::Form::Sql);
-        while (st.step()) {
-            QVariantMap row;
-            for (int c = 0; c < st.columnCount(); ++c)
-                row.insert(st.columnName(c), st.value(c));
-            rows.append(row);
-        }
+        return bulkQueryRows(st);
     } catch (const std::exception &e) {
         qDebug().noquote() << QStringLiteral("BASkuTools query : ") + QString::fromUtf8(e.what());
         return {};
     }
-    return rows;
 }
 
 QHash<qint64, QList<BASkuValue>> BASkuTools::valuesOf(const QList<qint64> &attributeIds)

@@ -1,4 +1,5 @@
 #include "bulk/BENewSku.h"
+#include "bulk/BulkQueryRows.h"
 
 #include "core/Login.h"
 #include "core/Test.h"
@@ -64,22 +65,15 @@ QString BEText::newSkuDone(int n) { return QString::number(n) + QStringLiteral("
 
 QList<QVariantMap> BENewSku::_select(const QString &statement, const QList<qint64> &binds)
 {
-    QList<QVariantMap> rows;
     try {
         SqlStatement st = DB::db().prepare(statement);
         for (int i = 0; i < binds.size(); ++i)
             st.bind(i + 1, binds[i]);
-        while (st.step()) {
-            QVariantMap row;
-            for (int c = 0; c < st.columnCount(); ++c)
-                row.insert(st.columnName(c), st.value(c));
-            rows.append(row);
-        }
+        return bulkQueryRows(st);
     } catch (const std::exception &e) {
         qDebug().noquote() << QStringLiteral("BENewSku query : ") + QString::fromUtf8(e.what());
-        rows.clear();
+        return {};
     }
-    return rows;
 }
 
 QList<BENewSku::Sku> BENewSku::_skusOf(qint64 productId)

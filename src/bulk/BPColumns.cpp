@@ -1,13 +1,11 @@
 #include "bulk/BPColumns.h"
 
 #include "bulk/BPKeys.h"
+#include "bulk/BulkColumnCache.h"
 
 #include <QHash>
 
 namespace {
-
-std::optional<QList<BPColumn>> g_bpAll;
-std::optional<QHash<QString, int>> g_bpByKey;
 
 BPColumn bpColumn(const char *key, const QString &title, BPType type, double width, const QString &group,
                   int maxLen = 0, bool phone = false)
@@ -45,6 +43,8 @@ QList<BPColumn> bpBuildAll()
         bpColumn("info", QStringLiteral("توضیحات"), T::multiline, 200, other, 2000),
     };
 }
+
+BulkColumnCache<BPColumn> g_bpColumns(bpBuildAll);
 
 } // namespace
 
@@ -105,28 +105,13 @@ BPColumn BPColumns::name()
     return bpColumn("name", QStringLiteral("نام شخص"), BPType::text, 190, QStringLiteral("عمومی"), 200);
 }
 
-const QList<BPColumn> &BPColumns::all()
-{
-    if (!g_bpAll)
-        g_bpAll = bpBuildAll();
-    return *g_bpAll;
-}
+const QList<BPColumn> &BPColumns::all() { return g_bpColumns.all(); }
 
 std::optional<BPColumn> BPColumns::byKey(const QString &key)
 {
     if (key == QLatin1String("name"))
         return name();
-    if (!g_bpByKey) {
-        QHash<QString, int> map;
-        const QList<BPColumn> &cols = all();
-        for (int i = 0; i < cols.size(); ++i)
-            map.insert(cols[i].key, i);
-        g_bpByKey = map;
-    }
-    const auto it = g_bpByKey->constFind(key);
-    if (it == g_bpByKey->cend())
-        return std::nullopt;
-    return all()[*it];
+    return g_bpColumns.byKey(key);
 }
 
 QStringList BPColumns::defaultKeys()
@@ -153,8 +138,4 @@ QList<std::pair<QString, QStringList>> BPColumns::presets()
     };
 }
 
-void BPColumns::resetCaches()
-{
-    g_bpAll.reset();
-    g_bpByKey.reset();
-}
+void BPColumns::resetCaches() { g_bpColumns.reset(); }

@@ -1,4 +1,5 @@
 #include "bulk/BulkEditPickers.h"
+#include "bulk/BulkQueryRows.h"
 
 #include "core/JsonText.h"
 #include "core/Test.h"
@@ -159,19 +160,12 @@ QString BulkEditPickers::encodeTags(const QList<qint64> &ids)
 
 QList<QVariantMap> BulkEditPickers::_select(const QString &sql)
 {
-    QList<QVariantMap> rows;
     try {
         SqlStatement st = DB::db().prepareOnce(sql);
-        while (st.step()) {
-            QVariantMap row;
-            for (int c = 0; c < st.columnCount(); ++c)
-                row.insert(st.columnName(c), st.value(c));
-            rows.append(row);
-        }
+        return bulkQueryRows(st);
     } catch (const std::exception &) {
         return {};
     }
-    return rows;
 }
 
 QString BulkEditPickers::chipLabel(const QString &emoji, const QString &name)

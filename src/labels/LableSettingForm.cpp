@@ -4,6 +4,8 @@
 #include "core/Test.h"
 #include "labels/PaperPresets.h"
 
+#include <utility>
+
 LableSettingForm LableSettingForm::forNewProfile()
 {
     LableSettingForm f;
@@ -11,33 +13,44 @@ LableSettingForm LableSettingForm::forNewProfile()
     return f;
 }
 
+namespace {
+
+// The size fields and the profile's sizes they hold, in millimetres: one table for both ways.
+const std::pair<LableSettingForm::Field, double MyPaper::*> kLableSettingSizes[] = {
+    {LableSettingForm::PaperWidth, &MyPaper::paperWidth},   {LableSettingForm::PaperHeight, &MyPaper::paperHeight},
+    {LableSettingForm::PaperTop, &MyPaper::paperTop},       {LableSettingForm::PaperRight, &MyPaper::paperRight},
+    {LableSettingForm::PaperBottom, &MyPaper::paperBottom}, {LableSettingForm::PaperLeft, &MyPaper::paperLeft},
+    {LableSettingForm::LableWidth, &MyPaper::lableWidth},   {LableSettingForm::LableHeight, &MyPaper::lableHeight},
+    {LableSettingForm::LableTop, &MyPaper::lableTop},       {LableSettingForm::LableRight, &MyPaper::lableRight},
+    {LableSettingForm::LableBottom, &MyPaper::lableBottom}, {LableSettingForm::LableLeft, &MyPaper::lableLeft},
+};
+
+// What the form and a profile both hold as it is, beside the texts: the paper's kind and
+// orientation, the copies and what every label shows. Copied either way.
+template <class From, class To>
+void lableSettingCopyChoices(const From &from, To &to)
+{
+    to.paperType = from.paperType;
+    to.paperOriation = from.paperOriation;
+    to.repeat = from.repeat;
+    to.showName = from.showName;
+    to.barcode = from.barcode;
+    to.barcodeString = from.barcodeString;
+    to.price = from.price;
+    to.date = from.date;
+    to.qr = from.qr;
+    to.border = from.border;
+}
+
+} // namespace
+
 void LableSettingForm::setFrom(const MyPaper &p)
 {
     texts[Name] = p.name;
     texts[FixTitle] = p.fixTitle;
-    const auto size = [](double mm) { return Formater::formater(mm); };
-    texts[PaperWidth] = size(p.paperWidth);
-    texts[PaperHeight] = size(p.paperHeight);
-    texts[PaperTop] = size(p.paperTop);
-    texts[PaperRight] = size(p.paperRight);
-    texts[PaperBottom] = size(p.paperBottom);
-    texts[PaperLeft] = size(p.paperLeft);
-    texts[LableWidth] = size(p.lableWidth);
-    texts[LableHeight] = size(p.lableHeight);
-    texts[LableTop] = size(p.lableTop);
-    texts[LableRight] = size(p.lableRight);
-    texts[LableBottom] = size(p.lableBottom);
-    texts[LableLeft] = size(p.lableLeft);
-    paperType = p.paperType;
-    paperOriation = p.paperOriation;
-    repeat = p.repeat;
-    showName = p.showName;
-    barcode = p.barcode;
-    barcodeString = p.barcodeString;
-    price = p.price;
-    date = p.date;
-    qr = p.qr;
-    border = p.border;
+    for (const auto &[field, size] : kLableSettingSizes)
+        texts[field] = Formater::formater(p.*size);
+    lableSettingCopyChoices(p, *this);
 }
 
 MyPaper LableSettingForm::currentPaper() const
@@ -46,29 +59,9 @@ MyPaper LableSettingForm::currentPaper() const
     p.id = 0;
     p.name = texts[Name];
     p.fixTitle = texts[FixTitle];
-    p.paperType = paperType;
-    p.paperOriation = paperOriation;
-    const auto mm = [this](Field f) { return Test::tDouble(texts[f]); };
-    p.paperWidth = mm(PaperWidth);
-    p.paperHeight = mm(PaperHeight);
-    p.paperTop = mm(PaperTop);
-    p.paperRight = mm(PaperRight);
-    p.paperBottom = mm(PaperBottom);
-    p.paperLeft = mm(PaperLeft);
-    p.lableWidth = mm(LableWidth);
-    p.lableHeight = mm(LableHeight);
-    p.lableTop = mm(LableTop);
-    p.lableRight = mm(LableRight);
-    p.lableBottom = mm(LableBottom);
-    p.lableLeft = mm(LableLeft);
-    p.repeat = repeat;
-    p.showName = showName;
-    p.barcode = barcode;
-    p.barcodeString = barcodeString;
-    p.price = price;
-    p.date = date;
-    p.qr = qr;
-    p.border = border;
+    for (const auto &[field, size] : kLableSettingSizes)
+        p.*size = Test::tDouble(texts[field]);
+    lableSettingCopyChoices(*this, p);
     p.customLayout.reset();
     return p;
 }

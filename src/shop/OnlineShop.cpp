@@ -23,14 +23,6 @@ Q_LOGGING_CATEGORY(lcShop, "kestrova.shop")
 
 const QString kPath = QStringLiteral("/app/zolvani/online_shop/action.php");
 
-QString server()
-{
-    QString host = Login::getServer();
-    if (host.trimmed().isEmpty())
-        host = InstallSettings::defaultServer();
-    return host;
-}
-
 // A member as the text that travels: a text as it stands, a number as it was written.
 std::optional<QString> textOf(const JsonValue &v)
 {
@@ -47,12 +39,6 @@ std::optional<QString> textOf(const JsonValue &v)
     default:
         return std::nullopt;
     }
-}
-
-QString memberText(const JsonValue &o, const QString &name)
-{
-    const JsonValue *v = o.member(name);
-    return v ? textOf(*v).value_or(QString()) : QString();
 }
 
 std::optional<JsonValue> array(const QByteArray &body)
@@ -209,6 +195,20 @@ QList<QPair<QString, QString>> ShopSettings::fields() const
 }
 
 namespace OnlineShop {
+
+QString server()
+{
+    QString host = Login::getServer();
+    if (host.trimmed().isEmpty())
+        host = InstallSettings::defaultServer();
+    return host;
+}
+
+QString memberText(const JsonValue &o, const QString &name)
+{
+    const JsonValue *v = o.member(name);
+    return v ? textOf(*v).value_or(QString()) : QString();
+}
 
 QUrl url() { return ServerAddress::httpsUrl(server(), kPath); }
 

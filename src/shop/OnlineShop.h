@@ -14,6 +14,8 @@
 #include <functional>
 #include <optional>
 
+class JsonValue;
+
 // The online shop's records as the account's server exchanges them.
 
 // The shop's settings: 27 values, each kept as the text that travels.
@@ -102,6 +104,9 @@ inline constexpr int kMaxRows = 5;
 inline constexpr int kFormTimeoutMs = 10000;
 inline constexpr int kPayListTimeoutMs = 20000;
 
+// The host the account's requests go to: the signed-in account's server, else the
+// installation's default.
+QString server();
 // "https://<account server>/app/zolvani/online_shop/action.php".
 QUrl url();
 // The same address without the scheme, as the multipart routine takes it.
@@ -110,6 +115,10 @@ QString postAddress();
 QString logoUrl(const QString &server, const QString &shopCode);
 // The signed-in account's logo.
 QString logoUrl();
+
+// A member of a reply's object as the text that travels: a text as it stands, a number as it
+// was written, a switch "1" or "0"; empty for a missing member and anything else.
+QString memberText(const JsonValue &object, const QString &name);
 
 // The fields of an action: the common ones, "action", "username", "password", then `own`.
 RequestFields fields(const QString &action, const QList<QPair<QString, QString>> &own = {});

@@ -4,7 +4,6 @@
 #include "core/Common.h"
 #include "core/Formater.h"
 #include "core/G.h"
-#include "core/InstallSettings.h"
 #include "core/JsonText.h"
 #include "core/Login.h"
 #include "core/ServerAddress.h"
@@ -12,6 +11,7 @@
 #include "person/Person.h"
 #include "records/Buy_Sell.h"
 #include "records/Pay_Recive.h"
+#include "shop/OnlineShop.h"
 
 #include <QLoggingCategory>
 
@@ -31,28 +31,10 @@ std::optional<JsonValue> smsPanelObject(const QByteArray &body)
     return v;
 }
 
-// A member as text: a text as it stands, a number as written; anything else is empty.
-QString smsPanelText(const JsonValue &o, const QString &name)
+double smsPanelNumber(const JsonValue &o, const QString &name)
 {
-    const JsonValue *v = o.member(name);
-    if (!v)
-        return {};
-    switch (v->kind()) {
-    case JsonValue::String:
-        return v->toString();
-    case JsonValue::Int:
-    case JsonValue::Double:
-        if (!v->numberText().isEmpty())
-            return v->numberText();
-        return v->kind() == JsonValue::Int ? QString::number(v->toInt()) : JsonText::number(v->toDouble());
-    case JsonValue::Bool:
-        return v->toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    default:
-        return {};
-    }
+    return Test::tDouble(OnlineShop::memberText(o, name));
 }
-
-double smsPanelNumber(const JsonValue &o, const QString &name) { return Test::tDouble(smsPanelText(o, name)); }
 
 void addAccount(RequestFields &f)
 {
@@ -75,12 +57,12 @@ SmsPanelRequests::KindTemplate kindOf(const JsonValue &reply, const QString &nam
         return k;
     k.present = true;
     k.saved = !o->members().isEmpty();
-    k.header = smsPanelText(*o, QStringLiteral("header"));
-    k.footer = smsPanelText(*o, QStringLiteral("footer"));
-    k.isValid = smsPanelText(*o, QStringLiteral("is_valid"));
-    k.message = smsPanelText(*o, QStringLiteral("message"));
-    k.attachDebt = smsPanelText(*o, QStringLiteral("attach_debt")) == QLatin1String("1");
-    k.attachLink = smsPanelText(*o, QStringLiteral("attach_link")) == QLatin1String("1");
+    k.header = OnlineShop::memberText(*o, QStringLiteral("header"));
+    k.footer = OnlineShop::memberText(*o, QStringLiteral("footer"));
+    k.isValid = OnlineShop::memberText(*o, QStringLiteral("is_valid"));
+    k.message = OnlineShop::memberText(*o, QStringLiteral("message"));
+    k.attachDebt = OnlineShop::memberText(*o, QStringLiteral("attach_debt")) == QLatin1String("1");
+    k.attachLink = OnlineShop::memberText(*o, QStringLiteral("attach_link")) == QLatin1String("1");
     return k;
 }
 
@@ -88,13 +70,7 @@ SmsPanelRequests::KindTemplate kindOf(const JsonValue &reply, const QString &nam
 
 namespace SmsPanelRequests {
 
-QUrl url()
-{
-    QString host = Login::getServer();
-    if (host.trimmed().isEmpty())
-        host = InstallSettings::defaultServer();
-    return ServerAddress::httpsUrl(host, kSmsPanelPath);
-}
+QUrl url() { return ServerAddress::httpsUrl(OnlineShop::server(), kSmsPanelPath); }
 
 QString keyText(SendKey key)
 {
@@ -194,7 +170,7 @@ SendResult readSend(const HttpReply &reply)
     } else if (const auto refusal = refusalOf(reply.body)) {
         r.outcome = *refusal;
     } else if (const auto o = smsPanelObject(reply.body)) {
-        r.message = smsPanelText(*o, QStringLiteral("message"));
+        r.message = OnlineShop::memberText(*o, QStringLiteral("message"));
         r.outcome = r.message.isEmpty() ? SendOutcome::Sent : SendOutcome::Message;
     } else {
         // A proxy's page or a body cut short: nothing says the message went out.
@@ -231,13 +207,13 @@ std::optional<ListPage> readList(const QByteArray &body)
             if (item.kind() != JsonValue::Object)
                 continue;
             SentMessage m;
-            m.messageId = Test::tInt(smsPanelText(item, QStringLiteral("messageId")));
-            m.mobile = smsPanelText(item, QStringLiteral("mobile"));
-            m.personId = Test::tInt(smsPanelText(item, QStringLiteral("person_id")));
-            m.sendDateTime = Test::tInt(smsPanelText(item, QStringLiteral("sendDateTime")));
-            m.messageText = smsPanelText(item, QStringLiteral("messageText"));
-            m.draftKey = smsPanelText(item, QStringLiteral("draft_key"));
-            m.deliveryState = int(Test::tInt(smsPanelText(item, QStringLiteral("deliveryState"))));
+            m.messageId = Test::tInt(OnlineShop::memberText(item, QStringLiteral("messageId")));
+            m.mobile = OnlineShop::memberText(item, QStringLiteral("mobile"));
+            m.personId = Test::tInt(OnlineShop::memberText(item, QStringLiteral("person_id")));
+            m.sendDateTime = Test::tInt(OnlineShop::memberText(item, QStringLiteral("sendDateTime")));
+            m.messageText = OnlineShop::memberText(item, QStringLiteral("messageText"));
+            m.draftKey = OnlineShop::memberText(item, QStringLiteral("draft_key"));
+            m.deliveryState = int(Test::tInt(OnlineShop::memberText(item, QStringLiteral("deliveryState"))));
             page.messages.append(m);
         }
     return page;
@@ -249,10 +225,10 @@ std::optional<Delivery> readCheck(const QByteArray &body)
     if (!o)
         return std::nullopt;
     Delivery d;
-    d.messageText = smsPanelText(*o, QStringLiteral("messageText"));
-    d.sendDateTime = Test::tInt(smsPanelText(*o, QStringLiteral("sendDateTime")));
-    d.deliveryDateTime = Test::tInt(smsPanelText(*o, QStringLiteral("deliveryDateTime")));
-    d.deliveryState = smsPanelText(*o, QStringLiteral("deliveryState"));
+    d.messageText = OnlineShop::memberText(*o, QStringLiteral("messageText"));
+    d.sendDateTime = Test::tInt(OnlineShop::memberText(*o, QStringLiteral("sendDateTime")));
+    d.deliveryDateTime = Test::tInt(OnlineShop::memberText(*o, QStringLiteral("deliveryDateTime")));
+    d.deliveryState = OnlineShop::memberText(*o, QStringLiteral("deliveryState"));
     d.cost = smsPanelNumber(*o, QStringLiteral("cost"));
     return d;
 }
@@ -270,10 +246,10 @@ std::optional<PanelDraft> readDraft(const QByteArray &body)
     if (!o)
         return std::nullopt;
     PanelDraft d;
-    d.sellBody = smsPanelText(*o, QStringLiteral("sell_body"));
-    d.reciveBody = smsPanelText(*o, QStringLiteral("recive_body"));
-    d.debtBody = smsPanelText(*o, QStringLiteral("debt_body"));
-    const QString max = smsPanelText(*o, QStringLiteral("max_lenght"));
+    d.sellBody = OnlineShop::memberText(*o, QStringLiteral("sell_body"));
+    d.reciveBody = OnlineShop::memberText(*o, QStringLiteral("recive_body"));
+    d.debtBody = OnlineShop::memberText(*o, QStringLiteral("debt_body"));
+    const QString max = OnlineShop::memberText(*o, QStringLiteral("max_lenght"));
     if (!max.isEmpty() && Test::tInt(max) > 0)
         d.maxLength = int(std::min<qint64>(Test::tInt(max), 1000));
     d.sell = kindOf(*o, QStringLiteral("sell"));
@@ -310,9 +286,10 @@ SaveResult readSave(const HttpReply &reply)
     } else if (reply.body == "error") {
         r.outcome = SaveOutcome::Error;
     } else if (const auto o = smsPanelObject(reply.body)) {
-        r.message = smsPanelText(*o, QStringLiteral("message"));
-        r.outcome = smsPanelText(*o, QStringLiteral("result")) == QLatin1String("successful") ? SaveOutcome::Saved
-                                                                                              : SaveOutcome::Refused;
+        r.message = OnlineShop::memberText(*o, QStringLiteral("message"));
+        r.outcome = OnlineShop::memberText(*o, QStringLiteral("result")) == QLatin1String("successful")
+                        ? SaveOutcome::Saved
+                        : SaveOutcome::Refused;
     } else {
         // Not a word of the panel and no object: nothing says the templates were stored.
         r.outcome = SaveOutcome::Refused;

@@ -174,15 +174,20 @@ MyPopupDialog *BENewSku::show(QWidget *context, qint64 productId, Answer answer)
     QList<QPointer<QCheckBox>> allBoxes;
     QPointer<QLabel> countLabel;
 
-    auto *attrsPanel = new QWidget;
-    {
-        auto *v = new QVBoxLayout(attrsPanel);
+    // The three ways' panels (by attributes, without, as a copy) each open with a soft lead text.
+    const auto panelColumn = [soft](QWidget *panel, const QString &lead) {
+        auto *v = new QVBoxLayout(panel);
         v->setContentsMargins(0, 0, 0, 0);
         v->setSpacing(8);
-        v->addWidget(beNewSkuText(
+        v->addWidget(beNewSkuText(lead, 12, false, soft));
+        return v;
+    };
+    auto *attrsPanel = new QWidget;
+    {
+        QVBoxLayout *v = panelColumn(
+            attrsPanel,
             QStringLiteral(
-                "مقدارهای مورد نظر هر ویژگی را انتخاب کن ؛ همه ترکیب‌ها ساخته می‌شوند."),
-            12, false, soft));
+                "مقدارهای مورد نظر هر ویژگی را انتخاب کن ؛ همه ترکیب‌ها ساخته می‌شوند."));
         for (const qint64 attributeId : std::as_const(state->attributeIds)) {
             const bool isColor = SKU_Attribute::getType(attributeId) == 1;
             auto *head = new QHBoxLayout;
@@ -239,23 +244,16 @@ MyPopupDialog *BENewSku::show(QWidget *context, qint64 productId, Answer answer)
     }
     auto *emptyPanel = new QWidget;
     {
-        auto *v = new QVBoxLayout(emptyPanel);
-        v->setContentsMargins(0, 0, 0, 0);
-        v->setSpacing(8);
-        v->addWidget(beNewSkuText(
+        QVBoxLayout *v = panelColumn(
+            emptyPanel,
             QStringLiteral(
-                "تنوع بدون ویژگی ساخته می‌شود و بعد در همین جدول پرش می‌کنی."),
-            12, false, soft));
+                "تنوع بدون ویژگی ساخته می‌شود و بعد در همین جدول پرش می‌کنی."));
         v->addWidget(_counter(state, countChips));
     }
     auto *copyPanel = new QWidget;
     {
-        auto *v = new QVBoxLayout(copyPanel);
-        v->setContentsMargins(0, 0, 0, 0);
-        v->setSpacing(8);
-        v->addWidget(
-            beNewSkuText(QStringLiteral("همه اطلاعات به‌جز کد و بارکد کپی می‌شود."),
-                         12, false, soft));
+        QVBoxLayout *v = panelColumn(
+            copyPanel, QStringLiteral("همه اطلاعات به‌جز کد و بارکد کپی می‌شود."));
         QList<QWidget *> chips;
         for (const BENewSku::Sku &sku : std::as_const(state->skus)) {
             const QString summary = _attrsSummary(sku.attributes);

@@ -104,20 +104,10 @@ ActivityAddOrEditCatalog::ActivityAddOrEditCatalog(qint64 catalogId, QWidget *pa
     ph->addWidget(panel);
     col->addWidget(panelHolder);
 
-    m_model = new CatalogItemModel(this);
-    m_list = CatalogItemRows::list(
-        m_model, true,
-        [self](int row) {
-            if (!self)
-                return;
-            if (const CatalogItems::Row *r = self->m_model->rowAt(row))
-                CatalogItemRows::open(*r);
-        },
-        [self](int row) {
-            if (self)
-                self->removeItem(row);
-        });
-    m_stack = CatalogItemRows::listOrEmpty(col, m_list, &m_empty);
+    m_rows = new CatalogItemList(this, col, [self](int row) {
+        if (self)
+            self->removeItem(row);
+    });
 
     m_save = CatalogItemRows::floatingButton(this, QStringLiteral("ذخیره"), [self] {
         if (self)
@@ -126,7 +116,9 @@ ActivityAddOrEditCatalog::ActivityAddOrEditCatalog(qint64 catalogId, QWidget *pa
     rebuild();
 }
 
-bool ActivityAddOrEditCatalog::showsEmpty() const { return m_stack && m_stack->currentWidget() == m_empty; }
+bool ActivityAddOrEditCatalog::showsEmpty() const { return m_rows && m_rows->showsEmpty(); }
+CatalogItemModel *ActivityAddOrEditCatalog::itemModel() const { return m_rows ? m_rows->model() : nullptr; }
+MyList *ActivityAddOrEditCatalog::itemList() const { return m_rows ? m_rows->list() : nullptr; }
 
 void ActivityAddOrEditCatalog::rebuild()
 {
@@ -138,8 +130,7 @@ void ActivityAddOrEditCatalog::rebuild()
     m_orderBox->setVisible(!m_onlyAvailable);
     m_orderBox->setValue(m_orderUnavailable);
     m_unlimitedBox->setValue(m_unlimited);
-    m_model->setRows(CatalogItems::rows(*m_items));
-    m_stack->setCurrentWidget(m_items->isEmpty() ? m_empty : static_cast<QWidget *>(m_list));
+    m_rows->show(*m_items);
 }
 
 void ActivityAddOrEditCatalog::setPriceColumn(int column)

@@ -5,11 +5,11 @@
 
 #include <memory>
 
+class CatalogItemList;
 class CatalogItemModel;
 class MyCheckBox;
 class MyList;
 class QPushButton;
-class QStackedLayout;
 class SegmentedControl;
 class TextController;
 
@@ -45,8 +45,8 @@ public:
     MyCheckBox *orderUnavailableBox() const { return m_orderBox; }
     MyCheckBox *unlimitedBox() const { return m_unlimitedBox; }
     SegmentedControl *priceControl() const { return m_price; }
-    CatalogItemModel *itemModel() const { return m_model; }
-    MyList *itemList() const { return m_list; }
+    CatalogItemModel *itemModel() const;
+    MyList *itemList() const;
     bool showsEmpty() const;
     QPushButton *saveButton() const { return m_save; }
 
@@ -69,9 +69,6 @@ private:
     MyCheckBox *m_onlyBox = nullptr;
     MyCheckBox *m_orderBox = nullptr;
     MyCheckBox *m_unlimitedBox = nullptr;
-    CatalogItemModel *m_model = nullptr;
-    MyList *m_list = nullptr;
-    QWidget *m_empty = nullptr;
-    QStackedLayout *m_stack = nullptr;
+    CatalogItemList *m_rows = nullptr;
     QPushButton *m_save = nullptr;
 };

@@ -58,16 +58,7 @@ ActivityViewCatalog::ActivityViewCatalog(qint64 catalogId, QWidget *parent) : QW
     hc->addWidget(section);
     col->addWidget(header);
 
-    m_model = new CatalogItemModel(this);
-    m_list = CatalogItemRows::list(m_model, false,
-                                   [self](int row) {
-                                       if (!self)
-                                           return;
-                                       if (const CatalogItems::Row *r = self->m_model->rowAt(row))
-                                           CatalogItemRows::open(*r);
-                                   },
-                                   {});
-    m_stack = CatalogItemRows::listOrEmpty(col, m_list, &m_empty);
+    m_rows = new CatalogItemList(this, col);
     m_edit = CatalogItemRows::floatingButton(this, QStringLiteral("ویرایش"), [self] {
         if (self)
             self->edit();
@@ -89,12 +80,11 @@ void ActivityViewCatalog::refresh()
     }
     m_fields->addWidget(new MyTextView({.value = m_shownTitle, .label = QStringLiteral("عنوان کاتالوگ")}));
     m_fields->addWidget(new MyTextView({.value = m_shownPrice, .label = QStringLiteral("قیمت فروش")}));
-    const QStringList items = Catalog::items(c.CONTENT);
-    m_model->setRows(CatalogItems::rows(items));
-    m_stack->setCurrentWidget(items.isEmpty() ? m_empty : m_list);
+    m_rows->show(Catalog::items(c.CONTENT));
 }
 
-bool ActivityViewCatalog::showsEmpty() const { return m_stack && m_stack->currentWidget() == m_empty; }
+bool ActivityViewCatalog::showsEmpty() const { return m_rows && m_rows->showsEmpty(); }
+CatalogItemModel *ActivityViewCatalog::itemModel() const { return m_rows ? m_rows->model() : nullptr; }
 
 void ActivityViewCatalog::edit()
 {

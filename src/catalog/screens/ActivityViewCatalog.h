@@ -6,9 +6,9 @@
 
 #include <functional>
 
+class CatalogItemList;
 class CatalogItemModel;
 class QPushButton;
-class QStackedLayout;
 class QVBoxLayout;
 
 // One catalogue as it is stored now: its title, the sale price it shows and its items, each
@@ -36,7 +36,7 @@ public:
     bool showsEmpty() const;
     QString shownTitle() const { return m_shownTitle; }
     QString shownPrice() const { return m_shownPrice; }
-    CatalogItemModel *itemModel() const { return m_model; }
+    CatalogItemModel *itemModel() const;
     QPushButton *editButton() const { return m_edit; }
 
 protected:
@@ -48,9 +48,6 @@ private:
     QString m_shownTitle;
     QString m_shownPrice;
     QVBoxLayout *m_fields = nullptr;
-    CatalogItemModel *m_model = nullptr;
-    QStackedLayout *m_stack = nullptr;
-    QWidget *m_list = nullptr;
-    QWidget *m_empty = nullptr;
+    CatalogItemList *m_rows = nullptr;
     QPushButton *m_edit = nullptr;
 };

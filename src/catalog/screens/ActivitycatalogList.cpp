@@ -25,13 +25,6 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-void CatalogListModel::setRows(QList<CatalogList::Row> rows)
-{
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
-}
-
 QString CatalogListModel::titleLine(const CatalogList::Row &row)
 {
     return row.title
@@ -44,8 +37,6 @@ QString CatalogListModel::stateLine(const CatalogList::Row &row)
                                             : QStringLiteral("کاتالوگ آنلاین غیرفعال");
     return state + Common::ageNoteOfMilli(row.insertTimeMilli);
 }
-
-int CatalogListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
 
 QVariant CatalogListModel::data(const QModelIndex &index, int role) const
 {
@@ -72,7 +63,7 @@ void CatalogListDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
     p->restore();
 }
 
-ActivitycatalogList::ActivitycatalogList(QWidget *parent) : QWidget(parent)
+ActivitycatalogList::ActivitycatalogList(QWidget *parent) : RecordListPage(parent)
 {
     QVBoxLayout *col = RecordListFrame::pageColumn(this, QStringLiteral("ActivitycatalogList"));
     m_noAccess = RecordListFrame::refused(col, Access::getValue(QStringLiteral("catalog")) != 0);
@@ -127,9 +118,6 @@ void ActivitycatalogList::show(QList<CatalogList::Row> rows)
     m_model->setRows(m_shown);
     m_rows->showRows(!m_shown.isEmpty());
 }
-
-bool ActivitycatalogList::showsEmpty() const { return m_rows && m_rows->showsEmpty(); }
-QListView *ActivitycatalogList::view() const { return m_rows ? m_rows->view() : nullptr; }
 
 void ActivitycatalogList::openItem(int shownRow)
 {

@@ -16,17 +16,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QStackedLayout>
 #include <QVBoxLayout>
-
-void CatalogItemModel::setRows(QList<CatalogItems::Row> rows)
-{
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
-}
-
-int CatalogItemModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
 
 QVariant CatalogItemModel::data(const QModelIndex &index, int role) const
 {
@@ -162,3 +154,28 @@ QStackedLayout *listOrEmpty(QVBoxLayout *column, QWidget *list, QWidget **empty)
 }
 
 } // namespace CatalogItemRows
+
+CatalogItemList::CatalogItemList(QWidget *page, QVBoxLayout *column, std::function<void(int row)> onDelete)
+    : QObject(page)
+{
+    m_model = new CatalogItemModel(page);
+    const bool deletable = bool(onDelete);
+    m_list = CatalogItemRows::list(
+        m_model, deletable,
+        [model = QPointer<CatalogItemModel>(m_model)](int row) {
+            if (!model)
+                return;
+            if (const CatalogItems::Row *r = model->rowAt(row))
+                CatalogItemRows::open(*r);
+        },
+        std::move(onDelete));
+    m_stack = CatalogItemRows::listOrEmpty(column, m_list, &m_empty);
+}
+
+void CatalogItemList::show(const QStringList &items)
+{
+    m_model->setRows(CatalogItems::rows(items));
+    m_stack->setCurrentWidget(items.isEmpty() ? m_empty : static_cast<QWidget *>(m_list));
+}
+
+bool CatalogItemList::showsEmpty() const { return m_stack->currentWidget() == m_empty; }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "catalog/CatalogItems.h"
+#include "ui/RecordRowsModel.h"
 
-#include <QAbstractListModel>
+#include <QObject>
+#include <QStringList>
 #include <QStyledItemDelegate>
 
 #include <functional>
@@ -18,23 +20,12 @@ class QWidget;
 // The item rows of a catalogue's editor and view: one model and one painting delegate, so a
 // catalogue of twenty thousand items costs the rows on screen. A product row of the editor
 // carries a delete button; a variant row never does.
-class CatalogItemModel : public QAbstractListModel
+class CatalogItemModel : public RecordRowsModel<CatalogItems::Row>
 {
     Q_OBJECT
 public:
-    using QAbstractListModel::QAbstractListModel;
-    void setRows(QList<CatalogItems::Row> rows);
-    const QList<CatalogItems::Row> &rows() const { return m_rows; }
-    const CatalogItems::Row *rowAt(int row) const
-    {
-        return row >= 0 && row < m_rows.size() ? &m_rows.at(row) : nullptr;
-    }
-
-    int rowCount(const QModelIndex &parent = {}) const override;
+    using RecordRowsModel::RecordRowsModel;
     QVariant data(const QModelIndex &index, int role) const override;
-
-private:
-    QList<CatalogItems::Row> m_rows;
 };
 
 class CatalogItemDelegate : public QStyledItemDelegate
@@ -79,3 +70,25 @@ QPushButton *floatingButton(QWidget *page, const QString &text, std::function<vo
 void placeFloatingButton(QPushButton *button);
 
 } // namespace CatalogItemRows
+
+// A catalogue screen's items at the foot of its column: their rows in the kit's list (a click
+// opens the item's own view; with onDelete a product row carries the delete button that runs
+// it), or the empty page in their place. It belongs to the page it was made for.
+class CatalogItemList : public QObject
+{
+    Q_OBJECT
+public:
+    CatalogItemList(QWidget *page, QVBoxLayout *column, std::function<void(int row)> onDelete = {});
+
+    // The rows of these items, or the empty page while there are none.
+    void show(const QStringList &items);
+    bool showsEmpty() const;
+    CatalogItemModel *model() const { return m_model; }
+    MyList *list() const { return m_list; }
+
+private:
+    CatalogItemModel *m_model = nullptr;
+    MyList *m_list = nullptr;
+    QWidget *m_empty = nullptr;
+    QStackedLayout *m_stack = nullptr;
+};

@@ -80,7 +80,7 @@ void OrderListDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
     p->restore();
 }
 
-ActivityOrderList::ActivityOrderList(QWidget *parent) : QWidget(parent)
+ActivityOrderList::ActivityOrderList(QWidget *parent) : RecordListPage(parent)
 {
     QVBoxLayout *col = RecordListFrame::pageColumn(this, QStringLiteral("ActivityOrderList"));
     m_noAccess = RecordListFrame::refused(col, Access::getValue(QStringLiteral("view_order")) != 0);
@@ -193,9 +193,6 @@ void ActivityOrderList::show()
     m_model->setRows(&m_state.arrayToShow());
     m_rows->showRows(!m_state.arrayToShow().isEmpty());
 }
-
-bool ActivityOrderList::showsEmpty() const { return m_rows && m_rows->showsEmpty(); }
-QListView *ActivityOrderList::view() const { return m_rows ? m_rows->view() : nullptr; }
 
 void ActivityOrderList::openItem(int shownRow)
 {

@@ -2,22 +2,19 @@
 
 #include "orders/OrderList.h"
 #include "ui/RecordListFrame.h"
+#include "ui/RecordListPage.h"
 
 #include <QAbstractListModel>
 #include <QStyledItemDelegate>
 #include <QWidget>
 
-class MyAppBar;
 class MyDateView;
 class MyText;
-class QListView;
-class QPushButton;
-class RecordListFrame;
 class SegmentedControl;
 
 // The saved orders, newest first, with a search, a time filter, pull-to-refresh through a
 // synchronisation run and a button for a new order; a row opens the order or its sheet.
-class ActivityOrderList : public QWidget
+class ActivityOrderList : public RecordListPage
 {
     Q_OBJECT
 public:
@@ -34,31 +31,22 @@ public:
     void addOrder();
 
     const OrderListState &state() const { return m_state; }
-    bool showsNoAccess() const { return m_noAccess; }
-    bool showsEmpty() const;
-    MyAppBar *appBar() const { return m_bar; }
     SegmentedControl *segments() const { return m_segments; }
     MyDateView *fromField() const { return m_from; }
     MyDateView *toField() const { return m_to; }
     QWidget *rangeFields() const { return m_dates; }
     MyText *rangeLabel() const { return m_range; }
-    QListView *view() const;
-    QPushButton *newButton() const { return m_add; }
 
 private:
     void show();
 
-    bool m_noAccess = false;
     OrderListState m_state;
-    MyAppBar *m_bar = nullptr;
     SegmentedControl *m_segments = nullptr;
     QWidget *m_dates = nullptr;
     MyDateView *m_from = nullptr;
     MyDateView *m_to = nullptr;
     MyText *m_range = nullptr;
     class OrderListModel *m_model = nullptr;
-    RecordListFrame *m_rows = nullptr;
-    QPushButton *m_add = nullptr;
 };
 
 class OrderListModel : public QAbstractListModel

@@ -27,8 +27,6 @@ QString CatalogRowModel::priceLine(const CatalogRow &row) const
     return QStringLiteral("قیمت: ") + Formater::amountBold(row.price, row.longPrice) + u' ' + m_currency;
 }
 
-int CatalogRowModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
-
 QVariant CatalogRowModel::data(const QModelIndex &index, int role) const
 {
     const CatalogRow *row = rowAt(index.row());

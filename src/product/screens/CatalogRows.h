@@ -2,8 +2,8 @@
 
 #include "core/MyIcons.h"
 #include "ui/RecordListFrame.h"
+#include "ui/RecordRowsModel.h"
 
-#include <QAbstractListModel>
 #include <QList>
 #include <QStyledItemDelegate>
 
@@ -21,30 +21,26 @@ struct CatalogRow
     QString longPrice; // the stored price's text where a double cannot hold it whole, else empty
 };
 
-class CatalogRowModel : public QAbstractListModel
+class CatalogRowModel : public RecordRowsModel<CatalogRow>
 {
     Q_OBJECT
 public:
     CatalogRowModel(const QString &picturePrefix, MyIcons::Kind icon, QObject *parent = nullptr)
-        : QAbstractListModel(parent), m_prefix(picturePrefix), m_icon(icon)
+        : RecordRowsModel(parent), m_prefix(picturePrefix), m_icon(icon)
     { }
 
     void setRows(QList<CatalogRow> rows, const QString &currency);
-    const QList<CatalogRow> &rows() const { return m_rows; }
-    const CatalogRow *rowAt(int row) const { return row >= 0 && row < m_rows.size() ? &m_rows.at(row) : nullptr; }
     QString picturePrefix() const { return m_prefix; }
     MyIcons::Kind icon() const { return m_icon; }
     // The line under the name.
     QString priceLine(const CatalogRow &row) const;
 
-    int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
 private:
     QString m_prefix;
     MyIcons::Kind m_icon;
     QString m_currency;
-    QList<CatalogRow> m_rows;
 };
 
 class CatalogRowDelegate : public RecordRowDelegate<64>

@@ -50,20 +50,6 @@ protected:
 
 } // namespace
 
-void LastChangesModel::setRows(const QList<LastChanges::Struct> &rows)
-{
-    beginResetModel();
-    m_rows = rows;
-    endResetModel();
-}
-
-const LastChanges::Struct *LastChangesModel::rowAt(int row) const
-{
-    return row >= 0 && row < m_rows.size() ? &m_rows.at(row) : nullptr;
-}
-
-int LastChangesModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
-
 QVariant LastChangesModel::data(const QModelIndex &index, int role) const
 {
     const LastChanges::Struct *row = rowAt(index.row());

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "settings/LastChanges.h"
+#include "ui/RecordRowsModel.h"
 
-#include <QAbstractListModel>
 #include <QCache>
 #include <QImage>
 #include <QStyledItemDelegate>
@@ -14,18 +14,12 @@ class MyList;
 class QStackedLayout;
 
 // The entries of the log as a list model: the shown entries, a line each.
-class LastChangesModel : public QAbstractListModel
+class LastChangesModel : public RecordRowsModel<LastChanges::Struct>
 {
     Q_OBJECT
 public:
-    using QAbstractListModel::QAbstractListModel;
-    void setRows(const QList<LastChanges::Struct> &rows);
-    const LastChanges::Struct *rowAt(int row) const;
-    int rowCount(const QModelIndex &parent = {}) const override;
+    using RecordRowsModel::RecordRowsModel;
     QVariant data(const QModelIndex &index, int role) const override;
-
-private:
-    QList<LastChanges::Struct> m_rows;
 };
 
 // A line of the log: the border of its kind's colour, the record's picture (decoded at line
