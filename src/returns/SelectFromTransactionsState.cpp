@@ -3,6 +3,7 @@
 #include "account/Access.h"
 #include "core/Common.h"
 #include "core/Formater.h"
+#include "core/FormaterAppend.h"
 #include "core/G.h"
 #include "core/Login.h"
 #include "core/Test.h"
@@ -108,12 +109,20 @@ Struct_InOut returnableLine(const SqlStatement &st, const Formater::Style &style
         unit = QStringLiteral("تعداد");
     Struct_InOut l;
     l.in_out_id = pickerStoredInt(st, 1);
-    const QString quantity =
-        Formater::format(std::max(Test::tDoubleUtf8(st.utf8(2)), Test::tDoubleUtf8(st.utf8(3))), style);
+    // Names are stored text, not markup: the plain title is put together, not stripped. The
+    // quantity is written into it in place and copied from there into the title.
+    l.plain.reserve(name.size() + unit.size() + 32);
+    l.plain += name;
+    l.plain += QStringLiteral(" (");
+    const qsizetype quantityAt = l.plain.size();
+    FormaterAppend::appendFormat(l.plain, std::max(Test::tDoubleUtf8(st.utf8(2)), Test::tDoubleUtf8(st.utf8(3))),
+                                 style);
+    const QStringView quantity = QStringView(l.plain).sliced(quantityAt);
     // The quantity in bold as Test::bold writes it: a written number holds no markup.
     l.title = name + QStringLiteral(" (<bold>") + quantity + QStringLiteral("<//bold> ") + unit + u')';
-    // Names are stored text, not markup: the plain title is put together, not stripped.
-    l.plain = name + QStringLiteral(" (") + quantity + u' ' + unit + u')';
+    l.plain += u' ';
+    l.plain += unit;
+    l.plain += u')';
     return l;
 }
 
