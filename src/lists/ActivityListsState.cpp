@@ -163,18 +163,6 @@ ActivityListsColumns activityListsColumns(const SqlStatement &st, const QString 
     return c;
 }
 
-// "<tag>" + text + "<//tag>" appended, as Test's wrappers write a text without markup.
-void activityListsAppendTagged(QString &out, QLatin1StringView tag, QStringView text)
-{
-    out += u'<';
-    out += tag;
-    out += u'>';
-    out += text;
-    out += u"<//";
-    out += tag;
-    out += u'>';
-}
-
 QString errorText(const std::exception &e)
 {
     if (const auto *db = dynamic_cast<const DbError *>(&e))
@@ -405,22 +393,21 @@ void ActivityListsState::_loadNextBatch(std::optional<ActivityListRequest> reque
             e.personId = activityListsInt(st, c.person);
             e.dateTime = activityListsText(st, c.date);
             const ActivityListsAmount amount = activityListsAmount(st, c.amount);
-            e.title = activityListsText(st, c.personName);
-            e.title += QStringLiteral("  |  ");
-            activityListsAppendTagged(e.title, QLatin1StringView("bold"),
-                                      amount.longText.isEmpty()
-                                          ? Formater::format(amount.value, style)
-                                          : Formater::format(amount.value, amount.longText, longStyle));
-            e.title += QLatin1Char(' ');
-            e.title += currency;
+            const QString amountText = amount.longText.isEmpty()
+                                           ? Formater::format(amount.value, style)
+                                           : Formater::format(amount.value, amount.longText, longStyle);
+            const qint64 number = invoice ? activityListsInt(st, c.number) : 0;
+            // Made in one piece, the markup written as Test::bold and Test::small write a
+            // text without markup (a written number holds none).
+            if (number > 0)
+                e.title = activityListsText(st, c.personName) + QStringLiteral("  |  <bold>") + amountText
+                          + QStringLiteral("<//bold> ") + currency + u'\n' + numberLabel + QStringLiteral("<small>")
+                          + QString::number(number) + QStringLiteral("<//small>");
+            else
+                e.title = activityListsText(st, c.personName) + QStringLiteral("  |  <bold>") + amountText
+                          + QStringLiteral("<//bold> ") + currency;
             if (invoice) {
                 e.shippingState = activityListsInt(st, c.status);
-                const qint64 number = activityListsInt(st, c.number);
-                if (number > 0) {
-                    e.title += QLatin1Char('\n');
-                    e.title += numberLabel;
-                    activityListsAppendTagged(e.title, QLatin1StringView("small"), QString::number(number));
-                }
                 const ActivityListsAmount pay = activityListsAmount(st, c.pay);
                 AmountTotal left;
                 left.add(amount.value, amount.longText);
