@@ -69,6 +69,7 @@ struct PickerLineTexts
     QHash<qint64, PickerProductTexts> products;
     QHash<qint64, QString> variants;
     PickerProductTexts scratch;
+    QString quantity;
 };
 
 const PickerProductTexts &pickerProduct(const SqlStatement &st, PickerLineTexts &texts)
@@ -109,20 +110,16 @@ Struct_InOut returnableLine(const SqlStatement &st, const Formater::Style &style
         unit = QStringLiteral("تعداد");
     Struct_InOut l;
     l.in_out_id = pickerStoredInt(st, 1);
-    // Names are stored text, not markup: the plain title is put together, not stripped. The
-    // quantity is written into it in place and copied from there into the title.
-    l.plain.reserve(name.size() + unit.size() + 32);
-    l.plain += name;
-    l.plain += QStringLiteral(" (");
-    const qsizetype quantityAt = l.plain.size();
-    FormaterAppend::appendFormat(l.plain, std::max(Test::tDoubleUtf8(st.utf8(2)), Test::tDoubleUtf8(st.utf8(3))),
-                                 style);
-    const QStringView quantity = QStringView(l.plain).sliced(quantityAt);
+    // The quantity written into the reading's one scratch text, then copied into both titles,
+    // each made at its exact length.
+    texts.quantity.clear();
+    FormaterAppend::appendFormat(texts.quantity,
+                                 std::max(Test::tDoubleUtf8(st.utf8(2)), Test::tDoubleUtf8(st.utf8(3))), style);
+    const QStringView quantity(texts.quantity);
     // The quantity in bold as Test::bold writes it: a written number holds no markup.
     l.title = name + QStringLiteral(" (<bold>") + quantity + QStringLiteral("<//bold> ") + unit + u')';
-    l.plain += u' ';
-    l.plain += unit;
-    l.plain += u')';
+    // Names are stored text, not markup: the plain title is put together, not stripped.
+    l.plain = name + QStringLiteral(" (") + quantity + u' ' + unit + u')';
     return l;
 }
 
@@ -182,10 +179,21 @@ void SelectFromTransactionsState::loadBuySellList()
         SqlStatement st = DB::db().prepare(linesOfPersonSql(isBackFromSell));
         st.bind(1, person_id).bind(2, year).bind(3, year);
         PickerLineTexts texts;
+        // The lines come by invoice: the invoice of the line before is looked up again only
+        // when the id changes.
+        qint64 lastId = 0;
+        int lastIndex = -1;
+        bool haveLast = false;
         while (st.step()) {
-            const auto at = byId.constFind(pickerStoredInt(st, 0));
-            if (at != byId.constEnd()) // else an invoice the user may not see
-                allInvoices[*at].lines->append(returnableLine(st, style, texts));
+            const qint64 id = pickerStoredInt(st, 0);
+            if (!haveLast || id != lastId) {
+                const auto at = byId.constFind(id);
+                lastIndex = at != byId.constEnd() ? *at : -1; // else an invoice the user may not see
+                lastId = id;
+                haveLast = true;
+            }
+            if (lastIndex >= 0)
+                allInvoices[lastIndex].lines->append(returnableLine(st, style, texts));
         }
     }
     filter(searchText);
