@@ -15,8 +15,7 @@ namespace {
 
 // Keeps the row's name when it is the first row (the least row id) of its id, as
 // Tables::getStringValue reads it, in whatever order the rows come.
-void catalogKeepFirst(QHash<qint64, qint64> &firstRow, QHash<qint64, QString> &names, const SqlStatement &st,
-                      qint64 id)
+void catalogKeepFirst(QHash<qint64, qint64> &firstRow, QHash<qint64, QString> &names, const SqlStatement &st, qint64 id)
 {
     const qint64 row = st.int64(1);
     auto at = firstRow.find(id);

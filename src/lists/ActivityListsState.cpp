@@ -142,8 +142,7 @@ struct ActivityListsColumns
         orderDate = -1, rowId = -1;
 };
 
-ActivityListsColumns activityListsColumns(const SqlStatement &st, const QString &idColumn,
-                                          const QString &personColumn)
+ActivityListsColumns activityListsColumns(const SqlStatement &st, const QString &idColumn, const QString &personColumn)
 {
     QStringList names;
     for (int c = 0; c < st.columnCount(); ++c)
@@ -427,7 +426,8 @@ void ActivityListsState::_loadNextBatch(std::optional<ActivityListRequest> reque
             if (c.rowId < 0)
                 lastRowId = 0;
             else
-                lastRowId = st.columnType(c.rowId) == SQLITE_INTEGER ? st.int64(c.rowId) : st.value(c.rowId).toLongLong();
+                lastRowId =
+                    st.columnType(c.rowId) == SQLITE_INTEGER ? st.int64(c.rowId) : st.value(c.rowId).toLongLong();
             page.append(std::move(e));
         }
         if (invoice && !page.isEmpty()) {

@@ -113,8 +113,8 @@ Struct_InOut returnableLine(const SqlStatement &st, const Formater::Style &style
     // The quantity written into the reading's one scratch text, then copied into both titles,
     // each made at its exact length.
     texts.quantity.clear();
-    FormaterAppend::appendFormat(texts.quantity,
-                                 std::max(Test::tDoubleUtf8(st.utf8(2)), Test::tDoubleUtf8(st.utf8(3))), style);
+    FormaterAppend::appendFormat(texts.quantity, std::max(Test::tDoubleUtf8(st.utf8(2)), Test::tDoubleUtf8(st.utf8(3))),
+                                 style);
     const QStringView quantity(texts.quantity);
     // The quantity in bold as Test::bold writes it: a written number holds no markup.
     l.title = name + QStringLiteral(" (<bold>") + quantity + QStringLiteral("<//bold> ") + unit + u')';

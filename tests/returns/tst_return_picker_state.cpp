@@ -220,9 +220,9 @@ private slots:
     // Many lines of one product in one reading: each keeps its own variant and its own unit.
     void linesOfOneProduct()
     {
-        const qint64 coat = DB::insert(QStringLiteral("product"),
-                                       {{"name", "کت"}, {"unit", "عدد"}, {"unit_sub", "جفت"}, {"is_advanced_product", 1}},
-                                       false);
+        const qint64 coat =
+            DB::insert(QStringLiteral("product"),
+                       {{"name", "کت"}, {"unit", "عدد"}, {"unit_sub", "جفت"}, {"is_advanced_product", 1}}, false);
         const qint64 black = DB::insert(QStringLiteral("sku"), {{"product_id", coat}, {"name", "مشکی"}}, false);
         const qint64 white = DB::insert(QStringLiteral("sku"), {{"product_id", coat}, {"name", "سفید"}}, false);
         const qint64 sale = invoice(customer, -1, "boss", "10");
