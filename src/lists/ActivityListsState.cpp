@@ -374,8 +374,14 @@ void ActivityListsState::_loadNextBatch(std::optional<ActivityListRequest> reque
         const QString numberLabel = Test::small(QStringLiteral("شماره فاکتور:"));
         QList<DocumentListEntry> page;
         page.reserve(pageSize);
-        // Of invoices: the remaining sum before the cheques, which are read for the whole page.
-        QList<AmountTotal> remaining;
+        // Of invoices: the amount and the paid sum, summed with the cheques once they are read
+        // for the whole page.
+        struct Owed
+        {
+            ActivityListsAmount amount, pay;
+        };
+        QList<Owed> owed;
+        owed.reserve(pageSize);
         QList<qint64> invoiceIds;
         QSet<qint64> seen;
         ActivityListsColumns c;
@@ -407,11 +413,7 @@ void ActivityListsState::_loadNextBatch(std::optional<ActivityListRequest> reque
                           + QStringLiteral("<//bold> ") + currency;
             if (invoice) {
                 e.shippingState = activityListsInt(st, c.status);
-                const ActivityListsAmount pay = activityListsAmount(st, c.pay);
-                AmountTotal left;
-                left.add(amount.value, amount.longText);
-                left.subtract(pay.value, pay.longText);
-                remaining.append(std::move(left));
+                owed.append({amount, activityListsAmount(st, c.pay)});
                 if (c.id >= 0 && !seen.contains(e.id)) {
                     seen.insert(e.id);
                     invoiceIds.append(e.id);
@@ -434,7 +436,9 @@ void ActivityListsState::_loadNextBatch(std::optional<ActivityListRequest> reque
             const QHash<qint64, AmountTotal> cheques = _chequeSumsFor(invoiceIds);
             for (qsizetype r = 0; r < page.size(); ++r) {
                 DocumentListEntry &e = page[r];
-                AmountTotal &left = remaining[r];
+                AmountTotal left;
+                left.add(owed.at(r).amount.value, owed.at(r).amount.longText);
+                left.subtract(owed.at(r).pay.value, owed.at(r).pay.longText);
                 if (const auto it = cheques.constFind(e.id); it != cheques.constEnd())
                     left.subtract(*it);
                 e.remaining = left.value();
