@@ -32,10 +32,14 @@ double bareNames(bench::BareDb &b, qint64 catalogId)
     QString content;
     if (sqlite3_step(s) == SQLITE_ROW)
         content = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
+    // The two look-ups taken from the cache once: found by their text for each item, the
+    // finding cost more than the look-up itself.
+    sqlite3_stmt *productName = b.st("SELECT name FROM product WHERE product_id = ?");
+    sqlite3_stmt *variantName = b.st("SELECT name FROM sku WHERE sku_id = ?");
     for (const QString &item : content.split(u'#', Qt::SkipEmptyParts)) {
         const bool product = item.startsWith(QLatin1String("product"));
-        sqlite3_stmt *n = product ? b.st("SELECT name FROM product WHERE product_id = ?")
-                                  : b.st("SELECT name FROM sku WHERE sku_id = ?");
+        sqlite3_stmt *n = product ? productName : variantName;
+        sqlite3_reset(n);
         sqlite3_bind_int64(n, 1, item.mid(product ? 7 : 3).toLongLong());
         if (sqlite3_step(n) == SQLITE_ROW)
             sink += sqlite3_column_bytes(n, 0);

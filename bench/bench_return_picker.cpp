@@ -1,10 +1,12 @@
 // The returned-lines picker against bare SQLite on the same machine and run, on 100,000
 // invoices and one customer with 10,000 sale lines of the year (2,000 sales of five lines):
-//   (a) the picker created to its first painted frame, with every line loaded for the search,
+//   (a) the picker created to its first painted frame (the event loop's first turn lays it out
+//       and draws it), with every line loaded for the search,
 //       against the same two statements run bare (the person's sales; their lines joined with
 //       the product and variant names), their texts read;
-//   (b) one search keystroke over the 10,000 line titles (the page's filter: the search and the
-//       list model's reset) against a bare substring scan of the same titles.
+//   (b) one search keystroke over the 2,000 invoice and 10,000 line titles (the page's filter:
+//       the search and the list model's reset) against a bare substring scan of the same
+//       titles, an invoice's lines until one holds the text.
 // Prints return_picker_open (ms) and the ratios return_picker_open and return_picker_search.
 // --quick: 4,000 invoices and 2,000 lines.
 
@@ -27,6 +29,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -109,7 +112,9 @@ int main(int argc, char **argv)
         auto *page = new ActivitySelectProductFromTransactions(true, person, {}, &window);
         page->resize(window.size());
         page->show();
-        page->list()->view()->viewport()->repaint();
+        // The first turn of the event loop: the page laid out, its list's rows placed and the
+        // first frame drawn (a repaint before it finds the rows' area empty and draws nothing).
+        QCoreApplication::processEvents();
         delete page;
     };
     openPicker(); // statements prepared, fonts loaded
@@ -120,12 +125,24 @@ int main(int argc, char **argv)
     page->resize(window.size());
     page->show();
     qint64 lines = 0;
+    // The same texts the page searches: each invoice's title, then its lines' until one holds
+    // the text (an invoice is shown once).
+    struct BareInvoice
+    {
+        QString title;
+        std::vector<QString> lines;
+    };
+    std::vector<BareInvoice> invoices;
     std::vector<QString> titles;
-    for (const Struct_BuySell &e : page->state().allInvoices)
+    for (const Struct_BuySell &e : page->state().allInvoices) {
+        BareInvoice b{e.plain, {}};
         for (const Struct_InOut &l : *e.lines) {
+            b.lines.push_back(l.plain);
             titles.push_back(l.plain);
             ++lines;
         }
+        invoices.push_back(std::move(b));
+    }
     std::printf("loaded_lines %lld count\n", lines);
     // A product name's part that few titles hold, typed as the second letter of a search.
     const QString typed = titles.empty() ? QStringLiteral("شیر") : titles[titles.size() / 2].left(3);
@@ -145,8 +162,10 @@ int main(int argc, char **argv)
             int hits = 0;
             for (int i = 0; i < kSearchesPerCall; ++i) {
                 const QString text = ++bareRound % 2 ? typed : typed.left(2);
-                for (const QString &t : titles)
-                    hits += t.contains(text);
+                for (const BareInvoice &b : invoices)
+                    hits += b.title.contains(text)
+                            || std::any_of(b.lines.cbegin(), b.lines.cend(),
+                                           [&text](const QString &t) { return t.contains(text); });
             }
             (void)hits;
         });

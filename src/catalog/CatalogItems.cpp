@@ -9,37 +9,56 @@
 #include <QHash>
 #include <QSet>
 
+#include <sqlite3.h>
+
 namespace {
 
-// id -> name of the table's rows among `ids` (removed ones too, as the single readers do),
-// through one statement whose one parameter is the ids as a JSON array.
+// Keeps the row's name when it is the first row (the least row id) of its id, as
+// Tables::getStringValue reads it, in whatever order the rows come.
+void catalogKeepFirst(QHash<qint64, qint64> &firstRow, QHash<qint64, QString> &names, const SqlStatement &st, qint64 id)
+{
+    const qint64 row = st.int64(1);
+    auto at = firstRow.find(id);
+    if (at == firstRow.end()) {
+        firstRow.insert(id, row);
+        names.insert(id, st.text(2));
+    } else if (row < *at) {
+        *at = row;
+        names.insert(id, st.text(2));
+    }
+}
+
+// id -> name of the table's rows among `ids` (removed ones too, as the single readers do).
+// Where the ids are a large share of the table (a catalogue of most of the products), one
+// pass over the table reads them for less than a look-up of each; else one statement looks
+// them up, its one parameter the ids as a JSON array.
 QHash<qint64, QString> catalogItemNames(const QString &table, const QString &idColumn, const QSet<qint64> &ids)
 {
     QHash<qint64, QString> names;
     if (ids.isEmpty())
         return names;
-    const QString list = JsonText::idArray(ids);
-    // The first row of an id (the least row id), as Tables::getStringValue reads it: kept while
-    // reading in whatever order the look-up gives, without sorting all the rows by row id.
-    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + idColumn + QStringLiteral(", id, name FROM ") + table
-                                       + QStringLiteral(" WHERE ") + idColumn
-                                       + QStringLiteral(" IN (SELECT value FROM json_each(?))"));
-    st.bind(1, list);
     QHash<qint64, qint64> firstRow;
     firstRow.reserve(ids.size());
     names.reserve(ids.size());
-    while (st.step()) {
-        const qint64 id = st.int64(0);
-        const qint64 row = st.int64(1);
-        auto at = firstRow.find(id);
-        if (at == firstRow.end()) {
-            firstRow.insert(id, row);
-            names.insert(id, st.text(2));
-        } else if (row < *at) {
-            *at = row;
-            names.insert(id, st.text(2));
+    const QString columns = QStringLiteral("SELECT ") + idColumn + QStringLiteral(", id, name FROM ") + table;
+    // The highest row id bounds the table's rows: found at once, without counting them.
+    SqlStatement last = DB::db().prepare(QStringLiteral("SELECT MAX(id) FROM ") + table);
+    const qint64 rows = last.step() ? last.int64(0) : 0;
+    if (qint64(ids.size()) * 4 >= rows) {
+        SqlStatement st = DB::db().prepare(columns);
+        while (st.step()) {
+            // Only a whole-number id equals one of the ids, as in the look-up below.
+            const SqlStatement::Cell id = st.cell(0);
+            if (id.type == SQLITE_INTEGER && ids.contains(id.integer))
+                catalogKeepFirst(firstRow, names, st, id.integer);
         }
+        return names;
     }
+    SqlStatement st = DB::db().prepare(columns + QStringLiteral(" WHERE ") + idColumn
+                                       + QStringLiteral(" IN (SELECT value FROM json_each(?))"));
+    st.bind(1, JsonText::idArray(ids));
+    while (st.step())
+        catalogKeepFirst(firstRow, names, st, st.int64(0));
     return names;
 }
 

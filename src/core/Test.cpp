@@ -57,9 +57,21 @@ std::optional<double> readNormalised(const QString &t, bool &empty)
 
 QString wrap(const QString &t, QLatin1StringView name) { return u'<' + name + u'>' + t + u"<//" + name + u'>'; }
 
+// Whether "<name>" is in the text, found from its '<' without the tag built as a text.
+bool holdsOpeningTag(const QString &t, QLatin1StringView name)
+{
+    const QStringView text(t);
+    for (qsizetype at = text.indexOf(u'<'); at >= 0; at = text.indexOf(u'<', at + 1)) {
+        const QStringView rest = text.sliced(at + 1);
+        if (rest.size() > name.size() && rest.startsWith(name) && rest.at(name.size()) == u'>')
+            return true;
+    }
+    return false;
+}
+
 QString wrapOnce(const QString &t, QLatin1StringView name)
 {
-    if (t.isEmpty() || t.contains(u'<' + name + u'>'))
+    if (t.isEmpty() || holdsOpeningTag(t, name))
         return t;
     return wrap(t, name);
 }

@@ -9,6 +9,8 @@
 #include "db/DB.h"
 #include "db/DbError.h"
 
+#include <sqlite3.h>
+
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -84,12 +86,80 @@ void bindAll(SqlStatement &st, const QVariantList &args)
         st.bindValue(i + 1, args.at(i), SqlStatement::Form::Sql);
 }
 
-// Integer columns come back as integers; anything else is read as the stored text.
-qint64 integerOf(const QVariant &v)
+// A page row's cells as the entries read them, without a value object for each: an integer
+// column as it stands, a text one through its stored UTF-8 as Test reads its text, anything
+// else (a real, a blob) through its text as a value gives it.
+qint64 activityListsInt(const SqlStatement &st, int column)
 {
-    if (v.typeId() == QMetaType::LongLong)
-        return v.toLongLong();
-    return Test::tInt(v.toString());
+    if (column < 0)
+        return 0;
+    const SqlStatement::Cell cell = st.cell(column);
+    if (cell.type == SQLITE_INTEGER)
+        return cell.integer;
+    if (cell.type == SQLITE_TEXT)
+        return Test::tIntUtf8(cell.text);
+    if (cell.type == SQLITE_NULL)
+        return 0;
+    return Test::tInt(st.value(column).toString());
+}
+
+QString activityListsText(const SqlStatement &st, int column)
+{
+    if (column < 0)
+        return {};
+    const int type = st.columnType(column);
+    if (type == SQLITE_TEXT)
+        return st.text(column);
+    if (type == SQLITE_NULL)
+        return {};
+    return st.value(column).toString();
+}
+
+// A stored amount: its double and its long text (Test::longAmountText), read from the UTF-8
+// of a text cell.
+struct ActivityListsAmount
+{
+    double value = 0;
+    QString longText;
+};
+
+ActivityListsAmount activityListsAmount(const SqlStatement &st, int column)
+{
+    if (column < 0)
+        return {0, Test::longAmountText(QString())};
+    if (st.columnType(column) == SQLITE_TEXT) {
+        const QByteArrayView stored = st.utf8(column);
+        return {Test::tDoubleUtf8(stored), Test::longAmountTextUtf8(stored)};
+    }
+    const QString stored = activityListsText(st, column);
+    return {Test::tDouble(stored), Test::longAmountText(stored)};
+}
+
+// The positions of the columns a page's entries are made of, looked up once per page.
+struct ActivityListsColumns
+{
+    int id = -1, person = -1, amount = -1, date = -1, status = -1, pay = -1, number = -1, personName = -1,
+        orderDate = -1, rowId = -1;
+};
+
+ActivityListsColumns activityListsColumns(const SqlStatement &st, const QString &idColumn, const QString &personColumn)
+{
+    QStringList names;
+    for (int c = 0; c < st.columnCount(); ++c)
+        names << st.columnName(c);
+    const auto at = [&names](const QString &name) { return int(names.indexOf(name)); };
+    ActivityListsColumns c;
+    c.id = at(idColumn);
+    c.person = at(personColumn);
+    c.amount = at(QStringLiteral("amount"));
+    c.date = at(QStringLiteral("date_time"));
+    c.status = at(QStringLiteral("send_status"));
+    c.pay = at(QStringLiteral("pay"));
+    c.number = at(QStringLiteral("invoice_number"));
+    c.personName = at(QStringLiteral("_person_name"));
+    c.orderDate = at(QStringLiteral("_d"));
+    c.rowId = at(QStringLiteral("_rid"));
+    return c;
 }
 
 QString errorText(const std::exception &e)
@@ -100,14 +170,6 @@ QString errorText(const std::exception &e)
 }
 
 } // namespace
-
-QVariant ListRows::value(int row, const QString &column) const
-{
-    const int c = int(columns.indexOf(column));
-    return c < 0 ? QVariant() : values.at(row).at(c);
-}
-
-QString ListRows::text(int row, const QString &column) const { return value(row, column).toString(); }
 
 const QStringList &ActivityListsState::kinds()
 {
@@ -299,26 +361,99 @@ void ActivityListsState::_loadNextBatch(std::optional<ActivityListRequest> reque
                              + QStringLiteral(" LIMIT ?"));
         bindAll(st, args);
         st.bind(int(args.size()) + 1, qint64(pageSize));
-        ListRows rows;
+
+        const QString &rowTag = request->rowTag;
+        const bool invoice = rowTag == QLatin1String("sell") || rowTag == QLatin1String("buy");
+        const bool payment = rowTag == QLatin1String("recive") || rowTag == QLatin1String("pay");
+        const QString idColumn = invoice   ? QStringLiteral("buy_sell_id")
+                                 : payment ? QStringLiteral("pay_recive_id")
+                                           : QStringLiteral("back_buy_sell_id");
+        // Read once: the preferences behind them are the same for every row of the page.
+        const Formater::Style longStyle = Formater::currentStyle();
+        const Formater::Style style{G::minDecimal(), longStyle.persianDigits};
+        const QString numberLabel = Test::small(QStringLiteral("شماره فاکتور:"));
+        QList<DocumentListEntry> page;
+        page.reserve(pageSize);
+        // Of invoices: the amount and the paid sum, summed with the cheques once they are read
+        // for the whole page.
+        struct Owed
+        {
+            ActivityListsAmount amount, pay;
+        };
+        QList<Owed> owed;
+        owed.reserve(pageSize);
+        QList<qint64> invoiceIds;
+        QSet<qint64> seen;
+        ActivityListsColumns c;
+        bool first = true;
+        QString lastDate;
+        qint64 lastRowId = 0;
         while (st.step()) {
-            if (rows.columns.isEmpty())
-                for (int c = 0; c < st.columnCount(); ++c)
-                    rows.columns << st.columnName(c);
-            QVariantList v;
-            v.reserve(rows.columns.size());
-            for (int c = 0; c < rows.columns.size(); ++c)
-                v << st.value(c);
-            rows.values << v;
+            if (first) {
+                c = activityListsColumns(st, idColumn, personColumnOfTag(rowTag));
+                first = false;
+            }
+            DocumentListEntry e;
+            e.id = activityListsInt(st, c.id);
+            e.personId = activityListsInt(st, c.person);
+            e.dateTime = activityListsText(st, c.date);
+            const ActivityListsAmount amount = activityListsAmount(st, c.amount);
+            const QString amountText = amount.longText.isEmpty()
+                                           ? Formater::format(amount.value, style)
+                                           : Formater::format(amount.value, amount.longText, longStyle);
+            const qint64 number = invoice ? activityListsInt(st, c.number) : 0;
+            // Made in one piece, the markup written as Test::bold and Test::small write a
+            // text without markup (a written number holds none).
+            if (number > 0)
+                e.title = activityListsText(st, c.personName) + QStringLiteral("  |  <bold>") + amountText
+                          + QStringLiteral("<//bold> ") + currency + u'\n' + numberLabel + QStringLiteral("<small>")
+                          + QString::number(number) + QStringLiteral("<//small>");
+            else
+                e.title = activityListsText(st, c.personName) + QStringLiteral("  |  <bold>") + amountText
+                          + QStringLiteral("<//bold> ") + currency;
+            if (invoice) {
+                e.shippingState = activityListsInt(st, c.status);
+                owed.append({amount, activityListsAmount(st, c.pay)});
+                if (c.id >= 0 && !seen.contains(e.id)) {
+                    seen.insert(e.id);
+                    invoiceIds.append(e.id);
+                }
+            }
+            // The key of the row, kept for the last: the ordering date is the stored date's
+            // text where it has one.
+            if (c.date >= 0 && c.orderDate >= 0 && st.columnType(c.date) == SQLITE_TEXT)
+                lastDate = e.dateTime;
+            else
+                lastDate = activityListsText(st, c.orderDate);
+            if (c.rowId < 0)
+                lastRowId = 0;
+            else
+                lastRowId =
+                    st.columnType(c.rowId) == SQLITE_INTEGER ? st.int64(c.rowId) : st.value(c.rowId).toLongLong();
+            page.append(std::move(e));
         }
-        const QList<DocumentListEntry> mapped = _mapRows(request->rowTag, rows);
-        entries << mapped;
-        if (rows.count() > 0) {
+        if (invoice && !page.isEmpty()) {
+            const QHash<qint64, AmountTotal> cheques = _chequeSumsFor(invoiceIds);
+            for (qsizetype r = 0; r < page.size(); ++r) {
+                DocumentListEntry &e = page[r];
+                AmountTotal left;
+                left.add(owed.at(r).amount.value, owed.at(r).amount.longText);
+                left.subtract(owed.at(r).pay.value, owed.at(r).pay.longText);
+                if (const auto it = cheques.constFind(e.id); it != cheques.constEnd())
+                    left.subtract(*it);
+                e.remaining = left.value();
+                e.remainingLong = left.longText();
+            }
+        }
+        const qsizetype rows = page.size();
+        entries.append(std::move(page));
+        if (rows > 0) {
             m_haveKey = true;
-            m_lastDate = rows.text(rows.count() - 1, QStringLiteral("_d"));
-            m_lastRowId = rows.value(rows.count() - 1, QStringLiteral("_rid")).toLongLong();
+            m_lastDate = lastDate;
+            m_lastRowId = lastRowId;
         }
         // Rows removed since the count: a short page is the end.
-        if (rows.count() < pageSize)
+        if (rows < pageSize)
             total = entries.size();
         busy = false;
         changed();
@@ -328,26 +463,8 @@ void ActivityListsState::_loadNextBatch(std::optional<ActivityListRequest> reque
     }
 }
 
-QString ActivityListsState::_personName(const ListRows &rows, int row)
+QHash<qint64, AmountTotal> ActivityListsState::_chequeSumsFor(const QList<qint64> &ids)
 {
-    const QVariant v = rows.value(row, QStringLiteral("_person_name"));
-    return v.isNull() ? QString() : v.toString();
-}
-
-QHash<qint64, AmountTotal> ActivityListsState::_chequeSumsFor(const ListRows &rows)
-{
-    QList<qint64> ids;
-    QSet<qint64> seen;
-    const int cId = int(rows.columns.indexOf(QStringLiteral("buy_sell_id")));
-    if (cId < 0)
-        return {};
-    for (int r = 0; r < rows.count(); ++r) {
-        const qint64 id = integerOf(rows.values.at(r).at(cId));
-        if (!seen.contains(id)) {
-            seen.insert(id);
-            ids << id;
-        }
-    }
     QHash<qint64, AmountTotal> sums;
     for (qsizetype from = 0; from < ids.size(); from += chequeSlice) {
         const QList<qint64> slice = ids.mid(from, chequeSlice);
@@ -367,61 +484,6 @@ QHash<qint64, AmountTotal> ActivityListsState::_chequeSumsFor(const ListRows &ro
         }
     }
     return sums;
-}
-
-QList<DocumentListEntry> ActivityListsState::_mapRows(const QString &rowTag, const ListRows &rows)
-{
-    QList<DocumentListEntry> out;
-    out.reserve(rows.count());
-    const bool invoice = rowTag == QLatin1String("sell") || rowTag == QLatin1String("buy");
-    const bool payment = rowTag == QLatin1String("recive") || rowTag == QLatin1String("pay");
-    const QHash<qint64, AmountTotal> cheques = invoice ? _chequeSumsFor(rows) : QHash<qint64, AmountTotal>();
-    const QString personColumn = personColumnOfTag(rowTag);
-    const QString idColumn = invoice   ? QStringLiteral("buy_sell_id")
-                             : payment ? QStringLiteral("pay_recive_id")
-                                       : QStringLiteral("back_buy_sell_id");
-    const int cId = int(rows.columns.indexOf(idColumn));
-    const int cPerson = int(rows.columns.indexOf(personColumn));
-    const int cAmount = int(rows.columns.indexOf(QStringLiteral("amount")));
-    const int cDate = int(rows.columns.indexOf(QStringLiteral("date_time")));
-    const int cStatus = int(rows.columns.indexOf(QStringLiteral("send_status")));
-    const int cPay = int(rows.columns.indexOf(QStringLiteral("pay")));
-    const int cNumber = int(rows.columns.indexOf(QStringLiteral("invoice_number")));
-    auto at = [&](int r, int c) { return c < 0 ? QString() : rows.values.at(r).at(c).toString(); };
-    auto integer = [&](int r, int c) { return c < 0 ? qint64(0) : integerOf(rows.values.at(r).at(c)); };
-    // Read once: the preference behind it is the same for every row of the page.
-    const int decimals = G::minDecimal();
-
-    for (int r = 0; r < rows.count(); ++r) {
-        DocumentListEntry e;
-        e.id = integer(r, cId);
-        e.personId = integer(r, cPerson);
-        e.dateTime = at(r, cDate);
-        const QString stored = at(r, cAmount);
-        const double amount = Test::tDouble(stored);
-        const QString longAmount = Test::longAmountText(stored);
-        e.title = _personName(rows, r) + QStringLiteral("  |  ")
-                  + (longAmount.isEmpty() ? Formater::formaterBold(amount, decimals)
-                                          : Formater::amountBold(amount, longAmount))
-                  + QLatin1Char(' ') + currency;
-        if (invoice) {
-            e.shippingState = integer(r, cStatus);
-            const qint64 number = integer(r, cNumber);
-            if (number > 0)
-                e.title += QLatin1Char('\n') + Test::small(QStringLiteral("شماره فاکتور:"))
-                           + Test::small(QString::number(number));
-            const QString pay = at(r, cPay);
-            AmountTotal remaining;
-            remaining.add(amount, longAmount);
-            remaining.subtract(Test::tDouble(pay), Test::longAmountText(pay));
-            if (const auto it = cheques.constFind(e.id); it != cheques.constEnd())
-                remaining.subtract(*it);
-            e.remaining = remaining.value();
-            e.remainingLong = remaining.longText();
-        }
-        out << e;
-    }
-    return out;
 }
 
 void ActivityListsState::changed()

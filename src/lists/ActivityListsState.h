@@ -39,17 +39,8 @@ struct DocumentListEntry
     qint64 personId = 0;
     qint64 shippingState = 0;
 };
-
-// Rows as read by a page statement: column names once, values by position.
-struct ListRows
-{
-    QStringList columns;
-    QList<QVariantList> values;
-
-    int count() const { return int(values.size()); }
-    QVariant value(int row, const QString &column) const;
-    QString text(int row, const QString &column) const;
-};
+// A page is appended to every entry before it: moved as bytes when the list grows.
+Q_DECLARE_TYPEINFO(DocumentListEntry, Q_RELOCATABLE_TYPE);
 
 // The data side of the document lists ("sells", "buyes", "recives", "payes", "back_buy",
 // "back_sell"): filters, the count, the pages and their entries. Pages are read by key
@@ -108,9 +99,9 @@ public:
     std::optional<ActivityListRequest> _createPageRequest();
     qint64 _countRows(const ActivityListRequest &request);
     void _loadNextBatch(std::optional<ActivityListRequest> request = std::nullopt);
-    QList<DocumentListEntry> _mapRows(const QString &rowTag, const ListRows &rows);
-    QHash<qint64, AmountTotal> _chequeSumsFor(const ListRows &rows);
-    static QString _personName(const ListRows &rows, int row);
+    // The summed cheques of the invoices (each id once, in slices of chequeSlice), the
+    // returned ones left out.
+    static QHash<qint64, AmountTotal> _chequeSumsFor(const QList<qint64> &invoiceIds);
     static void _appendSearchFilter(const QString &text, QStringList &conditions, QVariantList &arguments,
                                     const QStringList &searchColumns);
 

@@ -3,6 +3,7 @@
 #include "account/Access.h"
 #include "core/Common.h"
 #include "core/Formater.h"
+#include "core/FormaterAppend.h"
 #include "core/G.h"
 #include "core/Login.h"
 #include "core/Test.h"
@@ -19,7 +20,7 @@ namespace {
 // cannot be returned.
 const QString kLineColumns =
     QStringLiteral("SELECT i.buy_sell_id, i.in_out_id, i.input, i.output, i.is_sub, p.name, p.unit, p.unit_sub, "
-                   "p.is_advanced_product, s.name FROM in_out i "
+                   "p.is_advanced_product, s.name, i.product_id, i.sku_id FROM in_out i "
                    "LEFT JOIN product p ON p.id = (SELECT id FROM product WHERE product_id = i.product_id LIMIT 1) "
                    "LEFT JOIN sku s ON s.id = (SELECT id FROM sku WHERE sku_id = i.sku_id LIMIT 1) ");
 const QString kLineFilter = QStringLiteral(
@@ -51,21 +52,72 @@ qint64 pickerStoredInt(const SqlStatement &st, int column)
     return st.columnType(column) == SQLITE_INTEGER ? st.int64(column) : Test::tIntUtf8(st.utf8(column));
 }
 
+// What a line takes from its product: the same for every line of the product in one reading.
+struct PickerProductTexts
+{
+    QString name;
+    QString unit;
+    QString unitSub;
+    bool advanced = false;
+};
+
+// The product and variant texts of one reading, by id: thousands of lines name the same few
+// hundred products, whose texts are then read from the row once. Only a whole-number id is
+// kept (any other stored form is read from its own row).
+struct PickerLineTexts
+{
+    QHash<qint64, PickerProductTexts> products;
+    QHash<qint64, QString> variants;
+    PickerProductTexts scratch;
+    QString quantity;
+};
+
+const PickerProductTexts &pickerProduct(const SqlStatement &st, PickerLineTexts &texts)
+{
+    const auto read = [&st] {
+        return PickerProductTexts{st.text(5), st.text(6), st.text(7), pickerStoredInt(st, 8) == 1};
+    };
+    const SqlStatement::Cell id = st.cell(10);
+    if (id.type != SQLITE_INTEGER) {
+        texts.scratch = read();
+        return texts.scratch;
+    }
+    if (const auto at = texts.products.constFind(id.integer); at != texts.products.constEnd())
+        return *at;
+    return *texts.products.insert(id.integer, read());
+}
+
+QString pickerVariantName(const SqlStatement &st, PickerLineTexts &texts)
+{
+    const SqlStatement::Cell id = st.cell(11);
+    if (id.type != SQLITE_INTEGER)
+        return st.text(9);
+    if (const auto at = texts.variants.constFind(id.integer); at != texts.variants.constEnd())
+        return *at;
+    return *texts.variants.insert(id.integer, st.text(9));
+}
+
 // A line of the statements above: the product's name (and the variant's, for an advanced
 // product), the larger of input and output in the unit it was sold in ("تعداد" without one).
-Struct_InOut returnableLine(const SqlStatement &st, const Formater::Style &style)
+Struct_InOut returnableLine(const SqlStatement &st, const Formater::Style &style, PickerLineTexts &texts)
 {
-    QString name = st.text(5);
-    if (pickerStoredInt(st, 8) == 1)
-        name += u' ' + st.text(9);
-    QString unit = st.text(pickerStoredInt(st, 4) == 1 ? 7 : 6);
+    const PickerProductTexts &product = pickerProduct(st, texts);
+    QString name = product.name;
+    if (product.advanced)
+        name += u' ' + pickerVariantName(st, texts);
+    QString unit = pickerStoredInt(st, 4) == 1 ? product.unitSub : product.unit;
     if (unit.isEmpty())
         unit = QStringLiteral("تعداد");
     Struct_InOut l;
     l.in_out_id = pickerStoredInt(st, 1);
-    const QString quantity =
-        Formater::format(std::max(Test::tDoubleUtf8(st.utf8(2)), Test::tDoubleUtf8(st.utf8(3))), style);
-    l.title = name + QStringLiteral(" (") + Test::bold(quantity) + u' ' + unit + u')';
+    // The quantity written into the reading's one scratch text, then copied into both titles,
+    // each made at its exact length.
+    texts.quantity.clear();
+    FormaterAppend::appendFormat(texts.quantity, std::max(Test::tDoubleUtf8(st.utf8(2)), Test::tDoubleUtf8(st.utf8(3))),
+                                 style);
+    const QStringView quantity(texts.quantity);
+    // The quantity in bold as Test::bold writes it: a written number holds no markup.
+    l.title = name + QStringLiteral(" (<bold>") + quantity + QStringLiteral("<//bold> ") + unit + u')';
     // Names are stored text, not markup: the plain title is put together, not stripped.
     l.plain = name + QStringLiteral(" (") + quantity + u' ' + unit + u')';
     return l;
@@ -115,7 +167,7 @@ void SelectFromTransactionsState::loadBuySellList()
             const QByteArrayView stored = st.utf8(4);
             const QString amount = Formater::format(Test::tDoubleUtf8(stored), Test::longAmountTextUtf8(stored), style);
             const QString date = st.text(3);
-            e.title = date + QStringLiteral(" (") + Test::bold(amount) + u' ' + currency + u')';
+            e.title = date + QStringLiteral(" (<bold>") + amount + QStringLiteral("<//bold> ") + currency + u')';
             e.plain = date + QStringLiteral(" (") + amount + u' ' + currency + u')';
             e.lines = QList<Struct_InOut>();
             byId.insert(e.buy_sell_id, int(allInvoices.size()));
@@ -126,10 +178,22 @@ void SelectFromTransactionsState::loadBuySellList()
     if (!allInvoices.isEmpty()) {
         SqlStatement st = DB::db().prepare(linesOfPersonSql(isBackFromSell));
         st.bind(1, person_id).bind(2, year).bind(3, year);
+        PickerLineTexts texts;
+        // The lines come by invoice: the invoice of the line before is looked up again only
+        // when the id changes.
+        qint64 lastId = 0;
+        int lastIndex = -1;
+        bool haveLast = false;
         while (st.step()) {
-            const auto at = byId.constFind(pickerStoredInt(st, 0));
-            if (at != byId.constEnd()) // else an invoice the user may not see
-                allInvoices[*at].lines->append(returnableLine(st, style));
+            const qint64 id = pickerStoredInt(st, 0);
+            if (!haveLast || id != lastId) {
+                const auto at = byId.constFind(id);
+                lastIndex = at != byId.constEnd() ? *at : -1; // else an invoice the user may not see
+                lastId = id;
+                haveLast = true;
+            }
+            if (lastIndex >= 0)
+                allInvoices[lastIndex].lines->append(returnableLine(st, style, texts));
         }
     }
     filter(searchText);
@@ -142,8 +206,9 @@ const QList<Struct_InOut> &SelectFromTransactionsState::buildExpandableContent(S
         SqlStatement st = DB::db().prepare(linesOfInvoiceSql());
         st.bind(1, entry.buy_sell_id).bind(2, DB::currentYear());
         const Formater::Style style = Formater::currentStyle();
+        PickerLineTexts texts;
         while (st.step())
-            lines << returnableLine(st, style);
+            lines << returnableLine(st, style, texts);
         entry.lines = std::move(lines);
     }
     return *entry.lines;

@@ -14,6 +14,8 @@ struct Struct_InOut
     QString title; // name, " (", bold quantity, unit, ")"
     QString plain; // the title as the user reads it, without markup: what a search matches
 };
+// Moved as bytes when a list of them grows.
+Q_DECLARE_TYPEINFO(Struct_InOut, Q_RELOCATABLE_TYPE);
 
 // One invoice of the person, with its returnable lines.
 struct Struct_BuySell

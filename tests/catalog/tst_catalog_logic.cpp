@@ -87,9 +87,18 @@ private slots:
         QTEST(ids(shown), "shown");
     }
 
+    void itemRowsNameProductsAndVariants_data()
+    {
+        // The names are read in one pass over a table whose rows are mostly the catalogue's,
+        // and looked up among many other rows: both give the same names.
+        QTest::addColumn<int>("otherRows");
+        QTest::newRow("read in one pass") << 0;
+        QTest::newRow("looked up") << 100;
+    }
     void itemRowsNameProductsAndVariants()
     {
-        TestAccount acc(QStringLiteral("cl_items"));
+        QFETCH(int, otherRows);
+        TestAccount acc(QStringLiteral("cl_items_%1").arg(otherRows));
         DB::insert(QStringLiteral("product"), {{"product_id", qint64(12)}, {"name", QStringLiteral("سیب")}}, false,
                    false);
         DB::insert(QStringLiteral("product"),
@@ -99,6 +108,12 @@ private slots:
         DB::insert(QStringLiteral("product"), {{"product_id", qint64(12)}, {"name", QStringLiteral("سیب دوم")}}, false,
                    false);
         DB::insert(QStringLiteral("sku"), {{"sku_id", qint64(4)}, {"name", QStringLiteral("بلوز دوم")}}, false, false);
+        for (int i = 0; i < otherRows; ++i) {
+            DB::insert(QStringLiteral("product"), {{"product_id", qint64(1000 + i)}, {"name", QStringLiteral("دیگر")}},
+                       false, false);
+            DB::insert(QStringLiteral("sku"), {{"sku_id", qint64(1000 + i)}, {"name", QStringLiteral("دیگر")}}, false,
+                       false);
+        }
         const QList<CatalogItems::Row> rows =
             CatalogItems::rows({"product12", "sku4", "product13", "product", "product99", "product12"});
         QStringList names;

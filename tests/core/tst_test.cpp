@@ -254,6 +254,13 @@ void TestTest::markup_data()
         QTest::addRow("%s plain", w.name) << w.f << u16(u"مبلغ") << open + u16(u"مبلغ") + close;
         QTest::addRow("%s already marked", w.name) << w.f << marked << (w.once ? marked : open + marked + close);
         QTest::addRow("%s other tag", w.name) << w.f << "<other>x<//other>" << open + "<other>x<//other>" + close;
+        // The opening tag after another '<', a longer tag of the same start, a tag cut short.
+        const QString later = "a < b <other>" + open + "x" + close;
+        QTest::addRow("%s tag after a '<'", w.name) << w.f << later << (w.once ? later : open + later + close);
+        const QString longer = "<" + QLatin1String(w.name) + "x>y";
+        QTest::addRow("%s longer tag", w.name) << w.f << longer << open + longer + close;
+        const QString cut = "y<" + QLatin1String(w.name);
+        QTest::addRow("%s cut tag", w.name) << w.f << cut << open + cut + close;
     }
 }
 

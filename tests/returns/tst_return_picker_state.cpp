@@ -217,6 +217,32 @@ private slots:
         QCOMPARE(s.selected_inouts, (QList<qint64>{subLine, newestLine, plainLine}));
     }
 
+    // Many lines of one product in one reading: each keeps its own variant and its own unit.
+    void linesOfOneProduct()
+    {
+        const qint64 coat =
+            DB::insert(QStringLiteral("product"),
+                       {{"name", "کت"}, {"unit", "عدد"}, {"unit_sub", "جفت"}, {"is_advanced_product", 1}}, false);
+        const qint64 black = DB::insert(QStringLiteral("sku"), {{"product_id", coat}, {"name", "مشکی"}}, false);
+        const qint64 white = DB::insert(QStringLiteral("sku"), {{"product_id", coat}, {"name", "سفید"}}, false);
+        const qint64 sale = invoice(customer, -1, "boss", "10");
+        line(sale, {{"product_id", coat}, {"sku_id", black}, {"output", "1"}});
+        line(sale, {{"product_id", coat}, {"sku_id", white}, {"output", "2"}, {"is_sub", 1}});
+        line(sale, {{"product_id", coat}, {"sku_id", black}, {"output", "3"}});
+        line(sale, {{"product_id", coat}, {"sku_id", white}, {"output", "4"}});
+        SelectFromTransactionsState s(true, customer);
+        s.loadBuySellList();
+        QStringList plain;
+        for (const Struct_InOut &l : linesOf(s, sale))
+            plain << l.plain;
+        const auto text = [](const char *name, double n, const char *unit) -> QString {
+            return QString::fromUtf8(name) + QStringLiteral(" (") + Formater::formater(n) + u' '
+                   + QString::fromUtf8(unit) + u')';
+        };
+        QCOMPARE(plain, (QStringList{text("کت مشکی", 1, "عدد"), text("کت سفید", 2, "جفت"), text("کت مشکی", 3, "عدد"),
+                                     text("کت سفید", 4, "عدد")}));
+    }
+
     void noInvoices()
     {
         SelectFromTransactionsState s(false, other);

@@ -203,7 +203,12 @@ void ActivitySelectProductFromTransactions::apply()
 void ActivitySelectProductFromTransactions::refreshBody()
 {
     m_stack->setCurrentWidget(m_state.shownInvoices.isEmpty() ? m_empty : static_cast<QWidget *>(m_list));
-    m_applyLabel->setText(m_state.applyLabel());
+    // The label changes with the ticked count alone: a search or an opened tile leaves the
+    // button as it stands, without its text laid out again.
+    const QString label = m_state.applyLabel();
+    if (label == m_applyLabel->sourceText())
+        return;
+    m_applyLabel->setText(label);
     placeApply();
 }
 
