@@ -1,6 +1,6 @@
 // The catalogue view and editor of one catalogue of 20,000 items (a tenth variants) over
 // 20,000 products, opened to their first painted frame, against bare SQLite reading the
-// catalogue and selecting the names of its items.
+// catalogue and the names of its items the way the screens read them.
 #include "common/BareDb.h"
 #include "common/BenchAccount.h"
 #include "common/FixtureData.h"
@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QSet>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -24,27 +25,52 @@ namespace {
 
 constexpr int kItems = 20000;
 
-double bareNames(bench::BareDb &b, qint64 catalogId)
+// The names of the items among one table's rows, read as the screens read them: in one pass
+// over the table where the items are a large share of it, else looked up one by one.
+double bareTableNames(bench::BareDb &b, const char *maxId, const char *all, const char *one, const QSet<qint64> &ids)
 {
     double sink = 0;
+    if (ids.isEmpty())
+        return sink;
+    sqlite3_stmt *last = b.st(maxId);
+    const qint64 rows = sqlite3_step(last) == SQLITE_ROW ? sqlite3_column_int64(last, 0) : 0;
+    sqlite3_reset(last);
+    if (qint64(ids.size()) * 4 >= rows) {
+        sqlite3_stmt *s = b.st(all);
+        while (sqlite3_step(s) == SQLITE_ROW)
+            if (ids.contains(sqlite3_column_int64(s, 0)))
+                sink += sqlite3_column_bytes(s, 1);
+        sqlite3_reset(s);
+        return sink;
+    }
+    sqlite3_stmt *n = b.st(one);
+    for (const qint64 id : ids) {
+        sqlite3_reset(n);
+        sqlite3_bind_int64(n, 1, id);
+        if (sqlite3_step(n) == SQLITE_ROW)
+            sink += sqlite3_column_bytes(n, 0);
+    }
+    sqlite3_reset(n);
+    return sink;
+}
+
+double bareNames(bench::BareDb &b, qint64 catalogId)
+{
     sqlite3_stmt *s = b.st("SELECT content FROM catalog WHERE catalog_id = ? AND remove = 0");
     sqlite3_bind_int64(s, 1, catalogId);
     QString content;
     if (sqlite3_step(s) == SQLITE_ROW)
         content = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
-    // The two look-ups taken from the cache once: found by their text for each item, the
-    // finding cost more than the look-up itself.
-    sqlite3_stmt *productName = b.st("SELECT name FROM product WHERE product_id = ?");
-    sqlite3_stmt *variantName = b.st("SELECT name FROM sku WHERE sku_id = ?");
+    sqlite3_reset(s);
+    QSet<qint64> products, variants;
     for (const QString &item : content.split(u'#', Qt::SkipEmptyParts)) {
         const bool product = item.startsWith(QLatin1String("product"));
-        sqlite3_stmt *n = product ? productName : variantName;
-        sqlite3_reset(n);
-        sqlite3_bind_int64(n, 1, item.mid(product ? 7 : 3).toLongLong());
-        if (sqlite3_step(n) == SQLITE_ROW)
-            sink += sqlite3_column_bytes(n, 0);
+        (product ? products : variants).insert(item.mid(product ? 7 : 3).toLongLong());
     }
-    return sink;
+    return bareTableNames(b, "SELECT MAX(id) FROM product", "SELECT product_id, name FROM product",
+                          "SELECT name FROM product WHERE product_id = ?", products)
+           + bareTableNames(b, "SELECT MAX(id) FROM sku", "SELECT sku_id, name FROM sku",
+                            "SELECT name FROM sku WHERE sku_id = ?", variants);
 }
 
 } // namespace
@@ -66,8 +92,11 @@ int main(int argc, char **argv)
         o.catalog = kItems;
         const fixture::Counts n = fixture::write(o);
         std::printf("catalog_items %lld count\n", n.catalogItems);
-        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT catalog_id FROM catalog LIMIT 1"));
-        const qint64 id = st.step() ? st.int64(0) : 0;
+        // Finished before the page opens: a statement left mid-step keeps the closing checkpoint from running.
+        const qint64 id = [] {
+            SqlStatement st = DB::db().prepare(QStringLiteral("SELECT catalog_id FROM catalog LIMIT 1"));
+            return st.step() ? st.int64(0) : qint64(0);
+        }();
 
         QWidget window;
         window.resize(1280, 900);
