@@ -295,9 +295,11 @@ int MyText::wrappedHintWidth() const
     option.setTextDirection(Qt::LeftToRight);
     layout.setTextOption(option);
     const qreal leading = QFontMetricsF(font()).leading();
-    // The bounding box of the text wrapped in `width`, in whole pixels, as a label measures it.
-    const auto box = [&layout, leading](int width) {
+    // The bounding box of the text wrapped in `width`, in whole pixels, as a label measures it;
+    // `wrapped` tells whether a line broke before its end.
+    const auto box = [&layout, &text, leading](int width, bool *wrapped = nullptr) {
         qreal widest = 0, height = 0;
+        bool broke = false;
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(width);
@@ -305,15 +307,33 @@ int MyText::wrappedHintWidth() const
             line.setPosition(QPointF(0, height));
             height += line.ascent() + line.descent();
             widest = std::max(widest, line.naturalTextWidth());
+            const qsizetype end = line.textStart() + line.textLength();
+            if (end > 0 && end < text.size() && text.at(end - 1) != QChar::LineSeparator
+                && text.at(end) != QChar::LineSeparator)
+                broke = true;
         }
         layout.endLayout();
+        if (wrapped)
+            *wrapped = broke;
         return QSize(int(std::ceil(widest)), int(std::ceil(height)));
     };
-    QSize br = box(w);
-    if (tryWidths && br.height() < 4 * fm.lineSpacing() && br.width() > w / 2)
-        br = box(w / 2);
-    if (tryWidths && br.height() < 2 * fm.lineSpacing() && br.width() > w / 4)
-        br = box(w / 4);
+    QSize br;
+    if (!tryWidths) {
+        br = box(w);
+    } else {
+        // Tried at half the width first: when no line breaks there, none breaks at the whole
+        // width either and both tries give the same box.
+        bool halfWrapped = false;
+        const QSize half = box(w / 2, &halfWrapped);
+        br = half;
+        if (halfWrapped) {
+            br = box(w);
+            if (br.height() < 4 * fm.lineSpacing() && br.width() > w / 2)
+                br = half;
+        }
+        if (br.height() < 2 * fm.lineSpacing() && br.width() > w / 4)
+            br = box(w / 4);
+    }
     return std::max(br.width() + extra + m.left() + m.right(), minimumWidth());
 }
 

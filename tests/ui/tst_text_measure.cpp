@@ -16,7 +16,10 @@ private slots:
         QTest::addColumn<double>("size");
         const QString words = QStringLiteral(
             "مانده از فروش این فاکتور پس از دریافت‌ها و چک‌ها ");
+        QTest::newRow("one short line") << words << 14.0;
+        QTest::newRow("one line of half the width") << words.repeated(2) << 14.0;
         QTest::newRow("one long line") << words.repeated(4) << 14.0;
+        QTest::newRow("a long line under a short one") << QStringLiteral("جمع\n") + words.repeated(2) << 14.0;
         QTest::newRow("a paragraph") << words.repeated(30) << 12.0;
         QTest::newRow("two lines as written") << QStringLiteral(
             "مجموع دریافتی‌ها: ۱۲,۵۰۰ تومان\nمانده از فروش: ۲,۵۰۰,۰۰۰,۰۰۰ تومان")
