@@ -20,6 +20,16 @@
 
 #include <sqlite3.h>
 
+// Under callgrind (--collect-atstart=no), KESTROVA_BENCH_COUNT=ours or bare counts the
+// instructions of that side of the search keystrokes alone, in the last typed sequence (the
+// ones before paid for caches once).
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define BENCH_TOGGLE_COUNT() CALLGRIND_TOGGLE_COLLECT
+#else
+#define BENCH_TOGGLE_COUNT() ((void)0)
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -198,7 +208,10 @@ void partC(int repeats)
     std::vector<double> oursTyped, filteredTyped, everyTyped, bareTyped;
     long long sink = 0;
     int mismatches = 0;
+    const QByteArray counted = qgetenv("KESTROVA_BENCH_COUNT");
     for (int r = 0; r < repeats; ++r) {
+        const bool countOurs = counted == "ours" && r == repeats - 1;
+        const bool countBare = counted == "bare" && r == repeats - 1;
         const auto sumFrom = [](const std::vector<double> &v, std::size_t from) {
             double sum = 0;
             for (std::size_t i = from; i < v.size(); ++i)
@@ -210,7 +223,11 @@ void partC(int repeats)
             const QString text = typed.left(len);
             QElapsedTimer t;
             t.start();
+            if (countOurs)
+                BENCH_TOGGLE_COUNT();
             const QList<SearchEngin::Hit> hits = index.search(text);
+            if (countOurs)
+                BENCH_TOGGLE_COUNT();
             ours.push_back(double(t.nsecsElapsed()) / 1e6);
 
             t.restart();
@@ -229,8 +246,12 @@ void partC(int repeats)
             every.push_back(double(t.nsecsElapsed()) / 1e6);
 
             t.restart();
+            if (countBare)
+                BENCH_TOGGLE_COUNT();
             for (const QString &n : names)
                 sink += n.contains(text) ? 1 : 0;
+            if (countBare)
+                BENCH_TOGGLE_COUNT();
             bare.push_back(double(t.nsecsElapsed()) / 1e6);
             if (hits.size() != scored || found != scored)
                 ++mismatches;

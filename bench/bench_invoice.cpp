@@ -62,6 +62,16 @@
 
 #include <sqlite3.h>
 
+// Under callgrind (--collect-atstart=no), KESTROVA_BENCH_COUNT=ours or bare counts the
+// instructions of that side of the pay keystroke alone, past its first rounds (those pay for
+// fonts and caches once); the keystrokes counted are printed.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define BENCH_TOGGLE_COUNT() CALLGRIND_TOGGLE_COLLECT
+#else
+#define BENCH_TOGGLE_COUNT() ((void)0)
+#endif
+
 #include <algorithm>
 #include <array>
 #include <stdexcept>
@@ -586,6 +596,15 @@ int main(int argc, char **argv)
             }
             const int oursRounds = measure::callsPerSample(oursOnce, 0);
             const int bareRounds = measure::callsPerSample(bareOnce, 0);
+            if (const QByteArray count = qgetenv("KESTROVA_BENCH_COUNT"); count == "ours" || count == "bare") {
+                const bool ours = count == "ours";
+                constexpr int countedRounds = 5;
+                BENCH_TOGGLE_COUNT();
+                for (int i = 0; i < countedRounds; ++i)
+                    ours ? oursRound() : bareRound();
+                BENCH_TOGGLE_COUNT();
+                std::printf("invoice_pay_keystroke_counted %d keys\n", countedRounds * 8);
+            }
             std::vector<double> keys, bareKeys;
             for (int round = 0; round < 9; ++round) {
                 keys.push_back(measure::sampleMs([] {}, oursRound, oursRounds) / 8);

@@ -1,8 +1,9 @@
 // The order-taking catalogue over 20,000 products in 40 groups, each with a 1000 × 750 picture
 // (a few hundred distinct files), in a 1280 × 900 window: (a) created to its first painted
 // frame against bare SQLite running the same three selections and building the list; (b) the
-// list, then the grid, scrolled end to end while the pictures stream in, paint time per frame,
-// against a bare QListView painting pre-scaled pixmaps of the same rows; (c) one search
+// list, then the grid, scrolled end to end while the pictures stream in, each frame timed whole
+// (the scroll step, the paint, the events) and in runs of frames (the ratio's figures, per
+// frame), against a bare QListView painting pre-scaled pixmaps of the same rows; (c) one search
 // keystroke; (d) 200 pages of the product pager by the arrow key; (e) resident memory after
 // scrolling to the end and back, minus after opening. --quick scrolls only the first 300
 // viewports of each view and back, and pages 50 times (for working on it; not the figures).
@@ -23,6 +24,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -172,29 +174,50 @@ private:
     int m_n;
 };
 
-// Scrolls the view from the top to the end, a viewport at a time, and back; the time of each
-// frame's paint while the pictures arrive.
-std::vector<double> scrollEndToEnd(QListView *view, bool andBack, bool quick)
+// The frames of a scroll, one by one, and in runs of kFramesPerRun frames following each other
+// (the time of each run by one clock, given per frame): a frame of the bare list takes less
+// than a millisecond, too little to time alone.
+constexpr int kFramesPerRun = 8;
+struct Frames
 {
-    std::vector<double> frames;
+    std::vector<double> each;
+    std::vector<double> runs;
+};
+
+// Scrolls the view from the top to the end, a viewport at a time, and back. A frame is the
+// scroll step, the view's area painted at the new position (the delegates' work) and the
+// events of the scroll with the pictures delivered meanwhile, all of it timed.
+Frames scrollEndToEnd(QListView *view, bool andBack, bool quick)
+{
+    Frames out;
     QScrollBar *bar = view->verticalScrollBar();
     const int step = std::max(1, view->viewport()->height() * 3 / 4);
     const int end = quick ? std::min(bar->maximum(), 300 * step) : bar->maximum();
-    // The frame: the view's area painted at the new position (the delegates' work), after
-    // the events of the scroll and the pictures delivered meanwhile.
-    const auto frame = [&](int value) {
-        bar->setValue(value);
-        QCoreApplication::processEvents();
-        frames.push_back(measure::timeMs([&] { view->viewport()->repaint(); }));
-    };
+    std::vector<int> positions;
     for (int v = 0; v <= end; v += step)
-        frame(v);
-    frame(end);
+        positions.push_back(v);
+    positions.push_back(end);
     if (andBack)
         for (int v = end; v >= 0; v -= step)
-            frame(v);
-    std::fprintf(stderr, "%s: %zu frames over %d px\n", qPrintable(view->objectName()), frames.size(), end);
-    return frames;
+            positions.push_back(v);
+    QCoreApplication::processEvents();
+    // The last frames short of a whole run are timed one by one only.
+    QElapsedTimer run;
+    run.start();
+    for (size_t i = 0; i < positions.size(); ++i) {
+        out.each.push_back(measure::timeMs([&] {
+            bar->setValue(positions[i]);
+            view->viewport()->repaint();
+            QCoreApplication::processEvents();
+        }));
+        if ((i + 1) % kFramesPerRun == 0) {
+            out.runs.push_back(double(run.nsecsElapsed()) / 1e6 / kFramesPerRun);
+            run.restart();
+        }
+    }
+    std::fprintf(stderr, "%s: %zu frames in %zu runs over %d px\n", qPrintable(view->objectName()), out.each.size(),
+                 out.runs.size(), end);
+    return out;
 }
 
 } // namespace
@@ -261,18 +284,20 @@ int main(int argc, char **argv)
         open();
         const double rssOpened = residentMb();
         const QSize listArea = page->listView()->size();
-        const std::vector<double> oursList = scrollEndToEnd(page->listView(), true, quick);
+        const Frames oursList = scrollEndToEnd(page->listView(), true, quick);
         page->setListMode(false);
         QCoreApplication::processEvents();
         const QSize gridArea = page->gridView()->size();
         const QSize gridCell = page->gridView()->gridSize();
-        const std::vector<double> grid = scrollEndToEnd(page->gridView(), true, quick);
-        std::vector<double> ours = oursList;
-        ours.insert(ours.end(), grid.begin(), grid.end());
+        const Frames grid = scrollEndToEnd(page->gridView(), true, quick);
+        std::vector<double> ours = oursList.each, oursRuns = oursList.runs;
+        ours.insert(ours.end(), grid.each.begin(), grid.each.end());
+        oursRuns.insert(oursRuns.end(), grid.runs.begin(), grid.runs.end());
         page->pictures()->waitIdle();
         QCoreApplication::processEvents();
         const double rssAfter = residentMb();
         const double oursP95 = p95(ours);
+        const double oursRunP95 = p95(oursRuns);
 
         // (c) one keystroke into the search, to the repainted frame
         page->setListMode(true);
@@ -351,22 +376,28 @@ int main(int argc, char **argv)
             box->addWidget(baseline, 0, Qt::AlignCenter);
             nav.push(holder);
             QCoreApplication::processEvents();
-            const std::vector<double> frames = scrollEndToEnd(baseline, true, quick);
+            const Frames frames = scrollEndToEnd(baseline, true, quick);
             nav.pop();
             QCoreApplication::processEvents();
             return frames;
         };
-        const std::vector<double> bareList = bareScroll(false);
-        const std::vector<double> bareGrid = bareScroll(true);
-        std::vector<double> bareFrames = bareList;
-        bareFrames.insert(bareFrames.end(), bareGrid.begin(), bareGrid.end());
-        const double bareP95 = p95(bareFrames);
-        std::fprintf(stderr, "scroll p95: ours list %.3f grid %.3f, bare list %.3f grid %.3f ms\n", p95(oursList),
-                     p95(grid), p95(bareList), p95(bareGrid));
+        const Frames bareList = bareScroll(false);
+        const Frames bareGrid = bareScroll(true);
+        std::vector<double> bareRuns = bareList.runs;
+        bareRuns.insert(bareRuns.end(), bareGrid.runs.begin(), bareGrid.runs.end());
+        const double bareRunP95 = p95(bareRuns);
+        std::fprintf(stderr, "scroll p95 a frame: ours list %.3f grid %.3f, bare list %.3f grid %.3f ms\n",
+                     p95(oursList.each), p95(grid.each), p95(bareList.each), p95(bareGrid.each));
 
-        std::printf("order_catalog_scroll_p95 %.3f ms\n", oursP95);
-        std::printf("order_catalog_scroll_bare_p95 %.3f ms\n", bareP95);
-        std::printf("ratio order_catalog_scroll %.2f\n", bareP95 > 0 ? oursP95 / bareP95 : 0);
+        // The ratio compares the runs: the 95th percentile of a run's time per frame.
+        std::printf("order_catalog_scroll_p95 %.3f ms\n", oursRunP95);
+        std::printf("order_catalog_scroll_bare_p95 %.3f ms\n", bareRunP95);
+        std::printf("order_catalog_scroll_frames_per_run %d count\n", kFramesPerRun);
+        std::printf("order_catalog_scroll_frame_p95 %.3f ms\n", oursP95);
+        if (oursRunP95 * kFramesPerRun < 1.0 || bareRunP95 * kFramesPerRun < 1.0)
+            std::printf("# order_catalog_scroll: a side's run is below a millisecond, no ratio\n");
+        else
+            std::printf("ratio order_catalog_scroll %.2f\n", oursRunP95 / bareRunP95);
         std::printf("order_catalog_pager_p95 %.3f ms\n", pagerP95);
         std::printf("order_catalog_memory_growth %.1f MB\n", rssAfter - rssOpened);
         std::printf("ratio order_catalog_frame_budget %.2f\n", std::max(oursP95, pagerP95) / 16.0);

@@ -27,7 +27,21 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
+
+// Under callgrind (--collect-atstart=no), KESTROVA_BENCH_COUNT=ours or bare counts the
+// instructions of that side of each view's opening alone, in three openings after the timed
+// ones (those paid for fonts and caches once), each view's in a file of its own; the openings
+// counted are printed.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define BENCH_TOGGLE_COUNT() CALLGRIND_TOGGLE_COLLECT
+#define BENCH_DUMP_COUNT(name) CALLGRIND_DUMP_STATS_AT(name)
+#else
+#define BENCH_TOGGLE_COUNT() ((void)0)
+#define BENCH_DUMP_COUNT(name) ((void)(name))
+#endif
 
 namespace {
 
@@ -173,6 +187,25 @@ double bareAdvancedFrame(bench::BareDb &b, qint64 id)
     return sink;
 }
 
+// Under callgrind, the counted openings of the side KESTROVA_BENCH_COUNT names.
+void countSide(const char *name, const std::function<void()> &prepare, const std::function<void()> &ours,
+               const std::function<void()> &bare)
+{
+    const QByteArray count = qgetenv("KESTROVA_BENCH_COUNT");
+    if (count != "ours" && count != "bare")
+        return;
+    constexpr int counted = 3;
+    for (int i = 0; i < counted; ++i) {
+        prepare();
+        BENCH_TOGGLE_COUNT();
+        count == "ours" ? ours() : bare();
+        BENCH_TOGGLE_COUNT();
+    }
+    // Each view's count in a file of its own.
+    BENCH_DUMP_COUNT(name);
+    std::printf("%s_counted %d calls\n", name, counted);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -223,15 +256,15 @@ int main(int argc, char **argv)
             QCoreApplication::processEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         };
-        measure::compare(
-            "product_view_open", 9, closeView,
-            [&] {
-                view = new ActivityViewProduct_normal(id);
-                Common::openActivity(view);
-                QCoreApplication::processEvents();
-                window.repaint();
-            },
-            [&] { sink += bareFrame(bare, id); });
+        const auto openView = [&] {
+            view = new ActivityViewProduct_normal(id);
+            Common::openActivity(view);
+            QCoreApplication::processEvents();
+            window.repaint();
+        };
+        const auto bareView = [&] { sink += bareFrame(bare, id); };
+        measure::compare("product_view_open", 9, closeView, openView, bareView);
+        countSide("product_view_open", closeView, openView, bareView);
         closeView();
 
         const qint64 advancedId = makeAdvancedProduct();
@@ -254,15 +287,15 @@ int main(int argc, char **argv)
             QCoreApplication::processEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         };
-        measure::compare(
-            "advanced_view_open", 9, closeAdvanced,
-            [&] {
-                advanced = new ActivityViewProduct_advanced(advancedId);
-                Common::openActivity(advanced);
-                QCoreApplication::processEvents();
-                window.repaint();
-            },
-            [&] { sink += bareAdvancedFrame(bareAdvanced, advancedId); });
+        const auto openAdvanced = [&] {
+            advanced = new ActivityViewProduct_advanced(advancedId);
+            Common::openActivity(advanced);
+            QCoreApplication::processEvents();
+            window.repaint();
+        };
+        const auto bareAdvancedView = [&] { sink += bareAdvancedFrame(bareAdvanced, advancedId); };
+        measure::compare("advanced_view_open", 9, closeAdvanced, openAdvanced, bareAdvancedView);
+        countSide("advanced_view_open", closeAdvanced, openAdvanced, bareAdvancedView);
         closeAdvanced();
         Common::setHost(nullptr, nullptr);
         std::fprintf(stderr, "checksum %.2f\n", sink);

@@ -176,15 +176,17 @@ qreal MyText::layOutLines(qreal width, QPainter *painter, const QRectF &box, qre
         *widest = 0;
     if (widestWord)
         *widestWord = 0;
-    QString t = QLabel::text();
-    if (t.isEmpty())
+    if (QLabel::text().isEmpty())
         return painter ? 0 : lineHeight(); // an empty text still takes one line
+    QString t = QLabel::text();
     t.replace(u'\n', QChar::LineSeparator);
     QList<QTextLayout::FormatRange> formats = m_formats;
     if (m_opt.breakDigitGroups && wrap)
         // A grouped number may break after its group separators.
         MarkupPainter::addBreaks(t, formats, Formater::digitGroupBreaks(t));
     QTextLayout layout(t, font());
+    // The letters shaped for laying the lines out are kept for drawing them.
+    layout.setCacheEnabled(true);
     if (!formats.isEmpty())
         layout.setFormats(formats);
     QTextOption option;
@@ -261,6 +263,80 @@ qreal MyText::layOutLines(qreal width, QPainter *painter, const QRectF &box, qre
     return height;
 }
 
+int MyText::wrappedHintWidth() const
+{
+    // A label tries its text at about 80 average characters, then at half and a quarter of
+    // that while it stays on few lines, and asks for the widest line of the last try.
+    ensurePolished();
+    const QFontMetrics fm(font());
+    const QMargins m = contentsMargins();
+    int extra = 2 * margin();
+    int indentBy = indent();
+    if (indentBy < 0 && frameWidth())
+        indentBy = fm.horizontalAdvance(u'x') - margin() * 2;
+    const Qt::Alignment align =
+        QStyle::visualAlignment(QLabel::text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight,
+                                alignment() | Qt::Alignment(Qt::TextWordWrap));
+    if (indentBy > 0 && (align & (Qt::AlignLeft | Qt::AlignRight)))
+        extra += indentBy;
+    const bool tryWidths = minimumWidth() <= 0;
+    int w = tryWidths ? std::min(fm.averageCharWidth() * 80, maximumWidth()) : minimumWidth();
+    w -= extra + m.left() + m.right();
+    // The plain characters in the label's font, returns and tabs as blanks.
+    QString text = QLabel::text();
+    for (QChar &c : text)
+        if (c == u'\r' || c == u'\t')
+            c = u' ';
+    text.replace(u'\n', QChar::LineSeparator);
+    QTextLayout layout(text, font());
+    QTextOption option;
+    option.setAlignment(Qt::AlignLeft);
+    option.setWrapMode(QTextOption::WordWrap);
+    option.setTextDirection(Qt::LeftToRight);
+    layout.setTextOption(option);
+    const qreal leading = QFontMetricsF(font()).leading();
+    // The bounding box of the text wrapped in `width`, in whole pixels, as a label measures it;
+    // `wrapped` tells whether a line broke before its end.
+    const auto box = [&layout, &text, leading](int width, bool *wrapped = nullptr) {
+        qreal widest = 0, height = 0;
+        bool broke = false;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            height = std::ceil(height + leading);
+            line.setPosition(QPointF(0, height));
+            height += line.ascent() + line.descent();
+            widest = std::max(widest, line.naturalTextWidth());
+            const qsizetype end = line.textStart() + line.textLength();
+            if (end > 0 && end < text.size() && text.at(end - 1) != QChar::LineSeparator
+                && text.at(end) != QChar::LineSeparator)
+                broke = true;
+        }
+        layout.endLayout();
+        if (wrapped)
+            *wrapped = broke;
+        return QSize(int(std::ceil(widest)), int(std::ceil(height)));
+    };
+    QSize br;
+    if (!tryWidths) {
+        br = box(w);
+    } else {
+        // Tried at half the width first: when no line breaks there, none breaks at the whole
+        // width either and both tries give the same box.
+        bool halfWrapped = false;
+        const QSize half = box(w / 2, &halfWrapped);
+        br = half;
+        if (halfWrapped) {
+            br = box(w);
+            if (br.height() < 4 * fm.lineSpacing() && br.width() > w / 2)
+                br = half;
+        }
+        if (br.height() < 2 * fm.lineSpacing() && br.width() > w / 4)
+            br = box(w / 4);
+    }
+    return std::max(br.width() + extra + m.left() + m.right(), minimumWidth());
+}
+
 LabelHeights::Unwrapped MyText::unwrapped() const
 {
     if (const std::optional<LabelHeights::Unwrapped> known = m_heights.unwrapped(*this))
@@ -324,7 +400,12 @@ QSize MyText::sizeHint() const
     const int offered = std::min(QFontMetrics(font()).averageCharWidth() * 80, maximumWidth()) - sides;
     if (u.width - sides <= offered / 4)
         return {u.width, u.height};
-    const int width = QLabel::sizeHint().width();
+    // A label that can be selected or followed measures through its text document.
+    const int width = textInteractionFlags()
+                              & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::LinksAccessibleByMouse
+                                 | Qt::LinksAccessibleByKeyboard)
+                          ? QLabel::sizeHint().width()
+                          : wrappedHintWidth();
     return {width, heightForWidth(width)};
 }
 

@@ -88,6 +88,9 @@ private:
                       bool wrap = true, qreal *widestWord = nullptr) const;
     // The room the text takes unwrapped, measured once for its shape.
     LabelHeights::Unwrapped unwrapped() const;
+    // The width a label of this text and font asks for when wrapped (its trial of about 80
+    // characters, then half and a quarter of that), measured as the label does.
+    int wrappedHintWidth() const;
 
     QString m_source;
     Options m_opt;
