@@ -82,7 +82,50 @@
 #include <memory>
 #include <cstdio>
 
+// Under callgrind (--collect-atstart=no), KESTROVA_BENCH_COUNT=ours or bare counts the
+// instructions of that side of each figure alone, past its first three calls (those pay for
+// fonts and caches once for the program); the calls counted are printed.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define BENCH_TOGGLE_COUNT() CALLGRIND_TOGGLE_COLLECT
+#else
+#define BENCH_TOGGLE_COUNT() ((void)0)
+#endif
+
 namespace {
+
+// Wraps one side of a figure so that callgrind counts its calls past the third.
+class BenchCounted
+{
+public:
+    BenchCounted(const char *figure, const char *side)
+        : m_figure(figure), m_side(side), m_on(qgetenv("KESTROVA_BENCH_COUNT") == side)
+    { }
+    ~BenchCounted()
+    {
+        if (m_on)
+            std::printf("%s_%s_counted %d calls\n", m_figure, m_side, m_counted);
+    }
+    template <typename F>
+    auto wrap(F f)
+    {
+        return [this, f]() mutable {
+            const bool count = m_on && ++m_calls > 3;
+            if (count)
+                BENCH_TOGGLE_COUNT();
+            f();
+            if (count) {
+                BENCH_TOGGLE_COUNT();
+                ++m_counted;
+            }
+        };
+    }
+
+private:
+    const char *m_figure, *m_side;
+    bool m_on;
+    int m_calls = 0, m_counted = 0;
+};
 
 constexpr double kMm = 72.0 / 25.4;
 constexpr int kProducts = 200, kCopies = 10;
@@ -275,16 +318,20 @@ void figurePdf()
         if (bareSheet(labels, bars, face, state.currency).size() < 1000)
             std::exit(1);
     };
-    measure::compare(
-        "labels_pdf_2000", 5, [] {}, ours, bare);
+    {
+        BenchCounted o("labels_pdf_2000", "ours"), b("labels_pdf_2000", "bare");
+        measure::compare(
+            "labels_pdf_2000", 5, [] {}, o.wrap(ours), b.wrap(bare));
+    }
     state.paper.customLayout = LabelTemplateLayout::initial();
     const auto bareTemplate = [&] {
         if (bareTemplateSheet(labels, bars, *state.paper.customLayout, face, state.lightFont, state.currency).size()
             < 1000)
             std::exit(1);
     };
+    BenchCounted o("labels_template_2000", "ours"), b("labels_template_2000", "bare");
     measure::compare(
-        "labels_template_2000", 5, [] {}, ours, bareTemplate);
+        "labels_template_2000", 5, [] {}, o.wrap(ours), b.wrap(bareTemplate));
 }
 
 void figurePreview()
@@ -432,7 +479,8 @@ void figurePreview()
             p.drawImage(r0.topLeft() + f.paperRect.topLeft(), label);
         p.end();
     };
-    measure::compare("label_preview_keystroke", 50, prepare, ours, bare);
+    BenchCounted o("label_preview_keystroke", "ours"), b("label_preview_keystroke", "bare");
+    measure::compare("label_preview_keystroke", 50, prepare, o.wrap(ours), b.wrap(bare));
 }
 
 void figureDrag()
@@ -661,8 +709,11 @@ void figureDrag()
         }
         p.end();
     };
-    measure::compare(
-        "designer_drag_step", 200, [] {}, ours, bare);
+    {
+        BenchCounted o("designer_drag_step", "ours"), b("designer_drag_step", "bare");
+        measure::compare(
+            "designer_drag_step", 200, [] {}, o.wrap(ours), b.wrap(bare));
+    }
     send(QEvent::MouseButtonRelease, from, Qt::LeftButton, Qt::NoButton);
 }
 
@@ -918,8 +969,9 @@ void figureScreen()
             || pages.renderWidth(0, shownWidth).isNull())
             std::exit(1);
     };
+    BenchCounted o("label_screen_open", "ours"), b("label_screen_open", "bare");
     measure::compare(
-        "label_screen_open", 5, [] {}, ours, bare);
+        "label_screen_open", 5, [] {}, o.wrap(ours), b.wrap(bare));
 }
 
 } // namespace
