@@ -14,6 +14,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -749,6 +750,7 @@ void _LabelCanvas::rebuildBackground()
     m_backgroundSize = m_labelSize;
     m_gridLines = m_grid.lines(m_labelSize);
     m_backgroundBuilt = true;
+    m_keptBackground = QImage();
     m_scene->update();
 }
 
@@ -911,8 +913,47 @@ void _LabelCanvas::resizeEvent(QResizeEvent *e)
 
 void _LabelCanvas::drawBackground(QPainter *p, const QRectF &rect)
 {
-    p->fillRect(rect, MyColors::bg_light());
-    paintBackground(*p, rect);
+    // Painting on the window's image, the background of the whole viewport (the view's colour,
+    // the label's shadow, paper, grid and edge) is kept in an image of the same format, drawn
+    // with the very transform of the window's painter, and copied where a paint needs it: a
+    // drag step then draws only its items over it. Its pixels are opaque, so the copy leaves
+    // exactly what drawing them there would. Anywhere else (a screen scaled up, a very large
+    // window) it is drawn.
+    const QColor backdrop = MyColors::bg_light();
+    QPaintDevice *target = p->paintEngine() ? p->paintEngine()->paintDevice() : nullptr;
+    const QImage *image = target && target->devType() == QInternal::Image ? static_cast<QImage *>(target) : nullptr;
+    const QTransform device = p->deviceTransform();
+    const QPoint offset = device.map(QPointF()).toPoint() - p->worldTransform().map(QPointF()).toPoint();
+    const QRect area(offset, viewport()->size());
+    if (_drawBackgroundStraight || !image || image->devicePixelRatio() != 1 || backdrop.alpha() != 255
+        || device.type() > QTransform::TxScale || !image->rect().contains(area)
+        || qint64(image->width()) * image->height() > 16'000'000) {
+        p->fillRect(rect, backdrop);
+        paintBackground(*p, rect);
+        return;
+    }
+    if (m_keptBackground.isNull() || m_keptArea != area || m_keptBackground.format() != image->format()
+        || m_keptBackground.size() != image->size() || m_keptTransform != device || m_keptBackdrop != backdrop) {
+        // The image is as large as the window's, so every shape lands on the same coordinates
+        // and is cut at the same edges as there; only the viewport's part of it is drawn.
+        m_keptBackground = QImage(image->size(), image->format());
+        m_keptArea = area;
+        m_keptTransform = device;
+        m_keptBackdrop = backdrop;
+        m_keptBackground.fill(backdrop);
+        // Cut to the viewport as a paint of the whole viewport is (the painter's lines are cut
+        // at the bounds of that area before they are drawn).
+        m_keptBackground.paintEngine()->setSystemClip(QRegion(area));
+        QPainter kp(&m_keptBackground);
+        kp.setRenderHints(p->renderHints());
+        kp.setTransform(device);
+        paintBackground(kp, device.inverted().mapRect(QRectF(area)));
+    }
+    const QRect shown = device.mapRect(rect).toAlignedRect().intersected(area);
+    p->save();
+    p->resetTransform();
+    p->drawImage(shown.topLeft() - offset, m_keptBackground, shown);
+    p->restore();
 }
 
 void _LabelCanvas::paintEvent(QPaintEvent *e)

@@ -6,6 +6,8 @@
 #include <QGraphicsObject>
 #include <QGraphicsView>
 #include <QHash>
+#include <QImage>
+#include <QTransform>
 #include <QLineF>
 #include <QList>
 #include <QPointer>
@@ -290,4 +292,13 @@ private:
     int m_paints = 0;
     bool m_inDrag = false;
     QColor m_accent;
+    // The viewport's background as last drawn, with the transform and colour it was drawn in.
+    QImage m_keptBackground;
+    QRect m_keptArea; // the viewport in the window
+    QTransform m_keptTransform;
+    QColor m_keptBackdrop;
+
+public:
+    // Tests: the background drawn at every paint instead of copied from the kept one.
+    static inline bool _drawBackgroundStraight = false;
 };

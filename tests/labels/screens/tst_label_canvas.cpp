@@ -453,9 +453,10 @@ void TestLabelCanvas::dragRepaintShowsTheChange()
     QVERIFY(stepped != before);
     canvas->viewport()->repaint();
     QCOMPARE(stepped, shownViewport(canvas));
-    // The label's background drawn from what the canvas keeps equals one drawn afresh.
-    canvas->setCacheMode(QGraphicsView::CacheNone);
+    // The label's background copied from what the canvas keeps equals one drawn afresh.
+    _LabelCanvas::_drawBackgroundStraight = true;
     canvas->viewport()->repaint();
+    _LabelCanvas::_drawBackgroundStraight = false;
     QCOMPARE(stepped, shownViewport(canvas));
     send(vp, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
 }
