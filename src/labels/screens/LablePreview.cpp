@@ -385,6 +385,8 @@ void LablePreview::relayout()
     f.faceRect = QRectF(lw - p.lableRight * c - faceW, p.lableTop * c, faceW, faceH);
 
     // The painters: a new one takes the old one's picture when it would draw the same.
+    const QColor oldHatch = m_paperHatch.color, oldHint = m_frameHint;
+    m_frameHint = MyColors::hint();
     _HatchPainter paperHatch;
     paperHatch.color = MyColors::withAlpha(MyColors::color_attention(), 0.30);
     paperHatch.spacing = 6;
@@ -408,12 +410,30 @@ void LablePreview::relayout()
     qr.takeOver(m_qr);
     m_qr = qr;
 
+    // When the paper stays as it was (a change of the labels' size, margins or content), only
+    // the labels' places before and after are painted again: the sheet, its frame and whatever
+    // lies over the rest of the view (the editor's save button) stay as they are.
+    const Figures old = m_fig;
+    const bool samePaper = old.paperRect == f.paperRect && old.printable == f.printable && old.roll == f.roll
+                           && oldHatch == paperHatch.color && oldHint == m_frameHint;
     m_fig = f;
     m_labelPainted = false;
     if (m_paperView) {
-        m_paperView->setFixedSize(int(std::ceil(std::max(viewW, pw))),
-                                  int(std::ceil(f.paperRect.bottom() + kShadowRoom)));
-        m_paperView->update();
+        const QSize viewSize(int(std::ceil(std::max(viewW, pw))), int(std::ceil(f.paperRect.bottom() + kShadowRoom)));
+        const bool sameView = m_paperView->size() == viewSize;
+        m_paperView->setFixedSize(viewSize);
+        if (samePaper && sameView) {
+            QRectF changed;
+            for (const QRectF &r : old.labelRects)
+                changed |= r;
+            for (const QRectF &r : f.labelRects)
+                changed |= r;
+            // A pixel more on every side: the labels are set on whole pixels.
+            if (!changed.isEmpty())
+                m_paperView->update(changed.translated(f.paperRect.topLeft()).adjusted(-2, -2, 2, 2).toAlignedRect());
+        } else {
+            m_paperView->update();
+        }
     }
     if (m_caption && captionChanged) {
         static_cast<LableCaptionView *>(m_caption)->fitHeight();

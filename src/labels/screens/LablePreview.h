@@ -153,6 +153,7 @@ private:
     mutable bool m_labelPainted = false;
     mutable QPixmap m_sheetPicture;
     mutable QString m_sheetKey;
+    QColor m_frameHint; // the theme's hint colour at the last layout
     mutable QPixmap m_framePicture;
     mutable QString m_frameKey;
     mutable int m_paints = 0;

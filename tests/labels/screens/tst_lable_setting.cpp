@@ -24,8 +24,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QToolButton>
+#include <QWindow>
 #include <QtTest>
 
 using namespace testdb;
@@ -68,6 +70,20 @@ QImage paperImage(LablePreview &v)
 {
     QImage img = v.paperView()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     return img;
+}
+
+// What the window shows of the paper view: the pixels its paints left there.
+QImage shownPaper(LablePreview &v)
+{
+    QWidget *view = v.paperView();
+    QWidget *top = view->window();
+    const QRect visible = view->visibleRegion().boundingRect();
+    const QPoint at = view->mapTo(top, visible.topLeft());
+    return top->windowHandle()
+        ->screen()
+        ->grabWindow(top->winId(), at.x(), at.y(), visible.width(), visible.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 bool isWhite(QRgb c) { return qRed(c) > 250 && qGreen(c) > 250 && qBlue(c) > 250; }
@@ -410,6 +426,11 @@ private slots:
         QVERIFY(v->paints() > paints);
         const QImage after = paperImage(*v);
         QVERIFY(after != before);
+        // What the window shows after the redraw (of the labels' places alone when the paper
+        // stays) is what a paint of the whole view shows.
+        const QImage shown = shownPaper(*v);
+        v->paperView()->repaint();
+        QCOMPARE(shown, shownPaper(*v));
         auto fresh = previewOf(changed);
         fresh->setPaper(changed); // laid out at its scroll area's settled width, as `v` is
         drive::settle();
