@@ -11,15 +11,16 @@
 //        1280 x 800, an A4 profile of 24 labels with every content item on), from the key event
 //        to the repainted preview, against a bare QPainter loop that paints the label once
 //        (hatching, face, texts, bars, QR code) and sets it 24 times on the paper (painted
-//        beforehand, as the preview keeps it) in an image of the paper view's size:
+//        beforehand, as the preview keeps it) in a lasting image of the paper view's size,
+//        where it puts the paper back under the labels' places alone first:
 //          label_preview_keystroke <ms> ms, ratio label_preview_keystroke <x>
 //   drag: one drag step of one element of the designer's canvas (900 x 600, shown offscreen, the
 //        100 x 60 mm label with the five initial items, the date and the QR code), from the
 //        mouse-move event through the owner's update with the designer's limits to the repainted
 //        view, against a bare QPainter loop that repaints, in a lasting image of the canvas's
-//        size, the rectangle the element and its handles left and entered (the label and its
-//        grid from a cached picture, the seven samples' drawings kept from the start, as the
-//        canvas keeps them, and the three handles):
+//        size, the rectangle the element and its handles left and entered (the label, its grid
+//        and frames copied from a lasting image of the background, the seven samples' drawings
+//        kept from the start, as the canvas keeps them, and the three handles):
 //          designer_drag_step <ms> ms, ratio designer_drag_step <x>
 //   thermal: 2,000 thermal labels 60 mm high of an "8cm" profile (72 mm pages, 575 dots a row),
 //        from the label document to the bytes handed to a printer transport that only counts
@@ -82,7 +83,50 @@
 #include <memory>
 #include <cstdio>
 
+// Under callgrind (--collect-atstart=no), KESTROVA_BENCH_COUNT=ours or bare counts the
+// instructions of that side of each figure alone, past its first three calls (those pay for
+// fonts and caches once for the program); the calls counted are printed.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define BENCH_TOGGLE_COUNT() CALLGRIND_TOGGLE_COLLECT
+#else
+#define BENCH_TOGGLE_COUNT() ((void)0)
+#endif
+
 namespace {
+
+// Wraps one side of a figure so that callgrind counts its calls past the third.
+class BenchCounted
+{
+public:
+    BenchCounted(const char *figure, const char *side)
+        : m_figure(figure), m_side(side), m_on(qgetenv("KESTROVA_BENCH_COUNT") == side)
+    { }
+    ~BenchCounted()
+    {
+        if (m_on)
+            std::printf("%s_%s_counted %d calls\n", m_figure, m_side, m_counted);
+    }
+    template <typename F>
+    auto wrap(F f)
+    {
+        return [this, f]() mutable {
+            const bool count = m_on && ++m_calls > 3;
+            if (count)
+                BENCH_TOGGLE_COUNT();
+            f();
+            if (count) {
+                BENCH_TOGGLE_COUNT();
+                ++m_counted;
+            }
+        };
+    }
+
+private:
+    const char *m_figure, *m_side;
+    bool m_on;
+    int m_calls = 0, m_counted = 0;
+};
 
 constexpr double kMm = 72.0 / 25.4;
 constexpr int kProducts = 200, kCopies = 10;
@@ -275,16 +319,20 @@ void figurePdf()
         if (bareSheet(labels, bars, face, state.currency).size() < 1000)
             std::exit(1);
     };
-    measure::compare(
-        "labels_pdf_2000", 5, [] {}, ours, bare);
+    {
+        BenchCounted o("labels_pdf_2000", "ours"), b("labels_pdf_2000", "bare");
+        measure::compare(
+            "labels_pdf_2000", 5, [] {}, o.wrap(ours), b.wrap(bare));
+    }
     state.paper.customLayout = LabelTemplateLayout::initial();
     const auto bareTemplate = [&] {
         if (bareTemplateSheet(labels, bars, *state.paper.customLayout, face, state.lightFont, state.currency).size()
             < 1000)
             std::exit(1);
     };
+    BenchCounted o("labels_template_2000", "ours"), b("labels_template_2000", "bare");
     measure::compare(
-        "labels_template_2000", 5, [] {}, ours, bareTemplate);
+        "labels_template_2000", 5, [] {}, o.wrap(ours), b.wrap(bareTemplate));
 }
 
 void figurePreview()
@@ -372,6 +420,11 @@ void figurePreview()
         hatch(p, paperRect, QColor(250, 171, 26, 77), 6);
         p.fillRect(f.printable.translated(paperRect.topLeft()), Qt::white);
     }
+    QImage shown = sheet.copy();
+    QRectF labelsRect;
+    for (const QRectF &r0 : f.labelRects)
+        labelsRect |= r0.translated(f.paperRect.topLeft());
+    const QRect labelsArea = labelsRect.adjusted(-2, -2, 2, 2).toAlignedRect().intersected(sheet.rect());
     // Each keystroke: the one label painted afresh, then set on the sheet at each of its places.
     const auto bare = [&] {
         const QRectF r(QPointF(), f.labelRects.value(0).size());
@@ -426,13 +479,18 @@ void figurePreview()
             y += 2 * pt;
             text(dateFont, 9, QStringLiteral("1404/04/26 - 12:30"));
         }
-        QImage img = sheet.copy();
-        QPainter p(&img);
+        // The view's picture lasts from keystroke to keystroke: the sheet is put back under
+        // the labels' places alone, and the labels are set there.
+        QPainter p(&shown);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(labelsArea.topLeft(), sheet, labelsArea);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         for (const QRectF &r0 : f.labelRects)
             p.drawImage(r0.topLeft() + f.paperRect.topLeft(), label);
         p.end();
     };
-    measure::compare("label_preview_keystroke", 50, prepare, ours, bare);
+    BenchCounted o("label_preview_keystroke", "ours"), b("label_preview_keystroke", "bare");
+    measure::compare("label_preview_keystroke", 50, prepare, o.wrap(ours), b.wrap(bare));
 }
 
 void figureDrag()
@@ -619,18 +677,14 @@ void figureDrag()
     // where the element and its handles were and now are: the background, the kept drawings
     // there, the handles. (Clipped to the exact region of those boxes instead, the same pixels
     // take five times as long.)
-    QImage window(900, 600, QImage::Format_ARGB32_Premultiplied);
-    window.fill(MyColors::bg_light());
-    double shift = 0;
-    const double stepPx = 10;
-    const auto bare = [&] {
-        const double from = shift;
-        shift = shift == 0 ? -stepPx : 0;
-        const QRegion dirty = areaAt(from) + areaAt(shift);
-        QPainter p(&window);
-        p.setClipRect(dirty.boundingRect());
+    // The background under the elements (the canvas's colour, the label's shadow, paper, grid,
+    // edge and content frame) does not change during a drag: painted once into a lasting image,
+    // as the canvas keeps it, and copied where a step repaints.
+    QImage backdrop(900, 600, QImage::Format_ARGB32_Premultiplied);
+    backdrop.fill(MyColors::bg_light());
+    {
+        QPainter p(&backdrop);
         p.setRenderHint(QPainter::Antialiasing);
-        p.fillRect(dirty.boundingRect(), MyColors::bg_light());
         p.translate(origin);
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0, 0, 0, 0x22));
@@ -642,7 +696,19 @@ void figureDrag()
         p.drawRect(QRectF(QPointF(), label));
         p.setPen(QPen(QColor(0, 0, 0, 222), 1.4));
         p.drawRect(QRectF(s, s, 98 * s, 58 * s));
-        p.resetTransform();
+    }
+    QImage window = backdrop.copy();
+    double shift = 0;
+    const double stepPx = 10;
+    const auto bare = [&] {
+        const double from = shift;
+        shift = shift == 0 ? -stepPx : 0;
+        const QRegion dirty = areaAt(from) + areaAt(shift);
+        QPainter p(&window);
+        const QRect box = dirty.boundingRect().intersected(window.rect());
+        p.setClipRect(box);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.drawImage(box.topLeft(), backdrop, box);
         for (int i = 0; i < kept.size(); ++i) {
             const QRectF at = keptAt[i].translated(i == 1 ? shift : 0, 0);
             if (dirty.intersects(at.toAlignedRect()))
@@ -661,8 +727,11 @@ void figureDrag()
         }
         p.end();
     };
-    measure::compare(
-        "designer_drag_step", 200, [] {}, ours, bare);
+    {
+        BenchCounted o("designer_drag_step", "ours"), b("designer_drag_step", "bare");
+        measure::compare(
+            "designer_drag_step", 200, [] {}, o.wrap(ours), b.wrap(bare));
+    }
     send(QEvent::MouseButtonRelease, from, Qt::LeftButton, Qt::NoButton);
 }
 
@@ -918,8 +987,9 @@ void figureScreen()
             || pages.renderWidth(0, shownWidth).isNull())
             std::exit(1);
     };
+    BenchCounted o("label_screen_open", "ours"), b("label_screen_open", "bare");
     measure::compare(
-        "label_screen_open", 5, [] {}, ours, bare);
+        "label_screen_open", 5, [] {}, o.wrap(ours), b.wrap(bare));
 }
 
 } // namespace

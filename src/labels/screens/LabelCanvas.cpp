@@ -14,7 +14,9 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollBar>
 #include <QTextOption>
 #include <QVariantAnimation>
@@ -97,14 +99,22 @@ void labelCanvasQrGlyph(QPainter &p, const QRectF &box)
 
 double _CanvasGridPainter::step() const { return std::max(5 * pixelsPerMm, 10.0); }
 
-void _CanvasGridPainter::paint(QPainter &p, const QSizeF &size) const
+QList<QLineF> _CanvasGridPainter::lines(const QSizeF &size) const
 {
     const double s = step();
-    p.setPen(labelCanvasPen(QColor(0, 0, 0, 0x12), 1));
+    QList<QLineF> out;
     for (double x = s; x < size.width(); x += s)
-        p.drawLine(QPointF(x, 0), QPointF(x, size.height()));
+        out << QLineF(QPointF(x, 0), QPointF(x, size.height()));
     for (double y = s; y < size.height(); y += s)
-        p.drawLine(QPointF(0, y), QPointF(size.width(), y));
+        out << QLineF(QPointF(0, y), QPointF(size.width(), y));
+    return out;
+}
+
+void _CanvasGridPainter::paint(QPainter &p, const QSizeF &size) const
+{
+    p.setPen(labelCanvasPen(QColor(0, 0, 0, 0x12), 1));
+    for (const QLineF &l : lines(size))
+        p.drawLine(l);
 }
 
 const QList<int> &_BarcodeSample::widths()
@@ -727,7 +737,7 @@ void _LabelCanvas::relayout()
     m_labelSize = QSizeF(lw * m_s, lh * m_s);
     m_scene->setSceneRect(QRectF(QPointF(-12, -12), m_labelSize + QSizeF(24, 24)));
     const _CanvasGridPainter grid{m_s};
-    if (grid.shouldRepaint(m_grid) || m_backgroundSize != m_labelSize || m_background.isNull()) {
+    if (grid.shouldRepaint(m_grid) || m_backgroundSize != m_labelSize || !m_backgroundBuilt) {
         m_grid = grid;
         rebuildBackground();
     }
@@ -737,25 +747,65 @@ void _LabelCanvas::relayout()
 void _LabelCanvas::rebuildBackground()
 {
     ++m_gridPaints;
-    m_background = QPicture();
     m_backgroundSize = m_labelSize;
-    QPainter p(&m_background);
+    m_gridLines = m_grid.lines(m_labelSize);
+    m_backgroundBuilt = true;
+    m_keptBackground = QImage();
+    m_scene->update();
+}
+
+void _LabelCanvas::paintBackground(QPainter &p, const QRectF &exposed) const
+{
+    // Each shape is drawn as an outline, as the label's kept picture used to replay it: the
+    // same pixels.
+    const auto shape = [&p](const QPainterPath &path) { p.drawPath(path); };
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF label(QPointF(), m_labelSize);
-    // A soft shadow, 3 pixels down, blurred over 8.
+    // Inside the label (a pixel and more from its edge) the white paper covers the shadow and
+    // the edge lies beyond: only the paper and the grid lines there are drawn.
+    const bool inner = label.adjusted(2, 2, -2, -2).contains(exposed);
     p.setPen(Qt::NoPen);
-    for (int i = 8; i >= 1; --i) {
-        p.setBrush(QColor(0, 0, 0, std::max(1, 0x22 * (9 - i) / 36)));
-        p.drawRoundedRect(label.translated(0, 3).adjusted(-i / 2.0, -i / 2.0, i / 2.0, i / 2.0), i / 2.0, i / 2.0);
+    if (!inner) {
+        // A soft shadow, 3 pixels down, blurred over 8.
+        for (int i = 8; i >= 1; --i) {
+            p.setBrush(QColor(0, 0, 0, std::max(1, 0x22 * (9 - i) / 36)));
+            QPainterPath ring;
+            ring.addRoundedRect(label.translated(0, 3).adjusted(-i / 2.0, -i / 2.0, i / 2.0, i / 2.0), i / 2.0,
+                                i / 2.0);
+            shape(ring);
+        }
     }
     p.setBrush(Qt::white);
-    p.drawRect(label);
-    m_grid.paint(p, m_labelSize);
-    p.setBrush(Qt::NoBrush);
-    p.setPen(labelCanvasPen(QColor(0, 0, 0, 0x55), 0.7));
-    p.drawRect(label);
-    p.end();
-    m_scene->update();
+    QPainterPath paper;
+    paper.addRect(label);
+    shape(paper);
+    p.setPen(labelCanvasPen(QColor(0, 0, 0, 0x12), 1));
+    // A line leaves the pixels more than a pixel beside it as they are: only the lines through
+    // the exposed area are drawn, each only as far as it reaches two pixels beyond that area
+    // (the lines run straight across or down, so the pixels they cover there stay the same).
+    const QRectF near = exposed.adjusted(-2, -2, 2, 2);
+    for (const QLineF &l : m_gridLines) {
+        QPointF ends[2] = {l.p1(), l.p2()};
+        if (l.x1() == l.x2()) {
+            if (l.x1() < near.left() || l.x1() > near.right())
+                continue;
+            ends[0].setY(std::max(ends[0].y(), near.top()));
+            ends[1].setY(std::min(ends[1].y(), near.bottom()));
+        } else {
+            if (l.y1() < near.top() || l.y1() > near.bottom())
+                continue;
+            ends[0].setX(std::max(ends[0].x(), near.left()));
+            ends[1].setX(std::min(ends[1].x(), near.right()));
+        }
+        p.drawPolyline(ends, 2);
+    }
+    if (!inner) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(labelCanvasPen(QColor(0, 0, 0, 0x55), 0.7));
+        shape(paper);
+    }
+    p.restore();
 }
 
 int _LabelCanvas::positionOf(const _CanvasElement *view) const
@@ -863,8 +913,47 @@ void _LabelCanvas::resizeEvent(QResizeEvent *e)
 
 void _LabelCanvas::drawBackground(QPainter *p, const QRectF &rect)
 {
-    p->fillRect(rect, MyColors::bg_light());
-    p->drawPicture(QPointF(), m_background);
+    // Painting on the window's image, the background of the whole viewport (the view's colour,
+    // the label's shadow, paper, grid and edge) is kept in an image of the same format, drawn
+    // with the very transform of the window's painter, and copied where a paint needs it: a
+    // drag step then draws only its items over it. Its pixels are opaque, so the copy leaves
+    // exactly what drawing them there would. Anywhere else (a screen scaled up, a very large
+    // window) it is drawn.
+    const QColor backdrop = MyColors::bg_light();
+    QPaintDevice *target = p->paintEngine() ? p->paintEngine()->paintDevice() : nullptr;
+    const QImage *image = target && target->devType() == QInternal::Image ? static_cast<QImage *>(target) : nullptr;
+    const QTransform device = p->deviceTransform();
+    const QPoint offset = device.map(QPointF()).toPoint() - p->worldTransform().map(QPointF()).toPoint();
+    const QRect area(offset, viewport()->size());
+    if (_drawBackgroundStraight || !image || image->devicePixelRatio() != 1 || backdrop.alpha() != 255
+        || device.type() > QTransform::TxScale || !image->rect().contains(area)
+        || qint64(image->width()) * image->height() > 16'000'000) {
+        p->fillRect(rect, backdrop);
+        paintBackground(*p, rect);
+        return;
+    }
+    if (m_keptBackground.isNull() || m_keptArea != area || m_keptBackground.format() != image->format()
+        || m_keptBackground.size() != image->size() || m_keptTransform != device || m_keptBackdrop != backdrop) {
+        // The image is as large as the window's, so every shape lands on the same coordinates
+        // and is cut at the same edges as there; only the viewport's part of it is drawn.
+        m_keptBackground = QImage(image->size(), image->format());
+        m_keptArea = area;
+        m_keptTransform = device;
+        m_keptBackdrop = backdrop;
+        m_keptBackground.fill(backdrop);
+        // Cut to the viewport as a paint of the whole viewport is (the painter's lines are cut
+        // at the bounds of that area before they are drawn).
+        m_keptBackground.paintEngine()->setSystemClip(QRegion(area));
+        QPainter kp(&m_keptBackground);
+        kp.setRenderHints(p->renderHints());
+        kp.setTransform(device);
+        paintBackground(kp, device.inverted().mapRect(QRectF(area)));
+    }
+    const QRect shown = device.mapRect(rect).toAlignedRect().intersected(area);
+    p->save();
+    p->resetTransform();
+    p->drawImage(shown.topLeft() - offset, m_keptBackground, shown);
+    p->restore();
 }
 
 void _LabelCanvas::paintEvent(QPaintEvent *e)

@@ -6,7 +6,10 @@
 #include <QGraphicsObject>
 #include <QGraphicsView>
 #include <QHash>
-#include <QPicture>
+#include <QImage>
+#include <QTransform>
+#include <QLineF>
+#include <QList>
 #include <QPointer>
 
 #include <functional>
@@ -19,13 +22,14 @@ class _CanvasElement;
 class _LabelCanvas;
 
 // The millimetre grid behind the label: a 1-pixel line every 5 mm (at least every 10 pixels),
-// counted from the label's top-left corner. What it painted is kept as a picture, and the
-// canvas paints it again only when the scale differs from the painter it replaces.
+// counted from the label's top-left corner. The lines it works out are kept, and the canvas
+// works them out again only when the scale differs from the painter it replaces.
 struct _CanvasGridPainter
 {
     double pixelsPerMm = 0;
 
     double step() const;
+    QList<QLineF> lines(const QSizeF &size) const;
     void paint(QPainter &p, const QSizeF &size) const;
     bool shouldRepaint(const _CanvasGridPainter &old) const { return pixelsPerMm != old.pixelsPerMm; }
 };
@@ -259,6 +263,8 @@ private:
     void relayout();
     void applyState();
     void rebuildBackground();
+    // The label's shadow, paper, grid and edge where they meet `exposed` (scene pixels).
+    void paintBackground(QPainter &p, const QRectF &exposed) const;
     void showElementMenu(_CanvasElement *view, QPoint screenPos);
     void beginDrag();
     void endDrag();
@@ -279,10 +285,20 @@ private:
     QSizeF m_labelSize;
     double m_zoom = 1;
     _CanvasGridPainter m_grid;
-    QPicture m_background;
+    QList<QLineF> m_gridLines;
     QSizeF m_backgroundSize;
+    bool m_backgroundBuilt = false;
     int m_gridPaints = 0;
     int m_paints = 0;
     bool m_inDrag = false;
     QColor m_accent;
+    // The viewport's background as last drawn, with the transform and colour it was drawn in.
+    QImage m_keptBackground;
+    QRect m_keptArea; // the viewport in the window
+    QTransform m_keptTransform;
+    QColor m_keptBackdrop;
+
+public:
+    // Tests: the background drawn at every paint instead of copied from the kept one.
+    static inline bool _drawBackgroundStraight = false;
 };

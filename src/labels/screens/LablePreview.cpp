@@ -27,47 +27,39 @@ constexpr int kSheetLabels = 24, kRollLabels = 8;
 constexpr double kShadowRoom = 12; // below and beside the paper, for its shadow
 constexpr double kShadowPad = 10; // around the paper in the kept picture of the sheet
 
-// Replays a kept picture, or records what `draw` paints into it first.
-template <typename Draw>
-void paintKept(QPainter &p, const QSizeF &size, QPicture &picture, QSizeF &pictureSize, bool &painted, Draw draw)
-{
-    if (!painted || pictureSize != size) {
-        picture = QPicture();
-        QPainter rec(&picture);
-        rec.setRenderHint(QPainter::Antialiasing);
-        draw(rec);
-        rec.end();
-        pictureSize = size;
-        painted = true;
-    }
-    p.drawPicture(QPointF(0, 0), picture);
-}
-
 } // namespace
 
 void _HatchPainter::paint(QPainter &p, const QSizeF &size) const
 {
-    paintKept(p, size, picture, pictureSize, painted, [&](QPainter &rec) {
-        const double bw = size.width(), bh = size.height();
-        if (bw <= 0 || bh <= 0 || spacing <= 0)
-            return;
-        rec.setClipRect(QRectF(0, 0, bw, bh));
-        QPen pen(color, strokeWidth);
-        pen.setCapStyle(Qt::FlatCap);
-        rec.setPen(pen);
-        QList<QLineF> lines;
-        for (double x = -bh; x < bw; x += spacing)
-            lines << QLineF(x, 0, x + bh, bh);
-        rec.drawLines(lines);
-    });
+    const double bw = size.width(), bh = size.height();
+    if (!painted || linesSize != size) {
+        lines.clear();
+        if (bw > 0 && bh > 0 && spacing > 0)
+            for (double x = -bh; x < bw; x += spacing)
+                lines << QLineF(x, 0, x + bh, bh);
+        linesSize = size;
+        painted = true;
+    }
+    if (lines.isEmpty())
+        return;
+    // The box's clip takes the place of the painter's own, as it did when the hatching was
+    // replayed from a recorded picture (the boxes lie inside the painter's clip).
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setClipRect(QRectF(0, 0, bw, bh), Qt::ReplaceClip);
+    QPen pen(color, strokeWidth);
+    pen.setCapStyle(Qt::FlatCap);
+    p.setPen(pen);
+    p.drawLines(lines);
+    p.restore();
 }
 
 void _HatchPainter::takeOver(const _HatchPainter &old)
 {
     if (shouldRepaint(old))
         return;
-    picture = old.picture;
-    pictureSize = old.pictureSize;
+    lines = old.lines;
+    linesSize = old.linesSize;
     painted = old.painted && strokeWidth == old.strokeWidth;
 }
 
@@ -80,15 +72,13 @@ void _BarcodePainter::paint(QPainter &p, const QSizeF &size) const
             squares = QrImage::modules(data);
         encoded = true;
     }
-    paintKept(p, size, picture, pictureSize, painted, [&](QPainter &rec) {
+    if (!painted || shapeSize != size) {
+        // Every dark bar or square as one rectangle of one outline: filled in one pass, the
+        // same pixels as each rectangle filled on its own.
+        shape = QPainterPath();
         const double bw = size.width(), bh = size.height();
-        rec.setPen(Qt::NoPen);
-        rec.setBrush(Qt::black);
-        rec.setRenderHint(QPainter::Antialiasing, false);
         if (symbology == Symbology::Code128) {
-            if (bars.isEmpty())
-                return;
-            const double module = bw / double(bars.size());
+            const double module = bars.isEmpty() ? 0 : bw / double(bars.size());
             for (qsizetype i = 0; i < bars.size();) {
                 if (!bars[i]) {
                     ++i;
@@ -97,27 +87,35 @@ void _BarcodePainter::paint(QPainter &p, const QSizeF &size) const
                 qsizetype j = i;
                 while (j < bars.size() && bars[j])
                     ++j;
-                rec.drawRect(QRectF(i * module, 0, (j - i) * module, bh));
+                shape.addRect(QRectF(i * module, 0, (j - i) * module, bh));
                 i = j;
             }
-        } else {
-            if (squares.isEmpty())
-                return;
+        } else if (!squares.isEmpty()) {
             const double mx = bw / squares.side, my = bh / squares.side;
             for (int r = 0; r < squares.side; ++r)
                 for (int k = 0; k < squares.side; ++k)
                     if (squares.dark.value(r * squares.side + k))
-                        rec.drawRect(QRectF(k * mx, r * my, mx, my));
+                        shape.addRect(QRectF(k * mx, r * my, mx, my));
         }
-    });
+        shapeSize = size;
+        painted = true;
+    }
+    if (shape.isEmpty())
+        return;
+    p.save();
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.drawPath(shape);
+    p.restore();
 }
 
 void _BarcodePainter::takeOver(const _BarcodePainter &old)
 {
     if (shouldRepaint(old))
         return;
-    picture = old.picture;
-    pictureSize = old.pictureSize;
+    shape = old.shape;
+    shapeSize = old.shapeSize;
     painted = old.painted;
     encoded = old.encoded;
     bars = old.bars;
@@ -324,7 +322,10 @@ void LablePreview::relayout()
     if (!std::isfinite(c) || !(c > 0))
         c = 1;
     f.c = c;
-    m_captionText = _caption(f.roll, f.roll ? 0 : _capacity(m_paper, f.w, f.h), f.w, f.h);
+    const QString caption = _caption(f.roll, f.roll ? 0 : _capacity(m_paper, f.w, f.h), f.w, f.h);
+    // A keystroke that leaves the caption as it was (most do) leaves it unpainted.
+    const bool captionChanged = caption != m_captionText;
+    m_captionText = caption;
 
     const MyPaper &p = m_paper;
     const double pw = f.w * c;
@@ -384,6 +385,8 @@ void LablePreview::relayout()
     f.faceRect = QRectF(lw - p.lableRight * c - faceW, p.lableTop * c, faceW, faceH);
 
     // The painters: a new one takes the old one's picture when it would draw the same.
+    const QColor oldHatch = m_paperHatch.color, oldHint = m_frameHint;
+    m_frameHint = MyColors::hint();
     _HatchPainter paperHatch;
     paperHatch.color = MyColors::withAlpha(MyColors::color_attention(), 0.30);
     paperHatch.spacing = 6;
@@ -407,14 +410,32 @@ void LablePreview::relayout()
     qr.takeOver(m_qr);
     m_qr = qr;
 
+    // When the paper stays as it was (a change of the labels' size, margins or content), only
+    // the labels' places before and after are painted again: the sheet, its frame and whatever
+    // lies over the rest of the view (the editor's save button) stay as they are.
+    const Figures old = m_fig;
+    const bool samePaper = old.paperRect == f.paperRect && old.printable == f.printable && old.roll == f.roll
+                           && oldHatch == paperHatch.color && oldHint == m_frameHint;
     m_fig = f;
     m_labelPainted = false;
     if (m_paperView) {
-        m_paperView->setFixedSize(int(std::ceil(std::max(viewW, pw))),
-                                  int(std::ceil(f.paperRect.bottom() + kShadowRoom)));
-        m_paperView->update();
+        const QSize viewSize(int(std::ceil(std::max(viewW, pw))), int(std::ceil(f.paperRect.bottom() + kShadowRoom)));
+        const bool sameView = m_paperView->size() == viewSize;
+        m_paperView->setFixedSize(viewSize);
+        if (samePaper && sameView) {
+            QRectF changed;
+            for (const QRectF &r : old.labelRects)
+                changed |= r;
+            for (const QRectF &r : f.labelRects)
+                changed |= r;
+            // A pixel more on every side: the labels are set on whole pixels.
+            if (!changed.isEmpty())
+                m_paperView->update(changed.translated(f.paperRect.topLeft()).adjusted(-2, -2, 2, 2).toAlignedRect());
+        } else {
+            m_paperView->update();
+        }
     }
-    if (m_caption) {
+    if (m_caption && captionChanged) {
         static_cast<LableCaptionView *>(m_caption)->fitHeight();
         m_caption->update();
     }
@@ -435,9 +456,26 @@ QList<LablePreview::Item> LablePreview::_labelContent(double c, double m) const
     const MyPaper &p = m_paper;
     QList<Item> items;
     const auto gap = [&](double points) { items.append({Item::Gap, 0, points * pt, {}, 0, 400}); };
+    // The widths measured before, for this face and screen: a keystroke that changes no text
+    // and no scale measures nothing again.
+    const QFont face = font();
+    const int dpi = logicalDpiY();
+    if (face != m_measuredFace || dpi != m_measuredDpi) {
+        m_textWidths.clear();
+        m_measuredFace = face;
+        m_measuredDpi = dpi;
+    }
     const auto text = [&](const QString &t, int weight, double points) {
         Item it{Item::Text, 0, 1.05 * points * pt, t, points * pt, weight};
-        it.w = QFontMetricsF(itemFont(it, this), this).horizontalAdvance(t);
+        const QString key =
+            t + QChar(0x1f) + QString::number(it.fontPx, 'g', 17) + QChar(0x1f) + QString::number(weight);
+        auto kept = m_textWidths.constFind(key);
+        if (kept == m_textWidths.constEnd()) {
+            if (m_textWidths.size() > 64)
+                m_textWidths.clear();
+            kept = m_textWidths.insert(key, QFontMetricsF(itemFont(it, this), this).horizontalAdvance(t));
+        }
+        it.w = *kept;
         items.append(it);
     };
     bool shown = false;
@@ -558,6 +596,36 @@ void LablePreview::_buildLabel(QPainter &p, double lw, double lh, double c) cons
     p.restore();
 }
 
+void LablePreview::paintFrame(QPainter &p, const QRectF &paper) const
+{
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(MyColors::withAlpha(MyColors::hint(), 0.55), 1));
+    p.drawRect(paper.adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+const QPixmap &LablePreview::framePicture(const QRectF &paper, QPointF shift) const
+{
+    const QColor colour = MyColors::withAlpha(MyColors::hint(), 0.55);
+    const QString key = QStringLiteral("%1 %2 %3 %4 %5")
+                            .arg(paper.width(), 0, 'g', 17)
+                            .arg(paper.height(), 0, 'g', 17)
+                            .arg(shift.x(), 0, 'g', 17)
+                            .arg(shift.y(), 0, 'g', 17)
+                            .arg(colour.name(QColor::HexArgb));
+    if (key == m_frameKey && !m_framePicture.isNull())
+        return m_framePicture;
+    const QSize px(std::max(1, int(std::ceil(paper.width() + 2 * kShadowPad))),
+                   std::max(1, int(std::ceil(paper.height() + 2 * kShadowPad))));
+    m_framePicture = QPixmap(px);
+    m_framePicture.fill(Qt::transparent);
+    QPainter p(&m_framePicture);
+    p.translate(QPointF(kShadowPad, kShadowPad) + shift);
+    paintFrame(p, paper);
+    p.end();
+    m_frameKey = key;
+    return m_framePicture;
+}
+
 const QPixmap &LablePreview::sheetPicture(const QRectF &paper) const
 {
     const QString key = QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
@@ -631,7 +699,28 @@ void LablePreview::_buildPaper(QPainter &p, std::optional<double> paperHeightPx,
                 p.drawPixmap(r.topLeft(), label);
     }
     p.restore();
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(MyColors::withAlpha(MyColors::hint(), 0.55), 1));
-    p.drawRect(paper.adjusted(0.5, 0.5, -0.5, -0.5));
+    // Stroked straight, the frame's long sides are filled row by row through the painter's
+    // worker threads at every paint; copied from its kept picture they are four small blits.
+    // The picture is set on whole pixels, so the frame in it is drawn shifted by the part of a
+    // pixel that rounding drops: the same pixels either way.
+    const QTransform &device = p.deviceTransform();
+    const int side = int(kShadowPad) + 3;
+    if (_strokeFrame || device.type() > QTransform::TxTranslate || devicePixelRatioF() != 1 || paper.width() < 2 * side
+        || paper.height() < 2 * side) {
+        paintFrame(p, paper);
+        return;
+    }
+    // Where the picture's corner falls on the screen, on whole pixels; each side is set at its
+    // own whole pixel from there (rounded alone, a side half a pixel off could round the other way).
+    const QPointF at(device.dx() - kShadowPad, device.dy() - kShadowPad);
+    const QPoint corner(qRound(at.x()), qRound(at.y()));
+    const QPointF shift = at - QPointF(corner);
+    const QPixmap &frame = framePicture(paper, shift);
+    const int fw = frame.width(), fh = frame.height();
+    const QRect strips[4] = {QRect(0, 0, fw, side), QRect(0, fh - side - 1, fw, side + 1),
+                             QRect(0, side, side, fh - 2 * side - 1),
+                             QRect(fw - side - 1, side, side + 1, fh - 2 * side - 1)};
+    for (const QRect &strip : strips)
+        if (strip.isValid())
+            p.drawPixmap(QPointF(corner + strip.topLeft()) - QPointF(device.dx(), device.dy()), frame, QRectF(strip));
 }

@@ -5,8 +5,9 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QList>
-#include <QPicture>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QWidget>
 
@@ -16,8 +17,8 @@
 class QScrollArea;
 
 // Diagonal hatching: lines falling at 45 degrees from left to right, `spacing` pixels apart,
-// clipped to the box. What it painted is kept as a picture for the box's size, and a new
-// painter takes that picture over unless shouldRepaint says it draws something else.
+// clipped to the box. The lines worked out for the box's size are kept, and a new painter takes
+// them over unless shouldRepaint says it draws something else.
 struct _HatchPainter
 {
     QColor color;
@@ -26,16 +27,17 @@ struct _HatchPainter
 
     void paint(QPainter &p, const QSizeF &size) const;
     bool shouldRepaint(const _HatchPainter &old) const { return color != old.color || spacing != old.spacing; }
-    // Keeps the old painter's picture when this one would draw the same.
+    // Keeps the old painter's lines when this one would draw the same.
     void takeOver(const _HatchPainter &old);
 
-    mutable QPicture picture;
-    mutable QSizeF pictureSize;
+    mutable QList<QLineF> lines;
+    mutable QSizeF linesSize;
     mutable bool painted = false;
 };
 
 // The bars of a Code 128 barcode or the squares of a QR code, black, filling the box exactly,
-// without text; nothing when the data cannot be encoded. Kept as a picture like the hatching.
+// without text; nothing when the data cannot be encoded. Their outline for the box's size is
+// kept like the hatching's lines, and filled at once.
 struct _BarcodePainter
 {
     enum class Symbology { Code128, Qr };
@@ -46,8 +48,8 @@ struct _BarcodePainter
     bool shouldRepaint(const _BarcodePainter &old) const { return data != old.data || symbology != old.symbology; }
     void takeOver(const _BarcodePainter &old);
 
-    mutable QPicture picture;
-    mutable QSizeF pictureSize;
+    mutable QPainterPath shape;
+    mutable QSizeF shapeSize;
     mutable bool painted = false;
     mutable bool encoded = false;
     mutable QList<bool> bars; // Code 128 modules, true for a dark one
@@ -100,6 +102,8 @@ public:
     QWidget *paperView() const;
     // Repaints at once (the benchmark waits on it).
     int paints() const { return m_paints; }
+    // Tests: the paper's frame stroked at every paint instead of copied from its kept picture.
+    static inline bool _strokeFrame = false;
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
@@ -131,6 +135,10 @@ private:
     // between paints, so a keystroke draws one label again and places the copies.
     const QPixmap &labelPicture() const;
     const QPixmap &sheetPicture(const QRectF &paper) const;
+    // The paper's frame over the labels; kept as a picture shifted by the part of a pixel that
+    // setting it on whole pixels rounds away, so its four sides are copied at each paint.
+    void paintFrame(QPainter &p, const QRectF &paper) const;
+    const QPixmap &framePicture(const QRectF &paper, QPointF shift) const;
 
     MyPaper m_paper;
     QString m_sampleName, m_sampleBarcode, m_sampleDate;
@@ -145,7 +153,14 @@ private:
     mutable bool m_labelPainted = false;
     mutable QPixmap m_sheetPicture;
     mutable QString m_sheetKey;
+    QColor m_frameHint; // the theme's hint colour at the last layout
+    mutable QPixmap m_framePicture;
+    mutable QString m_frameKey;
     mutable int m_paints = 0;
+    // Text widths measured by the content column, by text, size and weight, for one face.
+    mutable QHash<QString, double> m_textWidths;
+    mutable QFont m_measuredFace;
+    mutable int m_measuredDpi = 0;
 
     QWidget *m_caption = nullptr;
     QScrollArea *m_scroll = nullptr;

@@ -10,7 +10,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QScrollBar>
+#include <QWindow>
 #include <QtTest>
 
 #include <cmath>
@@ -105,6 +107,8 @@ private slots:
     void handleStates();
     void elementsOfOneFieldKeepTheirOwnViews();
     void gridPaintedOncePerScale();
+    void dragRepaintShowsTheChange_data();
+    void dragRepaintShowsTheChange();
     void contentFrameFollowsBorder_data();
     void contentFrameFollowsBorder();
     void samples_data();
@@ -399,6 +403,62 @@ void TestLabelCanvas::gridPaintedOncePerScale()
     QCoreApplication::processEvents();
     QCOMPARE(canvas->gridPaints(), before + 1);
     QCOMPARE(canvas->pixelsPerMm(), std::min(676.0 / 100, 476.0 / 60));
+}
+
+// What the window shows of the canvas's viewport: the pixels its paints left there.
+static QImage shownViewport(_LabelCanvas *canvas)
+{
+    QWidget *vp = canvas->viewport();
+    QWidget *top = vp->window();
+    const QPoint at = vp->mapTo(top, QPoint(0, 0));
+    return top->windowHandle()
+        ->screen()
+        ->grabWindow(top->winId(), at.x(), at.y(), vp->width(), vp->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+void TestLabelCanvas::dragRepaintShowsTheChange_data()
+{
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<QPoint>("step");
+    QTest::newRow("fitted, across") << 1.0 << QPoint(7, 0);
+    QTest::newRow("fitted, down and back") << 1.0 << QPoint(-3, 5);
+    QTest::newRow("zoomed") << 1.7 << QPoint(5, 3);
+}
+
+// Each drag step repaints only around the element that moved: after the steps the window shows
+// what a paint of the whole canvas shows, the element at its new place and nothing left behind.
+void TestLabelCanvas::dragRepaintShowsTheChange()
+{
+    QFETCH(double, zoom);
+    QFETCH(QPoint, step);
+    auto host = shownHost();
+    QVERIFY(host);
+    _LabelCanvas *canvas = host->canvas();
+    canvas->setZoom(zoom);
+    canvas->viewport()->repaint();
+    const QImage before = shownViewport(canvas);
+    const double x0 = host->layout.elements[1].x;
+    QWidget *vp = canvas->viewport();
+    QPoint at = anchorPoint(canvas, 1, Body);
+    send(vp, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    for (int i = 0; i < 6; ++i) {
+        at += step;
+        send(vp, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(host->layout.elements[1].x != x0 || step.x() == 0);
+    const QImage stepped = shownViewport(canvas);
+    QVERIFY(stepped != before);
+    canvas->viewport()->repaint();
+    QCOMPARE(stepped, shownViewport(canvas));
+    // The label's background copied from what the canvas keeps equals one drawn afresh.
+    _LabelCanvas::_drawBackgroundStraight = true;
+    canvas->viewport()->repaint();
+    _LabelCanvas::_drawBackgroundStraight = false;
+    QCOMPARE(stepped, shownViewport(canvas));
+    send(vp, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
 }
 
 void TestLabelCanvas::contentFrameFollowsBorder_data()

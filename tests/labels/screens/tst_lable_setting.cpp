@@ -24,8 +24,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QToolButton>
+#include <QWindow>
 #include <QtTest>
 
 using namespace testdb;
@@ -68,6 +70,20 @@ QImage paperImage(LablePreview &v)
 {
     QImage img = v.paperView()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     return img;
+}
+
+// What the window shows of the paper view: the pixels its paints left there.
+QImage shownPaper(LablePreview &v)
+{
+    QWidget *view = v.paperView();
+    QWidget *top = view->window();
+    const QRect visible = view->visibleRegion().boundingRect();
+    const QPoint at = view->mapTo(top, visible.topLeft());
+    return top->windowHandle()
+        ->screen()
+        ->grabWindow(top->winId(), at.x(), at.y(), visible.width(), visible.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 bool isWhite(QRgb c) { return qRed(c) > 250 && qGreen(c) > 250 && qBlue(c) > 250; }
@@ -367,6 +383,92 @@ private slots:
         const LablePreview::Figures &f = v->figures();
         const QRect face = f.faceRect.translated(f.labelRects.first().topLeft() + f.paperRect.topLeft()).toRect();
         QVERIFY(countIn(img, face.adjusted(2, 2, -2, -2), [](QRgb c) { return qGray(c) < 60; }) > 10);
+    }
+
+    // A redraw after a change shows the change: what the preview keeps from the paint before
+    // (the label's picture, measured texts, bars, the sheet and its frame) never shows the old
+    // profile. The paper view painted after the change equals a preview made afresh.
+    void redrawShowsTheChange_data()
+    {
+        QTest::addColumn<MyPaper>("changed");
+        MyPaper base = sheet(5, 45, 30);
+        base.repeat = 24;
+        base.qr = true;
+        base.fixTitle = QStringLiteral("فروشگاه نمونه");
+        MyPaper wider = base;
+        wider.lableWidth = 48; // the caption stays as it was
+        QTest::newRow("label width") << wider;
+        MyPaper title = base;
+        title.fixTitle = QStringLiteral("فروشگاه دیگر");
+        QTest::newRow("title") << title;
+        MyPaper noQr = base;
+        noQr.qr = false;
+        QTest::newRow("QR code off") << noQr;
+        MyPaper margins = base;
+        margins.paperTop = margins.paperLeft = 9;
+        QTest::newRow("paper margins") << margins;
+        MyPaper edge = base;
+        edge.paperTop = edge.paperRight = edge.paperBottom = edge.paperLeft = 0;
+        QTest::newRow("labels on the paper's edge") << edge;
+    }
+    void redrawShowsTheChange()
+    {
+        QFETCH(MyPaper, changed);
+        MyPaper base = sheet(5, 45, 30);
+        base.repeat = 24;
+        base.qr = true;
+        base.fixTitle = QStringLiteral("فروشگاه نمونه");
+        auto v = previewOf(base);
+        const QImage before = paperImage(*v);
+        const int paints = v->paints();
+        v->setPaper(changed);
+        drive::settle();
+        QVERIFY(v->paints() > paints);
+        const QImage after = paperImage(*v);
+        QVERIFY(after != before);
+        // What the window shows after the redraw (of the labels' places alone when the paper
+        // stays) is what a paint of the whole view shows.
+        const QImage shown = shownPaper(*v);
+        v->paperView()->repaint();
+        QCOMPARE(shown, shownPaper(*v));
+        auto fresh = previewOf(changed);
+        fresh->setPaper(changed); // laid out at its scroll area's settled width, as `v` is
+        drive::settle();
+        QCOMPARE(fresh->captionText(), v->captionText());
+        QCOMPARE(after, paperImage(*fresh));
+    }
+
+    // The frame copied from its kept picture covers the pixels the stroked frame covers, over
+    // labels inside the margins or on the paper's edge, wherever rounding puts the paper.
+    void frameAsStroked_data()
+    {
+        QTest::addColumn<double>("margin");
+        QTest::addColumn<QSize>("size");
+        // At 425 x 1000 the paper is 408 pixels wide, half a pixel from whole ones.
+        for (const double margin : {0.0, 5.0})
+            for (const QSize size : {QSize(400, 520), QSize(401, 520), QSize(402, 520), QSize(403, 520),
+                                     QSize(425, 1000), QSize(475, 1000)})
+                QTest::addRow("margin %g, %d x %d", margin, size.width(), size.height()) << margin << size;
+    }
+    void frameAsStroked()
+    {
+        QFETCH(double, margin);
+        QFETCH(QSize, size);
+        auto v = previewOf(sheet(margin, 45, 30), size);
+        v->setPaper(v->paper()); // laid out at its scroll area's settled width
+        drive::settle();
+        const QImage kept = paperImage(*v);
+        LablePreview::_strokeFrame = true;
+        v->paperView()->update();
+        drive::settle();
+        const QImage stroked = paperImage(*v);
+        LablePreview::_strokeFrame = false;
+        QCOMPARE(kept, stroked);
+        // The frame is there: the paper's first column is darker than the column after it.
+        const QRectF paper = v->figures().paperRect;
+        const int y = int(paper.center().y());
+        const int left = int(std::floor(paper.left()));
+        QVERIFY(std::min(qGray(kept.pixel(left, y)), qGray(kept.pixel(left + 1, y))) < qGray(kept.pixel(left + 3, y)));
     }
 
     // --- The editor ---
