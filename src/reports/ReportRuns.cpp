@@ -55,18 +55,7 @@ const QHash<QString, QString> &reportTitles()
     return titles;
 }
 
-void personPass(const ReportQuery &q, ReportOutput &out)
-{
-    if (q.allPersons)
-        PersonHelper::getPersons(q, ReportMode::Totals, out);
-    q.stepDone();
-    PersonHelper::buy_sell(q, ReportMode::Totals, out);
-    q.stepDone();
-    PersonHelper::pay_recive(q, ReportMode::Totals, out);
-    q.stepDone();
-    PersonHelper::personByDebt(q, ReportMode::Totals, out);
-    q.stepDone();
-}
+void personPass(const ReportQuery &q, ReportOutput &out) { PersonHelper::personTotals(q, out); }
 
 // The alerts are counted only over all products and without a period; otherwise the counts
 // of the last recount stand.
