@@ -17,10 +17,12 @@
 #include "records/StockNumbers.h"
 #include "reports/Report.h"
 #include "reports/ReportCells.h"
+#include "reports/ScaledSum.h"
 
 #include <QHash>
 #include <QSet>
 
+#include <map>
 #include <optional>
 
 #include <algorithm>
@@ -723,6 +725,151 @@ void mostProdctInOut(const ReportQuery &q, ReportOutput &out)
             t.mostOutputProductId = id;
         }
     }
+}
+
+namespace {
+
+// The sums of one side (input or output) of the movement totals: the main quantities, the
+// sub-unit quantities of each zarib (divided once at the end: the sum of the quotients is the
+// quotient of the sum), and the amounts.
+struct MovementSide
+{
+    scaledsum::Sum quantity;
+    std::map<double, scaledsum::Sum> subQuantity;
+    scaledsum::Sum amount{scaledsum::kProductScale};
+
+    Decimal quantityTotal() const
+    {
+        Decimal total = quantity.decimal();
+        for (const auto &[zarib, sum] : subQuantity)
+            total += sum.decimal() / exact(zarib);
+        return total;
+    }
+};
+
+// One product's input and output of the period, in main and sub units.
+struct MovementFigures
+{
+    scaledsum::Sum in, out, subIn, subOut;
+};
+
+} // namespace
+
+void movementTotals(const ReportQuery &q, ReportOutput &out)
+{
+    using scaledsum::i128;
+    const QHash<qint64, LiveProduct> live = liveProducts();
+    // Both routines' conditions, the largest input and output's as SQLite judges them.
+    SqlStatement st = DB::db().prepare(
+        QStringLiteral("SELECT is_sub, input, output, from_store_id, date_time, sku_id, product_id, price, "
+                       "COALESCE(from_store_id, 0) < 1 AND COALESCE(production_inout_id, 0) != -1, "
+                       "COALESCE(is_sub, 0) FROM in_out NOT INDEXED WHERE remove = 0 AND year = ?")
+        + q.storeWhere(QStringLiteral("store_id")));
+    st.bind(1, DB::currentYear());
+    const QList<qint64> stores = q.storeFilter();
+    for (int i = 0; i < stores.size(); ++i)
+        st.bind(2 + i, stores.at(i));
+    const bool allDates = q.fromLongDate == 0 && q.toLongDate == 0;
+    MovementSide inputs, outputs;
+    QHash<qint64, MovementFigures> figures;
+    ProductTotals &t = out.products;
+    qint64 n = 0;
+    while (st.step()) {
+        checkEvery(q, ++n);
+        i128 input = 0, output = 0, price = 0;
+        const bool fast = scaledsum::readCell(st, 1, input) && scaledsum::readCell(st, 2, output)
+                          && scaledsum::readCell(st, 7, price);
+        qint64 day = 0;
+        bool dayRead = false;
+        const auto dayOf = [&] {
+            if (!dayRead) {
+                day = MyDate::convertOnlyDateToLongDate(st.text(4));
+                dayRead = true;
+            }
+            return day;
+        };
+        // The largest input and output: every product's figures, its own or not.
+        if (st.int64(8) == 1 && (allDates || (dayOf() >= q.fromLongDate && dayOf() <= q.toLongDate))) {
+            MovementFigures &f = figures[st.int64(6)];
+            const bool sub = st.int64(9) == 1;
+            if (fast) {
+                (sub ? f.subIn : f.in).add(input);
+                (sub ? f.subOut : f.out).add(output);
+            } else {
+                (sub ? f.subIn : f.in).add(stocknum::read(st, 1));
+                (sub ? f.subOut : f.out).add(stocknum::read(st, 2));
+            }
+        }
+        // The quantities and amounts in and out.
+        if (reportcell::intOf(st, 3) > 0)
+            continue; // a transfer between stores
+        const qint64 productId = reportcell::intOf(st, 6), skuId = reportcell::intOf(st, 5);
+        if (productId == 0 && skuId == 0)
+            continue;
+        const auto product = live.constFind(productId);
+        if (product == live.constEnd())
+            continue;
+        if (skuId < 1 ? !q.itemChosen(Product::TABLE, productId) : !q.itemChosen(SKU::TABLE, skuId))
+            continue;
+        if (q.hasPeriod && (dayOf() < q.fromLongDate || dayOf() > q.toLongDate))
+            continue;
+        const bool isSub = reportcell::intOf(st, 0) == 1;
+        const bool divided = isSub && product->zarib > 0;
+        if (fast) {
+            const i128 quantity = std::max(input, output);
+            MovementSide *side = input > 0 ? &inputs : output > 0 ? &outputs : nullptr;
+            if (!side)
+                continue;
+            const i128 moved = input > 0 ? input : output;
+            if (divided)
+                side->subQuantity[product->zarib].add(quantity);
+            else
+                side->quantity.add(quantity);
+            if (i128 amount = 0; !__builtin_mul_overflow(moved, price, &amount))
+                side->amount.add(amount);
+            else
+                side->amount.add(scaledsum::toDecimal(moved, scaledsum::kCellScale)
+                                 * scaledsum::toDecimal(price, scaledsum::kCellScale));
+            continue;
+        }
+        const Decimal in = stocknum::read(st, 1), outQty = stocknum::read(st, 2), pr = stocknum::read(st, 7);
+        Decimal quantity = std::max(in, outQty);
+        if (divided)
+            quantity = quantity / exact(product->zarib);
+        if (in > Decimal()) {
+            inputs.quantity.add(quantity);
+            inputs.amount.add(in * pr);
+        } else if (outQty > Decimal()) {
+            outputs.quantity.add(quantity);
+            outputs.amount.add(outQty * pr);
+        }
+    }
+    t.inputQuantity += inputs.quantityTotal();
+    t.inputPaid += inputs.amount.decimal();
+    t.outputQuantity += outputs.quantityTotal();
+    t.outputReceived += outputs.amount.decimal();
+    q.stepDone();
+
+    for (const qint64 id : Product::products()) {
+        const auto it = figures.constFind(id);
+        if (it == figures.constEnd())
+            continue;
+        const double zarib = live.value(id).zarib;
+        Decimal input = it->in.decimal(), output = it->out.decimal();
+        if (zarib > 0) {
+            input += it->subIn.decimal() / exact(zarib);
+            output += it->subOut.decimal() / exact(zarib);
+        }
+        if (input > t.mostInputAmount) {
+            t.mostInputAmount = input;
+            t.mostInputProductId = id;
+        }
+        if (output > t.mostOutputAmount) {
+            t.mostOutputAmount = output;
+            t.mostOutputProductId = id;
+        }
+    }
+    q.stepDone();
 }
 
 void lowInventory(const ReportQuery &q, ReportMode mode, ReportOutput &out)

@@ -64,12 +64,9 @@ void productPass(const ReportQuery &q, ReportOutput &out)
     if (q.allProducts)
         ProductHelper::numberOnProducts(q, ReportMode::Totals, out);
     q.stepDone();
-    ProductHelper::allPayForProduct(q, ReportMode::Totals, out);
-    q.stepDone();
     ProductHelper::getProductByInventory(q, ReportMode::Totals, out);
     q.stepDone();
-    ProductHelper::mostProdctInOut(q, out);
-    q.stepDone();
+    ProductHelper::movementTotals(q, out); // two steps
     if (q.allProducts && !q.hasPeriod) {
         ProductHelper::expireSoon(q, ReportMode::Totals, out);
         ProductHelper::lowInventory(q, ReportMode::Totals, out);

@@ -118,6 +118,23 @@ PersonTotals personsOneByOne(const ReportQuery &q)
     return out.persons;
 }
 
+// The product pass as its entry routines give it one after the other.
+ProductTotals productsOneByOne(const ReportQuery &q)
+{
+    ReportOutput out;
+    if (q.allProducts)
+        ProductHelper::numberOnProducts(q, ReportMode::Totals, out);
+    ProductHelper::allPayForProduct(q, ReportMode::Totals, out);
+    ProductHelper::getProductByInventory(q, ReportMode::Totals, out);
+    ProductHelper::mostProdctInOut(q, out);
+    if (q.allProducts && !q.hasPeriod) {
+        ProductHelper::expireSoon(q, ReportMode::Totals, out);
+        ProductHelper::lowInventory(q, ReportMode::Totals, out);
+        out.products.alertsCounted = true;
+    }
+    return out.products;
+}
+
 // A Decimal compared by its exact text, which shows in a failure.
 #define SAME(field) QCOMPARE(got.field.toString(), old.field.toString())
 
@@ -178,13 +195,38 @@ private slots:
         QCOMPARE(got.mostReceiveName, old.mostReceiveName);
     }
 
-    // A run counts its four person steps.
-    void personSteps()
+    void productPass_data() { cases_data(); }
+    void productPass()
+    {
+        QFETCH(ReportQuery, query);
+        const ProductTotals old = productsOneByOne(query);
+        const ProductTotals got = ReportRuns::calculate(Report::Products, query).products;
+        QVERIFY(old.inputQuantity.toDouble() > 0 && old.outputReceived.toDouble() > 0);
+        QVERIFY(old.mostInputAmount.toDouble() > 0);
+        QCOMPARE(got.productCount, old.productCount);
+        SAME(inputQuantity);
+        SAME(inputPaid);
+        SAME(outputQuantity);
+        SAME(outputReceived);
+        SAME(stockTotal);
+        QCOMPARE(got.inStockCount, old.inStockCount);
+        QCOMPARE(got.outOfStockCount, old.outOfStockCount);
+        SAME(mostInputAmount);
+        SAME(mostOutputAmount);
+        QCOMPARE(got.mostInputProductId, old.mostInputProductId);
+        QCOMPARE(got.mostOutputProductId, old.mostOutputProductId);
+        QCOMPARE(got.alertsCounted, old.alertsCounted);
+        QCOMPARE(got.expireSoonCount, old.expireSoonCount);
+        QCOMPARE(got.lowInventoryCount, old.lowInventoryCount);
+    }
+
+    // A run counts every step of its passes.
+    void steps()
     {
         ReportQuery q;
         q.control = std::make_shared<ReportRunControl>();
-        (void)ReportRuns::calculate(Report::Persons, q);
-        QCOMPARE(q.control->done.load(), ReportRuns::stepsOf(Report::Persons));
+        (void)ReportRuns::calculate(Report::All, q);
+        QCOMPARE(q.control->done.load(), ReportRuns::stepsOf(Report::All));
     }
 
     void cleanupTestCase() { account.reset(); }
