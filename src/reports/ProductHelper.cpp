@@ -753,23 +753,76 @@ struct MovementFigures
     scaledsum::Sum in, out, subIn, subOut;
 };
 
-} // namespace
+// The live products read once for the whole pass: their ids in the table's order (as
+// Product::products gives them), each one's figures (as liveProducts), and how many were added
+// in the query's period (as numberOnProducts counts them).
+struct ProductBook
+{
+    QList<qint64> ids;
+    QHash<qint64, LiveProduct> live;
+    qint64 addedInPeriod = 0;
 
-void movementTotals(const ReportQuery &q, ReportOutput &out)
+    static ProductBook read(const ReportQuery &q)
+    {
+        ProductBook b;
+        SqlStatement st = DB::db().prepare(QStringLiteral(
+            "SELECT product_id, zarib, is_advanced_product, insert_time_milli FROM product WHERE remove = 0 ORDER BY id"));
+        while (st.step()) {
+            b.ids.append(reportcell::intOf(st, 0));
+            const qint64 id = st.int64(0);
+            if (!b.live.contains(id))
+                b.live.insert(id, {Test::tDoubleUtf8(st.utf8(1)), Test::tIntUtf8(st.utf8(2)) == 1});
+            if (!q.hasPeriod) {
+                ++b.addedInPeriod;
+            } else {
+                const qint64 milli = Test::tIntUtf8(st.utf8(3));
+                b.addedInPeriod += q.fromMilli <= milli && milli <= q.toMilli;
+            }
+        }
+        return b;
+    }
+};
+
+// getProductByInventory's totals over the book.
+void inventoryTotals(const ReportQuery &q, const ProductBook &book, ReportOutput &out)
+{
+    const QHash<qint64, inventory_i> stocks = _reportProductInventories(q);
+    ProductTotals &t = out.products;
+    qint64 n = 0;
+    for (const qint64 id : book.ids) {
+        checkEvery(q, ++n);
+        if (!q.itemChosen(Product::TABLE, id))
+            continue;
+        const double stock = mainStock(stocks.value(id), book.live.value(id).zarib);
+        if (stock > 0) {
+            ++t.inStockCount;
+            t.stockTotal += exact(stock);
+        } else {
+            ++t.outOfStockCount;
+        }
+    }
+}
+
+// allPayForProduct and mostProdctInOut asked for totals, from one read of the movements; a
+// step done after each.
+void movementTotals(const ReportQuery &q, const ProductBook &book, ReportOutput &out)
 {
     using scaledsum::i128;
-    const QHash<qint64, LiveProduct> live = liveProducts();
-    // Both routines' conditions, the largest input and output's as SQLite judges them.
-    SqlStatement st = DB::db().prepare(
-        QStringLiteral("SELECT is_sub, input, output, from_store_id, date_time, sku_id, product_id, price, "
-                       "COALESCE(from_store_id, 0) < 1 AND COALESCE(production_inout_id, 0) != -1, "
-                       "COALESCE(is_sub, 0) FROM in_out NOT INDEXED WHERE remove = 0 AND year = ?")
-        + q.storeWhere(QStringLiteral("store_id")));
+    const QHash<qint64, LiveProduct> &live = book.live;
+    // Both routines' conditions, the largest input and output's as SQLite judges them; the
+    // date only where a period asks for it.
+    const bool allDates = q.fromLongDate == 0 && q.toLongDate == 0;
+    const bool dated = q.hasPeriod || !allDates;
+    SqlStatement st =
+        DB::db().prepare(QStringLiteral("SELECT is_sub, input, output, from_store_id, sku_id, product_id, price, "
+                                        "COALESCE(from_store_id, 0) < 1 AND COALESCE(production_inout_id, 0) != -1")
+                         + (dated ? QStringLiteral(", date_time") : QString())
+                         + QStringLiteral(" FROM in_out NOT INDEXED WHERE remove = 0 AND year = ?")
+                         + q.storeWhere(QStringLiteral("store_id")));
     st.bind(1, DB::currentYear());
     const QList<qint64> stores = q.storeFilter();
     for (int i = 0; i < stores.size(); ++i)
         st.bind(2 + i, stores.at(i));
-    const bool allDates = q.fromLongDate == 0 && q.toLongDate == 0;
     MovementSide inputs, outputs;
     QHash<qint64, MovementFigures> figures;
     ProductTotals &t = out.products;
@@ -778,20 +831,20 @@ void movementTotals(const ReportQuery &q, ReportOutput &out)
         checkEvery(q, ++n);
         i128 input = 0, output = 0, price = 0;
         const bool fast = scaledsum::readCell(st, 1, input) && scaledsum::readCell(st, 2, output)
-                          && scaledsum::readCell(st, 7, price);
+                          && scaledsum::readCell(st, 6, price);
         qint64 day = 0;
         bool dayRead = false;
         const auto dayOf = [&] {
             if (!dayRead) {
-                day = MyDate::convertOnlyDateToLongDate(st.text(4));
+                day = MyDate::convertOnlyDateToLongDate(st.text(8));
                 dayRead = true;
             }
             return day;
         };
         // The largest input and output: every product's figures, its own or not.
-        if (st.int64(8) == 1 && (allDates || (dayOf() >= q.fromLongDate && dayOf() <= q.toLongDate))) {
-            MovementFigures &f = figures[st.int64(6)];
-            const bool sub = st.int64(9) == 1;
+        if (st.int64(7) == 1 && (allDates || (dayOf() >= q.fromLongDate && dayOf() <= q.toLongDate))) {
+            MovementFigures &f = figures[st.int64(5)];
+            const bool sub = st.int64(0) == 1; // as COALESCE(is_sub, 0)
             if (fast) {
                 (sub ? f.subIn : f.in).add(input);
                 (sub ? f.subOut : f.out).add(output);
@@ -803,7 +856,7 @@ void movementTotals(const ReportQuery &q, ReportOutput &out)
         // The quantities and amounts in and out.
         if (reportcell::intOf(st, 3) > 0)
             continue; // a transfer between stores
-        const qint64 productId = reportcell::intOf(st, 6), skuId = reportcell::intOf(st, 5);
+        const qint64 productId = reportcell::intOf(st, 5), skuId = reportcell::intOf(st, 4);
         if (productId == 0 && skuId == 0)
             continue;
         const auto product = live.constFind(productId);
@@ -832,7 +885,7 @@ void movementTotals(const ReportQuery &q, ReportOutput &out)
                                  * scaledsum::toDecimal(price, scaledsum::kCellScale));
             continue;
         }
-        const Decimal in = stocknum::read(st, 1), outQty = stocknum::read(st, 2), pr = stocknum::read(st, 7);
+        const Decimal in = stocknum::read(st, 1), outQty = stocknum::read(st, 2), pr = stocknum::read(st, 6);
         Decimal quantity = std::max(in, outQty);
         if (divided)
             quantity = quantity / exact(product->zarib);
@@ -850,7 +903,7 @@ void movementTotals(const ReportQuery &q, ReportOutput &out)
     t.outputReceived += outputs.amount.decimal();
     q.stepDone();
 
-    for (const qint64 id : Product::products()) {
+    for (const qint64 id : book.ids) {
         const auto it = figures.constFind(id);
         if (it == figures.constEnd())
             continue;
@@ -868,6 +921,25 @@ void movementTotals(const ReportQuery &q, ReportOutput &out)
             t.mostOutputAmount = output;
             t.mostOutputProductId = id;
         }
+    }
+    q.stepDone();
+}
+
+} // namespace
+
+void productTotals(const ReportQuery &q, ReportOutput &out)
+{
+    const ProductBook book = ProductBook::read(q);
+    if (q.allProducts)
+        out.products.productCount += book.addedInPeriod;
+    q.stepDone();
+    inventoryTotals(q, book, out);
+    q.stepDone();
+    movementTotals(q, book, out); // two steps
+    if (q.allProducts && !q.hasPeriod) {
+        expireSoon(q, ReportMode::Totals, out);
+        lowInventory(q, ReportMode::Totals, out);
+        out.products.alertsCounted = true;
     }
     q.stepDone();
 }

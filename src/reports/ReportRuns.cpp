@@ -59,21 +59,7 @@ void personPass(const ReportQuery &q, ReportOutput &out) { PersonHelper::personT
 
 // The alerts are counted only over all products and without a period; otherwise the counts
 // of the last recount stand.
-void productPass(const ReportQuery &q, ReportOutput &out)
-{
-    if (q.allProducts)
-        ProductHelper::numberOnProducts(q, ReportMode::Totals, out);
-    q.stepDone();
-    ProductHelper::getProductByInventory(q, ReportMode::Totals, out);
-    q.stepDone();
-    ProductHelper::movementTotals(q, out); // two steps
-    if (q.allProducts && !q.hasPeriod) {
-        ProductHelper::expireSoon(q, ReportMode::Totals, out);
-        ProductHelper::lowInventory(q, ReportMode::Totals, out);
-        out.products.alertsCounted = true;
-    }
-    q.stepDone();
-}
+void productPass(const ReportQuery &q, ReportOutput &out) { ProductHelper::productTotals(q, out); }
 
 void financialPass(const ReportQuery &q, ReportOutput &out)
 {
