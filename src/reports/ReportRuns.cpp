@@ -61,15 +61,7 @@ void personPass(const ReportQuery &q, ReportOutput &out) { PersonHelper::personT
 // of the last recount stand.
 void productPass(const ReportQuery &q, ReportOutput &out) { ProductHelper::productTotals(q, out); }
 
-void financialPass(const ReportQuery &q, ReportOutput &out)
-{
-    using namespace FinancialHelper;
-    for (auto step :
-         {fundList, accList, allDepositToFundAcc, allWithdrawalToFundAcc, costs, chequeList, chequeListForDueDate}) {
-        step(q, ReportMode::Totals, out);
-        q.stepDone();
-    }
-}
+void financialPass(const ReportQuery &q, ReportOutput &out) { FinancialHelper::financialTotals(q, out); }
 
 // costTotal starts again from 0 here; the capital is counted only without a period.
 void profitPass(const ReportQuery &q, ReportOutput &out)

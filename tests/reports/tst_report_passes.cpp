@@ -12,6 +12,7 @@
 #include "db/DB.h"
 #include "person/Person.h"
 #include "records/Inventory.h"
+#include "reports/FinancialHelper.h"
 #include "reports/PersonHelper.h"
 #include "reports/ProductHelper.h"
 #include "reports/Report.h"
@@ -38,6 +39,8 @@ void writeAccount()
     o.cheques = 40;
     o.costs = 20;
     o.costGroups = 2;
+    o.bankAccounts = 2;
+    o.fundMovements = 200;
     o.mixedChequeStates = true;
     o.reportMix = true;
     const fixture::Counts n = fixture::write(o);
@@ -61,6 +64,13 @@ void writeAccount()
     exec(QStringLiteral(
         "UPDATE in_out SET input = CAST(CAST(input AS INTEGER) AS TEXT) || '.5' WHERE id % 6 = 1 AND input > 0"));
     exec(QStringLiteral("UPDATE in_out SET price = '0.3' WHERE id % 8 = 3"));
+    exec(QStringLiteral("UPDATE deposit SET price = CAST(CAST(price AS INTEGER) AS TEXT) || '.75' WHERE id % 4 = 1"));
+    exec(QStringLiteral("UPDATE deposit SET year = %1 WHERE id % 10 = 3").arg(other));
+    exec(QStringLiteral("UPDATE withdrawal SET price = '123456789012345678901.5' WHERE id IN "
+                        "(SELECT id FROM withdrawal LIMIT 1)"));
+    exec(QStringLiteral("UPDATE cheque SET amount = '0.3' WHERE id % 6 = 1"));
+    exec(QStringLiteral("UPDATE cheque SET year = %1 WHERE id % 7 = 2").arg(other));
+    exec(QStringLiteral("UPDATE cost SET price = CAST(CAST(price AS INTEGER) AS TEXT) || '.5' WHERE id % 3 = 0"));
     Person::updateAll();
     Inventory::updateAllInventory();
     // The invoices' amounts last: the recount above writes them from their lines.
@@ -135,6 +145,26 @@ ProductTotals productsOneByOne(const ReportQuery &q)
     return out.products;
 }
 
+// The financial pass as its entry routines give it one after the other.
+FinancialTotals financialOneByOne(const ReportQuery &q)
+{
+    using namespace FinancialHelper;
+    ReportOutput out;
+    for (auto step :
+         {fundList, accList, allDepositToFundAcc, allWithdrawalToFundAcc, costs, chequeList, chequeListForDueDate})
+        step(q, ReportMode::Totals, out);
+    return out.financial;
+}
+
+QList<qint64> someCostGroups()
+{
+    QList<qint64> ids;
+    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT cost_group_id FROM cost_group ORDER BY id LIMIT 1"));
+    while (st.step())
+        ids << st.int64(0);
+    return ids;
+}
+
 // A Decimal compared by its exact text, which shows in a failure.
 #define SAME(field) QCOMPARE(got.field.toString(), old.field.toString())
 
@@ -164,6 +194,8 @@ private slots:
         chosen.selectedPersons = somePersons();
         chosen.allProducts = false;
         chosen.selectedProducts = someItems();
+        chosen.allCostGroups = false;
+        chosen.selectedCostGroups = someCostGroups();
         QTest::newRow("chosen") << chosen;
         QTest::newRow("chosen in a period") << withPeriod(chosen);
     }
@@ -218,6 +250,31 @@ private slots:
         QCOMPARE(got.alertsCounted, old.alertsCounted);
         QCOMPARE(got.expireSoonCount, old.expireSoonCount);
         QCOMPARE(got.lowInventoryCount, old.lowInventoryCount);
+    }
+
+    void financialPass_data() { cases_data(); }
+    void financialPass()
+    {
+        QFETCH(ReportQuery, query);
+        const FinancialTotals old = financialOneByOne(query);
+        const FinancialTotals got = ReportRuns::calculate(Report::Financial, query).financial;
+        QVERIFY(old.depositToFundTotal.toDouble() > 0 && old.receivedChequeTotal.toDouble() > 0);
+        QVERIFY(old.costTotal.toDouble() > 0 && old.dueInChequeCount > 0);
+        QCOMPARE(got.fundCount, old.fundCount);
+        QCOMPARE(got.accCount, old.accCount);
+        SAME(depositToFundTotal);
+        SAME(depositToAccTotal);
+        SAME(withdrawalFromFundTotal);
+        SAME(withdrawalFromAccTotal);
+        SAME(costTotal);
+        QCOMPARE(got.receivedChequeCount, old.receivedChequeCount);
+        QCOMPARE(got.transferChequeCount, old.transferChequeCount);
+        QCOMPARE(got.payedChequeCount, old.payedChequeCount);
+        SAME(receivedChequeTotal);
+        SAME(payedChequeTotal);
+        SAME(transferChequeTotal);
+        QCOMPARE(got.dueInChequeCount, old.dueInChequeCount);
+        QCOMPARE(got.dueOutChequeCount, old.dueOutChequeCount);
     }
 
     // A run counts every step of its passes.
