@@ -13,7 +13,7 @@
 #include "records/Buy_Sell.h"
 #include "records/Cheque.h"
 #include "records/Pay_Recive.h"
-#include "reports/ExactSum.h"
+#include "core/ExactSum.h"
 #include "reports/ReportCells.h"
 
 #include <QSet>

@@ -829,9 +829,15 @@ void movementTotals(const ReportQuery &q, const ProductBook &book, ReportOutput 
     qint64 n = 0;
     while (st.step()) {
         checkEvery(q, ++n);
+        // Every cell taken as stored before any is read in another type.
+        const SqlStatement::Cell subCell = st.cell(0), fromCell = st.cell(3), skuCell = st.cell(4),
+                                 productCell = st.cell(5);
         i128 input = 0, output = 0, price = 0;
         const bool fast = scaledsum::readCell(st, 1, input) && scaledsum::readCell(st, 2, output)
                           && scaledsum::readCell(st, 6, price);
+        const qint64 fromStore = reportcell::intOf(st, 3, fromCell), skuId = reportcell::intOf(st, 4, skuCell),
+                     productId = reportcell::intOf(st, 5, productCell);
+        const bool isSub = reportcell::intOf(st, 0, subCell) == 1;
         qint64 day = 0;
         bool dayRead = false;
         const auto dayOf = [&] {
@@ -843,8 +849,8 @@ void movementTotals(const ReportQuery &q, const ProductBook &book, ReportOutput 
         };
         // The largest input and output: every product's figures, its own or not.
         if (st.int64(7) == 1 && (allDates || (dayOf() >= q.fromLongDate && dayOf() <= q.toLongDate))) {
-            MovementFigures &f = figures[st.int64(5)];
-            const bool sub = st.int64(0) == 1; // as COALESCE(is_sub, 0)
+            MovementFigures &f = figures[reportcell::int64Of(st, 5, productCell)];
+            const bool sub = reportcell::int64Of(st, 0, subCell) == 1; // as COALESCE(is_sub, 0)
             if (fast) {
                 (sub ? f.subIn : f.in).add(input);
                 (sub ? f.subOut : f.out).add(output);
@@ -854,9 +860,8 @@ void movementTotals(const ReportQuery &q, const ProductBook &book, ReportOutput 
             }
         }
         // The quantities and amounts in and out.
-        if (reportcell::intOf(st, 3) > 0)
+        if (fromStore > 0)
             continue; // a transfer between stores
-        const qint64 productId = reportcell::intOf(st, 5), skuId = reportcell::intOf(st, 4);
         if (productId == 0 && skuId == 0)
             continue;
         const auto product = live.constFind(productId);
@@ -866,7 +871,6 @@ void movementTotals(const ReportQuery &q, const ProductBook &book, ReportOutput 
             continue;
         if (q.hasPeriod && (dayOf() < q.fromLongDate || dayOf() > q.toLongDate))
             continue;
-        const bool isSub = reportcell::intOf(st, 0) == 1;
         const bool divided = isSub && product->zarib > 0;
         if (fast) {
             const i128 quantity = std::max(input, output);

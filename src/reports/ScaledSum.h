@@ -20,62 +20,51 @@ using i128 = __int128;
 inline constexpr int kCellScale = 9;
 inline constexpr int kProductScale = 18;
 
-inline constexpr i128 pow10(int n)
-{
-    i128 v = 1;
-    for (int i = 0; i < n; ++i)
-        v *= 10;
-    return v;
-}
+inline constexpr qint64 kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
 
 // The cell's exact value times 10^9, when it is null (0), an integer, or an ASCII text of an
 // optional minus, at most 18 digits, and an optional point with at most nine digits after it.
 // Anything else (reals, exponents, blanks, longer texts) gives false: read it with
 // stocknum::read.
-inline bool readCell(const SqlStatement &st, int column, i128 &value)
+inline bool readCell(const SqlStatement::Cell &cell, i128 &value)
 {
-    const SqlStatement::Cell cell = st.cell(column);
     switch (cell.type) {
     case SQLITE_NULL:
         value = 0;
         return true;
     case SQLITE_INTEGER:
-        value = i128(cell.integer) * pow10(kCellScale);
+        value = i128(cell.integer) * kPow10[kCellScale];
         return true;
     case SQLITE_TEXT: {
-        const QByteArrayView t = cell.text;
-        qsizetype i = 0;
-        const bool negative = !t.isEmpty() && t.front() == '-';
+        const char *p = cell.text.data();
+        const char *const end = p + cell.text.size();
+        const bool negative = p != end && *p == '-';
         if (negative)
-            ++i;
-        i128 v = 0;
-        int digits = 0, decimals = 0;
-        bool point = false;
-        for (; i < t.size(); ++i) {
-            const char c = t[i];
-            if (c == '.' && !point) {
-                point = true;
-                continue;
-            }
-            if (c < '0' || c > '9')
+            ++p;
+        quint64 v = 0;
+        int digits = 0;
+        for (; p != end && *p >= '0' && *p <= '9'; ++p, ++digits)
+            v = v * 10 + quint64(*p - '0');
+        if (digits == 0 || digits > 18)
+            return false; // "", "-", ".5", long: left to the exact reader
+        int decimals = 0;
+        if (p != end && *p == '.') {
+            for (++p; p != end && *p >= '0' && *p <= '9'; ++p, ++decimals)
+                v = v * 10 + quint64(*p - '0');
+            if (decimals > kCellScale || digits + decimals > 18)
                 return false;
-            if (point) {
-                if (++decimals > kCellScale)
-                    return false;
-            } else if (++digits > 18) {
-                return false;
-            }
-            v = v * 10 + (c - '0');
         }
-        if (digits == 0)
-            return false; // "", "-", ".5": left to the exact reader
-        value = (negative ? -v : v) * pow10(kCellScale - decimals);
+        if (p != end)
+            return false;
+        const i128 scaled = i128(v) * kPow10[kCellScale - decimals];
+        value = negative ? -scaled : scaled;
         return true;
     }
     default:
         return false;
     }
 }
+inline bool readCell(const SqlStatement &st, int column, i128 &value) { return readCell(st.cell(column), value); }
 
 // The scaled integer as a Decimal.
 inline Decimal toDecimal(i128 value, int scale)
