@@ -23,6 +23,7 @@
 //   of the data)
 
 #include "common/BenchAccount.h"
+#include "common/CountSides.h"
 #include "common/FixtureData.h"
 #include "common/Measure.h"
 #include "common/ReportBaseline.h"
@@ -48,47 +49,7 @@
 #include <cstdio>
 #include <string>
 
-// Under callgrind (--instr-atstart=no --collect-atstart=no), KESTROVA_BENCH_COUNT=1 counts
-// each compared side once, after a first call of each that fills the caches, and dumps its
-// counts as "<name> ours" and "<name> bare"; nothing is timed then.
-#if __has_include(<valgrind/callgrind.h>)
-#include <valgrind/callgrind.h>
-#define REPORTS_BENCH_START() CALLGRIND_START_INSTRUMENTATION
-#define REPORTS_BENCH_TOGGLE() CALLGRIND_TOGGLE_COLLECT
-#define REPORTS_BENCH_DUMP(what) CALLGRIND_DUMP_STATS_AT(what)
-#else
-#define REPORTS_BENCH_START() ((void)0)
-#define REPORTS_BENCH_TOGGLE() ((void)0)
-#define REPORTS_BENCH_DUMP(what) ((void)(what))
-#endif
-
 namespace {
-
-// measure::compare, or each side counted once under callgrind.
-void compareSides(const char *name, int repeats, const std::function<void()> &prepare,
-                  const std::function<void()> &ours, const std::function<void()> &bare)
-{
-    static const bool counting = !qEnvironmentVariableIsEmpty("KESTROVA_BENCH_COUNT");
-    if (!counting) {
-        measure::compare(name, repeats, prepare, ours, bare);
-        return;
-    }
-    const auto count = [name](const std::function<void()> &prepareSide, const std::function<void()> &side,
-                              const char *which) {
-        prepareSide();
-        side();
-        prepareSide();
-        REPORTS_BENCH_START();
-        REPORTS_BENCH_TOGGLE();
-        side();
-        REPORTS_BENCH_TOGGLE();
-        REPORTS_BENCH_DUMP((std::string(name) + ' ' + which).c_str());
-    };
-    count(prepare, ours, "ours");
-    count(prepare, bare, "bare");
-    std::printf("# %s counted\n", name);
-    std::fflush(stdout);
-}
 
 bool sameTotal(const char *name, double ours, double bare)
 {
@@ -605,7 +566,7 @@ int main(int argc, char **argv)
             const ReportQuery all;
             PersonTotals ours;
             fixture::BarePersonTotals bare;
-            compareSides(
+            measure::compareOrCount(
                 "report_persons", 5, [] {}, [&] { ours = ReportRuns::calculate(Report::Persons, all).persons; },
                 [&] { bare = plainPersonTotals(DB::currentYear()); });
             same = sameTotal("buyTotal", ours.buyTotal.toDouble(), bare.buy) && same;
@@ -623,7 +584,7 @@ int main(int argc, char **argv)
             same = sameTotal("mostReceive", ours.mostReceiveAmount.toDouble(), bare.mostReceive) && same;
 
             qint64 listed = 0, bareRows = 0;
-            compareSides(
+            measure::compareOrCount(
                 "report_person_lists", 5, [] {},
                 [&] {
                     listed = 0;
@@ -654,7 +615,7 @@ int main(int argc, char **argv)
             const ReportQuery all;
             ProductTotals ours;
             fixture::BareProductTotals bare;
-            compareSides(
+            measure::compareOrCount(
                 "report_products", 5, [] {}, [&] { ours = ReportRuns::calculate(Report::Products, all).products; },
                 [&] { bare = plainProductTotals(DB::currentYear()); });
             same = sameTotal("productCount", double(ours.productCount), double(bare.productCount)) && same;
@@ -669,7 +630,7 @@ int main(int argc, char **argv)
             same = sameTotal("mostOutput", ours.mostOutputAmount.toDouble(), bare.mostOutput) && same;
 
             qint64 listed = 0, bareRows = 0;
-            compareSides(
+            measure::compareOrCount(
                 "report_product_lists", 3, [] {},
                 [&] {
                     listed = 0;
@@ -687,7 +648,7 @@ int main(int argc, char **argv)
 
             QList<StructTop> leaders;
             QList<fixture::BareLeader> bareLeaders;
-            compareSides(
+            measure::compareOrCount(
                 "report_ranking", 3, [] {},
                 [&] {
                     leaders.clear();
@@ -713,7 +674,7 @@ int main(int argc, char **argv)
                 saleTexts << QString::number(st.int64(0));
             }
             double summed = 0, bareSummed = 0;
-            compareSides(
+            measure::compareOrCount(
                 "report_tajmi", 5, [] {},
                 [&] {
                     summed = 0;
@@ -740,7 +701,7 @@ int main(int argc, char **argv)
             const ReportQuery all;
             FinancialTotals ours;
             fixture::BareFinancialTotals bare;
-            compareSides(
+            measure::compareOrCount(
                 "report_financial", 5, [] {}, [&] { ours = ReportRuns::calculate(Report::Financial, all).financial; },
                 [&] { bare = plainFinancialTotals(DB::currentYear()); });
             same = sameTotal("fundCount", double(ours.fundCount), double(bare.fundCount)) && same;
@@ -762,7 +723,7 @@ int main(int argc, char **argv)
                 Inventory::updateAllInventory();
             ProfitTotals profit;
             double bareProfit = 0, bareBuy = 0;
-            compareSides(
+            measure::compareOrCount(
                 "report_profit", 3, [] {}, [&] { profit = ReportRuns::calculate(Report::Profit, all).profit; },
                 [&] {
                     Benefit fifo;
@@ -788,7 +749,7 @@ int main(int argc, char **argv)
                                       QStringLiteral("cost"),
                                       QStringLiteral("recived_cheque"),
                                       QStringLiteral("payed_cheque")};
-            compareSides(
+            measure::compareOrCount(
                 "report_financial_lists", 3, [] {},
                 [&] {
                     listed = 0;
@@ -847,7 +808,7 @@ int main(int argc, char **argv)
             person.merge = true;
             const QString p = QString::number(c.walkInPerson);
             double bareBalance = 0;
-            compareSides(
+            measure::compareOrCount(
                 "report_transactions_person", 5, [] {}, [&] { person.readReport(); },
                 [&] {
                     bareBalance = bareRunning(
@@ -893,7 +854,7 @@ int main(int argc, char **argv)
             MState stock(Input{.productId = product});
             stock.readProduct();
             double bareMain = 0, bareSub = 0;
-            compareSides(
+            measure::compareOrCount(
                 "report_transactions_product", 41, [] {}, [&] { stock.readReport(); },
                 [&] {
                     bareMain = bareRunning(
@@ -923,7 +884,7 @@ int main(int argc, char **argv)
             // (m) the first cash box
             MState box(Input{.fundAccId = 1});
             double bareFund = 0;
-            compareSides(
+            measure::compareOrCount(
                 "report_transactions_account", 5, [] {}, [&] { box.readReport(); },
                 [&] {
                     const auto take = [](double sign) {
@@ -952,7 +913,7 @@ int main(int argc, char **argv)
             person.merge = true;
             person.readReport();
             qint64 ours = 0, bare = 0;
-            compareSides(
+            measure::compareOrCount(
                 "report_transactions_export", 5, [] {},
                 [&] {
                     const ExportTable t = generateArray(person);
@@ -985,7 +946,7 @@ int main(int argc, char **argv)
             // not list (neither side the shop).
 
             double soldOurs = 0, soldBare = 0;
-            compareSides(
+            measure::compareOrCount(
                 "report_sold_products", 5, [] {},
                 [&] {
                     soldOurs = 0;

@@ -12,6 +12,9 @@
 #include "db/DB.h"
 #include "person/Person.h"
 #include "records/Inventory.h"
+#include "core/Test.h"
+#include "records/StockNumbers.h"
+#include "reports/ActivityTops.h"
 #include "reports/FinancialHelper.h"
 #include "reports/PersonHelper.h"
 #include "reports/ProductHelper.h"
@@ -165,6 +168,90 @@ QList<qint64> someCostGroups()
     return ids;
 }
 
+// The rankings summed value by value in Decimals, as they always were.
+QList<StructTop> rankingOneByOne(const ReportQuery &q, const QString &key)
+{
+    const auto outside = [&q](const SqlStatement &st, int column) {
+        if (!q.hasPeriod)
+            return false;
+        const qint64 day = MyDate::convertOnlyDateToLongDate(st.text(column));
+        return day < q.fromLongDate || day > q.toLongDate;
+    };
+    ActivityTops::TopRows rows;
+    if (ActivityTops::isPersonKey(key)) {
+        const QString sql = key == QLatin1String("most_buy")
+                                ? QStringLiteral("SELECT seller_id, amount, date_time FROM buy_sell WHERE remove = 0 "
+                                                 "AND year = ? AND buyer_id = -1 ORDER BY id")
+                            : key == QLatin1String("most_sell")
+                                ? QStringLiteral("SELECT buyer_id, amount, date_time FROM buy_sell WHERE remove = 0 "
+                                                 "AND year = ? AND seller_id = -1 ORDER BY id")
+                            : key == QLatin1String("most_recive")
+                                ? QStringLiteral("SELECT payer_id, amount, date_time FROM pay_recive WHERE remove = 0 "
+                                                 "AND year = ? AND receiver_id = -1 ORDER BY id")
+                                : QStringLiteral("SELECT receiver_id, amount, date_time FROM pay_recive WHERE remove "
+                                                 "= 0 AND year = ? AND payer_id = -1 ORDER BY id");
+        QSet<qint64> live;
+        SqlStatement persons = DB::db().prepare(QStringLiteral("SELECT person_id FROM person WHERE remove = 0"));
+        while (persons.step())
+            live.insert(persons.int64(0));
+        SqlStatement st = DB::db().prepare(sql);
+        st.bind(1, DB::currentYear());
+        while (st.step()) {
+            const qint64 person = Test::tIntUtf8(st.utf8(0));
+            if (person == -1 || !live.contains(person) || outside(st, 2))
+                continue;
+            rows.add(person, 0, stocknum::read(st, 1), [person] { return Person::getName(person); });
+        }
+    } else {
+        QHash<qint64, QPair<double, QString>> products;
+        SqlStatement p = DB::db().prepare(
+            QStringLiteral("SELECT product_id, zarib, name FROM product WHERE remove = 0 ORDER BY id"));
+        while (p.step())
+            if (!products.contains(p.int64(0)))
+                products.insert(p.int64(0), {Test::tDoubleUtf8(p.utf8(1)), p.text(2)});
+        QHash<qint64, QString> variants;
+        SqlStatement v = DB::db().prepare(QStringLiteral("SELECT sku_id, name FROM sku WHERE remove = 0 ORDER BY id"));
+        while (v.step())
+            if (!variants.contains(v.int64(0)))
+                variants.insert(v.int64(0), v.text(1));
+        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT product_id, sku_id, input, output, is_sub, "
+                                                          "from_store_id, date_time FROM in_out WHERE remove = 0 AND "
+                                                          "year = ? ORDER BY id"));
+        st.bind(1, DB::currentYear());
+        while (st.step()) {
+            if (Test::tIntUtf8(st.utf8(5)) >= 1)
+                continue;
+            const qint64 productId = Test::tIntUtf8(st.utf8(0)), skuId = Test::tIntUtf8(st.utf8(1));
+            const auto product = products.constFind(productId);
+            if (product == products.constEnd() || (skuId >= 1 && !variants.contains(skuId)))
+                continue;
+            Decimal quantity = stocknum::read(st, key == QLatin1String("most_input") ? 2 : 3);
+            if (quantity.isZero() || outside(st, 6))
+                continue;
+            if (Test::tIntUtf8(st.utf8(4)) == 1 && product->first > 0)
+                quantity = quantity / Decimal::fromDouble(product->first).value_or(Decimal());
+            rows.add(productId, skuId, quantity, [&] {
+                return skuId >= 1 ? product->second + QStringLiteral(" - ") + variants.value(skuId) : product->second;
+            });
+        }
+    }
+    QList<StructTop> out = rows.take();
+    std::stable_sort(out.begin(), out.end(), [](const StructTop &a, const StructTop &b) { return a.total > b.total; });
+    return out;
+}
+
+void sameRows(const QList<StructTop> &got, const QList<StructTop> &old)
+{
+    QCOMPARE(got.size(), old.size());
+    for (qsizetype i = 0; i < got.size(); ++i) {
+        QCOMPARE(got.at(i).id, old.at(i).id);
+        QCOMPARE(got.at(i).skuId, old.at(i).skuId);
+        QCOMPARE(got.at(i).name, old.at(i).name);
+        QCOMPARE(got.at(i).count, old.at(i).count);
+        QCOMPARE(got.at(i).total.toString(), old.at(i).total.toString());
+    }
+}
+
 // A Decimal compared by its exact text, which shows in a failure.
 #define SAME(field) QCOMPARE(got.field.toString(), old.field.toString())
 
@@ -275,6 +362,57 @@ private slots:
         SAME(transferChequeTotal);
         QCOMPARE(got.dueInChequeCount, old.dueInChequeCount);
         QCOMPARE(got.dueOutChequeCount, old.dueOutChequeCount);
+    }
+
+    void rankings_data()
+    {
+        QTest::addColumn<ReportQuery>("query");
+        QTest::addColumn<QString>("key");
+        for (const char *key : {"most_buy", "most_sell", "most_pay", "most_recive", "most_input", "most_output"}) {
+            QTest::addRow("%s, all time", key) << ReportQuery{} << QString::fromLatin1(key);
+            QTest::addRow("%s, period", key) << withPeriod(ReportQuery{}) << QString::fromLatin1(key);
+        }
+    }
+    void rankings()
+    {
+        QFETCH(ReportQuery, query);
+        QFETCH(QString, key);
+        const QList<StructTop> old = rankingOneByOne(query, key);
+        QVERIFY(old.size() > 3);
+        sameRows(ActivityTops::loadData(query, key), old);
+    }
+
+    // The products of some sales (one named twice), against the same sum in Decimals.
+    void soldProducts()
+    {
+        QList<qint64> sales;
+        SqlStatement st = DB::db().prepare(QStringLiteral(
+            "SELECT buy_sell_id FROM buy_sell WHERE seller_id = -1 AND remove = 0 ORDER BY id LIMIT 60"));
+        while (st.step())
+            sales << st.int64(0);
+        sales << sales.first();
+        ActivityTops::TopRows rows;
+        for (const qint64 sale : std::as_const(sales)) {
+            SqlStatement m = DB::db().prepare(QStringLiteral(
+                "SELECT m.product_id, m.sku_id, m.output, m.is_sub, m.from_store_id, p.zarib, p.name, s.name FROM "
+                "in_out m JOIN product p ON p.product_id = m.product_id AND p.remove = 0 LEFT JOIN sku s ON "
+                "s.sku_id = m.sku_id WHERE m.buy_sell_id = ? AND m.remove = 0 ORDER BY m.id"));
+            m.bind(1, sale);
+            while (m.step()) {
+                Decimal quantity = stocknum::read(m, 2);
+                if (Test::tIntUtf8(m.utf8(4)) >= 1 || quantity.isZero())
+                    continue;
+                const double zarib = Test::tDoubleUtf8(m.utf8(5));
+                if (Test::tIntUtf8(m.utf8(3)) == 1 && zarib > 0)
+                    quantity = quantity / Decimal::fromDouble(zarib).value_or(Decimal());
+                const qint64 sku = Test::tIntUtf8(m.utf8(1));
+                const QString name = sku > 0 ? m.text(6) + QStringLiteral(" - ") + m.text(7) : m.text(6);
+                rows.add(Test::tIntUtf8(m.utf8(0)), sku, quantity, [name] { return name; });
+            }
+        }
+        const QList<StructTop> old = rows.take();
+        QVERIFY(old.size() > 3);
+        sameRows(ActivityTops::tajmiSells(sales), old);
     }
 
     // A run counts every step of its passes.
