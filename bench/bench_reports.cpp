@@ -15,7 +15,8 @@
 //   bare reads.
 //   transactions: the transaction report of (k) the walk-in customer with attachment on, (l) the
 //   product with the most movements and (m) the first cash box, each against bare reads of the
-//   same rows sorted by date, with the same closing balance or stock.
+//   same rows sorted by date, with the same closing balance or stock (the cash box's bare rows
+//   keep what each row shows: its record, date, description and running balance).
 //   transaction_export: (n) the walk-in customer's export rows with attachment on, the lines of
 //   all its invoices and returns, against bare SQLite joining the same documents to their lines;
 //   (o) its sold products against a bare GROUP BY of the same lines.
@@ -887,19 +888,33 @@ int main(int argc, char **argv)
             measure::compareOrCount(
                 "report_transactions_account", 5, [] {}, [&] { box.readReport(); },
                 [&] {
-                    const auto take = [](double sign) {
-                        return [sign](SqlStatement &st, QList<BareRow> &rows) {
-                            rows.append({digitsOf(st.utf8(0)), sign * st.real(1)});
-                        };
+                    // Each row with what it shows (its record, date, amount, description and the
+                    // running balance), as the report's rows hold them.
+                    struct AccountRow
+                    {
+                        qint64 id, when;
+                        QString dateTime, info;
+                        double price, balance = 0;
                     };
-                    bareFund = bareRunning(
-                        1,
-                        {{QStringLiteral(
-                              "SELECT date_time, price FROM deposit WHERE remove = 0 AND year = ?1 AND fund_acc_id = ?2"),
-                          take(1)},
-                         {QStringLiteral(
-                              "SELECT date_time, price FROM withdrawal WHERE remove = 0 AND year = ?1 AND fund_acc_id = ?2"),
-                          take(-1)}});
+                    QList<AccountRow> rows;
+                    for (const bool deposits : {true, false}) {
+                        const QString table = deposits ? QStringLiteral("deposit") : QStringLiteral("withdrawal");
+                        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + table
+                                                           + QStringLiteral("_id, date_time, price, info FROM ") + table
+                                                           + QStringLiteral(" WHERE remove = 0 AND year = ?1 AND "
+                                                                            "fund_acc_id = ?2"));
+                        st.bind(1, DB::currentYear());
+                        st.bind(2, qint64(1));
+                        while (st.step())
+                            rows.append({st.int64(0), digitsOf(st.utf8(1)), st.text(1), st.text(3),
+                                         (deposits ? 1 : -1) * st.real(2)});
+                    }
+                    std::stable_sort(rows.begin(), rows.end(),
+                                     [](const AccountRow &a, const AccountRow &b) { return a.when < b.when; });
+                    double running = 0;
+                    for (AccountRow &r : rows)
+                        r.balance = running += r.price;
+                    bareFund = running;
                 });
             std::printf("report_transactions_account_rows %lld count\n", qint64(box.allRows.size()));
             same = sameTotal("transactions account balance", box.allRows.isEmpty() ? 0 : box.allRows.last().fundBalance,

@@ -10,6 +10,7 @@
 #include "person/Person.h"
 #include "product/Product.h"
 #include "records/StockNumbers.h"
+#include "reports/ReportCells.h"
 #include "reports/ScaledSum.h"
 
 #include <QSet>
@@ -70,8 +71,8 @@ Decimal exact(double value) { return Decimal::fromDouble(value).value_or(Decimal
 class ActivityTopsScaledRows
 {
 public:
-    void add(qint64 id, qint64 skuId, const SqlStatement &st, int column, double divisor,
-             const std::function<QString()> &name)
+    template <typename Name>
+    void add(qint64 id, qint64 skuId, const SqlStatement &st, int column, double divisor, const Name &name)
     {
         scaledsum::i128 value = 0;
         if (scaledsum::readCell(st, column, value))
@@ -80,9 +81,10 @@ public:
             add(id, skuId, stocknum::read(st, column), divisor, name);
     }
     // A value read as a scaled integer.
-    void add(qint64 id, qint64 skuId, scaledsum::i128 value, double divisor, const std::function<QString()> &name)
+    template <typename Name>
+    void add(qint64 id, qint64 skuId, scaledsum::i128 value, double divisor, const Name &name)
     {
-        const int index = m_rows.count(id, skuId, name);
+        const int index = count(id, skuId, name);
         if (index >= int(m_sums.size()))
             m_sums.resize(size_t(index) + 1);
         Pending &p = m_sums[size_t(index)];
@@ -96,9 +98,10 @@ public:
         }
     }
     // A value in another form, as its Decimal.
-    void add(qint64 id, qint64 skuId, const Decimal &value, double divisor, const std::function<QString()> &name)
+    template <typename Name>
+    void add(qint64 id, qint64 skuId, const Decimal &value, double divisor, const Name &name)
     {
-        const int index = m_rows.count(id, skuId, name);
+        const int index = count(id, skuId, name);
         m_rows.at(index).total += divisor != 0 ? value / exact(divisor) : value;
     }
     QList<StructTop> take()
@@ -113,6 +116,17 @@ public:
     }
 
 private:
+    // TopRows::count, the name's function made only for a new row.
+    template <typename Name>
+    int count(qint64 id, qint64 skuId, const Name &name)
+    {
+        const int found = m_rows.checkArrayHaveValue(id, skuId);
+        if (found >= 0) {
+            ++m_rows.at(found).count;
+            return found;
+        }
+        return m_rows.count(id, skuId, std::function<QString()>(name));
+    }
     struct Pending
     {
         scaledsum::Sum plain, divided;
@@ -142,16 +156,16 @@ QList<StructTop> personRanking(const ReportQuery &q, const QString &key)
     QString sql;
     if (key == QLatin1String("most_buy"))
         sql = QStringLiteral(
-            "SELECT seller_id, amount, date_time FROM buy_sell WHERE remove = 0 AND year = ? AND buyer_id = -1");
+            "SELECT seller_id, amount, date_time FROM buy_sell NOT INDEXED WHERE remove = 0 AND year = ? AND buyer_id = -1");
     else if (key == QLatin1String("most_sell"))
         sql = QStringLiteral(
-            "SELECT buyer_id, amount, date_time FROM buy_sell WHERE remove = 0 AND year = ? AND seller_id = -1");
+            "SELECT buyer_id, amount, date_time FROM buy_sell NOT INDEXED WHERE remove = 0 AND year = ? AND seller_id = -1");
     else if (key == QLatin1String("most_recive"))
         sql = QStringLiteral(
-            "SELECT payer_id, amount, date_time FROM pay_recive WHERE remove = 0 AND year = ? AND receiver_id = -1");
+            "SELECT payer_id, amount, date_time FROM pay_recive NOT INDEXED WHERE remove = 0 AND year = ? AND receiver_id = -1");
     else
         sql = QStringLiteral(
-            "SELECT receiver_id, amount, date_time FROM pay_recive WHERE remove = 0 AND year = ? AND payer_id = -1");
+            "SELECT receiver_id, amount, date_time FROM pay_recive NOT INDEXED WHERE remove = 0 AND year = ? AND payer_id = -1");
     QSet<qint64> live;
     SqlStatement persons = DB::db().prepare(QStringLiteral("SELECT person_id FROM person WHERE remove = 0"));
     while (persons.step())
@@ -164,7 +178,7 @@ QList<StructTop> personRanking(const ReportQuery &q, const QString &key)
     while (st.step()) {
         if ((++n & 1023) == 0)
             q.checkCancelled();
-        const qint64 person = Test::tIntUtf8(st.utf8(0));
+        const qint64 person = reportcell::intOf(st, 0);
         if (person == -1 || !live.contains(person) || outsidePeriod(q, st, 2))
             continue;
         rows.add(person, 0, st, 1, 0, [person] { return Person::getName(person); });
@@ -183,7 +197,7 @@ QList<StructTop> productRanking(const ReportQuery &q, const QString &key)
     const Catalogue cat = Catalogue::read();
     SqlStatement st = DB::db().prepare(
         QStringLiteral("SELECT product_id, sku_id, input, output, is_sub, from_store_id, date_time FROM in_out "
-                       "WHERE remove = 0 AND year = ?")
+                       "NOT INDEXED WHERE remove = 0 AND year = ?")
         + q.storeWhere(QStringLiteral("store_id")) + QStringLiteral(" ORDER BY id"));
     st.bind(1, DB::currentYear());
     bindStores(st, 2, q.storeFilter());
@@ -193,9 +207,9 @@ QList<StructTop> productRanking(const ReportQuery &q, const QString &key)
     while (st.step()) {
         if ((++n & 1023) == 0)
             q.checkCancelled();
-        if (Test::tIntUtf8(st.utf8(5)) >= 1)
+        if (reportcell::intOf(st, 5) >= 1)
             continue;
-        const qint64 productId = Test::tIntUtf8(st.utf8(0)), skuId = Test::tIntUtf8(st.utf8(1));
+        const qint64 productId = reportcell::intOf(st, 0), skuId = reportcell::intOf(st, 1);
         const auto product = cat.products.constFind(productId);
         if (product == cat.products.constEnd() || (skuId >= 1 && !cat.variants.contains(skuId)))
             continue;
@@ -204,7 +218,7 @@ QList<StructTop> productRanking(const ReportQuery &q, const QString &key)
             continue;
         if (outsidePeriod(q, st, 6))
             continue;
-        const bool divided = Test::tIntUtf8(st.utf8(4)) == 1 && product->zarib > 0;
+        const bool divided = reportcell::intOf(st, 4) == 1 && product->zarib > 0;
         rows.add(productId, skuId, st, column, divided ? product->zarib : 0,
                  [&cat, productId, skuId] { return cat.rowName(productId, skuId); });
     }
@@ -401,15 +415,15 @@ QList<StructTop> tajmiSells(const QList<qint64> &saleIds, const ReportQuery &q)
                 q.checkCancelled();
             for (const qint64 at = st.int64(0); stepped < at; ++stepped)
                 q.stepDone();
-            if (Test::tIntUtf8(st.utf8(5)) >= 1)
+            if (reportcell::intOf(st, 5) >= 1)
                 continue;
             TajmiLine line;
-            line.productId = Test::tIntUtf8(st.utf8(1));
-            line.skuId = Test::tIntUtf8(st.utf8(2));
+            line.productId = reportcell::intOf(st, 1);
+            line.skuId = reportcell::intOf(st, 2);
             line.scaled = scaledsum::readCell(st, 3, line.scaledOutput);
             if (!line.scaled)
                 line.output = stocknum::read(st, 3);
-            line.isSub = Test::tIntUtf8(st.utf8(4)) == 1;
+            line.isSub = reportcell::intOf(st, 4) == 1;
             if (line.scaled ? line.scaledOutput == 0 : line.output.isZero())
                 continue;
             productIds.insert(line.productId);
