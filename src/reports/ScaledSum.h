@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <limits>
 #include <string>
 
 // Exact sums of stored quantities and prices kept in a 128-bit integer scaled by a power of
@@ -69,6 +70,16 @@ inline bool readCell(const SqlStatement &st, int column, i128 &value) { return r
 // The scaled integer as a Decimal.
 inline Decimal toDecimal(i128 value, int scale)
 {
+    // A whole number (nearly every sum) needs no text.
+    i128 unit = 1;
+    for (int i = 0; i < scale; ++i)
+        unit *= 10;
+    if (value % unit == 0) {
+        const i128 whole = value / unit;
+        if (whole >= i128(std::numeric_limits<long long>::min())
+            && whole <= i128(std::numeric_limits<long long>::max()))
+            return Decimal::fromInt((long long)whole);
+    }
     const bool negative = value < 0;
     unsigned __int128 u = negative ? (unsigned __int128)(-(value + 1)) + 1 : (unsigned __int128)value;
     std::string digits;
