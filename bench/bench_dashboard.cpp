@@ -7,6 +7,7 @@
 // figure is the median of several repeats.
 
 #include "common/BenchAccount.h"
+#include "common/CountSides.h"
 #include "common/FixtureData.h"
 #include "common/Measure.h"
 
@@ -76,7 +77,7 @@ int main(int argc, char **argv)
         const QString first = r.previous.isEmpty() ? r.current.first().date : r.previous.first().date;
         const QString last = r.current.last().date + QChar(0xFFFF);
         volatile qint64 chartSink = 0;
-        measure::compare(
+        measure::compareOrCount(
             monthly ? "dashboard_chart_month" : "dashboard_chart", 9, [] {},
             [&] { chartSink = chartSink + SalesChart::calculate(monthly).current.size(); },
             [&] {
@@ -87,7 +88,7 @@ int main(int argc, char **argv)
             });
     }
     volatile qint64 alertSink = 0;
-    measure::compare(
+    measure::compareOrCount(
         "dashboard_alerts", 9, [] {},
         [&] { alertSink = alertSink + DashboardAlerts::dueSoonChequeCount() + DashboardAlerts::birthdayAlertCount(); },
         [&] {

@@ -15,7 +15,8 @@
 //   bare reads.
 //   transactions: the transaction report of (k) the walk-in customer with attachment on, (l) the
 //   product with the most movements and (m) the first cash box, each against bare reads of the
-//   same rows sorted by date, with the same closing balance or stock.
+//   same rows sorted by date, with the same closing balance or stock (the cash box's bare rows
+//   keep what each row shows: its record, date, description and running balance).
 //   transaction_export: (n) the walk-in customer's export rows with attachment on, the lines of
 //   all its invoices and returns, against bare SQLite joining the same documents to their lines;
 //   (o) its sold products against a bare GROUP BY of the same lines.
@@ -23,6 +24,7 @@
 //   of the data)
 
 #include "common/BenchAccount.h"
+#include "common/CountSides.h"
 #include "common/FixtureData.h"
 #include "common/Measure.h"
 #include "common/ReportBaseline.h"
@@ -46,6 +48,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -564,7 +567,7 @@ int main(int argc, char **argv)
             const ReportQuery all;
             PersonTotals ours;
             fixture::BarePersonTotals bare;
-            measure::compare(
+            measure::compareOrCount(
                 "report_persons", 5, [] {}, [&] { ours = ReportRuns::calculate(Report::Persons, all).persons; },
                 [&] { bare = plainPersonTotals(DB::currentYear()); });
             same = sameTotal("buyTotal", ours.buyTotal.toDouble(), bare.buy) && same;
@@ -582,7 +585,7 @@ int main(int argc, char **argv)
             same = sameTotal("mostReceive", ours.mostReceiveAmount.toDouble(), bare.mostReceive) && same;
 
             qint64 listed = 0, bareRows = 0;
-            measure::compare(
+            measure::compareOrCount(
                 "report_person_lists", 5, [] {},
                 [&] {
                     listed = 0;
@@ -613,7 +616,7 @@ int main(int argc, char **argv)
             const ReportQuery all;
             ProductTotals ours;
             fixture::BareProductTotals bare;
-            measure::compare(
+            measure::compareOrCount(
                 "report_products", 5, [] {}, [&] { ours = ReportRuns::calculate(Report::Products, all).products; },
                 [&] { bare = plainProductTotals(DB::currentYear()); });
             same = sameTotal("productCount", double(ours.productCount), double(bare.productCount)) && same;
@@ -628,7 +631,7 @@ int main(int argc, char **argv)
             same = sameTotal("mostOutput", ours.mostOutputAmount.toDouble(), bare.mostOutput) && same;
 
             qint64 listed = 0, bareRows = 0;
-            measure::compare(
+            measure::compareOrCount(
                 "report_product_lists", 3, [] {},
                 [&] {
                     listed = 0;
@@ -646,7 +649,7 @@ int main(int argc, char **argv)
 
             QList<StructTop> leaders;
             QList<fixture::BareLeader> bareLeaders;
-            measure::compare(
+            measure::compareOrCount(
                 "report_ranking", 3, [] {},
                 [&] {
                     leaders.clear();
@@ -672,7 +675,7 @@ int main(int argc, char **argv)
                 saleTexts << QString::number(st.int64(0));
             }
             double summed = 0, bareSummed = 0;
-            measure::compare(
+            measure::compareOrCount(
                 "report_tajmi", 5, [] {},
                 [&] {
                     summed = 0;
@@ -699,7 +702,7 @@ int main(int argc, char **argv)
             const ReportQuery all;
             FinancialTotals ours;
             fixture::BareFinancialTotals bare;
-            measure::compare(
+            measure::compareOrCount(
                 "report_financial", 5, [] {}, [&] { ours = ReportRuns::calculate(Report::Financial, all).financial; },
                 [&] { bare = plainFinancialTotals(DB::currentYear()); });
             same = sameTotal("fundCount", double(ours.fundCount), double(bare.fundCount)) && same;
@@ -721,7 +724,7 @@ int main(int argc, char **argv)
                 Inventory::updateAllInventory();
             ProfitTotals profit;
             double bareProfit = 0, bareBuy = 0;
-            measure::compare(
+            measure::compareOrCount(
                 "report_profit", 3, [] {}, [&] { profit = ReportRuns::calculate(Report::Profit, all).profit; },
                 [&] {
                     Benefit fifo;
@@ -747,7 +750,7 @@ int main(int argc, char **argv)
                                       QStringLiteral("cost"),
                                       QStringLiteral("recived_cheque"),
                                       QStringLiteral("payed_cheque")};
-            measure::compare(
+            measure::compareOrCount(
                 "report_financial_lists", 3, [] {},
                 [&] {
                     listed = 0;
@@ -806,7 +809,7 @@ int main(int argc, char **argv)
             person.merge = true;
             const QString p = QString::number(c.walkInPerson);
             double bareBalance = 0;
-            measure::compare(
+            measure::compareOrCount(
                 "report_transactions_person", 5, [] {}, [&] { person.readReport(); },
                 [&] {
                     bareBalance = bareRunning(
@@ -852,7 +855,7 @@ int main(int argc, char **argv)
             MState stock(Input{.productId = product});
             stock.readProduct();
             double bareMain = 0, bareSub = 0;
-            measure::compare(
+            measure::compareOrCount(
                 "report_transactions_product", 41, [] {}, [&] { stock.readReport(); },
                 [&] {
                     bareMain = bareRunning(
@@ -882,22 +885,36 @@ int main(int argc, char **argv)
             // (m) the first cash box
             MState box(Input{.fundAccId = 1});
             double bareFund = 0;
-            measure::compare(
+            measure::compareOrCount(
                 "report_transactions_account", 5, [] {}, [&] { box.readReport(); },
                 [&] {
-                    const auto take = [](double sign) {
-                        return [sign](SqlStatement &st, QList<BareRow> &rows) {
-                            rows.append({digitsOf(st.utf8(0)), sign * st.real(1)});
-                        };
+                    // Each row with what it shows (its record, date, amount, description and the
+                    // running balance), as the report's rows hold them.
+                    struct AccountRow
+                    {
+                        qint64 id, when;
+                        QString dateTime, info;
+                        double price, balance = 0;
                     };
-                    bareFund = bareRunning(
-                        1,
-                        {{QStringLiteral(
-                              "SELECT date_time, price FROM deposit WHERE remove = 0 AND year = ?1 AND fund_acc_id = ?2"),
-                          take(1)},
-                         {QStringLiteral(
-                              "SELECT date_time, price FROM withdrawal WHERE remove = 0 AND year = ?1 AND fund_acc_id = ?2"),
-                          take(-1)}});
+                    QList<AccountRow> rows;
+                    for (const bool deposits : {true, false}) {
+                        const QString table = deposits ? QStringLiteral("deposit") : QStringLiteral("withdrawal");
+                        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + table
+                                                           + QStringLiteral("_id, date_time, price, info FROM ") + table
+                                                           + QStringLiteral(" WHERE remove = 0 AND year = ?1 AND "
+                                                                            "fund_acc_id = ?2"));
+                        st.bind(1, DB::currentYear());
+                        st.bind(2, qint64(1));
+                        while (st.step())
+                            rows.append({st.int64(0), digitsOf(st.utf8(1)), st.text(1), st.text(3),
+                                         (deposits ? 1 : -1) * st.real(2)});
+                    }
+                    std::stable_sort(rows.begin(), rows.end(),
+                                     [](const AccountRow &a, const AccountRow &b) { return a.when < b.when; });
+                    double running = 0;
+                    for (AccountRow &r : rows)
+                        r.balance = running += r.price;
+                    bareFund = running;
                 });
             std::printf("report_transactions_account_rows %lld count\n", qint64(box.allRows.size()));
             same = sameTotal("transactions account balance", box.allRows.isEmpty() ? 0 : box.allRows.last().fundBalance,
@@ -911,7 +928,7 @@ int main(int argc, char **argv)
             person.merge = true;
             person.readReport();
             qint64 ours = 0, bare = 0;
-            measure::compare(
+            measure::compareOrCount(
                 "report_transactions_export", 5, [] {},
                 [&] {
                     const ExportTable t = generateArray(person);
@@ -944,7 +961,7 @@ int main(int argc, char **argv)
             // not list (neither side the shop).
 
             double soldOurs = 0, soldBare = 0;
-            measure::compare(
+            measure::compareOrCount(
                 "report_sold_products", 5, [] {},
                 [&] {
                     soldOurs = 0;

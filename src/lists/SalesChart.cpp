@@ -1,8 +1,10 @@
 #include "lists/SalesChart.h"
 
 #include "core/Decimal.h"
+#include "core/ExactSum.h"
 #include "core/MyDate.h"
 #include "core/Test.h"
+#include "core/WellFormedText.h"
 #include "db/DB.h"
 
 #include <QHash>
@@ -10,6 +12,54 @@
 #include <vector>
 
 namespace SalesChart {
+
+namespace {
+
+// MyDate::convertOnlyDateToLongDate of stored date-times, worked out once for each date: the
+// day is in the text before its first "-", and a range of days holds few dates. Looked up by
+// the stored bytes of that part, the last one first (rows of a day mostly come together).
+class SalesChartDays
+{
+public:
+    qint64 of(QByteArrayView stored)
+    {
+        // A short text is read whole (the conversion gives 0 below two characters).
+        if (stored.size() < 8)
+            return MyDate::convertOnlyDateToLongDate(WellFormedText::fromUtf8(stored));
+        const qsizetype dash = stored.indexOf('-');
+        const QByteArrayView date = dash < 0 ? stored : stored.first(dash);
+        if (m_hasLast && date == QByteArrayView(m_last))
+            return m_lastDay;
+        auto it = m_days.constFind(QByteArray::fromRawData(date.data(), date.size()));
+        if (it == m_days.cend()) {
+            // The part before the dash read as the whole text reads it: with its dash, or whole.
+            const QString text = dash < 0 ? WellFormedText::fromUtf8(stored) : WellFormedText::fromUtf8(date) + u'-';
+            it = m_days.insert(date.toByteArray(), MyDate::convertOnlyDateToLongDate(text));
+        }
+        m_last = it.key();
+        m_lastDay = *it;
+        m_hasLast = true;
+        return m_lastDay;
+    }
+
+private:
+    QHash<QByteArray, qint64> m_days;
+    QByteArray m_last;
+    qint64 m_lastDay = 0;
+    bool m_hasLast = false;
+};
+
+// Test::tDouble of the stored amount's text, read from its bytes.
+double salesChartAmount(const SqlStatement &st, int column)
+{
+    const QByteArrayView stored = st.utf8(column);
+    for (const char c : stored)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return Test::tDouble(st.text(column));
+    return Test::tDoubleUtf8(stored);
+}
+
+} // namespace
 
 const Calendar &chartCalendar() { return MyDate::calendarChoice() != 0 ? Calendar::gregorian() : Calendar::jalali(); }
 
@@ -93,7 +143,7 @@ Result calculate(bool monthly)
         currentIndex.insert(r.current[i].dateLong, i);
     for (int i = 0; i < r.previous.size(); ++i)
         previousIndex.insert(r.previous[i].dateLong, i);
-    std::vector<Decimal> currentSums(r.current.size()), previousSums(r.previous.size());
+    std::vector<ExactSum> currentSums(r.current.size()), previousSums(r.previous.size());
 
     // Stored date-times begin with the day ("1404/01/03 - 10:00:00"), so one text range holds
     // both periods; a day written another way matches no point and is not needed.
@@ -105,26 +155,28 @@ Result calculate(bool monthly)
     st.bind(1, DB::currentYear());
     st.bind(2, first);
     st.bind(3, last);
+    SalesChartDays days;
     while (st.step()) {
-        const qint64 day = MyDate::convertOnlyDateToLongDate(st.text(1));
+        const qint64 day = days.of(st.utf8(1));
         const auto c = currentIndex.constFind(day);
         const auto p = previousIndex.constFind(day);
         if (c == currentIndex.cend() && p == previousIndex.cend())
             continue;
-        const Decimal amount = Decimal::fromDouble(Test::tDouble(st.text(0))).value_or(Decimal());
+        // Each amount exactly as its double's shortest text, as Decimal::fromDouble reads it.
+        const double amount = salesChartAmount(st, 0);
         if (c != currentIndex.cend()) {
-            currentSums[*c] += amount;
+            currentSums[*c].add(amount);
             r.current[*c].count += 1;
         }
         if (p != previousIndex.cend()) {
-            previousSums[*p] += amount;
+            previousSums[*p].add(amount);
             r.previous[*p].count += 1;
         }
     }
     for (int i = 0; i < r.current.size(); ++i)
-        r.current[i].amount = currentSums[i].toDouble();
+        r.current[i].amount = currentSums[i].decimal().toDouble();
     for (int i = 0; i < r.previous.size(); ++i)
-        r.previous[i].amount = previousSums[i].toDouble();
+        r.previous[i].amount = previousSums[i].decimal().toDouble();
 
     const qint64 todayLong = MyDate::convertDateToLongDate(MyDate::dateText(today, cal));
     for (int i = 0; i < r.current.size(); ++i) {

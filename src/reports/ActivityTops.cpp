@@ -10,10 +10,13 @@
 #include "person/Person.h"
 #include "product/Product.h"
 #include "records/StockNumbers.h"
+#include "reports/ReportCells.h"
+#include "reports/ScaledSum.h"
 
 #include <QSet>
 
 #include <algorithm>
+#include <vector>
 
 namespace ActivityTops {
 
@@ -61,6 +64,78 @@ struct Catalogue
 
 Decimal exact(double value) { return Decimal::fromDouble(value).value_or(Decimal()); }
 
+// Ranking rows whose stored numbers are summed as scaled integers (scaledsum::readCell), each
+// row's sub-unit quantities apart and divided by the row's zarib once at the end (the sum of the
+// quotients is the quotient of the sum); numbers in another form go into the row's Decimal
+// total as they come. take() gives the same totals as adding every value's Decimal.
+class ActivityTopsScaledRows
+{
+public:
+    template <typename Name>
+    void add(qint64 id, qint64 skuId, const SqlStatement &st, int column, double divisor, const Name &name)
+    {
+        scaledsum::i128 value = 0;
+        if (scaledsum::readCell(st, column, value))
+            add(id, skuId, value, divisor, name);
+        else
+            add(id, skuId, stocknum::read(st, column), divisor, name);
+    }
+    // A value read as a scaled integer.
+    template <typename Name>
+    void add(qint64 id, qint64 skuId, scaledsum::i128 value, double divisor, const Name &name)
+    {
+        const int index = count(id, skuId, name);
+        if (index >= int(m_sums.size()))
+            m_sums.resize(size_t(index) + 1);
+        Pending &p = m_sums[size_t(index)];
+        if (divisor == 0) {
+            p.plain.add(value);
+        } else if (p.divisor == 0 || p.divisor == divisor) {
+            p.divisor = divisor;
+            p.divided.add(value);
+        } else {
+            m_rows.at(index).total += scaledsum::toDecimal(value, scaledsum::kCellScale) / exact(divisor);
+        }
+    }
+    // A value in another form, as its Decimal.
+    template <typename Name>
+    void add(qint64 id, qint64 skuId, const Decimal &value, double divisor, const Name &name)
+    {
+        const int index = count(id, skuId, name);
+        m_rows.at(index).total += divisor != 0 ? value / exact(divisor) : value;
+    }
+    QList<StructTop> take()
+    {
+        for (size_t i = 0; i < m_sums.size(); ++i) {
+            StructTop &r = m_rows.at(int(i));
+            r.total += m_sums[i].plain.decimal();
+            if (m_sums[i].divisor != 0)
+                r.total += m_sums[i].divided.decimal() / exact(m_sums[i].divisor);
+        }
+        return m_rows.take();
+    }
+
+private:
+    // TopRows::count, the name's function made only for a new row.
+    template <typename Name>
+    int count(qint64 id, qint64 skuId, const Name &name)
+    {
+        const int found = m_rows.checkArrayHaveValue(id, skuId);
+        if (found >= 0) {
+            ++m_rows.at(found).count;
+            return found;
+        }
+        return m_rows.count(id, skuId, std::function<QString()>(name));
+    }
+    struct Pending
+    {
+        scaledsum::Sum plain, divided;
+        double divisor = 0;
+    };
+    TopRows m_rows;
+    std::vector<Pending> m_sums;
+};
+
 void bindStores(SqlStatement &st, int first, const QList<qint64> &stores)
 {
     for (int i = 0; i < stores.size(); ++i)
@@ -81,32 +156,32 @@ QList<StructTop> personRanking(const ReportQuery &q, const QString &key)
     QString sql;
     if (key == QLatin1String("most_buy"))
         sql = QStringLiteral(
-            "SELECT seller_id, amount, date_time FROM buy_sell WHERE remove = 0 AND year = ? AND buyer_id = -1");
+            "SELECT seller_id, amount, date_time FROM buy_sell NOT INDEXED WHERE remove = 0 AND year = ? AND buyer_id = -1");
     else if (key == QLatin1String("most_sell"))
         sql = QStringLiteral(
-            "SELECT buyer_id, amount, date_time FROM buy_sell WHERE remove = 0 AND year = ? AND seller_id = -1");
+            "SELECT buyer_id, amount, date_time FROM buy_sell NOT INDEXED WHERE remove = 0 AND year = ? AND seller_id = -1");
     else if (key == QLatin1String("most_recive"))
         sql = QStringLiteral(
-            "SELECT payer_id, amount, date_time FROM pay_recive WHERE remove = 0 AND year = ? AND receiver_id = -1");
+            "SELECT payer_id, amount, date_time FROM pay_recive NOT INDEXED WHERE remove = 0 AND year = ? AND receiver_id = -1");
     else
         sql = QStringLiteral(
-            "SELECT receiver_id, amount, date_time FROM pay_recive WHERE remove = 0 AND year = ? AND payer_id = -1");
+            "SELECT receiver_id, amount, date_time FROM pay_recive NOT INDEXED WHERE remove = 0 AND year = ? AND payer_id = -1");
     QSet<qint64> live;
     SqlStatement persons = DB::db().prepare(QStringLiteral("SELECT person_id FROM person WHERE remove = 0"));
     while (persons.step())
         live.insert(persons.int64(0));
 
-    TopRows rows;
+    ActivityTopsScaledRows rows;
     SqlStatement st = DB::db().prepare(sql + QStringLiteral(" ORDER BY id"));
     st.bind(1, DB::currentYear());
     qint64 n = 0;
     while (st.step()) {
         if ((++n & 1023) == 0)
             q.checkCancelled();
-        const qint64 person = Test::tIntUtf8(st.utf8(0));
+        const qint64 person = reportcell::intOf(st, 0);
         if (person == -1 || !live.contains(person) || outsidePeriod(q, st, 2))
             continue;
-        rows.add(person, 0, stocknum::read(st, 1), [person] { return Person::getName(person); });
+        rows.add(person, 0, st, 1, 0, [person] { return Person::getName(person); });
     }
     QList<StructTop> out = rows.take();
     const QString currency = G::currency();
@@ -122,27 +197,30 @@ QList<StructTop> productRanking(const ReportQuery &q, const QString &key)
     const Catalogue cat = Catalogue::read();
     SqlStatement st = DB::db().prepare(
         QStringLiteral("SELECT product_id, sku_id, input, output, is_sub, from_store_id, date_time FROM in_out "
-                       "WHERE remove = 0 AND year = ?")
+                       "NOT INDEXED WHERE remove = 0 AND year = ?")
         + q.storeWhere(QStringLiteral("store_id")) + QStringLiteral(" ORDER BY id"));
     st.bind(1, DB::currentYear());
     bindStores(st, 2, q.storeFilter());
-    TopRows rows;
+    ActivityTopsScaledRows rows;
+    const int column = input ? 2 : 3;
     qint64 n = 0;
     while (st.step()) {
         if ((++n & 1023) == 0)
             q.checkCancelled();
-        if (Test::tIntUtf8(st.utf8(5)) >= 1)
+        if (reportcell::intOf(st, 5) >= 1)
             continue;
-        const qint64 productId = Test::tIntUtf8(st.utf8(0)), skuId = Test::tIntUtf8(st.utf8(1));
+        const qint64 productId = reportcell::intOf(st, 0), skuId = reportcell::intOf(st, 1);
         const auto product = cat.products.constFind(productId);
         if (product == cat.products.constEnd() || (skuId >= 1 && !cat.variants.contains(skuId)))
             continue;
-        Decimal quantity = stocknum::read(st, input ? 2 : 3);
-        if (quantity.isZero() || outsidePeriod(q, st, 6))
+        if (scaledsum::i128 quantity = 0;
+            scaledsum::readCell(st, column, quantity) ? quantity == 0 : stocknum::read(st, column).isZero())
             continue;
-        if (Test::tIntUtf8(st.utf8(4)) == 1 && product->zarib > 0)
-            quantity = quantity / exact(product->zarib);
-        rows.add(productId, skuId, quantity, [&cat, productId, skuId] { return cat.rowName(productId, skuId); });
+        if (outsidePeriod(q, st, 6))
+            continue;
+        const bool divided = reportcell::intOf(st, 4) == 1 && product->zarib > 0;
+        rows.add(productId, skuId, st, column, divided ? product->zarib : 0,
+                 [&cat, productId, skuId] { return cat.rowName(productId, skuId); });
     }
     QList<StructTop> out = rows.take();
     for (StructTop &r : out)
@@ -157,6 +235,27 @@ int TopRows::checkArrayHaveValue(qint64 value, qint64 sku_id) const
     if (sku_id >= 1)
         return m_bySku.value(sku_id, -1);
     return m_byId.value(value, -1);
+}
+
+int TopRows::count(qint64 id, qint64 skuId, const std::function<QString()> &name)
+{
+    const int found = checkArrayHaveValue(id, skuId);
+    if (found >= 0) {
+        ++m_rows[found].count;
+        return found;
+    }
+    StructTop r;
+    r.id = id;
+    r.skuId = skuId;
+    r.name = name();
+    r.count = 1;
+    const int index = int(m_rows.size());
+    m_rows.append(std::move(r));
+    if (!m_byId.contains(id))
+        m_byId.insert(id, index);
+    if (skuId >= 1 && !m_bySku.contains(skuId))
+        m_bySku.insert(skuId, index);
+    return index;
 }
 
 StructTop &TopRows::add(qint64 id, qint64 skuId, const Decimal &value, const std::function<QString()> &name)
@@ -251,7 +350,10 @@ struct TajmiLine
 {
     qint64 productId = 0;
     qint64 skuId = 0;
+    // The output as a scaled integer when it reads as one (`scaled`), else as a Decimal.
+    scaledsum::i128 scaledOutput = 0;
     Decimal output;
+    bool scaled = false;
     bool isSub = false;
 };
 
@@ -313,11 +415,16 @@ QList<StructTop> tajmiSells(const QList<qint64> &saleIds, const ReportQuery &q)
                 q.checkCancelled();
             for (const qint64 at = st.int64(0); stepped < at; ++stepped)
                 q.stepDone();
-            if (Test::tIntUtf8(st.utf8(5)) >= 1)
+            if (reportcell::intOf(st, 5) >= 1)
                 continue;
-            TajmiLine line{Test::tIntUtf8(st.utf8(1)), Test::tIntUtf8(st.utf8(2)), stocknum::read(st, 3),
-                           Test::tIntUtf8(st.utf8(4)) == 1};
-            if (line.output.isZero())
+            TajmiLine line;
+            line.productId = reportcell::intOf(st, 1);
+            line.skuId = reportcell::intOf(st, 2);
+            line.scaled = scaledsum::readCell(st, 3, line.scaledOutput);
+            if (!line.scaled)
+                line.output = stocknum::read(st, 3);
+            line.isSub = reportcell::intOf(st, 4) == 1;
+            if (line.scaled ? line.scaledOutput == 0 : line.output.isZero())
                 continue;
             productIds.insert(line.productId);
             if (line.skuId > 0)
@@ -330,17 +437,19 @@ QList<StructTop> tajmiSells(const QList<qint64> &saleIds, const ReportQuery &q)
     }
     const QHash<qint64, LiveProduct> products = tajmiProducts(productIds);
     const QHash<qint64, QString> variants = tajmiVariantNames(skuIds);
-    TopRows rows;
+    ActivityTopsScaledRows rows;
     for (const TajmiLine &line : std::as_const(lines)) {
         const auto product = products.constFind(line.productId);
         if (product == products.constEnd())
             continue;
-        Decimal quantity = line.output;
-        if (line.isSub && product->zarib > 0)
-            quantity = quantity / exact(product->zarib);
-        rows.add(line.productId, line.skuId, quantity, [&] {
+        const double divisor = line.isSub && product->zarib > 0 ? product->zarib : 0;
+        const auto name = [&] {
             return line.skuId > 0 ? product->name + QStringLiteral(" - ") + variants.value(line.skuId) : product->name;
-        });
+        };
+        if (line.scaled)
+            rows.add(line.productId, line.skuId, line.scaledOutput, divisor, name);
+        else
+            rows.add(line.productId, line.skuId, line.output, divisor, name);
     }
     QList<StructTop> out = rows.take();
     const Formater::Style style = Formater::currentStyle();

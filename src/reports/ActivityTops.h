@@ -24,6 +24,10 @@ public:
     int checkArrayHaveValue(qint64 value, qint64 sku_id = 0) const;
     // Adds the value to the row found, or appends a new row of count 1.
     StructTop &add(qint64 id, qint64 skuId, const Decimal &value, const std::function<QString()> &name);
+    // The same for a value the caller sums itself: counts it in the row found (or a new row of
+    // count 1 and total 0) and gives the row's index.
+    int count(qint64 id, qint64 skuId, const std::function<QString()> &name);
+    StructTop &at(int index) { return m_rows[index]; }
 
 private:
     QList<StructTop> m_rows;

@@ -18,6 +18,7 @@
 #include "records/Withdrawal.h"
 #include "reports/ProductHelper.h"
 #include "reports/ReportCells.h"
+#include "reports/ScaledSum.h"
 
 #include <QHash>
 #include <QStringDecoder>
@@ -393,6 +394,163 @@ Decimal costInPeriod(const Decimal &price, const QString &from, const QString &t
     if (end < start)
         return {};
     return price * Decimal::fromInt(end - start + 1) / Decimal::fromInt(last - first + 1);
+}
+
+// --- the totals pass ----------------------------------------------------------------------
+
+namespace {
+
+// holderList's totals: the holders of the type (added in the period, when there is one).
+qint64 holderCount(const ReportQuery &q, qint64 type)
+{
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM fund_acc WHERE remove = 0 AND type = ?");
+    if (q.hasPeriod)
+        sql += QStringLiteral(" AND CAST(insert_time_milli AS INTEGER) BETWEEN ? AND ?");
+    SqlStatement st = DB::db().prepare(sql);
+    st.bind(1, type);
+    if (q.hasPeriod) {
+        st.bind(2, q.fromMilli);
+        st.bind(3, q.toMilli);
+    }
+    return st.step() ? st.int64(0) : 0;
+}
+
+// movements' totals: the deposits (or withdrawals) to cash boxes and to bank accounts, the
+// stored prices summed as scaled integers.
+void movementTotals(const ReportQuery &q, const QHash<qint64, qint64> &types, bool deposits, Decimal &toFund,
+                    Decimal &toAcc)
+{
+    const QString table = deposits ? QStringLiteral("deposit") : QStringLiteral("withdrawal");
+    SqlStatement st = DB::db().prepare(
+        QStringLiteral("SELECT fund_acc_id, price") + (q.hasPeriod ? QStringLiteral(", date_time") : QString())
+        + QStringLiteral(" FROM ") + table + QStringLiteral(" NOT INDEXED WHERE remove = 0 AND year = ?"));
+    st.bind(1, DB::currentYear());
+    scaledsum::Sum fund, acc;
+    qint64 n = 0;
+    while (st.step()) {
+        checkEvery(q, ++n);
+        const qint64 type = types.value(reportcell::intOf(st, 0));
+        if (type != kFund && type != kAccount)
+            continue;
+        if (q.hasPeriod && !inPeriod(q, MyDate::convertOnlyDateToLongDate(st.text(2))))
+            continue;
+        scaledsum::Sum &sum = type == kFund ? fund : acc;
+        if (scaledsum::i128 price = 0; scaledsum::readCell(st, 1, price))
+            sum.add(price);
+        else
+            sum.add(stocknum::read(st, 1));
+    }
+    toFund += fund.decimal();
+    toAcc += acc.decimal();
+}
+
+// chequeList's and chequeListForDueDate's totals from one read of the cheques.
+void chequeTotals(const ReportQuery &q, FinancialTotals &t)
+{
+    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT payer_id, receiver_id, amount, transfer_to_id, due_date")
+                                       + (q.hasPeriod ? QStringLiteral(", date_time") : QString())
+                                       + QStringLiteral(" FROM cheque NOT INDEXED WHERE remove = 0 AND year = ?"));
+    st.bind(1, DB::currentYear());
+    scaledsum::Sum paid, received, transferred;
+    qint64 n = 0;
+    while (st.step()) {
+        checkEvery(q, ++n);
+        const qint64 payer = reportcell::intOf(st, 0), receiver = reportcell::intOf(st, 1);
+        // Due: a due date, within the period when there is one.
+        const qint64 due = st.utf8(4).isEmpty() ? 0 : MyDate::convertDateToLongDate(st.text(4));
+        if (due != 0 && (!q.hasPeriod || inPeriod(q, due))) {
+            if (payer == -1)
+                ++t.dueOutChequeCount;
+            else if (receiver == -1)
+                ++t.dueInChequeCount;
+        }
+        if (q.hasPeriod && !inPeriod(q, MyDate::convertOnlyDateToLongDate(st.text(5))))
+            continue;
+        if (payer != -1 && receiver != -1)
+            continue;
+        scaledsum::i128 whole = 0;
+        const bool fast = scaledsum::readCell(st, 2, whole);
+        const Decimal amount = fast ? Decimal() : stocknum::read(st, 2);
+        const auto add = [&](scaledsum::Sum &sum) {
+            if (fast)
+                sum.add(whole);
+            else
+                sum.add(amount);
+        };
+        if (payer == -1) {
+            ++t.payedChequeCount;
+            add(paid);
+        } else {
+            ++t.receivedChequeCount;
+            add(received);
+            if (Test::tDoubleUtf8(st.utf8(3)) > 0) {
+                ++t.transferChequeCount;
+                add(transferred);
+            }
+        }
+    }
+    t.payedChequeTotal += paid.decimal();
+    t.receivedChequeTotal += received.decimal();
+    t.transferChequeTotal += transferred.decimal();
+}
+
+// costs' totals: without a period the stored prices summed as scaled integers; with one, each
+// cost's part in it as costs counts it.
+void costTotals(const ReportQuery &q, ReportOutput &out)
+{
+    if (q.hasPeriod) {
+        costs(q, ReportMode::Totals, out);
+        return;
+    }
+    SqlStatement st = DB::db().prepare(
+        QStringLiteral("SELECT cost_group_id, price FROM cost NOT INDEXED WHERE remove = 0 AND year = ?"));
+    st.bind(1, DB::currentYear());
+    scaledsum::Sum total;
+    qint64 n = 0;
+    while (st.step()) {
+        checkEvery(q, ++n);
+        scaledsum::i128 whole = 0;
+        const bool fast = scaledsum::readCell(st, 1, whole);
+        const Decimal price = fast ? Decimal() : stocknum::read(st, 1);
+        if (fast ? whole == 0 : price.isZero())
+            continue;
+        if (!q.allCostGroups && !q.selectedCostGroups.contains(Test::tIntUtf8(st.utf8(0))))
+            continue;
+        if (fast)
+            total.add(whole);
+        else
+            total.add(price);
+    }
+    out.financial.costTotal += total.decimal();
+}
+
+} // namespace
+
+void financialTotals(const ReportQuery &q, ReportOutput &out)
+{
+    FinancialTotals &t = out.financial;
+    t.fundCount += holderCount(q, kFund);
+    q.stepDone();
+    t.accCount += holderCount(q, kAccount);
+    q.stepDone();
+    // The live holders' types, the first row of each id.
+    QHash<qint64, qint64> types;
+    {
+        SqlStatement st =
+            DB::db().prepare(QStringLiteral("SELECT fund_acc_id, type FROM fund_acc WHERE remove = 0 ORDER BY id"));
+        while (st.step())
+            if (!types.contains(st.int64(0)))
+                types.insert(st.int64(0), Test::tIntUtf8(st.utf8(1)));
+    }
+    movementTotals(q, types, true, t.depositToFundTotal, t.depositToAccTotal);
+    q.stepDone();
+    movementTotals(q, types, false, t.withdrawalFromFundTotal, t.withdrawalFromAccTotal);
+    q.stepDone();
+    costTotals(q, out);
+    q.stepDone();
+    chequeTotals(q, t);
+    q.stepDone();
+    q.stepDone(); // the due cheques, counted with the others
 }
 
 // --- entry routines -----------------------------------------------------------------------

@@ -19,6 +19,12 @@ void allDepositToFundAcc(const ReportQuery &q, ReportMode mode, ReportOutput &ou
 void allWithdrawalToFundAcc(const ReportQuery &q, ReportMode mode, ReportOutput &out);
 void chequeList(const ReportQuery &q, ReportMode mode, ReportOutput &out);
 void chequeListForDueDate(const ReportQuery &q, ReportMode mode, ReportOutput &out);
+// The financial pass of the totals in one go: the figures fundList, accList,
+// allDepositToFundAcc, allWithdrawalToFundAcc, costs, chequeList and chequeListForDueDate
+// leave in out.financial asked for totals, the cheques read once for both cheque steps and
+// the stored amounts summed as scaled integers: the same figures, to the last digit. Marks
+// seven steps done as it goes.
+void financialTotals(const ReportQuery &q, ReportOutput &out);
 void costs(const ReportQuery &q, ReportMode mode, ReportOutput &out);
 void invoiceCost(const ReportQuery &q, ReportMode mode, ReportOutput &out);
 

@@ -13,6 +13,7 @@
 #include "records/Buy_Sell.h"
 #include "records/Cheque.h"
 #include "records/Pay_Recive.h"
+#include "core/ExactSum.h"
 #include "reports/ReportCells.h"
 
 #include <QSet>
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <charconv>
 #include <type_traits>
+#include <vector>
 
 namespace PersonHelper {
 
@@ -700,6 +702,244 @@ void personByDebt(const ReportQuery &q, ReportMode mode, ReportOutput &out)
     }
     if (mode == ReportMode::Excel)
         out.excel.prepend(getPersonForExcel(0));
+}
+
+namespace {
+
+// Where each person's first row lies in the book, by id: a plain array over the ids when they
+// are dense (as they nearly always are), else the book's own hash.
+class PersonBookSlots
+{
+public:
+    explicit PersonBookSlots(const PersonBook &book) : m_book(book)
+    {
+        qint64 top = -1;
+        for (auto it = book.byId.cbegin(); it != book.byId.cend(); ++it)
+            top = std::max(top, it.key());
+        if (top < 4 * qint64(book.rows.size()) + 1024) {
+            m_dense.assign(size_t(top + 1), -1);
+            for (auto it = book.byId.cbegin(); it != book.byId.cend(); ++it)
+                if (it.key() >= 0)
+                    m_dense[size_t(it.key())] = *it;
+            m_isDense = true;
+        }
+    }
+    // The row's index in book.rows, or -1.
+    int of(qint64 id) const
+    {
+        if (m_isDense && id >= 0)
+            return id < qint64(m_dense.size()) ? m_dense[size_t(id)] : -1;
+        const auto it = m_book.byId.constFind(id);
+        return it == m_book.byId.constEnd() ? -1 : *it;
+    }
+    // PersonBook::exists, given the id's slot.
+    bool exists(qint64 id, int slot) const
+    {
+        if (id == -1)
+            return true;
+        return id != 0 && slot >= 0 && m_book.rows.at(slot).live;
+    }
+
+private:
+    const PersonBook &m_book;
+    std::vector<int> m_dense;
+    bool m_isDense = false;
+};
+
+// A document's amount as readDocuments reads it.
+void readDocumentAmount(const SqlStatement &st, int column, double &amount, QString &amountText)
+{
+    if (qint64 whole = 0; reportcell::plainInteger(st, column, whole)) {
+        amount = double(whole);
+        amountText.clear();
+    } else {
+        const QByteArrayView stored = st.utf8(column);
+        amount = Test::tDoubleUtf8(stored);
+        amountText = Test::longAmountTextUtf8(stored);
+    }
+}
+
+// A row's long date, read from its date-time cell the first time it is asked for.
+class LazyDay
+{
+public:
+    LazyDay(const SqlStatement &st, int column) : m_st(st), m_column(column) { }
+    qint64 operator()()
+    {
+        if (!m_read) {
+            m_day = MyDate::convertOnlyDateToLongDate(m_st.text(m_column));
+            m_read = true;
+        }
+        return m_day;
+    }
+
+private:
+    const SqlStatement &m_st;
+    int m_column;
+    qint64 m_day = 0;
+    bool m_read = false;
+};
+
+struct TurnoverSums
+{
+    ExactSum sell, buy, pay, receive;
+    bool touched = false;
+};
+
+} // namespace
+
+void personTotals(const ReportQuery &q, ReportOutput &out)
+{
+    PersonTotals &t = out.persons;
+    if (q.allPersons) {
+        SqlStatement st = DB::db().prepare(
+            q.hasPeriod
+                ? QStringLiteral("SELECT COUNT(*) FROM person WHERE remove = 0 AND insert_time_milli BETWEEN ? AND ?")
+                : QStringLiteral("SELECT COUNT(*) FROM person WHERE remove = 0"));
+        if (q.hasPeriod) {
+            st.bind(1, q.fromMilli);
+            st.bind(2, q.toMilli);
+        }
+        t.personCount = st.step() ? st.int64(0) : 0;
+    }
+    q.stepDone();
+
+    const PersonBook book = PersonBook::read();
+    const PersonBookSlots where(book);
+    // The persons whose turnovers the debt step reads: live and chosen.
+    std::vector<char> counted(size_t(book.rows.size()), 0);
+    for (qsizetype i = 0; i < book.rows.size(); ++i)
+        counted[size_t(i)] = book.rows.at(i).live && q.personChosen(book.rows.at(i).id);
+    std::vector<TurnoverSums> sums(size_t(book.rows.size()));
+    const auto turnoverOf = [&](int slot) -> TurnoverSums * {
+        if (slot < 0 || !counted[size_t(slot)])
+            return nullptr;
+        TurnoverSums *s = &sums[size_t(slot)];
+        s->touched = true;
+        return s;
+    };
+    // The totals count a row in the query's period; the turnovers in the two long dates (both
+    // 0: every row).
+    const bool allDays = q.fromLongDate == 0 && q.toLongDate == 0;
+    const qint64 year = DB::currentYear();
+    double amount = 0;
+    QString amountText;
+    qint64 n = 0;
+
+    AmountTotal buys, sells;
+    {
+        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT buyer_id, seller_id, amount, date_time FROM buy_sell "
+                                                          "NOT INDEXED WHERE remove = 0 AND year = ? ORDER BY id"));
+        st.bind(1, year);
+        while (st.step()) {
+            checkEvery(q, ++n);
+            const qint64 buyer = reportcell::intOf(st, 0), seller = reportcell::intOf(st, 1);
+            readDocumentAmount(st, 2, amount, amountText);
+            LazyDay day(st, 3);
+            const int buyerSlot = where.of(buyer), sellerSlot = seller == buyer ? buyerSlot : where.of(seller);
+            const qint64 person = std::max(buyer, seller);
+            // An invoice between two persons is no purchase and no sale of the shop.
+            if (q.personChosen(person) && where.exists(person, person == buyer ? buyerSlot : sellerSlot)
+                && (!q.hasPeriod || q.inPeriod(day()))) {
+                if (buyer == -1)
+                    buys.add(amount, amountText);
+                else if (seller == -1)
+                    sells.add(amount, amountText);
+            }
+            if (!allDays && !q.inPeriod(day()))
+                continue;
+            // The invoice counts for each of its two sides, once for a person on both.
+            ExactSum TurnoverSums::*field = buyer == -1 ? &TurnoverSums::buy : &TurnoverSums::sell;
+            if (TurnoverSums *s = turnoverOf(buyerSlot))
+                (s->*field).add(amount, amountText);
+            if (seller != buyer)
+                if (TurnoverSums *s = turnoverOf(sellerSlot))
+                    (s->*field).add(amount, amountText);
+        }
+    }
+    t.buyTotal = buys.exact();
+    t.sellTotal = sells.exact();
+    q.stepDone();
+
+    AmountTotal pays, receives;
+    {
+        SqlStatement st =
+            DB::db().prepare(QStringLiteral("SELECT payer_id, receiver_id, amount, date_time FROM "
+                                            "pay_recive NOT INDEXED WHERE remove = 0 AND year = ? ORDER BY id"));
+        st.bind(1, year);
+        const auto sidePasses = [&](qint64 id) { return id < 1 || q.personChosen(id); };
+        while (st.step()) {
+            checkEvery(q, ++n);
+            const qint64 payer = reportcell::intOf(st, 0), receiver = reportcell::intOf(st, 1);
+            readDocumentAmount(st, 2, amount, amountText);
+            LazyDay day(st, 3);
+            const int payerSlot = where.of(payer), receiverSlot = receiver == payer ? payerSlot : where.of(receiver);
+            if (sidePasses(payer) && sidePasses(receiver) && where.exists(receiver, receiverSlot)
+                && where.exists(payer, payerSlot) && (!q.hasPeriod || q.inPeriod(day()))) {
+                if (payer == -1) {
+                    pays.add(amount, amountText);
+                } else if (receiver == -1) {
+                    receives.add(amount, amountText);
+                } else if (payer >= 1 && receiver >= 1) {
+                    pays.add(amount, amountText);
+                    receives.add(amount, amountText);
+                }
+            }
+            if (!allDays && !q.inPeriod(day()))
+                continue;
+            if (TurnoverSums *s = turnoverOf(payerSlot))
+                s->receive.add(amount, amountText);
+            if (receiver != payer)
+                if (TurnoverSums *s = turnoverOf(receiverSlot))
+                    s->pay.add(amount, amountText);
+        }
+    }
+    t.payTotal = pays.exact();
+    t.receiveTotal = receives.exact();
+    q.stepDone();
+
+    QHash<qint64, QString> longCheques;
+    const QHash<qint64, double> cheques = Cheque::passedChequeSums(year, nullptr, &longCheques);
+    AmountTotal debtors, creditors;
+    for (qsizetype i = 0; i < book.rows.size(); ++i) {
+        checkEvery(q, ++n);
+        if (!counted[size_t(i)])
+            continue;
+        const PersonBook::Entry &p = book.rows.at(i);
+        double balance = 0;
+        QString longBalance; // where a long stored sum or cheque is in it
+        if (p.id != 0 && p.id != -1) {
+            const PersonBalance::Amount b =
+                PersonBalance::of({p.sell, p.buy, p.pay, p.receive, p.backFromBuy, p.backFromSell, &p.longSums},
+                                  {cheques.value(p.id), longCheques.isEmpty() ? QString() : longCheques.value(p.id)});
+            balance = b.value;
+            longBalance = b.longText;
+        }
+        if (balance > 0) {
+            ++t.debtorCount;
+            debtors.add(balance, longBalance);
+        } else if (balance < 0) {
+            ++t.creditorCount;
+            creditors.add(balance, longBalance);
+        }
+        const TurnoverSums &s = sums[size_t(i)];
+        if (!s.touched)
+            continue;
+        const auto keepLargest = [&p](const ExactSum &sum, Decimal &most, QString &name) {
+            const Decimal v = sum.decimal();
+            if (v > most) {
+                most = v;
+                name = p.name;
+            }
+        };
+        keepLargest(s.buy, t.mostBuyAmount, t.mostBuyName);
+        keepLargest(s.pay, t.mostPayAmount, t.mostPayName);
+        keepLargest(s.sell, t.mostSellAmount, t.mostSellName);
+        keepLargest(s.receive, t.mostReceiveAmount, t.mostReceiveName);
+    }
+    t.debtorTotal = debtors.exact();
+    t.creditorTotal = creditors.exact();
+    q.stepDone();
 }
 
 } // namespace PersonHelper

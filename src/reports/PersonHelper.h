@@ -28,6 +28,12 @@ void pay_recive(const ReportQuery &q, ReportMode mode, ReportOutput &out, bool i
 // the four largest turnovers of the period.
 void personByDebt(const ReportQuery &q, ReportMode mode, ReportOutput &out);
 
+// The person pass of the totals in one go: the figures getPersons, buy_sell, pay_recive and
+// personByDebt leave in out.persons asked for totals, from one read of each table (the
+// invoices and payments once for both their totals and the turnovers). Marks four steps done
+// as it goes, like the four routines one after the other.
+void personTotals(const ReportQuery &q, ReportOutput &out);
+
 // One person's turnover between two long dates (both 0: the whole year), in the four fields
 // sell, buy, pay and receive.
 Person_i getPersonTransactionInLongDate(qint64 personId, qint64 fromLongDate, qint64 toLongDate);

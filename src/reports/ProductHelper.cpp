@@ -17,10 +17,12 @@
 #include "records/StockNumbers.h"
 #include "reports/Report.h"
 #include "reports/ReportCells.h"
+#include "reports/ScaledSum.h"
 
 #include <QHash>
 #include <QSet>
 
+#include <map>
 #include <optional>
 
 #include <algorithm>
@@ -723,6 +725,227 @@ void mostProdctInOut(const ReportQuery &q, ReportOutput &out)
             t.mostOutputProductId = id;
         }
     }
+}
+
+namespace {
+
+// The sums of one side (input or output) of the movement totals: the main quantities, the
+// sub-unit quantities of each zarib (divided once at the end: the sum of the quotients is the
+// quotient of the sum), and the amounts.
+struct MovementSide
+{
+    scaledsum::Sum quantity;
+    std::map<double, scaledsum::Sum> subQuantity;
+    scaledsum::Sum amount{scaledsum::kProductScale};
+
+    Decimal quantityTotal() const
+    {
+        Decimal total = quantity.decimal();
+        for (const auto &[zarib, sum] : subQuantity)
+            total += sum.decimal() / exact(zarib);
+        return total;
+    }
+};
+
+// One product's input and output of the period, in main and sub units.
+struct MovementFigures
+{
+    scaledsum::Sum in, out, subIn, subOut;
+};
+
+// The live products read once for the whole pass: their ids in the table's order (as
+// Product::products gives them), each one's figures (as liveProducts), and how many were added
+// in the query's period (as numberOnProducts counts them).
+struct ProductBook
+{
+    QList<qint64> ids;
+    QHash<qint64, LiveProduct> live;
+    qint64 addedInPeriod = 0;
+
+    static ProductBook read(const ReportQuery &q)
+    {
+        ProductBook b;
+        SqlStatement st = DB::db().prepare(QStringLiteral(
+            "SELECT product_id, zarib, is_advanced_product, insert_time_milli FROM product WHERE remove = 0 ORDER BY id"));
+        while (st.step()) {
+            b.ids.append(reportcell::intOf(st, 0));
+            const qint64 id = st.int64(0);
+            if (!b.live.contains(id))
+                b.live.insert(id, {Test::tDoubleUtf8(st.utf8(1)), Test::tIntUtf8(st.utf8(2)) == 1});
+            if (!q.hasPeriod) {
+                ++b.addedInPeriod;
+            } else {
+                const qint64 milli = Test::tIntUtf8(st.utf8(3));
+                b.addedInPeriod += q.fromMilli <= milli && milli <= q.toMilli;
+            }
+        }
+        return b;
+    }
+};
+
+// getProductByInventory's totals over the book.
+void inventoryTotals(const ReportQuery &q, const ProductBook &book, ReportOutput &out)
+{
+    const QHash<qint64, inventory_i> stocks = _reportProductInventories(q);
+    ProductTotals &t = out.products;
+    qint64 n = 0;
+    for (const qint64 id : book.ids) {
+        checkEvery(q, ++n);
+        if (!q.itemChosen(Product::TABLE, id))
+            continue;
+        const double stock = mainStock(stocks.value(id), book.live.value(id).zarib);
+        if (stock > 0) {
+            ++t.inStockCount;
+            t.stockTotal += exact(stock);
+        } else {
+            ++t.outOfStockCount;
+        }
+    }
+}
+
+// allPayForProduct and mostProdctInOut asked for totals, from one read of the movements; a
+// step done after each.
+void movementTotals(const ReportQuery &q, const ProductBook &book, ReportOutput &out)
+{
+    using scaledsum::i128;
+    const QHash<qint64, LiveProduct> &live = book.live;
+    // Both routines' conditions, the largest input and output's as SQLite judges them; the
+    // date only where a period asks for it.
+    const bool allDates = q.fromLongDate == 0 && q.toLongDate == 0;
+    const bool dated = q.hasPeriod || !allDates;
+    SqlStatement st =
+        DB::db().prepare(QStringLiteral("SELECT is_sub, input, output, from_store_id, sku_id, product_id, price, "
+                                        "COALESCE(from_store_id, 0) < 1 AND COALESCE(production_inout_id, 0) != -1")
+                         + (dated ? QStringLiteral(", date_time") : QString())
+                         + QStringLiteral(" FROM in_out NOT INDEXED WHERE remove = 0 AND year = ?")
+                         + q.storeWhere(QStringLiteral("store_id")));
+    st.bind(1, DB::currentYear());
+    const QList<qint64> stores = q.storeFilter();
+    for (int i = 0; i < stores.size(); ++i)
+        st.bind(2 + i, stores.at(i));
+    MovementSide inputs, outputs;
+    QHash<qint64, MovementFigures> figures;
+    ProductTotals &t = out.products;
+    qint64 n = 0;
+    while (st.step()) {
+        checkEvery(q, ++n);
+        // Every cell taken as stored before any is read in another type.
+        const SqlStatement::Cell subCell = st.cell(0), fromCell = st.cell(3), skuCell = st.cell(4),
+                                 productCell = st.cell(5);
+        i128 input = 0, output = 0, price = 0;
+        const bool fast = scaledsum::readCell(st, 1, input) && scaledsum::readCell(st, 2, output)
+                          && scaledsum::readCell(st, 6, price);
+        const qint64 fromStore = reportcell::intOf(st, 3, fromCell), skuId = reportcell::intOf(st, 4, skuCell),
+                     productId = reportcell::intOf(st, 5, productCell);
+        const bool isSub = reportcell::intOf(st, 0, subCell) == 1;
+        qint64 day = 0;
+        bool dayRead = false;
+        const auto dayOf = [&] {
+            if (!dayRead) {
+                day = MyDate::convertOnlyDateToLongDate(st.text(8));
+                dayRead = true;
+            }
+            return day;
+        };
+        // The largest input and output: every product's figures, its own or not.
+        if (st.int64(7) == 1 && (allDates || (dayOf() >= q.fromLongDate && dayOf() <= q.toLongDate))) {
+            MovementFigures &f = figures[reportcell::int64Of(st, 5, productCell)];
+            const bool sub = reportcell::int64Of(st, 0, subCell) == 1; // as COALESCE(is_sub, 0)
+            if (fast) {
+                (sub ? f.subIn : f.in).add(input);
+                (sub ? f.subOut : f.out).add(output);
+            } else {
+                (sub ? f.subIn : f.in).add(stocknum::read(st, 1));
+                (sub ? f.subOut : f.out).add(stocknum::read(st, 2));
+            }
+        }
+        // The quantities and amounts in and out.
+        if (fromStore > 0)
+            continue; // a transfer between stores
+        if (productId == 0 && skuId == 0)
+            continue;
+        const auto product = live.constFind(productId);
+        if (product == live.constEnd())
+            continue;
+        if (skuId < 1 ? !q.itemChosen(Product::TABLE, productId) : !q.itemChosen(SKU::TABLE, skuId))
+            continue;
+        if (q.hasPeriod && (dayOf() < q.fromLongDate || dayOf() > q.toLongDate))
+            continue;
+        const bool divided = isSub && product->zarib > 0;
+        if (fast) {
+            const i128 quantity = std::max(input, output);
+            MovementSide *side = input > 0 ? &inputs : output > 0 ? &outputs : nullptr;
+            if (!side)
+                continue;
+            const i128 moved = input > 0 ? input : output;
+            if (divided)
+                side->subQuantity[product->zarib].add(quantity);
+            else
+                side->quantity.add(quantity);
+            if (i128 amount = 0; !__builtin_mul_overflow(moved, price, &amount))
+                side->amount.add(amount);
+            else
+                side->amount.add(scaledsum::toDecimal(moved, scaledsum::kCellScale)
+                                 * scaledsum::toDecimal(price, scaledsum::kCellScale));
+            continue;
+        }
+        const Decimal in = stocknum::read(st, 1), outQty = stocknum::read(st, 2), pr = stocknum::read(st, 6);
+        Decimal quantity = std::max(in, outQty);
+        if (divided)
+            quantity = quantity / exact(product->zarib);
+        if (in > Decimal()) {
+            inputs.quantity.add(quantity);
+            inputs.amount.add(in * pr);
+        } else if (outQty > Decimal()) {
+            outputs.quantity.add(quantity);
+            outputs.amount.add(outQty * pr);
+        }
+    }
+    t.inputQuantity += inputs.quantityTotal();
+    t.inputPaid += inputs.amount.decimal();
+    t.outputQuantity += outputs.quantityTotal();
+    t.outputReceived += outputs.amount.decimal();
+    q.stepDone();
+
+    for (const qint64 id : book.ids) {
+        const auto it = figures.constFind(id);
+        if (it == figures.constEnd())
+            continue;
+        const double zarib = live.value(id).zarib;
+        Decimal input = it->in.decimal(), output = it->out.decimal();
+        if (zarib > 0) {
+            input += it->subIn.decimal() / exact(zarib);
+            output += it->subOut.decimal() / exact(zarib);
+        }
+        if (input > t.mostInputAmount) {
+            t.mostInputAmount = input;
+            t.mostInputProductId = id;
+        }
+        if (output > t.mostOutputAmount) {
+            t.mostOutputAmount = output;
+            t.mostOutputProductId = id;
+        }
+    }
+    q.stepDone();
+}
+
+} // namespace
+
+void productTotals(const ReportQuery &q, ReportOutput &out)
+{
+    const ProductBook book = ProductBook::read(q);
+    if (q.allProducts)
+        out.products.productCount += book.addedInPeriod;
+    q.stepDone();
+    inventoryTotals(q, book, out);
+    q.stepDone();
+    movementTotals(q, book, out); // two steps
+    if (q.allProducts && !q.hasPeriod) {
+        expireSoon(q, ReportMode::Totals, out);
+        lowInventory(q, ReportMode::Totals, out);
+        out.products.alertsCounted = true;
+    }
+    q.stepDone();
 }
 
 void lowInventory(const ReportQuery &q, ReportMode mode, ReportOutput &out)

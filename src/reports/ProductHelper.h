@@ -27,6 +27,13 @@ void allPayForProduct(const ReportQuery &q, ReportMode mode, ReportOutput &out);
 // the first one met keeps a tie.
 void mostProdctInOut(const ReportQuery &q, ReportOutput &out);
 
+// The product pass of the totals in one go: the figures numberOnProducts,
+// getProductByInventory, allPayForProduct, mostProdctInOut and (over all products without a
+// period) the two alerts leave in out.products asked for totals, from one read of the products
+// and one of the movements, the quantities and prices summed as scaled integers: the same
+// figures, to the last digit. Marks five steps done as it goes.
+void productTotals(const ReportQuery &q, ReportOutput &out);
+
 // Products (not advanced ones) and variants with a minimum stock that they have reached or
 // fallen below, over the query's stores. The count is over every item whatever products are
 // chosen; the rows keep the chosen ones only, lowest stock first.

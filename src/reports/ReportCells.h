@@ -34,4 +34,20 @@ inline double doubleOf(const SqlStatement &st, int column)
     return Test::tDoubleUtf8(st.utf8(column));
 }
 
+// intOf of a cell taken already with SqlStatement::cell (which leaves the cell as it is stored).
+inline qint64 intOf(const SqlStatement &st, int column, const SqlStatement::Cell &cell)
+{
+    if (cell.type == SQLITE_INTEGER && cell.integer > -100000000000000 && cell.integer < 1000000000000000)
+        return cell.integer;
+    if (cell.type == SQLITE_TEXT || cell.type == SQLITE_NULL)
+        return Test::tIntUtf8(cell.text);
+    return intOf(st, column);
+}
+
+// SqlStatement::int64 of such a cell.
+inline qint64 int64Of(const SqlStatement &st, int column, const SqlStatement::Cell &cell)
+{
+    return cell.type == SQLITE_INTEGER ? cell.integer : st.int64(column);
+}
+
 } // namespace reportcell

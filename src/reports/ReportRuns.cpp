@@ -55,49 +55,13 @@ const QHash<QString, QString> &reportTitles()
     return titles;
 }
 
-void personPass(const ReportQuery &q, ReportOutput &out)
-{
-    if (q.allPersons)
-        PersonHelper::getPersons(q, ReportMode::Totals, out);
-    q.stepDone();
-    PersonHelper::buy_sell(q, ReportMode::Totals, out);
-    q.stepDone();
-    PersonHelper::pay_recive(q, ReportMode::Totals, out);
-    q.stepDone();
-    PersonHelper::personByDebt(q, ReportMode::Totals, out);
-    q.stepDone();
-}
+void personPass(const ReportQuery &q, ReportOutput &out) { PersonHelper::personTotals(q, out); }
 
 // The alerts are counted only over all products and without a period; otherwise the counts
 // of the last recount stand.
-void productPass(const ReportQuery &q, ReportOutput &out)
-{
-    if (q.allProducts)
-        ProductHelper::numberOnProducts(q, ReportMode::Totals, out);
-    q.stepDone();
-    ProductHelper::allPayForProduct(q, ReportMode::Totals, out);
-    q.stepDone();
-    ProductHelper::getProductByInventory(q, ReportMode::Totals, out);
-    q.stepDone();
-    ProductHelper::mostProdctInOut(q, out);
-    q.stepDone();
-    if (q.allProducts && !q.hasPeriod) {
-        ProductHelper::expireSoon(q, ReportMode::Totals, out);
-        ProductHelper::lowInventory(q, ReportMode::Totals, out);
-        out.products.alertsCounted = true;
-    }
-    q.stepDone();
-}
+void productPass(const ReportQuery &q, ReportOutput &out) { ProductHelper::productTotals(q, out); }
 
-void financialPass(const ReportQuery &q, ReportOutput &out)
-{
-    using namespace FinancialHelper;
-    for (auto step :
-         {fundList, accList, allDepositToFundAcc, allWithdrawalToFundAcc, costs, chequeList, chequeListForDueDate}) {
-        step(q, ReportMode::Totals, out);
-        q.stepDone();
-    }
-}
+void financialPass(const ReportQuery &q, ReportOutput &out) { FinancialHelper::financialTotals(q, out); }
 
 // costTotal starts again from 0 here; the capital is counted only without a period.
 void profitPass(const ReportQuery &q, ReportOutput &out)

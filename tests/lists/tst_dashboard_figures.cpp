@@ -132,6 +132,14 @@ void TestDashboardFigures::chart_data()
                                 << QStringList{"1404/01/05 - 10:00:00|0.1", "1404/01/05 - 11:00:00|0.2"}
                                 << QStringList{"1404/01/02", "1404/01/05"} << QStringList{"1403/12/25", "1404/01/01"}
                                 << 0.3 << 0.0 << 0.0;
+    // Two days' rows interleaved, one written without its time: each row counts for its own day.
+    QTest::newRow("days interleaved") << "" << false << "1404/01/05"
+                                      << QStringList{"1404/01/04 - 10:00:00|80", "1404/01/05 - 09:00:00|0.1",
+                                                     "1404/01/04 - 11:00:00|20", "1404/01/05 - 12:00:00|0.2",
+                                                     "1404/01/05|0.05"}
+                                      << QStringList{"1404/01/02", "1404/01/05"}
+                                      << QStringList{"1403/12/25", "1404/01/01"} << 0.35 << 100.0
+                                      << (0.35 - 100.0) / 100.0 * 100;
     QTest::newRow("no sales") << "" << true << "1404/02/10" << QStringList{} << QStringList{"1404/02/01", "1404/02/10"}
                               << QStringList{"1404/01/01", "1404/01/31"} << 0.0 << 0.0 << 0.0;
 }
