@@ -17,8 +17,12 @@ public:
     {
         if (longText.isEmpty() && std::fabs(value) < kWholeLimit && value == std::trunc(value)) {
             const qint64 whole = qint64(value);
-            if (!__builtin_add_overflow(m_whole, whole, &m_whole))
+            // The sum is kept only when it fits: on overflow the builtin leaves a wrapped value.
+            qint64 sum = 0;
+            if (!__builtin_add_overflow(m_whole, whole, &sum)) {
+                m_whole = sum;
                 return;
+            }
             m_rest += Decimal::fromInt(whole);
             m_hasRest = true;
             return;

@@ -103,9 +103,13 @@ public:
     explicit Sum(int scale = kCellScale) : m_scale(scale) { }
     void add(i128 value)
     {
-        if (__builtin_add_overflow(m_value, value, &m_value)) {
+        // The sum is kept only when it fits: on overflow the builtin leaves a wrapped value.
+        i128 sum = 0;
+        if (__builtin_add_overflow(m_value, value, &sum)) {
             m_rest += toDecimal(value, m_scale);
             m_hasRest = true;
+        } else {
+            m_value = sum;
         }
     }
     void add(const Decimal &value)

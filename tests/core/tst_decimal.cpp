@@ -1,4 +1,5 @@
 #include "core/Decimal.h"
+#include "core/ExactSum.h"
 
 #include <QtTest>
 
@@ -70,6 +71,7 @@ private slots:
     void roundHalfUp_data();
     void roundHalfUp();
     void sumOfDoublesEqualsTheGeneralSum();
+    void exactSumCarriesPastTheIntegerRange();
     void quotientCutAtAScale_data();
     void quotientCutAtAScale();
     void movePointAndDigitCount_data();
@@ -391,6 +393,20 @@ void TestDecimal::roundHalfUp()
     const Decimal d = *Decimal::fromText(QStringView(text));
     QCOMPARE(d.roundHalfUp(decimals).toString(), rounded);
     QCOMPARE(d.toFixed(decimals), fixed);
+}
+
+void TestDecimal::exactSumCarriesPastTheIntegerRange()
+{
+    // Whole amounts are added as a 64-bit integer; past its range the rest goes on exactly.
+    const double largest = 9007199254740991.0; // 2^53 - 1
+    ExactSum up, down;
+    for (int i = 0; i < 3000; ++i) {
+        up.add(largest);
+        down.add(-largest);
+    }
+    up.add(0.5);
+    QCOMPARE(up.decimal(), dec("27021597764222973000.5"));
+    QCOMPARE(down.decimal(), dec("-27021597764222973000"));
 }
 
 void TestDecimal::sumOfDoublesEqualsTheGeneralSum()
