@@ -146,7 +146,9 @@ ActivityCounter::ActivityCounter(const MainTabContext &host, QWidget *parent) : 
     connect(&AppEvents::instance(), &AppEvents::documentsChanged, this, &ActivityCounter::onDocumentsChanged);
     loadDashboardBackground();
     m_avatar = buildProfileAvatar();
-    build();
+    // The body is built at the width the tab is first shown at (its first resize, or its
+    // showing): built now it would take the width of a window not yet placed, and be built
+    // again at once.
 }
 
 ActivityCounter::~ActivityCounter() { Sync::clearStatusListener(this); }
@@ -712,6 +714,8 @@ void ActivityCounter::resizeEvent(QResizeEvent *event)
 
 void ActivityCounter::showEvent(QShowEvent *event)
 {
+    if (!m_content)
+        build();
     QWidget::showEvent(event);
     setFocus(Qt::OtherFocusReason);
     if (m_documentsStale && !m_documentsTimer->isActive())
