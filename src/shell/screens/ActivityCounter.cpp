@@ -619,9 +619,12 @@ void ActivityCounter::build()
     // Pulling past the top (the wheel turned up at the top of the column) refreshes.
     PullToRefresh::watch(scroll, [this] { pullToRefresh(); });
     m_scroll = scroll;
+    // The column goes into the scroll before it is filled: handed over filled, all of it would
+    // be measured at a width it never has and restyled under the scroll's style.
     auto *column = new QWidget;
     column->setObjectName(QStringLiteral("dashboardColumn"));
-    column->setAutoFillBackground(false);
+    scroll->setWidget(column);
+    column->setAutoFillBackground(false); // setWidget turned it on
     m_column = column;
     auto *cv = new QVBoxLayout(column);
     cv->setContentsMargins(8, 8, 8, 8);
@@ -666,8 +669,6 @@ void ActivityCounter::build()
     }
     cv->addSpacing(50);
     cv->addStretch(1);
-    scroll->setWidget(column);
-    column->setAutoFillBackground(false); // setWidget turned it on
     row->addWidget(scroll, 1);
 
     if (DashboardMenu::isWide(width)) {
