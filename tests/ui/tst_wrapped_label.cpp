@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QtTest>
 
+#include <functional>
+
 // A wrapped label gives the heights a plain wrapped label gives, remembered ones too, and a
 // change to anything that shapes its text (text, font, margins, indent, wrapping) drops what it
 // remembered.
@@ -29,7 +31,8 @@ private slots:
     void heightsFollowChanges()
     {
         QFETCH(QString, change);
-        const QString text = QStringLiteral("لیست پیام‌ها - قالب‌های پیامکی و ارسال گروهی به مشتریان");
+        const QString text = QStringLiteral(
+            "لیست پیام‌ها - قالب‌های پیامکی و ارسال گروهی به مشتریان");
         const auto shape = [&](QLabel &l) {
             if (change == QLatin1String("text"))
                 l.setText(text + QStringLiteral(" و یادآوری سررسید چک‌ها و تبریک تولد"));
@@ -46,8 +49,10 @@ private slots:
         };
         WrappedLabel label(text);
         for (const int width : {90, 140, 260}) {
-            QCOMPARE(label.heightForWidth(width), plainHeight(text, [](QLabel &) {}, width));
-            QCOMPARE(label.heightForWidth(width), plainHeight(text, [](QLabel &) {}, width));
+            QCOMPARE(label.heightForWidth(width), plainHeight(
+                                                      text, [](QLabel &) {}, width));
+            QCOMPARE(label.heightForWidth(width), plainHeight(
+                                                      text, [](QLabel &) {}, width));
         }
         const int before = label.heightForWidth(140);
         shape(label);

@@ -396,7 +396,8 @@ QWidget *ActivityCounter::_dashboardAlertRow(int count, const QString &subtitle,
     texts->addWidget(plainLabel(title, 10, true, MyColors::text_black(), row));
     auto *sub = new WrappedLabel(subtitle, row);
     sub->setFont(AppFonts::font(8.5, false));
-    sub->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }").arg(MyColors::text_gray().name()));
+    sub->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: transparent; }").arg(MyColors::text_gray().name()));
     texts->addWidget(sub);
     h->addLayout(texts, 1);
     return row;
