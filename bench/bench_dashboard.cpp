@@ -26,6 +26,20 @@
 #include <cstdio>
 #include <memory>
 
+// Under callgrind (--instr-atstart=no), KESTROVA_BENCH_COUNT=open counts the instructions of
+// the tab's last six opens (with the closing of the one before each): the first three pay for
+// fonts and caches once for the program, the fixture and the other figures run uninstrumented.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define BENCH_START_INSTRUMENTATION() CALLGRIND_START_INSTRUMENTATION
+#define BENCH_ZERO_COUNT() CALLGRIND_ZERO_STATS
+#define BENCH_STOP_INSTRUMENTATION() CALLGRIND_STOP_INSTRUMENTATION
+#else
+#define BENCH_START_INSTRUMENTATION() ((void)0)
+#define BENCH_ZERO_COUNT() ((void)0)
+#define BENCH_STOP_INSTRUMENTATION() ((void)0)
+#endif
+
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -111,11 +125,20 @@ int main(int argc, char **argv)
     // No plain form of building, laying out and painting the tab exists to compare with: its
     // time stands against the tenth of a second within which a tab should show.
     {
+        const bool countOpen = qgetenv("KESTROVA_BENCH_COUNT") == "open";
         std::vector<double> opens;
+        if (countOpen)
+            BENCH_START_INSTRUMENTATION();
         for (int i = 0; i < 9; ++i) {
             shown.reset();
             QCoreApplication::processEvents();
+            if (countOpen && i == 3)
+                BENCH_ZERO_COUNT();
             opens.push_back(measure::timeMs(openTab));
+        }
+        if (countOpen) {
+            BENCH_STOP_INSTRUMENTATION();
+            std::printf("dashboard_open_counted 6 calls\n");
         }
         std::printf("dashboard_open %.3f ms\n", measure::median(opens));
         std::printf("ratio dashboard_open_100ms %.2f\n", measure::median(opens) / 100.0);

@@ -3,6 +3,7 @@
 #include "core/MyColors.h"
 #include "ui/AppFonts.h"
 #include "ui/AssetPicture.h"
+#include "ui/WrappedLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,15 +27,11 @@ DashboardAddOnTile::DashboardAddOnTile(const QString &title, const QString &desc
     h->addWidget(disc, 0, Qt::AlignTop);
     auto *col = new QVBoxLayout;
     col->setSpacing(2);
-    auto *t = new QLabel(title, this);
-    t->setTextFormat(Qt::PlainText);
+    auto *t = new WrappedLabel(title, this);
     t->setFont(AppFonts::font(11, true));
     t->setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
-    t->setWordWrap(true);
-    auto *d = new QLabel(description, this);
-    d->setTextFormat(Qt::PlainText);
+    auto *d = new WrappedLabel(description, this);
     d->setFont(AppFonts::font(9));
-    d->setWordWrap(true);
     d->setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
     for (QLabel *l : {t, d}) {
         // Qt's line breaking lets a right-aligned Persian line run a few pixels past the left edge

@@ -2,6 +2,7 @@
 
 #include "core/MyColors.h"
 #include "ui/AppFonts.h"
+#include "ui/WrappedLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,10 +28,8 @@ DashboardListTile::DashboardListTile(const QString &title, MyIcons::Kind icon, c
     // The glyph on the white disc takes the tile's darkened colour, which holds against white.
     disc->setPixmap(MyIcons::icon(icon, m_color, 18).pixmap(18, 18));
     h->addWidget(disc);
-    auto *t = new QLabel(title, this);
-    t->setTextFormat(Qt::PlainText);
+    auto *t = new WrappedLabel(title, this);
     t->setFont(AppFonts::font(11, true));
-    t->setWordWrap(true);
     QPalette pal = t->palette();
     pal.setColor(QPalette::WindowText, MyColors::text_always_white());
     t->setPalette(pal);

@@ -146,7 +146,9 @@ ActivityCounter::ActivityCounter(const MainTabContext &host, QWidget *parent) : 
     connect(&AppEvents::instance(), &AppEvents::documentsChanged, this, &ActivityCounter::onDocumentsChanged);
     loadDashboardBackground();
     m_avatar = buildProfileAvatar();
-    build();
+    // The body is built at the width the tab is first shown at (its first resize, or its
+    // showing): built now it would take the width of a window not yet placed, and be built
+    // again at once.
 }
 
 ActivityCounter::~ActivityCounter() { Sync::clearStatusListener(this); }
@@ -617,9 +619,12 @@ void ActivityCounter::build()
     // Pulling past the top (the wheel turned up at the top of the column) refreshes.
     PullToRefresh::watch(scroll, [this] { pullToRefresh(); });
     m_scroll = scroll;
+    // The column goes into the scroll before it is filled: handed over filled, all of it would
+    // be measured at a width it never has and restyled under the scroll's style.
     auto *column = new QWidget;
     column->setObjectName(QStringLiteral("dashboardColumn"));
-    column->setAutoFillBackground(false);
+    scroll->setWidget(column);
+    column->setAutoFillBackground(false); // setWidget turned it on
     m_column = column;
     auto *cv = new QVBoxLayout(column);
     cv->setContentsMargins(8, 8, 8, 8);
@@ -664,8 +669,6 @@ void ActivityCounter::build()
     }
     cv->addSpacing(50);
     cv->addStretch(1);
-    scroll->setWidget(column);
-    column->setAutoFillBackground(false); // setWidget turned it on
     row->addWidget(scroll, 1);
 
     if (DashboardMenu::isWide(width)) {
@@ -712,6 +715,8 @@ void ActivityCounter::resizeEvent(QResizeEvent *event)
 
 void ActivityCounter::showEvent(QShowEvent *event)
 {
+    if (!m_content)
+        build();
     QWidget::showEvent(event);
     setFocus(Qt::OtherFocusReason);
     if (m_documentsStale && !m_documentsTimer->isActive())

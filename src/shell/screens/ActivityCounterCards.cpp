@@ -17,6 +17,7 @@
 #include "ui/AppFonts.h"
 #include "ui/MyPopup.h"
 #include "ui/MyText.h"
+#include "ui/WrappedLabel.h"
 
 #include <QtCharts/QChartView>
 
@@ -393,8 +394,10 @@ QWidget *ActivityCounter::_dashboardAlertRow(int count, const QString &subtitle,
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
     texts->addWidget(plainLabel(title, 10, true, MyColors::text_black(), row));
-    auto *sub = plainLabel(subtitle, 8.5, false, MyColors::text_gray(), row);
-    sub->setWordWrap(true);
+    auto *sub = new WrappedLabel(subtitle, row);
+    sub->setFont(AppFonts::font(8.5, false));
+    sub->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: transparent; }").arg(MyColors::text_gray().name()));
     texts->addWidget(sub);
     h->addLayout(texts, 1);
     return row;
