@@ -44,7 +44,8 @@ BareCounts bareCount(BareDb &b)
     sqlite3_stmt *s =
         b.st("SELECT p.min_inventory, p.zarib, SUM(i.input) - SUM(i.output), SUM(i.sub_input) - SUM(i.sub_output) "
              "FROM product p LEFT JOIN inventory i ON i.product_id = p.product_id "
-             "WHERE p.remove = 0 AND p.is_advanced_product != '1' AND p.min_inventory != '' GROUP BY p.product_id");
+             "WHERE p.remove = 0 AND p.is_advanced_product != '1' AND p.min_inventory NOT IN ('', '0') "
+             "GROUP BY p.id");
     while (sqlite3_step(s) == SQLITE_ROW) {
         const double min = bareNumber(s, 0), zarib = bareNumber(s, 1);
         if (min == 0)
@@ -54,7 +55,7 @@ BareCounts bareCount(BareDb &b)
     }
     s = b.st("SELECT s.min_inventory, SUM(i.input) - SUM(i.output) FROM sku s "
              "LEFT JOIN inventory i ON i.product_id = s.product_id AND i.sku_id = s.sku_id "
-             "WHERE s.remove = 0 AND s.min_inventory != '' GROUP BY s.sku_id");
+             "WHERE s.remove = 0 AND s.min_inventory NOT IN ('', '0') GROUP BY s.id");
     while (sqlite3_step(s) == SQLITE_ROW) {
         const double min = bareNumber(s, 0);
         c.low += min != 0 && sqlite3_column_double(s, 1) <= min;

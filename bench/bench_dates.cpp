@@ -1,6 +1,8 @@
 // Stored date-time texts to milliseconds and back, Jalali days to Gregorian and back, and
 // amounts to display text, each beside the plain Qt path. Lists format thousands of these per
-// screen.
+// screen. The texts' baselines read and write the fixed "yyyy/MM/dd - hh:mm:ss" form by hand
+// (a format string would be parsed again for every text, work the program never does) and
+// leave the calendar and the local time to Qt: QDate, QTime and QDateTime in local time.
 
 #include "core/Formater.h"
 #include "core/JalaliCalendar.h"
@@ -38,6 +40,26 @@ double medianNsPerOp(const std::function<qint64()> &run)
     }
     std::sort(ns.begin(), ns.end());
     return ns[ns.size() / 2];
+}
+
+// The number of `n` digits from `at`, read by hand as the stored form is fixed.
+int digitsAt(const QString &t, qsizetype at, int n)
+{
+    int v = 0;
+    for (qsizetype i = at; i < at + n; ++i)
+        v = v * 10 + (t.at(i).unicode() - u'0');
+    return v;
+}
+
+// "yyyy/MM/dd - hh:mm:ss" written by hand.
+QString dateTimeText(const QDateTime &dt)
+{
+    const QDate d = dt.date();
+    const QTime t = dt.time();
+    char buf[32];
+    const int n = std::snprintf(buf, sizeof buf, "%04d/%02d/%02d - %02d:%02d:%02d", d.year(), d.month(), d.day(),
+                                t.hour(), t.minute(), t.second());
+    return QString::fromLatin1(buf, n);
 }
 
 void report(const char *name, double ours, double baseline)
@@ -85,7 +107,9 @@ int main(int argc, char **argv)
     const double toMsBase = medianNsPerOp([&] {
         qint64 s = 0;
         for (const QString &t : gregorianTexts)
-            s += QDateTime::fromString(t, kFormat).toMSecsSinceEpoch();
+            s += QDateTime(QDate(digitsAt(t, 0, 4), digitsAt(t, 5, 2), digitsAt(t, 8, 2)),
+                           QTime(digitsAt(t, 13, 2), digitsAt(t, 16, 2), digitsAt(t, 19, 2)))
+                     .toMSecsSinceEpoch();
         return s;
     });
     report("datetime_text_to_ms", toMs, toMsBase);
@@ -98,8 +122,12 @@ int main(int argc, char **argv)
     });
     const double dateOnlyBase = medianNsPerOp([&] {
         qint64 s = 0;
-        for (const QString &t : gregorianTexts)
-            s += QDate::fromString(t.left(10), QStringLiteral("yyyy/MM/dd")).toJulianDay();
+        // The day's local midnight, as the program gives, from the same ten letters.
+        for (const QString &t : gregorianTexts) {
+            const QString day = t.left(10);
+            s += QDateTime(QDate(digitsAt(day, 0, 4), digitsAt(day, 5, 2), digitsAt(day, 8, 2)), QTime(0, 0))
+                     .toMSecsSinceEpoch();
+        }
         return s;
     });
     report("date_text_to_ms", dateOnly, dateOnlyBase);
@@ -113,7 +141,7 @@ int main(int argc, char **argv)
     const double toTextBase = medianNsPerOp([&] {
         qint64 s = 0;
         for (const QString &t : msTexts)
-            s += QDateTime::fromMSecsSinceEpoch(t.toLongLong()).toString(kFormat).size();
+            s += dateTimeText(QDateTime::fromMSecsSinceEpoch(t.toLongLong())).size();
         return s;
     });
     report("ms_to_datetime_text", toText, toTextBase);

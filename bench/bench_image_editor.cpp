@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QPainter>
 
 #include <cstdio>
@@ -31,17 +32,24 @@ QImage photograph()
     return img;
 }
 
-// The bare pass: brightness added to a copy, the same arithmetic as the editor's.
+// The bare pass: brightness added to a copy, the same arithmetic as the editor's. A change
+// of each channel by itself is one table of 256 values, worked out once per pass, as any
+// plain colour change is written.
 QImage brighter(const QImage &src, int value)
 {
-    QImage img = src.copy();
+    // Written into a new picture of the same size in one pass (a copy changed in place would
+    // walk the pixels twice).
+    QImage img(src.size(), src.format());
     const float add = value / 100.f * 0.4f;
+    int table[256];
+    for (int c = 0; c < 256; ++c)
+        table[c] = int(std::clamp(c / 255.f + add, 0.f, 1.f) * 255.f + 0.5f);
     for (int y = 0; y < img.height(); ++y) {
+        const auto *from = reinterpret_cast<const QRgb *>(src.constScanLine(y));
         auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
         for (int x = 0; x < img.width(); ++x) {
-            const QRgb p = line[x];
-            auto ch = [&](int c) { return int(std::clamp(c / 255.f + add, 0.f, 1.f) * 255.f + 0.5f); };
-            line[x] = qRgba(ch(qRed(p)), ch(qGreen(p)), ch(qBlue(p)), qAlpha(p));
+            const QRgb p = from[x];
+            line[x] = qRgba(table[qRed(p)], table[qGreen(p)], table[qBlue(p)], qAlpha(p));
         }
     }
     return img;
@@ -63,9 +71,19 @@ int main(int argc, char **argv)
     editor.resize(1280, 900);
     editor.show();
     app.processEvents();
+    // A photograph this large is decoded in the background: until it has arrived there is no
+    // preview, and a slider step would change nothing.
+    QElapsedTimer decoding;
+    decoding.start();
+    while (editor.editorCanvas()->preview().isNull() && decoding.elapsed() < 60000)
+        app.processEvents(QEventLoop::AllEvents, 20);
     editor.setTune(ImageTune::Brightness, 1, false);
     const QImage view = editor.editorCanvas()->preview();
     std::printf("editor_view %d x %d px\n", view.width(), view.height());
+    if (view.isNull()) {
+        std::fprintf(stderr, "the photograph never reached the editor\n");
+        return 1;
+    }
 
     int step = 0;
     volatile qint64 sink = 0;

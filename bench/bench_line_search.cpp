@@ -4,12 +4,14 @@
 //   (a) reading the candidates (loadArray) against bare SQLite reading the same rows and the
 //       grouped stock;
 //   (b) five texts typed a character at a time (a two-word name, a variant, a code, a 13-digit
-//       bar code, a word with a backspace), one getSuggestions per keystroke, against an
-//       FTS5 trigram table over name, code and bar code (MATCH from three characters, a LIKE
-//       scan below, which trigrams cannot serve).
+//       bar code, a word with a backspace), one getSuggestions per keystroke, against a budget
+//       of one frame for the slowest key; an FTS5 trigram table over name, code and bar code
+//       (MATCH from three characters, a LIKE scan below, which trigrams cannot serve) is timed
+//       beside it for reference only, as it gives another answer.
 //   (c) Enter on a bar code to its decided outcome, for a code held once, a code inside two
-//       longer ones and a miss, against bare SQLite: indexed bar_code = ? on product and sku,
-//       LIKE only when nothing equals.
+//       longer ones and a miss, against bare SQLite: indexed bar_code = ? on product and sku
+//       among the candidates, and when nothing equals, whether a trigram index of the
+//       candidates' codes holds it.
 //   (d) the narrow entry row at 700 × 900: each keystroke of the same texts to the painted
 //       suggestion tiles (no delay there), the slowest printed.
 //   bench_line_search [--products N] [--narrow-only] [--narrow-rounds N]
@@ -176,6 +178,9 @@ private:
     qint64 m_sink = 0;
 };
 
+// The slowest suggestion keystroke may take one frame at 60 Hz.
+constexpr double kSuggestKeyBudgetMs = 16.0;
+
 // One keystroke: the text in the field after it.
 QStringList typing(const QString &text)
 {
@@ -185,10 +190,14 @@ QStringList typing(const QString &text)
     return out;
 }
 
+// Reset once read: a statement left on its row would hold the connection's snapshot, and the
+// bare side would never see the bar-code indexes made after it.
 QString firstText(bench::BareDb &db, const char *sql)
 {
     sqlite3_stmt *s = db.st(sql);
-    return sqlite3_step(s) == SQLITE_ROW ? text(s, 0) : QString();
+    const QString t = sqlite3_step(s) == SQLITE_ROW ? text(s, 0) : QString();
+    sqlite3_reset(s);
+    return t;
 }
 
 } // namespace
@@ -288,7 +297,7 @@ int main(int argc, char **argv)
         std::printf("line_suggest_key_bare %.3f ms\n", measure::median(baseMedians));
         // Most keys take well under a millisecond on one side or the other, too short to time
         // alone (and a key narrows what the one before it found, so it cannot be repeated by
-        // itself): the ratio is of whole typed sequences, each round's keys one sample.
+        // itself): whole typed sequences are timed too, each round's keys one sample.
         std::vector<double> sequenceOurs(rounds, 0.0), sequenceBare(rounds, 0.0);
         for (std::size_t i = 0; i < keys.size(); ++i)
             for (int r = 0; r < rounds; ++r) {
@@ -297,7 +306,13 @@ int main(int argc, char **argv)
             }
         std::printf("line_suggest_sequence %.3f ms\n", measure::median(sequenceOurs));
         std::printf("line_suggest_sequence_bare %.3f ms\n", measure::median(sequenceBare));
-        std::printf("ratio line_suggest_key %.2f\n", measure::median(sequenceOurs) / measure::median(sequenceBare));
+        // No ratio: the trigram table answers another question (a phrase, neither ranked nor
+        // read in the program's normalised and Latin-digit forms, no word found apart from the
+        // others), and below three letters it can only scan; no indexed look-up gives the
+        // suggestions' answer. The trigram figures stay as a reference, and the keystroke has a
+        // budget of its own: the slowest key within a frame at 60 Hz.
+        std::printf("line_suggest_key_budget %.3f ms\n", kSuggestKeyBudgetMs);
+        std::printf("ratio line_suggest_key_budget %.2f\n", worst / kSuggestKeyBudgetMs);
         std::fflush(stdout);
 
         // (c) Bar codes.
@@ -316,10 +331,40 @@ int main(int argc, char **argv)
                 break;
             }
         const QString miss = QStringLiteral("9999999999999");
-        sqlite3_stmt *eqP = bare.st("SELECT product_id, name FROM product WHERE bar_code = ?1 AND remove = 0");
-        sqlite3_stmt *eqS = bare.st("SELECT sku_id, name FROM sku WHERE bar_code = ?1 AND remove = 0");
-        sqlite3_stmt *likeP = bare.st("SELECT product_id, name FROM product WHERE bar_code LIKE ?1 AND remove = 0");
-        sqlite3_stmt *likeS = bare.st("SELECT sku_id, name FROM sku WHERE bar_code LIKE ?1 AND remove = 0");
+        // The same answer by indexed look-ups: the candidates whose code equals the text (an
+        // index on bar_code of each table, limited to what the editor lists), and when none
+        // does, whether some candidate's code contains it, from a trigram index of the
+        // candidates' codes built once, as the editor builds its own when the candidates load.
+        sqlite3_stmt *eqP = bare.st("SELECT product_id, name FROM product WHERE bar_code = ?1 AND remove = 0 "
+                                    "AND archive = 0 AND is_advanced_product = 0");
+        sqlite3_stmt *eqS = bare.st("SELECT s.sku_id, s.name FROM sku s WHERE s.bar_code = ?1 AND s.remove = 0 "
+                                    "AND s.archive = 0 AND EXISTS (SELECT 1 FROM product p WHERE "
+                                    "p.product_id = s.product_id AND p.remove = 0)");
+        sqlite3 *codesDb = nullptr;
+        sqlite3_stmt *contains = nullptr;
+        if (sqlite3_open(":memory:", &codesDb) != SQLITE_OK
+            || sqlite3_exec(codesDb, "CREATE VIRTUAL TABLE codes USING fts5(bar, tokenize = 'trigram')", nullptr,
+                            nullptr, nullptr)
+                   != SQLITE_OK) {
+            std::fprintf(stderr, "no FTS5 trigram tokenizer: %s\n", sqlite3_errmsg(codesDb));
+            return 1;
+        }
+        {
+            sqlite3_exec(codesDb, "BEGIN", nullptr, nullptr, nullptr);
+            sqlite3_stmt *ins = nullptr;
+            sqlite3_prepare_v2(codesDb, "INSERT INTO codes(bar) VALUES (?)", -1, &ins, nullptr);
+            for (const BareRow &r : bareLoad(bare)) {
+                if (r.barCode.isEmpty() || r.barCode == QLatin1String("null"))
+                    continue;
+                const QByteArray b = r.barCode.toUtf8();
+                sqlite3_bind_text(ins, 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+                sqlite3_step(ins);
+                sqlite3_reset(ins);
+            }
+            sqlite3_finalize(ins);
+            sqlite3_exec(codesDb, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_prepare_v2(codesDb, "SELECT 1 FROM codes WHERE codes MATCH ?1 LIMIT 1", -1, &contains, nullptr);
+        }
         const auto rows = [](sqlite3_stmt *st, const QByteArray &arg) {
             sqlite3_reset(st);
             sqlite3_bind_text(st, 1, arg.constData(), int(arg.size()), SQLITE_TRANSIENT);
@@ -328,19 +373,19 @@ int main(int argc, char **argv)
                 ++n;
             return n;
         };
+        // The typed codes here are digits, three or more: a trigram phrase is a containment test.
         const auto bareLookup = [&](const QString &code) {
             const QByteArray c = code.toUtf8();
             const int equal = rows(eqP, c) + rows(eqS, c);
             if (equal > 0)
                 return equal;
-            const QByteArray like = "%" + c + "%";
-            return -(rows(likeP, like) + rows(likeS, like));
+            return -rows(contains, '"' + c + '"');
         };
         const QList<AllStruct> &all = maker.state().product_service_cost_array;
         const LineEntry::BarcodeIndex &codesIndex = maker.state().barcodeIndex();
         int outcomes[3] = {};
         const QString codes[3] = {once, nested, miss};
-        std::vector<double> hitOurs, missOurs, allOurs, allBare;
+        std::vector<double> hitOurs, missOurs, allOurs, hitBare, missBare, allBare;
         // A look-up in the index takes microseconds, and so does bare SQLite's on an indexed equal
         // code: on both sides each look-up is repeated inside its sample until the sample takes
         // kMinSampleMs, and its time per look-up taken.
@@ -370,7 +415,9 @@ int main(int argc, char **argv)
                 const double t = perLookupMs([&] { oursLookup(i); }, calls[i]);
                 (i < 2 ? hitOurs : missOurs).push_back(t);
                 sumOurs += t;
-                sumBare += perLookupMs([&] { bareSink += std::abs(bareLookup(codes[i])); }, bareCalls[i]);
+                const double tb = perLookupMs([&] { bareSink += std::abs(bareLookup(codes[i])); }, bareCalls[i]);
+                (i < 2 ? hitBare : missBare).push_back(tb);
+                sumBare += tb;
             }
             allOurs.push_back(sumOurs);
             allBare.push_back(sumBare);
@@ -383,9 +430,14 @@ int main(int argc, char **argv)
                      qPrintable(nested), qPrintable(miss), outcomes[0], outcomes[1], outcomes[2]);
         std::printf("line_barcode_hit %.5f ms\n", measure::median(hitOurs));
         std::printf("line_barcode_miss %.5f ms\n", measure::median(missOurs));
+        std::printf("line_barcode %.5f ms\n", measure::median(allOurs));
+        std::printf("line_barcode_hit_bare %.5f ms\n", measure::median(hitBare));
+        std::printf("line_barcode_miss_bare %.5f ms\n", measure::median(missBare));
         std::printf("line_barcode_bare %.5f ms\n", measure::median(allBare));
-        std::printf("ratio line_barcode %.4f\n", measure::median(allOurs) / std::max(measure::median(allBare), 1e-3));
+        std::printf("ratio line_barcode %.2f\n", measure::median(allOurs) / measure::median(allBare));
         std::fflush(stdout);
+        sqlite3_finalize(contains);
+        sqlite3_close(codesDb);
     }
 
     // (d) The narrow entry row.

@@ -1,16 +1,29 @@
 // Splitting marked-up texts that arrive from the server (names, notes): many tag pairs, deep
 // nesting and long tag-like texts, each at two sizes. A ratio near 4 for four times the text
-// means the time grows with the text's length and no faster.
+// means the time grows with the text's length and no faster (the time per character is
+// compared, as the larger texts are a little more than four times as long).
+//   bench_markup [--count pairs|nested|unclosed small|large]
+// --count splits that text once after one split to warm up, and under callgrind
+// (--collect-atstart=no) counts the instructions of that one split alone: the counts of the
+// two sizes tell work that grows faster than the text from the memory's cost of a longer one.
 
 #include "core/Markup.h"
 
 #include <QElapsedTimer>
 #include <QString>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define BENCH_TOGGLE_COUNT() CALLGRIND_TOGGLE_COLLECT
+#else
+#define BENCH_TOGGLE_COUNT() ((void)0)
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -88,14 +101,32 @@ void measure(const char *name, const std::function<QString(int)> &make, int n)
     std::printf("%s_4x_large_calls_per_sample %d calls\n", name, calls);
     std::printf("%s_4x_small_sample %.3f ms\n", name, a);
     std::printf("%s_4x_large_sample %.3f ms\n", name, b);
-    std::printf("ratio %s_4x %.2f\n", name, 4 * b / std::max(a, 1e-6));
+    // The large text is not exactly four times the small one (its numbers have more digits):
+    // the ratio is of the time per character, times four, so a time linear in the length
+    // reads 4 whatever the texts' exact lengths.
+    const double longer = double(large.size()) / double(small.size());
+    std::printf("%s_4x_length_ratio %.3f x\n", name, longer);
+    std::printf("ratio %s_4x %.2f\n", name, 4 * (4 * b / longer) / std::max(a, 1e-6));
     std::fflush(stdout);
 }
 
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    if (argc == 4 && std::string_view(argv[1]) == "--count") {
+        const std::string_view which = argv[2];
+        const int scale = std::string_view(argv[3]) == "large" ? 4 : 1;
+        const QString text = which == "pairs"    ? manyPairs(32000 * scale)
+                             : which == "nested" ? deepNesting(20000 * scale)
+                                                 : unclosedTags(2000 * scale);
+        g_sink = g_sink + Markup::split_text(text).size();
+        BENCH_TOGGLE_COUNT();
+        g_sink = g_sink + Markup::split_text(text).size();
+        BENCH_TOGGLE_COUNT();
+        std::printf("markup_count_%s_chars %lld chars\n", argv[2], (long long)text.size());
+        return 0;
+    }
     measure("markup_pairs", manyPairs, 32000);
     measure("markup_nested", deepNesting, 20000);
     measure("markup_unclosed", unclosedTags, 2000);

@@ -1,8 +1,10 @@
 // The order list over 20,000 orders of two years (two users, half with a buyer, five lines
 // each): opened to its first painted frame, one keystroke in its search and "ماه پیش" chosen,
-// against bare SQLite selecting the same rows with the buyers' names (and, for the search and
-// the month, the rows that match).
+// against bare SQLite selecting the same rows with the buyers' names (and, for the month, the
+// rows that match); the search against the same rows held in memory, filtered by their text
+// and the first screenful painted (bench::BareListSearch).
 #include "common/BareDb.h"
+#include "common/BareListSearch.h"
 #include "common/BenchAccount.h"
 #include "common/FixtureData.h"
 #include "common/Measure.h"
@@ -119,7 +121,23 @@ int main(int argc, char **argv)
         Common::openActivity(page);
         frame();
         // One keystroke: a letter added to an empty field, the field emptied again in between.
+        // The bare side has the same rows in memory, read once as the list reads them on opening.
         const QString letter = QStringLiteral("ع");
+        bench::BareListSearch bareList;
+        {
+            sqlite3_stmt *s =
+                bare.st("SELECT o.title, o.date_time, p.name FROM orderr o LEFT JOIN person p ON p.person_id = "
+                        "CAST(o.person_id AS INTEGER) WHERE o.remove = 0 ORDER BY o.id DESC");
+            const auto col = [&](int c) {
+                return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, c)),
+                                         sqlite3_column_bytes(s, c));
+            };
+            while (sqlite3_step(s) == SQLITE_ROW) {
+                const QString title = col(0), date = col(1), name = col(2);
+                bareList.add(title, date + u' ' + name, name + QChar(0x1F) + date + QChar(0x1F) + title);
+            }
+        }
+        QImage bareScreen(window.size(), QImage::Format_ARGB32_Premultiplied);
         measure::compare(
             "order_list_search", 15,
             [&] {
@@ -130,7 +148,7 @@ int main(int argc, char **argv)
                 page->appBar()->setText(letter);
                 frame();
             },
-            [&] { sink += bareRows(bare, QByteArray("%") + letter.toUtf8() + "%"); });
+            [&] { sink += double(bareList.keystroke(letter, bareScreen)); });
         page->appBar()->setText(QString());
         frame();
         const TimeRange month = TimeRange::calculate(TimeRange::LastMonth);

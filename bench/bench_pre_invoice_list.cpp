@@ -1,8 +1,10 @@
 // The pre-invoice list over 20,000 pre-invoices (a third for walk-in buyers, five lines each,
 // over 300 persons): (a) opened to its first painted frame, against bare SQLite selecting the
-// same rows joined with the persons' names; (b) one keystroke in its search, against bare SQLite
-// searching the same columns with LIKE.
+// same rows joined with the persons' names; (b) one keystroke in its search, against the same
+// rows held in memory, filtered by the same columns' text and the first screenful painted
+// (bench::BareListSearch).
 #include "common/BareDb.h"
+#include "common/BareListSearch.h"
 #include "common/BenchAccount.h"
 #include "common/FixtureData.h"
 #include "common/Measure.h"
@@ -40,19 +42,6 @@ double bareRows(bench::BareDb &b)
                     .size();
         sink += double(sqlite3_column_int64(s, 0) & 1);
     }
-    return sink;
-}
-
-double bareSearch(bench::BareDb &b, const QByteArray &pattern)
-{
-    double sink = 0;
-    sqlite3_stmt *s =
-        b.st("SELECT p.pre_invoice_id FROM pre_invoice p LEFT JOIN person ON person.person_id = p.person_id AND "
-             "p.person_id > 0 WHERE p.remove = 0 AND (person.name LIKE ?1 OR p.name LIKE ?1 OR p.phone LIKE ?1 OR "
-             "p.address LIKE ?1 OR p.info LIKE ?1 OR p.sum LIKE ?1 OR p.date_time LIKE ?1) ORDER BY p.id DESC");
-    sqlite3_bind_text(s, 1, pattern.constData(), int(pattern.size()), SQLITE_TRANSIENT);
-    while (sqlite3_step(s) == SQLITE_ROW)
-        sink += double(sqlite3_column_int64(s, 0) & 1);
     return sink;
 }
 
@@ -116,6 +105,25 @@ int main(int argc, char **argv)
         const QStringList keys{QStringLiteral("ع"), QStringLiteral("م"), QStringLiteral("ر"), QStringLiteral("1"),
                                QStringLiteral("5")};
         int round = 0;
+        // The bare side has the same rows in memory, read once as the list reads them on opening.
+        bench::BareListSearch bareList;
+        {
+            sqlite3_stmt *s =
+                bare.st("SELECT p.name, p.phone, p.address, p.info, p.sum, p.date_time, person.name FROM pre_invoice p "
+                        "LEFT JOIN person ON person.person_id = p.person_id AND p.person_id > 0 WHERE p.remove = 0 "
+                        "ORDER BY p.id DESC");
+            const auto col = [&](int c) {
+                return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, c)),
+                                         sqlite3_column_bytes(s, c));
+            };
+            const QChar sep(0x1F);
+            while (sqlite3_step(s) == SQLITE_ROW) {
+                const QString name = col(6).isEmpty() ? col(0) : col(6);
+                bareList.add(name + QStringLiteral(" | ") + col(4), col(5),
+                             name + sep + col(1) + sep + col(2) + sep + col(3) + sep + col(4) + sep + col(5));
+            }
+        }
+        QImage bareScreen(window.size(), QImage::Format_ARGB32_Premultiplied);
         measure::compare(
             "pre_invoice_list_search", 15,
             [&] {
@@ -126,10 +134,7 @@ int main(int argc, char **argv)
                 field->setText(keys[round++ % keys.size()]);
                 window.repaint();
             },
-            [&] {
-                sink +=
-                    bareSearch(bare, (QStringLiteral("%") + keys[round % keys.size()] + QStringLiteral("%")).toUtf8());
-            });
+            [&] { sink += double(bareList.keystroke(keys[round % keys.size()], bareScreen)); });
         closePage();
         Common::setHost(nullptr, nullptr);
         std::fprintf(stderr, "checksum %.2f\n", sink);

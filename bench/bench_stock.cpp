@@ -3,7 +3,7 @@
 //       the movement rows (transfers as the destination's plus and the source's minus rows);
 //   (b) the flagged recomputation of 1,000 products vs the same statement limited to them;
 //   (c) one product's updateNormalProduct (50 rows, 5 stores) vs its bare GROUP BY store_id
-//       and five upserts;
+//       beside the cache's rows, and an upsert of each store whose figures differ;
 //   (d) getAllProductInventory vs one SUM … GROUP BY product_id.
 // Fixture: 20,000 products (a tenth advanced with three variants), 5 stores, 1,000,000
 // movement rows, times --scale (0.1 for a quick run).
@@ -31,6 +31,11 @@ namespace {
 
 const char *kRows = "FROM in_out WHERE remove = 0 AND year = 0 AND COALESCE(production_inout_id, 0) != -1";
 
+// A cache row is written only when its figures changed, as the program writes it: rewriting
+// rows that already hold the right figures is work (and a commit that writes) it never does.
+const char *kChangedOnly = "WHERE input IS NOT excluded.input OR output IS NOT excluded.output OR "
+                           "sub_input IS NOT excluded.sub_input OR sub_output IS NOT excluded.sub_output";
+
 // The whole cache as one statement; `limit` narrows it to a set of products.
 std::string bareInsert(const std::string &limit)
 {
@@ -50,7 +55,8 @@ std::string bareInsert(const std::string &limit)
            + q + ", 0, " + sub + " " + rows
            + " AND from_store_id != 0) GROUP BY product_id, sku, store "
              "ON CONFLICT (product_id, sku_id, store_id) DO UPDATE SET input = excluded.input, "
-             "output = excluded.output, sub_input = excluded.sub_input, sub_output = excluded.sub_output";
+             "output = excluded.output, sub_input = excluded.sub_input, sub_output = excluded.sub_output "
+           + kChangedOnly;
 }
 
 void bareExec(sqlite3 *db, const std::string &sql)
@@ -199,18 +205,23 @@ int main(int argc, char **argv)
     const int oneRepeats = 201;
     sqlite3_stmt *group = nullptr, *up = nullptr;
     sqlite3_prepare_v2(bare,
-                       "SELECT store_id, SUM(CAST(input AS REAL)), SUM(CAST(output AS REAL)) FROM in_out "
-                       "WHERE product_id = ? AND remove = 0 AND year = 0 GROUP BY store_id",
+                       "SELECT g.store_id, g.i, g.o FROM (SELECT store_id, SUM(CAST(input AS REAL)) i, "
+                       "SUM(CAST(output AS REAL)) o FROM in_out WHERE product_id = ?1 AND remove = 0 AND year = 0 "
+                       "GROUP BY store_id) g LEFT JOIN inventory v ON v.product_id = ?1 AND v.sku_id = 0 AND "
+                       "v.store_id = g.store_id WHERE v.input IS NOT g.i OR v.output IS NOT g.o",
                        -1, &group, nullptr);
-    sqlite3_prepare_v2(bare,
-                       "INSERT INTO inventory (product_id, sku_id, store_id, input, output, sub_input, sub_output) "
-                       "VALUES (?, 0, ?, ?, ?, 0, 0) ON CONFLICT (product_id, sku_id, store_id) DO UPDATE SET "
-                       "input = excluded.input, output = excluded.output",
-                       -1, &up, nullptr);
+    const std::string upsertOne =
+        std::string("INSERT INTO inventory (product_id, sku_id, store_id, input, output, sub_input, sub_output) "
+                    "VALUES (?, 0, ?, ?, ?, 0, 0) ON CONFLICT (product_id, sku_id, store_id) DO UPDATE SET "
+                    "input = excluded.input, output = excluded.output ")
+        + kChangedOnly;
+    sqlite3_prepare_v2(bare, upsertOne.c_str(), -1, &up, nullptr);
     measure::compare(
         "stock_one_product", oneRepeats, [] {}, [&] { Inventory::updateNormalProduct(one, 0); },
         [&] {
-            bareExec(bare, "BEGIN IMMEDIATE");
+            // Only the stores whose figures differ from the cache's are written, as the program
+            // writes them; with none, the unit never takes the write lock.
+            bareExec(bare, "BEGIN");
             sqlite3_bind_int64(group, 1, one);
             while (sqlite3_step(group) == SQLITE_ROW) {
                 sqlite3_bind_int64(up, 1, one);

@@ -13,6 +13,7 @@
 // --profile-keystroke N only types N keystrokes of (c).
 
 #include "common/BareDb.h"
+#include "common/BareListSearch.h"
 #include "common/BenchAccount.h"
 #include "common/FixtureData.h"
 #include "common/Measure.h"
@@ -181,10 +182,17 @@ int main(int argc, char **argv)
         tab->state().applyChequeFilter(ChequeFilter{.groupIds = {ChequeFilter::RECEIVED, ChequeFilter::PENDING},
                                                     .dueFrom = MyDate::dateAddDay(today, -60),
                                                     .dueTo = MyDate::dateAddDay(today, 90)});
-        std::vector<QString> texts;
+        // The bare side holds the texts of the cheques the filter lets through, as a keystroke
+        // tests the filter before the text (with the field empty those are the shown ones),
+        // keeps those holding the typed letters and paints the first screenful of them.
+        bench::BareListSearch bareList;
         tab->state().buildSearchTexts();
-        for (int i = 0; i < tab->state().recordCount(); ++i)
-            texts.push_back(tab->state().recordAt(i).haystack);
+        for (int i = 0; i < tab->state().shownCount(); ++i) {
+            const auto &r = tab->state().shownAt(i);
+            bareList.add(r.name, QString::number(r.amount, 'f', 0), r.haystack);
+        }
+        std::printf("cheque_filter_passing %lld count\n", qint64(bareList.size()));
+        QImage bareScreen(window.size(), QImage::Format_ARGB32_Premultiplied);
         const QString name = tab->state().recordAt(tab->state().recordCount() / 2).name;
         // Each of ours and of the bare scans alternates between two and three letters.
         int round = 0, bareRound = 0;
@@ -208,11 +216,7 @@ int main(int argc, char **argv)
                 window.repaint();
                 sink += size_t(tab->state().shownCount());
             },
-            [&] {
-                const QString needle = (++bareRound % 2 ? name.left(3) : name.left(2)).toLower();
-                for (const QString &t : texts)
-                    sink += t.contains(needle);
-            });
+            [&] { sink += bareList.keystroke(++bareRound % 2 ? name.left(3) : name.left(2), bareScreen); });
 
         std::vector<double> times;
         for (int i = 0; i < 3; ++i) {

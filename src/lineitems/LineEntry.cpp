@@ -15,6 +15,8 @@
 #include "records/Service.h"
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 
 namespace LineEntry {
 
@@ -42,8 +44,8 @@ BarcodeIndex::BarcodeIndex(const QList<AllStruct> &candidates)
         if (stored.isEmpty())
             continue;
         m_exact[stored].append(i);
-        m_joined += stored;
-        m_joined += QLatin1Char('\n');
+        m_joined += stored.toUtf8();
+        m_joined += '\n';
     }
 }
 
@@ -73,8 +75,21 @@ BarcodeMatch BarcodeIndex::match(const QList<AllStruct> &candidates, const QStri
         return out;
     }
     // No code equals it: open when some code contains it. A code never holds the separator,
-    // so a match in the joined text lies inside one code.
-    const bool contained = !code.contains(QLatin1Char('\n')) && m_joined.contains(code);
+    // so a match in the joined text lies inside one code; and a whole UTF-8 text found in
+    // UTF-8 text starts and ends on whole characters, so it is the same test as on the codes'
+    // own characters.
+    bool contained = false;
+    if (!code.contains(QLatin1Char('\n'))) {
+        const QByteArray part = code.toUtf8();
+#if defined(__GLIBC__) || defined(__APPLE__)
+        // The C library's search walks the codes several times faster than a skip table here.
+        contained =
+            memmem(m_joined.constData(), size_t(m_joined.size()), part.constData(), size_t(part.size())) != nullptr;
+#else
+        const std::boyer_moore_horspool_searcher searcher(part.cbegin(), part.cend());
+        contained = std::search(m_joined.cbegin(), m_joined.cend(), searcher) != m_joined.cend();
+#endif
+    }
     out.outcome = contained ? Outcome::Open : Outcome::NotFound;
     return out;
 }

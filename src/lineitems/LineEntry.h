@@ -2,6 +2,7 @@
 
 #include "lineitems/ListMakerState.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -41,7 +42,9 @@ public:
 
 private:
     QHash<QString, QList<qsizetype>> m_exact; // code -> candidates holding it, in list order
-    QString m_joined; // every code, each followed by a line break
+    // Every code in UTF-8, each followed by a line break: half the memory of the UTF-16 text,
+    // walked by the C library's byte search.
+    QByteArray m_joined;
 };
 
 // The candidates whose bar code contains the typed text, both read with Latin digits. The one

@@ -5,7 +5,8 @@
 #include "person/Person.h"
 
 #include <QHash>
-#include <QSet>
+
+#include <vector>
 
 namespace {
 
@@ -61,7 +62,15 @@ void OrderListState::readData(int viewOrderRight, const QString &userName)
         m_keys.append(e.personName.toLower() + QChar(0x1F) + e.dateTime.toLower() + QChar(0x1F) + e.title.toLower());
         m_all.append(std::move(e));
     }
+    showAll();
+}
+
+void OrderListState::showAll()
+{
     m_shown = m_all;
+    m_shownAt.resize(m_all.size());
+    for (qsizetype i = 0; i < m_all.size(); ++i)
+        m_shownAt[i] = i;
 }
 
 bool OrderListState::calculate_time(int segment, const QString &fromField, const QString &toField)
@@ -76,23 +85,27 @@ bool OrderListState::calculate_time(int segment, const QString &fromField, const
 void OrderListState::filter(const QString &text)
 {
     if (text.isEmpty()) {
-        m_shown = m_all;
+        showAll();
         return;
     }
     const QString needle = text.toLower();
-    QSet<qint64> matching;
+    // By place in the loaded entries: which match, and which of those are shown already.
+    std::vector<char> matching(size_t(m_all.size()), 0);
     for (qsizetype i = 0; i < m_all.size(); ++i)
-        if (m_keys.at(i).contains(needle))
-            matching.insert(m_all.at(i).id);
+        matching[size_t(i)] = m_keys.at(i).contains(needle) ? 1 : 0;
     QList<OrderEntry> out;
-    QSet<qint64> kept;
-    for (const OrderEntry &e : std::as_const(m_shown))
-        if (matching.contains(e.id)) {
-            out.append(e);
-            kept.insert(e.id);
+    QList<qsizetype> outAt;
+    for (const qsizetype at : std::as_const(m_shownAt))
+        if (matching[size_t(at)] == 1) {
+            out.append(m_all.at(at));
+            outAt.append(at);
+            matching[size_t(at)] = 2;
         }
-    for (const OrderEntry &e : std::as_const(m_all))
-        if (matching.contains(e.id) && !kept.contains(e.id))
-            out.append(e);
+    for (qsizetype i = 0; i < m_all.size(); ++i)
+        if (matching[size_t(i)] == 1) {
+            out.append(m_all.at(i));
+            outAt.append(i);
+        }
     m_shown = std::move(out);
+    m_shownAt = std::move(outAt);
 }

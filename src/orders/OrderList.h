@@ -44,9 +44,12 @@ public:
     const TimeRange &range() const { return m_range; }
 
 private:
+    void showAll();
+
     QList<OrderEntry> m_all;
     QList<QString> m_keys; // per loaded entry: its searched texts, lower-cased, read once
     QList<OrderEntry> m_shown;
+    QList<qsizetype> m_shownAt; // per shown entry: its place in m_all
     int m_segment = All;
     QString m_rangeText;
     TimeRange m_range;

@@ -59,6 +59,15 @@ private slots:
         QTest::addColumn<qint64>("found");
         QTest::addColumn<int>("choices");
         using O = LineEntry::Outcome;
+        // n codes of 13 digits, none holding five 9s in a row, then `last` when it is given.
+        const auto many = [](int n, const QString &last) {
+            QList<AllStruct> out;
+            for (int i = 1; i <= n; ++i)
+                out << coded(i, QStringLiteral("62%1").arg(i, 11, 10, QLatin1Char('0')));
+            if (!last.isEmpty())
+                out << coded(n + 1, last);
+            return out;
+        };
         const auto same = [](int n) {
             QList<AllStruct> out;
             for (int i = 1; i <= n; ++i)
@@ -80,6 +89,15 @@ private slots:
                                         << int(O::Open) << qint64(0) << 0;
         QTest::newRow("one containing") << QList<AllStruct>{coded(1, "123456")} << "123" << int(O::Open) << qint64(0)
                                         << 0;
+        // Codes with letters beside their digits, and a long list to walk before the one
+        // that holds the text.
+        QTest::newRow("contained with letters")
+            << QList<AllStruct>{coded(1, "کد-۱۲۳۴۵الف"), coded(2, "X-9")} << "۲۳۴۵ال" << int(O::Open) << qint64(0) << 0;
+        QTest::newRow("letters not across two codes")
+            << QList<AllStruct>{coded(1, "الف"), coded(2, "بپ")} << "فب" << int(O::NotFound) << qint64(0) << 0;
+        QTest::newRow("contained in the last of many")
+            << many(3000, QStringLiteral("9999999999999")) << "999999999" << int(O::Open) << qint64(0) << 0;
+        QTest::newRow("in none of many") << many(3000, QString()) << "99999999" << int(O::NotFound) << qint64(0) << 0;
         QTest::newRow("twelve share a code") << same(12) << "777" << int(O::Open) << qint64(0) << 9;
         QTest::newRow("ten share a code") << same(10) << "777" << int(O::Open) << qint64(0) << 10;
         QTest::newRow("five share a code") << same(5) << "777" << int(O::Open) << qint64(0) << 5;

@@ -185,6 +185,9 @@ private slots:
         QCOMPARE(ids(s.arrayToShow()), (QList<qint64>{3, 1, 2}));
         s.filter(QStringLiteral("1403/08"));
         QCOMPARE(ids(s.arrayToShow()), (QList<qint64>{1, 2}));
+        // The places kept are those of the list as last shown, not of the loaded order.
+        s.filter(QStringLiteral("s"));
+        QCOMPARE(ids(s.arrayToShow()), (QList<qint64>{1, 2, 3}));
         s.filter(QStringLiteral("nothing like it"));
         QVERIFY(s.arrayToShow().isEmpty());
         // A segment chosen with text in the field lists every order in range.
