@@ -108,8 +108,12 @@ void barePerson(Bare &b, qint64 person, bool deep)
     collect("SELECT buy_sell_id, amount, buyer_id, seller_id FROM buy_sell "
             "WHERE (buyer_id = ?1 OR seller_id = ?1) AND remove = 0 AND year = ?2",
             0, 1, deep ? &bareInvoice : nullptr);
+    // Two halves, as the program reads them: with one OR the planner walks the year's index
+    // over all the year's payments for every person.
     collect("SELECT pay_recive_id, amount, payer_id, receiver_id FROM pay_recive "
-            "WHERE (payer_id = ?1 OR receiver_id = ?1) AND remove = 0 AND year = ?2",
+            "WHERE payer_id = ?1 AND remove = 0 AND year = ?2 "
+            "UNION ALL SELECT pay_recive_id, amount, payer_id, receiver_id FROM pay_recive "
+            "WHERE receiver_id = ?1 AND payer_id IS NOT ?1 AND remove = 0 AND year = ?2",
             3, 2, nullptr);
     collect("SELECT back_buy_sell_id, amount, buyer_id, seller_id FROM back_buy_sell "
             "WHERE (buyer_id = ?1 OR seller_id = ?1) AND remove = 0 AND year = ?2",
