@@ -189,6 +189,7 @@ public:
     QHash<QString, QString> _sumCache;
     QHash<QString, QString> _hintCache;
     QHash<QString, QString> _subTitleCache;
+    QHash<qint64, QString> _valueNameCache; // attribute values' names, by id
 
     QList<BERow *> _visible; // the rows the grid shows, made again while _visibleStale
     bool _visibleStale = true;
