@@ -274,6 +274,9 @@ public:
     // in their ids, name, attributes and insert times (as the new-variant dialog writes them):
     // one is read whole and the others by those columns.
     std::optional<int> _insertNewRows(const QStringList &keys, bool writtenAlike = false);
+    // The names of every value of the product's attributes read in one go into the values'
+    // names the second lines use, so new variants' rows read none of them one by one.
+    void _readValueNamesOf(qint64 productId);
 
     // The column tools and the code generators (ActivityBulkEditTools.cpp). Each tool that
     // changes cells is one step of _history (when there is one) and tells the screen which

@@ -256,6 +256,15 @@ private slots:
         st._clearValueCaches();
         QCOMPARE(st._subTitle(*st._rowByKey["sku31"]), QStringLiteral("سرخ ، L"));
         QCOMPARE(st._subTitle(*st._rowByKey["sku32"]), QStringLiteral("سرخ ، M"));
+        // The product's values read in one go (as after new variants): the rows read none.
+        DB::db().exec(QStringLiteral("UPDATE product SET variables = '#20#21' WHERE product_id = 3"));
+        DB::db().exec(QStringLiteral("UPDATE sku_value SET name = 'S' WHERE sku_value_id = 41"));
+        st._clearValueCaches();
+        st._readValueNamesOf(3);
+        DB::db().exec(QStringLiteral("ALTER TABLE sku_value RENAME TO sku_value_gone"));
+        QCOMPARE(st._subTitle(*st._rowByKey["sku31"]), QStringLiteral("سرخ ، S"));
+        QCOMPARE(st._subTitle(*st._rowByKey["sku32"]), QStringLiteral("سرخ ، M"));
+        DB::db().exec(QStringLiteral("ALTER TABLE sku_value_gone RENAME TO sku_value"));
     }
 
     // The one-line name: drawn as its cut to the width is drawn, to the pixel, whether it fits,
