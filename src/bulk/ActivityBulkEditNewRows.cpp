@@ -161,8 +161,8 @@ void _ActivityBulkEditState::_readValueNamesOf(qint64 productId)
         // As SKU_Value::getName reads one: the first row of an id, a real number in its text form.
         while (q.step())
             if (!_valueNameCache.contains(q.int64(0)))
-                _valueNameCache.insert(q.int64(0),
-                                       q.columnType(1) == 2 /* SQLITE_FLOAT */ ? KeyValue::doubleText(q.real(1)) : q.text(1));
+                _valueNameCache.insert(
+                    q.int64(0), q.columnType(1) == 2 /* SQLITE_FLOAT */ ? KeyValue::doubleText(q.real(1)) : q.text(1));
     } catch (const std::exception &e) {
         // The names are then read one by one as the rows show them.
         qDebug().noquote() << QStringLiteral("BulkEdit query error: ") + QString::fromUtf8(e.what());
