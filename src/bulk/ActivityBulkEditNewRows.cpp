@@ -2,9 +2,12 @@
 // reload of every row would place them, without reading the other rows again.
 #include "bulk/ActivityBulkEditState.h"
 
+#include "bulk/BENewSku.h"
+
 #include "core/Test.h"
 #include "core/JsonText.h"
 #include "db/DB.h"
+#include "db/KeyValue.h"
 #include "product/SKU.h"
 
 #include <QtDebug>
@@ -137,10 +140,31 @@ std::optional<int> _ActivityBulkEditState::_insertNewRows(const QStringList &key
     }
 
     for (auto &row : made) {
-        _rowByKey.insert(row->key(), row.get());
-        _newKeys.insert(row->key());
+        const QString key = row->key();
+        _rowByKey.insert(key, row.get());
+        _newKeys.insert(key);
         ++_editableCount;
     }
     _rows.insert(_rows.begin() + first, std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
     return first;
+}
+
+void _ActivityBulkEditState::_readValueNamesOf(qint64 productId)
+{
+    const QList<qint64> attributes = BENewSku::_variablesOf(productId);
+    if (attributes.isEmpty())
+        return;
+    try {
+        SqlStatement q = DB::db().prepare(QStringLiteral(
+            "SELECT sku_value_id, name FROM sku_value WHERE sku_attribute_id IN (SELECT value FROM json_each(?))"));
+        q.bind(1, JsonText::idArray(attributes));
+        // As SKU_Value::getName reads one: the first row of an id, a real number in its text form.
+        while (q.step())
+            if (!_valueNameCache.contains(q.int64(0)))
+                _valueNameCache.insert(
+                    q.int64(0), q.columnType(1) == 2 /* SQLITE_FLOAT */ ? KeyValue::doubleText(q.real(1)) : q.text(1));
+    } catch (const std::exception &e) {
+        // The names are then read one by one as the rows show them.
+        qDebug().noquote() << QStringLiteral("BulkEdit query error: ") + QString::fromUtf8(e.what());
+    }
 }

@@ -14,6 +14,7 @@
 #include "db/Tables.h"
 #include "product/Product.h"
 #include "product/SKU.h"
+#include "product/SKU_Value.h"
 
 #include <QtDebug>
 
@@ -525,6 +526,8 @@ void _ActivityBulkEditState::_clearValueCaches()
     _hintCache.clear();
     _oldCache.clear();
     _subTitleCache.clear();
+    _sumCache.clear();
+    _valueNameCache.clear();
     _visibleStale = true;
 }
 
@@ -564,9 +567,20 @@ QString _ActivityBulkEditState::_sum(BEType type, const QString &value)
     case BEType::keyValue:
         s = BEKeyValue::summary(value);
         break;
-    case BEType::attributes:
-        s = BulkEditPickers::attrsSummary(value);
+    case BEType::attributes: {
+        // As BulkEditPickers::attrsSummary, each value's name read once: the variants of a
+        // product repeat the same few values in many combinations.
+        QStringList names;
+        for (const auto &pair : BulkEditPickers::decodeAttrs(value)) {
+            auto name = _valueNameCache.constFind(pair.second);
+            if (name == _valueNameCache.constEnd())
+                name = _valueNameCache.insert(pair.second, SKU_Value::getName(pair.second));
+            if (!name->isEmpty())
+                names.append(*name);
+        }
+        s = names.join(QStringLiteral(" ، "));
         break;
+    }
     default:
         break;
     }

@@ -189,6 +189,7 @@ public:
     QHash<QString, QString> _sumCache;
     QHash<QString, QString> _hintCache;
     QHash<QString, QString> _subTitleCache;
+    QHash<qint64, QString> _valueNameCache; // attribute values' names, by id
 
     QList<BERow *> _visible; // the rows the grid shows, made again while _visibleStale
     bool _visibleStale = true;
@@ -273,6 +274,9 @@ public:
     // in their ids, name, attributes and insert times (as the new-variant dialog writes them):
     // one is read whole and the others by those columns.
     std::optional<int> _insertNewRows(const QStringList &keys, bool writtenAlike = false);
+    // The names of every value of the product's attributes read in one go into the values'
+    // names the second lines use, so new variants' rows read none of them one by one.
+    void _readValueNamesOf(qint64 productId);
 
     // The column tools and the code generators (ActivityBulkEditTools.cpp). Each tool that
     // changes cells is one step of _history (when there is one) and tells the screen which

@@ -50,6 +50,7 @@ void ActivityBulkEdit::_takeNewSkus(qint64 productId, const QStringList &keys)
         // Only the new rows are read; the other rows' entries and flags stand, but the
         // product's own row is advanced now and its cells may have become locked.
         st._clearValueCaches();
+        st._readValueNamesOf(productId);
         for (const auto &row : st._rows)
             if (row->productId == productId && !row->isSku && !row->isHeader)
                 for (const BEColumn &c : st._cols)

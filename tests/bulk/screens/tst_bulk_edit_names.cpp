@@ -12,6 +12,7 @@
 #include "bulk/BEClipboard.h"
 #include "bulk/screens/ActivityBulkEdit.h"
 #include "bulk/screens/BEHeaderMarks.h"
+#include "bulk/screens/BENameTexts.h"
 #include "bulk/screens/BulkScreens.h"
 #include "core/Login.h"
 #include "core/MyColors.h"
@@ -31,8 +32,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QTableView>
 #include <QtTest>
+
+#include <functional>
 
 namespace {
 
@@ -226,6 +230,93 @@ private slots:
         QCOMPARE(st._subTitle(*st._rowByKey["product2"]), QString());
         QCOMPARE(st._subTitle(*st._rowByKey["sku31"]), QStringLiteral("S-31"));
         QCOMPARE(st._subTitle(*st._rowByKey["product3"]), QStringLiteral("کالای اصلی"));
+    }
+
+    // A variant's attributes on its second line, each value's name read once for the rows
+    // that share it; a value renamed shows its new name once the screen's values are read
+    // again, not the name kept from before.
+    void subTitlesOfAttributesFollowRenames()
+    {
+        namesPut("sku_attribute", {{"sku_attribute_id", 20}, {"name", "رنگ"}});
+        namesPut("sku_attribute", {{"sku_attribute_id", 21}, {"name", "اندازه"}});
+        namesPut("sku_value", {{"sku_value_id", 40}, {"sku_attribute_id", 20}, {"name", "قرمز"}});
+        namesPut("sku_value", {{"sku_value_id", 41}, {"sku_attribute_id", 21}, {"name", "L"}});
+        namesPut("sku_value", {{"sku_value_id", 42}, {"sku_attribute_id", 21}, {"name", "M"}});
+        DB::db().exec(QStringLiteral("UPDATE sku SET attributes = '[{\"a\":20,\"b\":40},{\"a\":21,\"b\":41}]' "
+                                     "WHERE sku_id = 31"));
+        DB::db().exec(QStringLiteral("UPDATE sku SET attributes = '[{\"a\":20,\"b\":40},{\"a\":21,\"b\":42}]' "
+                                     "WHERE sku_id = 32"));
+        ActivityBulkEdit *e = open({"sku31", "sku32"}, {"name"});
+        QVERIFY(e);
+        _ActivityBulkEditState &st = e->state();
+        QCOMPARE(st._subTitle(*st._rowByKey["sku31"]), QStringLiteral("قرمز ، L"));
+        QCOMPARE(st._subTitle(*st._rowByKey["sku32"]), QStringLiteral("قرمز ، M"));
+        DB::db().exec(QStringLiteral("UPDATE sku_value SET name = 'سرخ' WHERE sku_value_id = 40"));
+        QCOMPARE(st._subTitle(*st._rowByKey["sku32"]), QStringLiteral("قرمز ، M")); // kept until read again
+        st._clearValueCaches();
+        QCOMPARE(st._subTitle(*st._rowByKey["sku31"]), QStringLiteral("سرخ ، L"));
+        QCOMPARE(st._subTitle(*st._rowByKey["sku32"]), QStringLiteral("سرخ ، M"));
+        // The product's values read in one go (as after new variants): the rows read none.
+        DB::db().exec(QStringLiteral("UPDATE product SET variables = '#20#21' WHERE product_id = 3"));
+        DB::db().exec(QStringLiteral("UPDATE sku_value SET name = 'S' WHERE sku_value_id = 41"));
+        st._clearValueCaches();
+        st._readValueNamesOf(3);
+        DB::db().exec(QStringLiteral("ALTER TABLE sku_value RENAME TO sku_value_gone"));
+        QCOMPARE(st._subTitle(*st._rowByKey["sku31"]), QStringLiteral("سرخ ، S"));
+        QCOMPARE(st._subTitle(*st._rowByKey["sku32"]), QStringLiteral("سرخ ، M"));
+        DB::db().exec(QStringLiteral("ALTER TABLE sku_value_gone RENAME TO sku_value"));
+    }
+
+    // The one-line name: drawn as its cut to the width is drawn, to the pixel, whether it fits,
+    // fits exactly or is cut; the same text in another font is laid out again, not drawn from
+    // the glyphs kept for the first font.
+    void oneLineNamesDrawAsTheirCut_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width"); // 0: the text's own width
+        QTest::newRow("fits") << QStringLiteral("پیراهن طرح‌دار طرح 3 ، اندازه 4") << 400;
+        QTest::newRow("exactly") << QStringLiteral("پیراهن طرح‌دار طرح 3 ، اندازه 4") << 0;
+        QTest::newRow("cut") << QStringLiteral("پیراهن طرح‌دار طرح 3 ، اندازه 4") << 90;
+        QTest::newRow("latin cut") << QStringLiteral("Shirt with stripes, size XL") << 70;
+    }
+    void oneLineNamesDrawAsTheirCut()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        QFont font = QApplication::font();
+        font.setPixelSize(12);
+        font.setWeight(QFont::Medium);
+        if (width == 0)
+            width = QFontMetrics(font).horizontalAdvance(text);
+        const QRect line(10, 4, width, 20);
+        const auto draw = [&](const std::function<void(QPainter &, BENameTexts &)> &how, BENameTexts &texts) {
+            QImage image(width + 20, 28, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            p.setLayoutDirection(Qt::RightToLeft);
+            p.setPen(Qt::black);
+            how(p, texts);
+            return image;
+        };
+        BENameTexts kept, fresh;
+        const QImage cut = draw(
+            [&](QPainter &p, BENameTexts &t) {
+                t.drawRight(&p, line, font, QFontMetrics(font).elidedText(text, Qt::ElideRight, width));
+            },
+            fresh);
+        const QImage drawn = draw([&](QPainter &p, BENameTexts &t) { t.drawRightElided(&p, line, font, text); }, kept);
+        QCOMPARE(drawn, cut);
+        QFont larger = font;
+        larger.setPixelSize(16);
+        BENameTexts fresher;
+        const QImage largerCut = draw(
+            [&](QPainter &p, BENameTexts &t) {
+                t.drawRight(&p, line, larger, QFontMetrics(larger).elidedText(text, Qt::ElideRight, width));
+            },
+            fresher);
+        QCOMPARE(draw([&](QPainter &p, BENameTexts &t) { t.drawRightElided(&p, line, larger, text); }, kept),
+                 largerCut);
+        QVERIFY(largerCut != cut);
     }
 
     // A click on a name opens the row's record; a right click the product's, from a variant too.
