@@ -315,8 +315,7 @@ void ActivityReport::build()
         return;
     }
     QPointer<ActivityReport> self(this);
-    const auto barButton = [this](MyIcons::Kind icon, const QString &tip, const QString &name,
-                                  std::function<void()> act) {
+    const auto barButton = [](MyIcons::Kind icon, const QString &tip, const QString &name, std::function<void()> act) {
         QToolButton *b = PageLook::barIcon(icon, tip, std::move(act));
         b->setObjectName(name);
         return b;
