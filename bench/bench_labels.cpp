@@ -44,6 +44,7 @@
 
 #include "core/Common.h"
 #include "core/G.h"
+#include "core/MyDate.h"
 #include "db/DB.h"
 #include "labels/ActivityChapLableState.h"
 #include "labels/LableThermalPrinter.h"
@@ -62,6 +63,7 @@
 #include "pdf/PdfBarcode.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QElapsedTimer>
@@ -140,6 +142,31 @@ QStringList productKeys()
     while (st.step())
         keys << QStringLiteral("product%1").arg(st.int64(0));
     return keys;
+}
+
+// With KESTROVA_BENCH_WRITE naming a folder, the figures write what our side printed there
+// (the document and a digest of each page drawn at 150 dpi), to compare two builds' output.
+void writeOutput(const char *name, const QByteArray &pdf)
+{
+    const QString dir = qEnvironmentVariable("KESTROVA_BENCH_WRITE");
+    if (dir.isEmpty())
+        return;
+    QFile f(dir + u'/' + QLatin1String(name) + QStringLiteral(".pdf"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write(pdf);
+    PdfPages pages;
+    if (!pages.load(pdf))
+        return;
+    QFile digests(dir + u'/' + QLatin1String(name) + QStringLiteral(".pages"));
+    if (!digests.open(QIODevice::WriteOnly))
+        return;
+    for (int i = 0; i < pages.pageCount(); ++i) {
+        const QImage page = pages.render(i, 150).convertToFormat(QImage::Format_ARGB32);
+        QCryptographicHash h(QCryptographicHash::Sha1);
+        for (int y = 0; y < page.height(); ++y)
+            h.addData(QByteArrayView(reinterpret_cast<const char *>(page.constScanLine(y)), page.width() * 4));
+        digests.write(h.result().toHex() + '\n');
+    }
 }
 
 // The laid-out texts of one bare document: each distinct text, face and width laid out once
@@ -314,6 +341,8 @@ void figurePdf()
             std::exit(1);
         }
     };
+    if (const auto pdf = state.getPdf(&error))
+        writeOutput("labels_pdf_2000", *pdf);
     const QFont face = state.regularFont;
     const auto bare = [&] {
         if (bareSheet(labels, bars, face, state.currency).size() < 1000)
@@ -330,6 +359,8 @@ void figurePdf()
             < 1000)
             std::exit(1);
     };
+    if (const auto pdf = state.getPdf(&error))
+        writeOutput("labels_template_2000", *pdf);
     BenchCounted o("labels_template_2000", "ours"), b("labels_template_2000", "bare");
     measure::compare(
         "labels_template_2000", 5, [] {}, o.wrap(ours), b.wrap(bareTemplate));
@@ -750,9 +781,11 @@ public:
         connected = true;
         done(true, {});
     }
+    QCryptographicHash digest{QCryptographicHash::Sha1};
     void send(const QByteArray &b, Done done) override
     {
         bytes += b.size();
+        digest.addData(b);
         done(true, {});
     }
     void disconnectFrom() override { connected = false; }
@@ -814,6 +847,11 @@ int thermalSide(const QString &side)
         while (!finished)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
         bytes = counter ? counter->bytes : 0;
+        if (const QString dir = qEnvironmentVariable("KESTROVA_BENCH_WRITE"); !dir.isEmpty() && counter) {
+            QFile f(dir + QStringLiteral("/labels_thermal_2000.digest"));
+            if (f.open(QIODevice::WriteOnly))
+                f.write(counter->digest.result().toHex() + '\n');
+        }
         const double ms = double(t.nsecsElapsed()) / 1e6;
         MyPopup::closeTopmost();
         std::printf("side %.3f %lld %lld\n", ms, static_cast<long long>(peakKb()), static_cast<long long>(bytes));
@@ -1009,6 +1047,9 @@ int main(int argc, char **argv)
         return 0;
     }
     bench::Environment environment;
+    // Output compared between two builds carries the same date and time.
+    if (!qEnvironmentVariableIsEmpty("KESTROVA_BENCH_WRITE"))
+        MyDate::setClock([] { return QDateTime(QDate(2026, 3, 1), QTime(10, 30)); });
     bench::openAccount(QStringLiteral("labels"));
     fixture::Options o;
     o.products = kProducts;

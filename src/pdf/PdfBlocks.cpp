@@ -489,8 +489,15 @@ void Canvas::paint(QPainter &p, const QPointF &topLeft) const
     p.setClipRect(m_clip.value_or(QRectF(0, 0, m_w, m_h)).translated(topLeft), Qt::IntersectClip);
     for (qsizetype i = 0; i < m_items.size(); ++i) {
         const Item &item = m_items[i];
-        const QPointF centre = item.box.center() + topLeft;
+        // An item neither turned nor scaled paints straight where it is: every change of the
+        // painter's transform makes a PDF restate its whole clip, once more for each label.
         p.save();
+        if (item.rotation == 0 && item.scale == 1) {
+            item.block->paint(p, m_content[i].topLeft() + topLeft);
+            p.restore();
+            continue;
+        }
+        const QPointF centre = item.box.center() + topLeft;
         // The page's y grows downward: a positive turn is clockwise on paper.
         p.translate(centre);
         p.rotate(item.rotation);
