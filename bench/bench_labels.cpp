@@ -131,7 +131,11 @@ private:
 };
 
 constexpr double kMm = 72.0 / 25.4;
-constexpr int kProducts = 200, kCopies = 10;
+constexpr int kCopies = 10;
+// KESTROVA_BENCH_PRODUCTS gives fewer products (a shorter run under callgrind): 200 by default.
+const int kProducts = qEnvironmentVariableIntValue("KESTROVA_BENCH_PRODUCTS") > 0
+                          ? qEnvironmentVariableIntValue("KESTROVA_BENCH_PRODUCTS")
+                          : 200;
 
 QStringList productKeys()
 {

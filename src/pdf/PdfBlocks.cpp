@@ -90,14 +90,21 @@ Text::Text(QString text, QFont font, double points, QColor color, Qt::Alignment 
     m_text.replace(u'\n', QChar::LineSeparator);
 }
 
-double Text::naturalWidth(const Context &c) const
+double Context::widestLine(const QString &text, const QFont &font, double points) const
 {
-    const QFontMetricsF fm(c.sized(m_font, m_points), c.device);
+    const qsizetype index = sizedIndex(font, points);
+    QPair<QString, qsizetype> key(text, index);
+    if (const auto known = m_widths.constFind(key); known != m_widths.constEnd())
+        return *known;
+    const QFontMetricsF fm(m_sized[index].sized, device);
     double w = 0;
-    for (const QString &line : m_text.split(QChar::LineSeparator))
+    for (const QString &line : text.split(QChar::LineSeparator))
         w = std::max(w, fm.horizontalAdvance(line));
-    return std::ceil(w) + 1;
+    m_widths.insert(std::move(key), w);
+    return w;
 }
+
+double Text::naturalWidth(const Context &c) const { return std::ceil(c.widestLine(m_text, m_font, m_points)) + 1; }
 
 double Text::layout(const Context &c, double width)
 {
