@@ -2,7 +2,7 @@
 //   pdf: the label document of 2,000 labels (200 fixture products, 10 copies each) on A4 in the
 //        fixed layout (name, price, barcode, its digits and the date), and the same labels
 //        through a five-item template, each against a bare loop that paints the same texts
-//        and Code 128 bars at the same places with QPainter on a QPdfWriter (same face, same
+//        and Code 128 bars (each run of black modules one rectangle) at the same places with QPainter on a QPdfWriter (same face, same
 //        page size; each distinct text laid out once, as the label document keeps its own):
 //          labels_pdf_2000 <ms> ms, labels_pdf_2000_bare <ms> ms, ratio labels_pdf_2000 <x>,
 //          labels_template_2000 <ms> ms, ratio labels_template_2000 <x>
@@ -252,9 +252,12 @@ QByteArray bareSheet(const QList<_LabelValues> &labels, const QHash<QString, QLi
         const double bx = f.center().x() - 14 * kMm;
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::black);
-        for (qsizetype i = 0; i < m.size(); ++i)
+        for (qsizetype i = 0, j = 0; i < m.size(); i = j) {
+            for (j = i + 1; m[i] && j < m.size() && m[j];)
+                ++j;
             if (m[i])
-                p.drawRect(QRectF(bx + i * module, f.top() + 44, module, 70));
+                p.drawRect(QRectF(bx + i * module, f.top() + 44, (j - i) * module, 70));
+        }
         p.setPen(Qt::black);
         p.setFont(small);
         texts.draw(p, QRectF(f.left(), f.top() + 118, f.width(), 14), v.barcode);
@@ -302,9 +305,12 @@ QByteArray bareTemplateSheet(const QList<_LabelValues> &labels, const QHash<QStr
                 const double module = box.width() / std::max<qsizetype>(1, m.size());
                 p.setPen(Qt::NoPen);
                 p.setBrush(Qt::black);
-                for (qsizetype k = 0; k < m.size(); ++k)
+                for (qsizetype k = 0, j = 0; k < m.size(); k = j) {
+                    for (j = k + 1; m[k] && j < m.size() && m[j];)
+                        ++j;
                     if (m[k])
-                        p.drawRect(QRectF(box.left() + k * module, box.top(), module, box.height()));
+                        p.drawRect(QRectF(box.left() + k * module, box.top(), (j - k) * module, box.height()));
+                }
                 continue;
             }
             case LabelField::qr:
@@ -896,9 +902,12 @@ int thermalSide(const QString &side)
             const double bx = f.center().x() - 14 * kMm;
             p.setPen(Qt::NoPen);
             p.setBrush(Qt::black);
-            for (qsizetype i = 0; i < m.size(); ++i)
+            for (qsizetype i = 0, j = 0; i < m.size(); i = j) {
+                for (j = i + 1; m[i] && j < m.size() && m[j];)
+                    ++j;
                 if (m[i])
-                    p.drawRect(QRectF(bx + i * module, f.top() + 70, module, 40));
+                    p.drawRect(QRectF(bx + i * module, f.top() + 70, (j - i) * module, 40));
+            }
             p.setPen(Qt::black);
             p.setFont(small);
             p.drawText(QRectF(f.left(), f.top() + 112, f.width(), 14), Qt::AlignCenter, v.barcode);
