@@ -2,8 +2,8 @@
 //   pdf: the label document of 2,000 labels (200 fixture products, 10 copies each) on A4 in the
 //        fixed layout (name, price, barcode, its digits and the date), and the same labels
 //        through a five-item template, each against a bare loop that paints the same texts
-//        and Code 128 bars (each run of black modules one rectangle) at the same places with QPainter on a QPdfWriter (same face, same
-//        page size; each distinct text laid out once, as the label document keeps its own):
+//        and Code 128 bars (each run of black modules one rectangle) at the same places with QPainter on a QPdfWriter
+//        (same face, same page size; each distinct text laid out once, as the label document keeps its own):
 //          labels_pdf_2000 <ms> ms, labels_pdf_2000_bare <ms> ms, ratio labels_pdf_2000 <x>,
 //          labels_template_2000 <ms> ms, ratio labels_template_2000 <x>
 //        (the template's bare side paints the template's own five items in their boxes)
