@@ -2,8 +2,8 @@
 //   pdf: the label document of 2,000 labels (200 fixture products, 10 copies each) on A4 in the
 //        fixed layout (name, price, barcode, its digits and the date), and the same labels
 //        through a five-item template, each against a bare loop that paints the same texts
-//        and Code 128 bars at the same places with QPainter on a QPdfWriter (same face, same
-//        page size; each distinct text laid out once, as the label document keeps its own):
+//        and Code 128 bars (each run of black modules one rectangle) at the same places with QPainter on a QPdfWriter
+//        (same face, same page size; each distinct text laid out once, as the label document keeps its own):
 //          labels_pdf_2000 <ms> ms, labels_pdf_2000_bare <ms> ms, ratio labels_pdf_2000 <x>,
 //          labels_template_2000 <ms> ms, ratio labels_template_2000 <x>
 //        (the template's bare side paints the template's own five items in their boxes)
@@ -44,6 +44,7 @@
 
 #include "core/Common.h"
 #include "core/G.h"
+#include "core/MyDate.h"
 #include "db/DB.h"
 #include "labels/ActivityChapLableState.h"
 #include "labels/LableThermalPrinter.h"
@@ -62,6 +63,7 @@
 #include "pdf/PdfBarcode.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QElapsedTimer>
@@ -129,7 +131,11 @@ private:
 };
 
 constexpr double kMm = 72.0 / 25.4;
-constexpr int kProducts = 200, kCopies = 10;
+constexpr int kCopies = 10;
+// KESTROVA_BENCH_PRODUCTS gives fewer products (a shorter run under callgrind): 200 by default.
+const int kProducts = qEnvironmentVariableIntValue("KESTROVA_BENCH_PRODUCTS") > 0
+                          ? qEnvironmentVariableIntValue("KESTROVA_BENCH_PRODUCTS")
+                          : 200;
 
 QStringList productKeys()
 {
@@ -140,6 +146,31 @@ QStringList productKeys()
     while (st.step())
         keys << QStringLiteral("product%1").arg(st.int64(0));
     return keys;
+}
+
+// With KESTROVA_BENCH_WRITE naming a folder, the figures write what our side printed there
+// (the document and a digest of each page drawn at 150 dpi), to compare two builds' output.
+void writeOutput(const char *name, const QByteArray &pdf)
+{
+    const QString dir = qEnvironmentVariable("KESTROVA_BENCH_WRITE");
+    if (dir.isEmpty())
+        return;
+    QFile f(dir + u'/' + QLatin1String(name) + QStringLiteral(".pdf"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write(pdf);
+    PdfPages pages;
+    if (!pages.load(pdf))
+        return;
+    QFile digests(dir + u'/' + QLatin1String(name) + QStringLiteral(".pages"));
+    if (!digests.open(QIODevice::WriteOnly))
+        return;
+    for (int i = 0; i < pages.pageCount(); ++i) {
+        const QImage page = pages.render(i, 150).convertToFormat(QImage::Format_ARGB32);
+        QCryptographicHash h(QCryptographicHash::Sha1);
+        for (int y = 0; y < page.height(); ++y)
+            h.addData(QByteArrayView(reinterpret_cast<const char *>(page.constScanLine(y)), page.width() * 4));
+        digests.write(h.result().toHex() + '\n');
+    }
 }
 
 // The laid-out texts of one bare document: each distinct text, face and width laid out once
@@ -221,9 +252,12 @@ QByteArray bareSheet(const QList<_LabelValues> &labels, const QHash<QString, QLi
         const double bx = f.center().x() - 14 * kMm;
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::black);
-        for (qsizetype i = 0; i < m.size(); ++i)
+        for (qsizetype i = 0, j = 0; i < m.size(); i = j) {
+            for (j = i + 1; m[i] && j < m.size() && m[j];)
+                ++j;
             if (m[i])
-                p.drawRect(QRectF(bx + i * module, f.top() + 44, module, 70));
+                p.drawRect(QRectF(bx + i * module, f.top() + 44, (j - i) * module, 70));
+        }
         p.setPen(Qt::black);
         p.setFont(small);
         texts.draw(p, QRectF(f.left(), f.top() + 118, f.width(), 14), v.barcode);
@@ -271,9 +305,12 @@ QByteArray bareTemplateSheet(const QList<_LabelValues> &labels, const QHash<QStr
                 const double module = box.width() / std::max<qsizetype>(1, m.size());
                 p.setPen(Qt::NoPen);
                 p.setBrush(Qt::black);
-                for (qsizetype k = 0; k < m.size(); ++k)
+                for (qsizetype k = 0, j = 0; k < m.size(); k = j) {
+                    for (j = k + 1; m[k] && j < m.size() && m[j];)
+                        ++j;
                     if (m[k])
-                        p.drawRect(QRectF(box.left() + k * module, box.top(), module, box.height()));
+                        p.drawRect(QRectF(box.left() + k * module, box.top(), (j - k) * module, box.height()));
+                }
                 continue;
             }
             case LabelField::qr:
@@ -314,6 +351,8 @@ void figurePdf()
             std::exit(1);
         }
     };
+    if (const auto pdf = state.getPdf(&error))
+        writeOutput("labels_pdf_2000", *pdf);
     const QFont face = state.regularFont;
     const auto bare = [&] {
         if (bareSheet(labels, bars, face, state.currency).size() < 1000)
@@ -330,6 +369,8 @@ void figurePdf()
             < 1000)
             std::exit(1);
     };
+    if (const auto pdf = state.getPdf(&error))
+        writeOutput("labels_template_2000", *pdf);
     BenchCounted o("labels_template_2000", "ours"), b("labels_template_2000", "bare");
     measure::compare(
         "labels_template_2000", 5, [] {}, o.wrap(ours), b.wrap(bareTemplate));
@@ -750,9 +791,11 @@ public:
         connected = true;
         done(true, {});
     }
+    QCryptographicHash digest{QCryptographicHash::Sha1};
     void send(const QByteArray &b, Done done) override
     {
         bytes += b.size();
+        digest.addData(b);
         done(true, {});
     }
     void disconnectFrom() override { connected = false; }
@@ -814,6 +857,11 @@ int thermalSide(const QString &side)
         while (!finished)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
         bytes = counter ? counter->bytes : 0;
+        if (const QString dir = qEnvironmentVariable("KESTROVA_BENCH_WRITE"); !dir.isEmpty() && counter) {
+            QFile f(dir + QStringLiteral("/labels_thermal_2000.digest"));
+            if (f.open(QIODevice::WriteOnly))
+                f.write(counter->digest.result().toHex() + '\n');
+        }
         const double ms = double(t.nsecsElapsed()) / 1e6;
         MyPopup::closeTopmost();
         std::printf("side %.3f %lld %lld\n", ms, static_cast<long long>(peakKb()), static_cast<long long>(bytes));
@@ -854,9 +902,12 @@ int thermalSide(const QString &side)
             const double bx = f.center().x() - 14 * kMm;
             p.setPen(Qt::NoPen);
             p.setBrush(Qt::black);
-            for (qsizetype i = 0; i < m.size(); ++i)
+            for (qsizetype i = 0, j = 0; i < m.size(); i = j) {
+                for (j = i + 1; m[i] && j < m.size() && m[j];)
+                    ++j;
                 if (m[i])
-                    p.drawRect(QRectF(bx + i * module, f.top() + 70, module, 40));
+                    p.drawRect(QRectF(bx + i * module, f.top() + 70, (j - i) * module, 40));
+            }
             p.setPen(Qt::black);
             p.setFont(small);
             p.drawText(QRectF(f.left(), f.top() + 112, f.width(), 14), Qt::AlignCenter, v.barcode);
@@ -1009,6 +1060,9 @@ int main(int argc, char **argv)
         return 0;
     }
     bench::Environment environment;
+    // Output compared between two builds carries the same date and time.
+    if (!qEnvironmentVariableIsEmpty("KESTROVA_BENCH_WRITE"))
+        MyDate::setClock([] { return QDateTime(QDate(2026, 3, 1), QTime(10, 30)); });
     bench::openAccount(QStringLiteral("labels"));
     fixture::Options o;
     o.products = kProducts;

@@ -3,6 +3,7 @@
 #include <ZXing/BitMatrix.h>
 #include <ZXing/MultiFormatWriter.h>
 
+#include <QHash>
 #include <QPainter>
 
 #include <algorithm>
@@ -30,11 +31,26 @@ QList<bool> code128Modules(const QString &text)
     return out;
 }
 
+// The modules of the texts met lately: a sheet prints each barcode many times (copies of a
+// label), and encoding it is the bars' dearest part. Kept per thread, as documents may be
+// written away from the screen's thread; emptied when it grows large.
+QList<bool> pdfBarcodeKnownModules(const QString &text)
+{
+    thread_local QHash<QString, QList<bool>> known;
+    if (const auto it = known.constFind(text); it != known.constEnd())
+        return *it;
+    if (known.size() >= 4096)
+        known.clear();
+    const QList<bool> modules = code128Modules(text);
+    known.insert(text, modules);
+    return modules;
+}
+
 } // namespace
 
 Code128::Code128(QString text, double width, double height, std::optional<QFont> digitsFont, double digitsPoints)
     : m_text(std::move(text)), m_w(width), m_h(height), m_font(std::move(digitsFont)), m_points(digitsPoints),
-      m_modules(code128Modules(m_text))
+      m_modules(pdfBarcodeKnownModules(m_text))
 {
     if (m_font)
         m_digits = std::make_shared<Text>(m_text, *m_font, m_points, Qt::black, Qt::AlignHCenter);

@@ -90,14 +90,21 @@ Text::Text(QString text, QFont font, double points, QColor color, Qt::Alignment 
     m_text.replace(u'\n', QChar::LineSeparator);
 }
 
-double Text::naturalWidth(const Context &c) const
+double Context::widestLine(const QString &text, const QFont &font, double points) const
 {
-    const QFontMetricsF fm(c.sized(m_font, m_points), c.device);
+    const qsizetype index = sizedIndex(font, points);
+    QPair<QString, qsizetype> key(text, index);
+    if (const auto known = m_widths.constFind(key); known != m_widths.constEnd())
+        return *known;
+    const QFontMetricsF fm(m_sized[index].sized, device);
     double w = 0;
-    for (const QString &line : m_text.split(QChar::LineSeparator))
+    for (const QString &line : text.split(QChar::LineSeparator))
         w = std::max(w, fm.horizontalAdvance(line));
-    return std::ceil(w) + 1;
+    m_widths.insert(std::move(key), w);
+    return w;
 }
+
+double Text::naturalWidth(const Context &c) const { return std::ceil(c.widestLine(m_text, m_font, m_points)) + 1; }
 
 double Text::layout(const Context &c, double width)
 {
@@ -489,8 +496,15 @@ void Canvas::paint(QPainter &p, const QPointF &topLeft) const
     p.setClipRect(m_clip.value_or(QRectF(0, 0, m_w, m_h)).translated(topLeft), Qt::IntersectClip);
     for (qsizetype i = 0; i < m_items.size(); ++i) {
         const Item &item = m_items[i];
-        const QPointF centre = item.box.center() + topLeft;
+        // An item neither turned nor scaled paints straight where it is: every change of the
+        // painter's transform makes a PDF restate its whole clip, once more for each label.
         p.save();
+        if (item.rotation == 0 && item.scale == 1) {
+            item.block->paint(p, m_content[i].topLeft() + topLeft);
+            p.restore();
+            continue;
+        }
+        const QPointF centre = item.box.center() + topLeft;
         // The page's y grows downward: a positive turn is clockwise on paper.
         p.translate(centre);
         p.rotate(item.rotation);

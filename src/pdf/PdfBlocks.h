@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QPair>
 #include <QMarginsF>
 #include <QPointF>
 #include <QRectF>
@@ -39,8 +40,15 @@ struct Context
     // as the layout made the first time, not shaped again.
     std::shared_ptr<QTextLayout> laidOut(const QString &text, const QFont &font, double points, double width,
                                          Qt::Alignment align, bool wordsOnly) const;
+    // The widest line of the text in that font, unwrapped, in points: measured once for each
+    // text and font (ten copies of a label, the same caption on every one).
+    double widestLine(const QString &text, const QFont &font, double points) const;
     // Forgets the layouts made so far (a long document, page by page); blocks keep their own.
-    void clear() const { m_layouts.clear(); }
+    void clear() const
+    {
+        m_layouts.clear();
+        m_widths.clear();
+    }
 
 private:
     struct SizedFont
@@ -64,6 +72,7 @@ private:
     qsizetype sizedIndex(const QFont &font, double points) const;
     mutable QList<SizedFont> m_sized;
     mutable QHash<LayoutKey, std::shared_ptr<QTextLayout>> m_layouts;
+    mutable QHash<QPair<QString, qsizetype>, double> m_widths;
 };
 
 class Block;
