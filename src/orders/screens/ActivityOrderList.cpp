@@ -19,6 +19,7 @@
 #include "ui/MyText.h"
 #include "ui/PageLook.h"
 #include "ui/RecordListFrame.h"
+#include "ui/RowTiles.h"
 #include "ui/SegmentedControl.h"
 #include "ui/MyList.h"
 
@@ -67,12 +68,19 @@ void OrderListDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
     const QRect card = RecordListFrame::paintCard(p, option, QMargins(8, 3, 8, 3), 8);
     // The grey circle with the document at the row's start (the right).
     const QRect circle(card.right() - 10 - 40, card.center().y() - 20, 40, 40);
-    p->setPen(Qt::NoPen);
-    p->setBrush(MyColors::bg_gray());
-    p->drawEllipse(circle);
-    MyIcons::paint(MyIcons::Kind::LongReceipt, *p, QRectF(circle).adjusted(10, 10, -10, -10), MyColors::text_gray());
+    // The circle and the dots are the same on every row: painted once over the card's colour.
+    const QColor under = option.state & QStyle::State_MouseOver ? MyColors::bg_gray() : MyColors::bg_white();
+    const QColor circleFill = MyColors::bg_gray(), glyph = MyColors::text_gray();
+    RowTiles::paint(p, circle, under, QStringLiteral("orderReceipt|%1|%2").arg(circleFill.rgba()).arg(glyph.rgba()),
+                    [&](QPainter &tp, const QRect &at) {
+                        tp.setPen(Qt::NoPen);
+                        tp.setBrush(circleFill);
+                        tp.drawEllipse(at);
+                        MyIcons::paint(MyIcons::Kind::LongReceipt, tp, QRectF(at).adjusted(10, 10, -10, -10), glyph);
+                    });
     const QRect more = CatalogRowDelegate::moreRect(option.rect);
-    RecordListFrame::paintMore(p, more);
+    RowTiles::paint(p, more, under, QStringLiteral("more|%1").arg(glyph.rgba()),
+                    [](QPainter &tp, const QRect &at) { RecordListFrame::paintMore(&tp, at); });
     const int left = more.right() + 8;
     const int width = circle.left() - 12 - left;
     RecordListFrame::paintLines(p, QRect(left, card.top() + 8, width, 24), row->title,

@@ -17,6 +17,7 @@
 #include "ui/PageLook.h"
 #include "ui/RecordListFrame.h"
 #include "ui/PullToRefresh.h"
+#include "ui/RowTiles.h"
 
 #include <QLineEdit>
 #include <QListView>
@@ -57,9 +58,16 @@ void PreInvoiceListDelegate::paint(QPainter *p, const QStyleOptionViewItem &opti
         return;
     const QRect card = RecordListFrame::paintCard(p, option, QMargins(8, 3, 8, 3), 8);
     const QRect icon(card.right() - 12 - 24, card.center().y() - 12, 24, 24);
-    MyIcons::paint(MyIcons::Kind::LongReceipt, *p, QRectF(icon), MyColors::text_gray());
+    // The icon and the dots are the same on every row: painted once over the card's colour.
+    const QColor under = option.state & QStyle::State_MouseOver ? MyColors::bg_gray() : MyColors::bg_white();
+    const QColor glyph = MyColors::text_gray();
+    RowTiles::paint(p, icon, under, QStringLiteral("receipt|%1").arg(glyph.rgba()),
+                    [glyph](QPainter &tp, const QRect &at) {
+                        MyIcons::paint(MyIcons::Kind::LongReceipt, tp, QRectF(at), glyph);
+                    });
     const QRect more = moreRect(option.rect);
-    RecordListFrame::paintMore(p, more);
+    RowTiles::paint(p, more, under, QStringLiteral("more|%1").arg(glyph.rgba()),
+                    [](QPainter &tp, const QRect &at) { RecordListFrame::paintMore(&tp, at); });
     const int left = more.right() + 8;
     const int width = icon.left() - 12 - left;
     RecordListFrame::paintLines(p, QRect(left, card.top() + 8, width, 24),
