@@ -14,8 +14,8 @@ void paint(QPainter *p, const QRect &rect, const QColor &under, const QString &k
            const std::function<void(QPainter &painter, const QRect &at)> &draw)
 {
     const QTransform &t = p->deviceTransform();
-    const bool wholeShift = t.type() <= QTransform::TxTranslate && std::floor(t.dx()) == t.dx()
-                            && std::floor(t.dy()) == t.dy();
+    const bool wholeShift =
+        t.type() <= QTransform::TxTranslate && std::floor(t.dx()) == t.dx() && std::floor(t.dy()) == t.dy();
     const qreal ratio = p->device() ? p->device()->devicePixelRatio() : 1.0;
     if (!wholeShift || under.alpha() != 255 || rect.isEmpty() || ratio != std::floor(ratio)
         || p->compositionMode() != QPainter::CompositionMode_SourceOver || p->opacity() != 1.0) {

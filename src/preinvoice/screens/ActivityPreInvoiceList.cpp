@@ -61,10 +61,9 @@ void PreInvoiceListDelegate::paint(QPainter *p, const QStyleOptionViewItem &opti
     // The icon and the dots are the same on every row: painted once over the card's colour.
     const QColor under = option.state & QStyle::State_MouseOver ? MyColors::bg_gray() : MyColors::bg_white();
     const QColor glyph = MyColors::text_gray();
-    RowTiles::paint(p, icon, under, QStringLiteral("receipt|%1").arg(glyph.rgba()),
-                    [glyph](QPainter &tp, const QRect &at) {
-                        MyIcons::paint(MyIcons::Kind::LongReceipt, tp, QRectF(at), glyph);
-                    });
+    RowTiles::paint(
+        p, icon, under, QStringLiteral("receipt|%1").arg(glyph.rgba()),
+        [glyph](QPainter &tp, const QRect &at) { MyIcons::paint(MyIcons::Kind::LongReceipt, tp, QRectF(at), glyph); });
     const QRect more = moreRect(option.rect);
     RowTiles::paint(p, more, under, QStringLiteral("more|%1").arg(glyph.rgba()),
                     [](QPainter &tp, const QRect &at) { RecordListFrame::paintMore(&tp, at); });
