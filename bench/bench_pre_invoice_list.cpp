@@ -102,6 +102,7 @@ int main(int argc, char **argv)
         Common::openActivity(page);
         QCoreApplication::processEvents();
         QLineEdit *field = page->appBar()->searchField();
+        std::printf("pre_invoice_list_own_window %d count\n", page->window() != &window ? 1 : 0);
         // Each round types one more character of a person's name part and takes it back.
         const QStringList keys{QStringLiteral("ع"), QStringLiteral("م"), QStringLiteral("ر"), QStringLiteral("1"),
                                QStringLiteral("5")};
@@ -133,7 +134,9 @@ int main(int argc, char **argv)
             },
             [&] {
                 field->setText(keys[round++ % keys.size()]);
-                window.repaint();
+                // The page may stand in a window of its own: the frame painted is the page's.
+                QCoreApplication::processEvents();
+                page->window()->repaint();
             },
             [&] { sink += double(bareList.keystroke(keys[round % keys.size()], bareScreen)); });
         closePage();

@@ -33,7 +33,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-void OrderListModel::setRows(const QList<OrderEntry> *rows)
+void OrderListModel::setRows(const OrderListState *rows)
 {
     beginResetModel();
     m_rows = rows;
@@ -42,14 +42,14 @@ void OrderListModel::setRows(const QList<OrderEntry> *rows)
 
 const OrderEntry *OrderListModel::rowAt(int row) const
 {
-    return m_rows && row >= 0 && row < m_rows->size() ? &m_rows->at(row) : nullptr;
+    return m_rows && row >= 0 && row < m_rows->shownCount() ? &m_rows->shownEntry(row) : nullptr;
 }
 
 QString OrderListModel::dateLine(const OrderEntry &row) { return row.dateTime + Common::ageNoteOf(row.dateTime); }
 
 int OrderListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() || !m_rows ? 0 : int(m_rows->size());
+    return parent.isValid() || !m_rows ? 0 : int(m_rows->shownCount());
 }
 
 QVariant OrderListModel::data(const QModelIndex &index, int role) const
@@ -198,8 +198,8 @@ void ActivityOrderList::refresh()
 
 void ActivityOrderList::show()
 {
-    m_model->setRows(&m_state.arrayToShow());
-    m_rows->showRows(!m_state.arrayToShow().isEmpty());
+    m_model->setRows(&m_state);
+    m_rows->showRows(m_state.shownCount() > 0);
 }
 
 void ActivityOrderList::openItem(int shownRow)
