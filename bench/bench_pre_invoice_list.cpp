@@ -102,7 +102,6 @@ int main(int argc, char **argv)
         Common::openActivity(page);
         QCoreApplication::processEvents();
         QLineEdit *field = page->appBar()->searchField();
-        std::printf("pre_invoice_list_own_window %d count\n", page->window() != &window ? 1 : 0);
         // Each round types one more character of a person's name part and takes it back.
         const QStringList keys{QStringLiteral("ع"), QStringLiteral("م"), QStringLiteral("ر"), QStringLiteral("1"),
                                QStringLiteral("5")};
@@ -134,9 +133,9 @@ int main(int argc, char **argv)
             },
             [&] {
                 field->setText(keys[round++ % keys.size()]);
-                // The page may stand in a window of its own: the frame painted is the page's.
+                // The frame the keystroke brings: the list's deferred layout and its repaint both
+                // wait for the event loop (a repaint before it paints the list not yet laid out).
                 QCoreApplication::processEvents();
-                page->window()->repaint();
             },
             [&] { sink += double(bareList.keystroke(keys[round % keys.size()], bareScreen)); });
         closePage();
