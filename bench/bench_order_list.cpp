@@ -6,6 +6,7 @@
 #include "common/BareDb.h"
 #include "common/BareListSearch.h"
 #include "common/BenchAccount.h"
+#include "common/CountSides.h"
 #include "common/FixtureData.h"
 #include "common/Measure.h"
 
@@ -138,7 +139,7 @@ int main(int argc, char **argv)
             }
         }
         QImage bareScreen(window.size(), QImage::Format_ARGB32_Premultiplied);
-        measure::compare(
+        measure::compareOrCount(
             "order_list_search", 15,
             [&] {
                 page->appBar()->setText(QString());

@@ -6,6 +6,7 @@
 #include "common/BareDb.h"
 #include "common/BareListSearch.h"
 #include "common/BenchAccount.h"
+#include "common/CountSides.h"
 #include "common/FixtureData.h"
 #include "common/Measure.h"
 
@@ -124,7 +125,7 @@ int main(int argc, char **argv)
             }
         }
         QImage bareScreen(window.size(), QImage::Format_ARGB32_Premultiplied);
-        measure::compare(
+        measure::compareOrCount(
             "pre_invoice_list_search", 15,
             [&] {
                 field->setText(QString());
@@ -132,7 +133,9 @@ int main(int argc, char **argv)
             },
             [&] {
                 field->setText(keys[round++ % keys.size()]);
-                window.repaint();
+                // The frame the keystroke brings: the list's deferred layout and its repaint both
+                // wait for the event loop (a repaint before it paints the list not yet laid out).
+                QCoreApplication::processEvents();
             },
             [&] { sink += double(bareList.keystroke(keys[round % keys.size()], bareScreen)); });
         closePage();

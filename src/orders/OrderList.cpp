@@ -37,6 +37,9 @@ void OrderListState::readData(int viewOrderRight, const QString &userName)
 {
     m_all.clear();
     m_keys.clear();
+    m_shownAt.clear();
+    m_shown.clear();
+    m_shownCopied = true;
     SqlStatement st = DB::db().prepare(
         QStringLiteral("SELECT orderr_id, person_id, title, date_time, insert_time_milli, insert_by_user "
                        "FROM orderr WHERE remove = 0 ORDER BY id DESC"));
@@ -67,10 +70,23 @@ void OrderListState::readData(int viewOrderRight, const QString &userName)
 
 void OrderListState::showAll()
 {
-    m_shown = m_all;
     m_shownAt.resize(m_all.size());
     for (qsizetype i = 0; i < m_all.size(); ++i)
         m_shownAt[i] = i;
+    m_shown = m_all;
+    m_shownCopied = true;
+}
+
+const QList<OrderEntry> &OrderListState::arrayToShow() const
+{
+    if (!m_shownCopied) {
+        m_shown.clear();
+        m_shown.reserve(m_shownAt.size());
+        for (const qsizetype at : m_shownAt)
+            m_shown.append(m_all.at(at));
+        m_shownCopied = true;
+    }
+    return m_shown;
 }
 
 bool OrderListState::calculate_time(int segment, const QString &fromField, const QString &toField)
@@ -93,19 +109,16 @@ void OrderListState::filter(const QString &text)
     std::vector<char> matching(size_t(m_all.size()), 0);
     for (qsizetype i = 0; i < m_all.size(); ++i)
         matching[size_t(i)] = m_keys.at(i).contains(needle) ? 1 : 0;
-    QList<OrderEntry> out;
     QList<qsizetype> outAt;
     for (const qsizetype at : std::as_const(m_shownAt))
         if (matching[size_t(at)] == 1) {
-            out.append(m_all.at(at));
             outAt.append(at);
             matching[size_t(at)] = 2;
         }
     for (qsizetype i = 0; i < m_all.size(); ++i)
-        if (matching[size_t(i)] == 1) {
-            out.append(m_all.at(i));
+        if (matching[size_t(i)] == 1)
             outAt.append(i);
-        }
-    m_shown = std::move(out);
     m_shownAt = std::move(outAt);
+    m_shownCopied = false;
+    m_shown.clear();
 }

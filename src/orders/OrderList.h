@@ -38,7 +38,11 @@ public:
     static QString refusalText() { return TimeRange::refusalText(); }
 
     const QList<OrderEntry> &arrayAll() const { return m_all; }
-    const QList<OrderEntry> &arrayToShow() const { return m_shown; }
+    // The shown entries, copied from the loaded ones when asked for; the list reads them through
+    // shownCount() and shownEntry().
+    const QList<OrderEntry> &arrayToShow() const;
+    qsizetype shownCount() const { return m_shownAt.size(); }
+    const OrderEntry &shownEntry(qsizetype i) const { return m_all.at(m_shownAt.at(i)); }
     int timeFilter() const { return m_segment; }
     const QString &rangeText() const { return m_rangeText; }
     const TimeRange &range() const { return m_range; }
@@ -48,8 +52,9 @@ private:
 
     QList<OrderEntry> m_all;
     QList<QString> m_keys; // per loaded entry: its searched texts, lower-cased, read once
-    QList<OrderEntry> m_shown;
     QList<qsizetype> m_shownAt; // per shown entry: its place in m_all
+    mutable QList<OrderEntry> m_shown;
+    mutable bool m_shownCopied = false;
     int m_segment = All;
     QString m_rangeText;
     TimeRange m_range;

@@ -69,6 +69,16 @@ QList<Row> filter(const QList<Row> &all, const QString &text)
     return out;
 }
 
+QList<qsizetype> matching(const QList<Row> &all, const QString &text)
+{
+    const QString needle = text.toLower();
+    QList<qsizetype> at;
+    for (qsizetype i = 0; i < all.size(); ++i)
+        if (needle.isEmpty() || all.at(i).haystack.contains(needle))
+            at.append(i);
+    return at;
+}
+
 QString titleLine(const Row &row, const QString &currency)
 {
     return row.name + QStringLiteral(" | ") + Formater::amountBold(row.sum, row.sumText) + QLatin1Char(' ') + currency;

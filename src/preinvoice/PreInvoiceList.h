@@ -27,6 +27,8 @@ QList<Row> load(qint64 personId, qint64 nowMilli);
 
 // The rows whose haystack holds the lower-cased text; all of them for an empty text.
 QList<Row> filter(const QList<Row> &all, const QString &text);
+// The places in `all` of the rows filter() keeps, in their order (every place for an empty text).
+QList<qsizetype> matching(const QList<Row> &all, const QString &text);
 
 // The row's lines as the list shows them, in the text view's markup: the name, " | " and the
 // sum with the currency; the date and, in small type, its age.

@@ -131,6 +131,8 @@ Laid layOut(const QRect &rect, const QString &text, const Markup::Style &base)
     }
     auto layout = std::make_shared<QTextLayout>(
         shown, styled(QApplication::font(), {base.size, base.weight >= 600 ? 700 : 400, base.color}));
+    // The layout keeps its shaped glyphs: without, every draw shapes the text again.
+    layout->setCacheEnabled(true);
     // A text layout aligns only a right alignment to the right, a leading one never: the row's
     // text starts at the rectangle's right edge, beside the picture a row has there.
     QTextLine line = layOutLine(*layout, formats, Qt::AlignRight | Qt::AlignVCenter, rect.width());

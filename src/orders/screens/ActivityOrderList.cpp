@@ -19,6 +19,7 @@
 #include "ui/MyText.h"
 #include "ui/PageLook.h"
 #include "ui/RecordListFrame.h"
+#include "ui/RowTiles.h"
 #include "ui/SegmentedControl.h"
 #include "ui/MyList.h"
 
@@ -32,7 +33,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-void OrderListModel::setRows(const QList<OrderEntry> *rows)
+void OrderListModel::setRows(const OrderListState *rows)
 {
     beginResetModel();
     m_rows = rows;
@@ -41,14 +42,14 @@ void OrderListModel::setRows(const QList<OrderEntry> *rows)
 
 const OrderEntry *OrderListModel::rowAt(int row) const
 {
-    return m_rows && row >= 0 && row < m_rows->size() ? &m_rows->at(row) : nullptr;
+    return m_rows && row >= 0 && row < m_rows->shownCount() ? &m_rows->shownEntry(row) : nullptr;
 }
 
 QString OrderListModel::dateLine(const OrderEntry &row) { return row.dateTime + Common::ageNoteOf(row.dateTime); }
 
 int OrderListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() || !m_rows ? 0 : int(m_rows->size());
+    return parent.isValid() || !m_rows ? 0 : int(m_rows->shownCount());
 }
 
 QVariant OrderListModel::data(const QModelIndex &index, int role) const
@@ -67,12 +68,19 @@ void OrderListDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
     const QRect card = RecordListFrame::paintCard(p, option, QMargins(8, 3, 8, 3), 8);
     // The grey circle with the document at the row's start (the right).
     const QRect circle(card.right() - 10 - 40, card.center().y() - 20, 40, 40);
-    p->setPen(Qt::NoPen);
-    p->setBrush(MyColors::bg_gray());
-    p->drawEllipse(circle);
-    MyIcons::paint(MyIcons::Kind::LongReceipt, *p, QRectF(circle).adjusted(10, 10, -10, -10), MyColors::text_gray());
+    // The circle and the dots are the same on every row: painted once over the card's colour.
+    const QColor under = option.state & QStyle::State_MouseOver ? MyColors::bg_gray() : MyColors::bg_white();
+    const QColor circleFill = MyColors::bg_gray(), glyph = MyColors::text_gray();
+    RowTiles::paint(p, circle, under, QStringLiteral("orderReceipt|%1|%2").arg(circleFill.rgba()).arg(glyph.rgba()),
+                    [&](QPainter &tp, const QRect &at) {
+                        tp.setPen(Qt::NoPen);
+                        tp.setBrush(circleFill);
+                        tp.drawEllipse(at);
+                        MyIcons::paint(MyIcons::Kind::LongReceipt, tp, QRectF(at).adjusted(10, 10, -10, -10), glyph);
+                    });
     const QRect more = CatalogRowDelegate::moreRect(option.rect);
-    RecordListFrame::paintMore(p, more);
+    RowTiles::paint(p, more, under, QStringLiteral("more|%1").arg(glyph.rgba()),
+                    [](QPainter &tp, const QRect &at) { RecordListFrame::paintMore(&tp, at); });
     const int left = more.right() + 8;
     const int width = circle.left() - 12 - left;
     RecordListFrame::paintLines(p, QRect(left, card.top() + 8, width, 24), row->title,
@@ -190,8 +198,8 @@ void ActivityOrderList::refresh()
 
 void ActivityOrderList::show()
 {
-    m_model->setRows(&m_state.arrayToShow());
-    m_rows->showRows(!m_state.arrayToShow().isEmpty());
+    m_model->setRows(&m_state);
+    m_rows->showRows(m_state.shownCount() > 0);
 }
 
 void ActivityOrderList::openItem(int shownRow)

@@ -54,7 +54,8 @@ class OrderListModel : public QAbstractListModel
     Q_OBJECT
 public:
     using QAbstractListModel::QAbstractListModel;
-    void setRows(const QList<OrderEntry> *rows);
+    // The state's shown entries; the state outlives the model's use of it.
+    void setRows(const OrderListState *rows);
     const OrderEntry *rowAt(int row) const;
     // The row's second line: the date-time and, small, the order's age.
     static QString dateLine(const OrderEntry &row);
@@ -62,7 +63,7 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
 
 private:
-    const QList<OrderEntry> *m_rows = nullptr;
+    const OrderListState *m_rows = nullptr;
 };
 
 class OrderListDelegate : public RecordRowDelegate<66>

@@ -17,6 +17,7 @@
 #include "ui/PageLook.h"
 #include "ui/RecordListFrame.h"
 #include "ui/PullToRefresh.h"
+#include "ui/RowTiles.h"
 
 #include <QLineEdit>
 #include <QListView>
@@ -32,15 +33,31 @@ void PreInvoiceListModel::setRows(QList<PreInvoiceList::Row> rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
+    m_all = nullptr;
+    m_at.clear();
+    endResetModel();
+}
+
+void PreInvoiceListModel::setRows(const QList<PreInvoiceList::Row> *all, QList<qsizetype> at)
+{
+    beginResetModel();
+    m_rows.clear();
+    m_all = all;
+    m_at = std::move(at);
     endResetModel();
 }
 
 const PreInvoiceList::Row *PreInvoiceListModel::rowAt(int row) const
 {
+    if (m_all)
+        return row >= 0 && row < m_at.size() && m_at.at(row) < m_all->size() ? &m_all->at(m_at.at(row)) : nullptr;
     return row >= 0 && row < m_rows.size() ? &m_rows.at(row) : nullptr;
 }
 
-int PreInvoiceListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+int PreInvoiceListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_all ? m_at.size() : m_rows.size());
+}
 
 QVariant PreInvoiceListModel::data(const QModelIndex &index, int role) const
 {
@@ -57,9 +74,15 @@ void PreInvoiceListDelegate::paint(QPainter *p, const QStyleOptionViewItem &opti
         return;
     const QRect card = RecordListFrame::paintCard(p, option, QMargins(8, 3, 8, 3), 8);
     const QRect icon(card.right() - 12 - 24, card.center().y() - 12, 24, 24);
-    MyIcons::paint(MyIcons::Kind::LongReceipt, *p, QRectF(icon), MyColors::text_gray());
+    // The icon and the dots are the same on every row: painted once over the card's colour.
+    const QColor under = option.state & QStyle::State_MouseOver ? MyColors::bg_gray() : MyColors::bg_white();
+    const QColor glyph = MyColors::text_gray();
+    RowTiles::paint(
+        p, icon, under, QStringLiteral("receipt|%1").arg(glyph.rgba()),
+        [glyph](QPainter &tp, const QRect &at) { MyIcons::paint(MyIcons::Kind::LongReceipt, tp, QRectF(at), glyph); });
     const QRect more = moreRect(option.rect);
-    RecordListFrame::paintMore(p, more);
+    RowTiles::paint(p, more, under, QStringLiteral("more|%1").arg(glyph.rgba()),
+                    [](QPainter &tp, const QRect &at) { RecordListFrame::paintMore(&tp, at); });
     const int left = more.right() + 8;
     const int width = icon.left() - 12 - left;
     RecordListFrame::paintLines(p, QRect(left, card.top() + 8, width, 24),
@@ -123,16 +146,35 @@ void ActivityPreInvoiceList::loadData()
 {
     m_all = PreInvoiceList::load(m_personId, MyDate::now().toMSecsSinceEpoch());
     // A reload shows every row, whatever the search field holds, until the text changes.
-    show(m_all);
+    show(PreInvoiceList::matching(m_all, QString()));
 }
 
-void ActivityPreInvoiceList::filter() { show(PreInvoiceList::filter(m_all, m_bar->text())); }
+void ActivityPreInvoiceList::filter() { show(PreInvoiceList::matching(m_all, m_bar->text())); }
 
-void ActivityPreInvoiceList::show(QList<PreInvoiceList::Row> rows)
+void ActivityPreInvoiceList::show(QList<qsizetype> at)
 {
-    m_shown = std::move(rows);
-    m_model->setRows(m_shown);
-    m_stack->setCurrentWidget(m_shown.isEmpty() ? m_empty : static_cast<QWidget *>(m_list));
+    m_shownAt = std::move(at);
+    m_shownCopied = false;
+    m_shown.clear();
+    m_model->setRows(&m_all, m_shownAt);
+    m_stack->setCurrentWidget(m_shownAt.isEmpty() ? m_empty : static_cast<QWidget *>(m_list));
+}
+
+const QList<PreInvoiceList::Row> &ActivityPreInvoiceList::shownRows() const
+{
+    if (!m_shownCopied) {
+        m_shown.clear();
+        m_shown.reserve(m_shownAt.size());
+        for (const qsizetype at : m_shownAt)
+            m_shown.append(m_all.at(at));
+        m_shownCopied = true;
+    }
+    return m_shown;
+}
+
+const PreInvoiceList::Row *ActivityPreInvoiceList::shownRow(int shownRow) const
+{
+    return shownRow >= 0 && shownRow < m_shownAt.size() ? &m_all.at(m_shownAt.at(shownRow)) : nullptr;
 }
 
 bool ActivityPreInvoiceList::showsEmpty() const { return m_stack->currentWidget() == m_empty; }
@@ -158,11 +200,12 @@ void ActivityPreInvoiceList::addPreInvoice()
 
 void ActivityPreInvoiceList::openRow(int shownRow)
 {
-    if (shownRow < 0 || shownRow >= m_shown.size())
+    const PreInvoiceList::Row *row = this->shownRow(shownRow);
+    if (!row)
         return;
     QPointer<ActivityPreInvoiceList> self(this);
     ScreenHooks::open(QStringLiteral("ActivityAddOrEditPreInvoice"),
-                      {{PreInvoice::ID, m_shown.at(shownRow).id}, {PreInvoice::PERSON_ID, qint64(0)}}, [self] {
+                      {{PreInvoice::ID, row->id}, {PreInvoice::PERSON_ID, qint64(0)}}, [self] {
                           if (self)
                               self->loadData();
                       });
@@ -170,19 +213,25 @@ void ActivityPreInvoiceList::openRow(int shownRow)
 
 void ActivityPreInvoiceList::removeRow(qint64 id)
 {
-    auto gone = [id](const PreInvoiceList::Row &r) { return r.id == id; };
-    m_all.removeIf(gone);
-    QList<PreInvoiceList::Row> shown = m_shown;
-    shown.removeIf(gone);
-    PreInvoice::remove(id);
+    // The shown rows stay as they were, less the removed one; their places close up behind it.
+    QList<qsizetype> removedBefore(m_all.size() + 1, 0);
+    for (qsizetype i = 0; i < m_all.size(); ++i)
+        removedBefore[i + 1] = removedBefore[i] + (m_all.at(i).id == id ? 1 : 0);
+    QList<qsizetype> shown;
+    for (const qsizetype at : std::as_const(m_shownAt))
+        if (m_all.at(at).id != id)
+            shown.append(at - removedBefore[at]);
+    m_all.removeIf([id](const PreInvoiceList::Row &r) { return r.id == id; });
     show(std::move(shown));
+    PreInvoice::remove(id);
 }
 
 void ActivityPreInvoiceList::openBottomSheet(int shownRow)
 {
-    if (shownRow < 0 || shownRow >= m_shown.size())
+    const PreInvoiceList::Row *row = this->shownRow(shownRow);
+    if (!row)
         return;
-    const qint64 id = m_shown.at(shownRow).id;
+    const qint64 id = row->id;
     QPointer<ActivityPreInvoiceList> self(this);
     auto redraw = [self] {
         if (self)

@@ -32,7 +32,9 @@ public:
 
     QString title() const;
     const QList<PreInvoiceList::Row> &arrayAll() const { return m_all; }
-    const QList<PreInvoiceList::Row> &shownRows() const { return m_shown; }
+    // The shown rows, copied from the loaded ones when asked for: the list itself reads them
+    // through their places.
+    const QList<PreInvoiceList::Row> &shownRows() const;
     bool showsEmpty() const;
     MyAppBar *appBar() const { return m_bar; }
     MyList *list() const { return m_list; }
@@ -43,11 +45,15 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void show(QList<PreInvoiceList::Row> rows);
+    // Shows the loaded rows at `at` (their places in m_all), in that order.
+    void show(QList<qsizetype> at);
+    const PreInvoiceList::Row *shownRow(int shownRow) const;
 
     qint64 m_personId;
     QList<PreInvoiceList::Row> m_all;
-    QList<PreInvoiceList::Row> m_shown;
+    QList<qsizetype> m_shownAt;
+    mutable QList<PreInvoiceList::Row> m_shown;
+    mutable bool m_shownCopied = false;
     MyAppBar *m_bar = nullptr;
     class PreInvoiceListModel *m_model = nullptr;
     MyList *m_list = nullptr;
@@ -63,12 +69,16 @@ public:
     using QAbstractListModel::QAbstractListModel;
     // Shares the list (no copy of the rows).
     void setRows(QList<PreInvoiceList::Row> rows);
+    // The rows of `all` at the places `at`, in that order; `all` outlives the model's use of it.
+    void setRows(const QList<PreInvoiceList::Row> *all, QList<qsizetype> at);
     const PreInvoiceList::Row *rowAt(int row) const;
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
 private:
     QList<PreInvoiceList::Row> m_rows;
+    const QList<PreInvoiceList::Row> *m_all = nullptr;
+    QList<qsizetype> m_at;
 };
 
 class PreInvoiceListDelegate : public RecordRowDelegate<66>

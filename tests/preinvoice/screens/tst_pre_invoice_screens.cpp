@@ -363,6 +363,49 @@ private slots:
         QVERIFY(acc->syncStarts() >= 1);
     }
 
+    // A removal under a search keeps the other found rows on the list, in their order, with the
+    // rows a tap opens and the list paints, whether the removed row was found or not.
+    void removalUnderASearch()
+    {
+        person(5, "علی");
+        person(6, "مریم");
+        preInvoice(1, 5, "100.0");
+        preInvoice(2, 6, "200.0");
+        preInvoice(3, 5, "300.0");
+        preInvoice(4, 6, "400.0");
+        preInvoice(5, 5, "500.0");
+        fake(QStringLiteral("ActivityAddOrEditPreInvoice"));
+        auto *page = new ActivityPreInvoiceList(0);
+        Common::openActivity(page);
+        settle();
+        page->appBar()->setText(QStringLiteral("علی"));
+        settle();
+        QListView *view = page->list()->view();
+        const auto shown = [&] {
+            QList<qint64> fromPage, fromList;
+            for (const PreInvoiceList::Row &r : page->shownRows())
+                fromPage << r.id;
+            for (int i = 0; i < view->model()->rowCount(); ++i)
+                fromList << view->model()->index(i, 0).data(Qt::UserRole).toLongLong();
+            if (fromPage != fromList)
+                return QList<qint64>{-1};
+            return fromPage;
+        };
+        QCOMPARE(shown(), (QList<qint64>{5, 3, 1}));
+        page->removeRow(4); // not found, loaded before two found rows
+        QCOMPARE(shown(), (QList<qint64>{5, 3, 1}));
+        page->removeRow(3);
+        QCOMPARE(shown(), (QList<qint64>{5, 1}));
+        QCOMPARE(page->arrayAll().size(), 3);
+        const QRect second = view->visualRect(view->model()->index(1, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, second.center());
+        settle();
+        QCOMPARE(opened.value(0), QStringLiteral("ActivityAddOrEditPreInvoice person_id=0,pre_invoice_id=1"));
+        page->appBar()->setText(QString());
+        settle();
+        QCOMPARE(shown(), (QList<qint64>{5, 2, 1}));
+    }
+
     void registered()
     {
         for (const char *name : {"ActivityAddOrEditPreInvoice", "ActivityPreInvoiceList"})
