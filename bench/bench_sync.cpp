@@ -13,9 +13,10 @@
 // its unit, the synchronisation date stored, the flagged recomputation, the default store and
 // cash box). The baseline: one POST of the same request to the same stand-in, the bare
 // statements an idle run needs (25 counts and 25 selects of rows not in step, the stale probes
-// of the recomputation steps, the default store and cash box checks) and one atomic write of a
-// file the size of the preference file. sync_idle_local is ours less the bare round trip: the
-// run's own work besides the network.
+// of the recomputation steps, the default store and cash box checks) and two atomic writes of a
+// file the size of the preference file (the program keeps the file and its backup copy both
+// current after every write). sync_idle_local is ours less the bare round trip: the run's own
+// work besides the network.
 //
 // receive: a first synchronisation of a new account (the schema and its start-up rows) that
 // receives every synchronised row of the fixture, in pages of 1,000 rows served by the stand-in
@@ -342,6 +343,7 @@ int runIdle(QCoreApplication &app, StandInServer &server, int repeats)
     const RequestFields common = Common::params();
     const QString prefFile = MyPreferences::originalPath();
     const QString scratch = QFileInfo(prefFile).dir().filePath(QStringLiteral("bench_pref_copy.json"));
+    const QString scratchBackup = QFileInfo(prefFile).dir().filePath(QStringLiteral("bench_pref_copy_backup.json"));
     const qint64 year = DB::currentYear();
     bool ok = true;
     // Warm both paths once: the worker's thread, its connection, the TLS session.
@@ -359,8 +361,10 @@ int runIdle(QCoreApplication &app, StandInServer &server, int repeats)
         t.start();
         const double trip = postIdle(client, url, common);
         const double statements = measure::timeMs([&] { ok = ok && bareIdleStatements(bareDb, year); });
-        const double write =
-            measure::timeMs([&] { ok = ok && writePreferenceSized(scratch, QFileInfo(prefFile).size()); });
+        const double write = measure::timeMs([&] {
+            const qint64 size = QFileInfo(prefFile).size();
+            ok = ok && writePreferenceSized(scratch, size) && writePreferenceSized(scratchBackup, size);
+        });
         ok = ok && trip > 0;
         bare.push_back(double(t.nsecsElapsed()) / 1e6);
         parts[0].push_back(statements);
