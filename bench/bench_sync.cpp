@@ -26,6 +26,7 @@
 // rows inserted by bare SQLite statements into the same new account, one transaction a page.
 
 #include "common/BareDb.h"
+#include "common/CountSides.h"
 #include "common/FixtureData.h"
 #include "common/Measure.h"
 
@@ -354,6 +355,31 @@ int runIdle(QCoreApplication &app, StandInServer &server, int repeats)
     bench::BareDb bareDb(LOAD_DB::dbFilePath(kUser));
     bareDb.exec("PRAGMA synchronous=FULL");
     bareIdleStatements(bareDb, year);
+    if (!qEnvironmentVariableIsEmpty("KESTROVA_BENCH_COUNT")) {
+        // Under callgrind (--instr-atstart=no): each side's instructions, every thread's (the
+        // run's worker, the stand-in's), over five calls; nothing is timed.
+        const auto count = [&](const char *which, const std::function<void()> &side) {
+            for (int i = 0; i < 5; ++i) {
+                MyPreferences::getPrefrences().setString(lastSync, QStringLiteral("2024-05-01 10:00:00"));
+                BENCH_COUNT_START();
+                side();
+#if __has_include(<valgrind/callgrind.h>)
+                CALLGRIND_STOP_INSTRUMENTATION;
+#endif
+            }
+            BENCH_COUNT_DUMP((std::string("sync_idle ") + which).c_str());
+        };
+        count("ours", [&] { ok = runOurs() && ok; });
+        count("bare", [&] {
+            const qint64 size = QFileInfo(prefFile).size();
+            ok = ok && postIdle(client, url, common) > 0 && bareIdleStatements(bareDb, year)
+                 && writePreferenceSized(scratch, size) && writePreferenceSized(scratchBackup, size);
+        });
+        std::printf("# sync_idle counted (5 calls a side)\n");
+        Sync::stopWorker();
+        DB::dispose();
+        return ok ? 0 : 1;
+    }
     for (int i = 0; i < repeats; ++i) {
         MyPreferences::getPrefrences().setString(lastSync, QStringLiteral("2024-05-01 10:00:00"));
         ours.push_back(measure::timeMs([&] { ok = runOurs() && ok; }));
