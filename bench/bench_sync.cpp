@@ -13,9 +13,10 @@
 // its unit, the synchronisation date stored, the flagged recomputation, the default store and
 // cash box). The baseline: one POST of the same request to the same stand-in, the bare
 // statements an idle run needs (25 counts and 25 selects of rows not in step, the stale probes
-// of the recomputation steps, the default store and cash box checks) and one atomic write of a
-// file the size of the preference file. sync_idle_local is ours less the bare round trip: the
-// run's own work besides the network.
+// of the recomputation steps, the default store and cash box checks) and two atomic writes of a
+// file the size of the preference file (the program keeps the file and its backup copy both
+// current after every write). sync_idle_local is ours less the bare round trip: the run's own
+// work besides the network.
 //
 // receive: a first synchronisation of a new account (the schema and its start-up rows) that
 // receives every synchronised row of the fixture, in pages of 1,000 rows served by the stand-in
@@ -25,6 +26,7 @@
 // rows inserted by bare SQLite statements into the same new account, one transaction a page.
 
 #include "common/BareDb.h"
+#include "common/CountSides.h"
 #include "common/FixtureData.h"
 #include "common/Measure.h"
 
@@ -342,6 +344,7 @@ int runIdle(QCoreApplication &app, StandInServer &server, int repeats)
     const RequestFields common = Common::params();
     const QString prefFile = MyPreferences::originalPath();
     const QString scratch = QFileInfo(prefFile).dir().filePath(QStringLiteral("bench_pref_copy.json"));
+    const QString scratchBackup = QFileInfo(prefFile).dir().filePath(QStringLiteral("bench_pref_copy_backup.json"));
     const qint64 year = DB::currentYear();
     bool ok = true;
     // Warm both paths once: the worker's thread, its connection, the TLS session.
@@ -352,6 +355,31 @@ int runIdle(QCoreApplication &app, StandInServer &server, int repeats)
     bench::BareDb bareDb(LOAD_DB::dbFilePath(kUser));
     bareDb.exec("PRAGMA synchronous=FULL");
     bareIdleStatements(bareDb, year);
+    if (!qEnvironmentVariableIsEmpty("KESTROVA_BENCH_COUNT")) {
+        // Under callgrind (--instr-atstart=no): each side's instructions, every thread's (the
+        // run's worker, the stand-in's), over five calls; nothing is timed.
+        const auto count = [&](const char *which, const std::function<void()> &side) {
+            for (int i = 0; i < 5; ++i) {
+                MyPreferences::getPrefrences().setString(lastSync, QStringLiteral("2024-05-01 10:00:00"));
+                BENCH_COUNT_START();
+                side();
+#if __has_include(<valgrind/callgrind.h>)
+                CALLGRIND_STOP_INSTRUMENTATION;
+#endif
+            }
+            BENCH_COUNT_DUMP((std::string("sync_idle ") + which).c_str());
+        };
+        count("ours", [&] { ok = runOurs() && ok; });
+        count("bare", [&] {
+            const qint64 size = QFileInfo(prefFile).size();
+            ok = ok && postIdle(client, url, common) > 0 && bareIdleStatements(bareDb, year)
+                 && writePreferenceSized(scratch, size) && writePreferenceSized(scratchBackup, size);
+        });
+        std::printf("# sync_idle counted (5 calls a side)\n");
+        Sync::stopWorker();
+        DB::dispose();
+        return ok ? 0 : 1;
+    }
     for (int i = 0; i < repeats; ++i) {
         MyPreferences::getPrefrences().setString(lastSync, QStringLiteral("2024-05-01 10:00:00"));
         ours.push_back(measure::timeMs([&] { ok = runOurs() && ok; }));
@@ -359,8 +387,10 @@ int runIdle(QCoreApplication &app, StandInServer &server, int repeats)
         t.start();
         const double trip = postIdle(client, url, common);
         const double statements = measure::timeMs([&] { ok = ok && bareIdleStatements(bareDb, year); });
-        const double write =
-            measure::timeMs([&] { ok = ok && writePreferenceSized(scratch, QFileInfo(prefFile).size()); });
+        const double write = measure::timeMs([&] {
+            const qint64 size = QFileInfo(prefFile).size();
+            ok = ok && writePreferenceSized(scratch, size) && writePreferenceSized(scratchBackup, size);
+        });
         ok = ok && trip > 0;
         bare.push_back(double(t.nsecsElapsed()) / 1e6);
         parts[0].push_back(statements);

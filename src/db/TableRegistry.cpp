@@ -14,10 +14,32 @@ QHash<QString, std::shared_ptr<const TableRegistry::Table>> g_tables;
 QStringList g_order; // names in the order they were first added
 std::atomic<quint64> g_version{1};
 
-// The names whose traits give an order, sorted by it.
+// The names whose traits give an order, sorted by it; each thread keeps the lists it asked for
+// until the registry changes (every change counts up the version under the write lock).
 QStringList ordered(int TableRegistry::Traits::*order)
 {
     QReadLocker lock(&g_lock);
+    struct Kept
+    {
+        int TableRegistry::Traits::*order = nullptr;
+        quint64 version = 0;
+        QStringList names;
+    };
+    thread_local Kept kept[4];
+    const quint64 version = g_version.load(std::memory_order_acquire);
+    Kept *slot = &kept[0];
+    for (Kept &k : kept) {
+        if (k.order == order) {
+            if (k.version == version)
+                return k.names;
+            slot = &k;
+            break;
+        }
+        if (!k.order) {
+            slot = &k;
+            break;
+        }
+    }
     QList<std::pair<int, QString>> listed;
     for (const QString &name : std::as_const(g_order)) {
         const int place = g_tables.value(name)->traits.*order;
@@ -28,6 +50,7 @@ QStringList ordered(int TableRegistry::Traits::*order)
     QStringList names;
     for (const auto &p : listed)
         names << p.second;
+    *slot = Kept{order, version, names};
     return names;
 }
 } // namespace

@@ -390,6 +390,16 @@ void RunWork::uiThen(std::function<void()> ui, std::function<void()> then)
     });
 }
 
+void RunWork::uiAlong(std::function<void()> ui, const std::function<void()> &then)
+{
+    const quint64 id = m_runId;
+    onUi([id, ui = std::move(ui)] {
+        if (id == g_runId && g_active)
+            ui();
+    });
+    then();
+}
+
 void RunWork::status(const QString &text)
 {
     const quint64 id = m_runId;

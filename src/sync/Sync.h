@@ -142,6 +142,10 @@ public:
     // Runs `ui` on the UI thread and then `then` back on the worker thread; neither runs once
     // the run is no longer the active one.
     void uiThen(std::function<void()> ui, std::function<void()> then);
+    // Queues `ui` for the UI thread (dropped once the run is no longer the active one) and goes
+    // on with `then` on this thread at once: for UI work the rest of the run does not wait for.
+    // What the run later tells the UI thread reaches it after `ui`.
+    void uiAlong(std::function<void()> ui, const std::function<void()> &then);
     // The rows not in step when the run started.
     qint64 unsendCount() const { return m_unsendCount; }
     void setUnsendCount(qint64 n) { m_unsendCount = n; }

@@ -256,9 +256,11 @@ private:
         const QString date = startIsDate ? *m_syncStart : currentDate->toString();
         const bool newData = SyncHelper::isNewDataRecive(page);
         const bool first = m_firstSynchronisation;
+        // The date goes into the preferences on the UI thread while this thread recomputes:
+        // neither reads what the other writes, and the run's end reaches the UI after the date.
         auto self = shared_from_this();
-        m_work->uiThen([date, first] { endOfRecive(date, first); },
-                       [self, newData, first] { self->recompute(newData, first); });
+        m_work->uiAlong([date, first] { endOfRecive(date, first); },
+                        [self, newData, first] { self->recompute(newData, first); });
     }
 
     void recompute(bool newData, bool first)

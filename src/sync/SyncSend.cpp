@@ -6,6 +6,7 @@
 #include "db/TableRegistry.h"
 
 #include <QFile>
+#include <QHash>
 #include <QLoggingCategory>
 
 Q_DECLARE_LOGGING_CATEGORY(lcSync)
@@ -91,6 +92,22 @@ TableQuery queryOf(const TableRegistry::Table &t)
     return q;
 }
 
+// The query of a table, built once for each form of it the registry holds: a table registered
+// again (more columns) is a new form and gets its own.
+const TableQuery &syncSendQueryFor(const std::shared_ptr<const TableRegistry::Table> &t)
+{
+    struct Kept
+    {
+        std::shared_ptr<const TableRegistry::Table> table;
+        TableQuery query;
+    };
+    thread_local QHash<QString, Kept> kept;
+    auto it = kept.find(t->name);
+    if (it == kept.end() || it->table != t)
+        it = kept.insert(t->name, Kept{t, queryOf(*t)});
+    return it->query;
+}
+
 } // namespace
 
 Batch unsendRows(const QSet<QString> &setAside, const QString &imgDir)
@@ -99,7 +116,7 @@ Batch unsendRows(const QSet<QString> &setAside, const QString &imgDir)
     SqlConnection &c = DB::db();
     for (const QString &table : TableRegistry::synchronisedTables()) {
         const auto t = TableRegistry::require(table);
-        const TableQuery q = queryOf(*t);
+        const TableQuery &q = syncSendQueryFor(t);
         int asideHere = 0;
         if (!setAside.isEmpty()) {
             const QString prefix = table + u':';

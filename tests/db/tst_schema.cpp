@@ -684,6 +684,25 @@ private slots:
         QCOMPARE(QSet<QString>(t.begin(), t.end()).size(), t.size());
     }
 
+    void orderedListsFollowTheRegistry()
+    {
+        // The ordered lists are kept between calls: a table registered again with other traits
+        // is in them, or out of them, from the next call on.
+        DBHelper::registerTables();
+        const QStringList before = TableRegistry::synchronisedTables();
+        const QStringList yearly = TableRegistry::yearlyTables();
+        QVERIFY(!before.contains("note"));
+        const auto note = TableRegistry::require("note");
+        TableRegistry::Traits sent = note->traits;
+        sent.syncOrder = 100000;
+        TableRegistry::add("note", note->columns, sent);
+        const QStringList with = TableRegistry::synchronisedTables();
+        TableRegistry::add("note", note->columns, note->traits);
+        QCOMPARE(with, before + QStringList{"note"});
+        QCOMPARE(TableRegistry::synchronisedTables(), before);
+        QCOMPARE(TableRegistry::yearlyTables(), yearly);
+    }
+
     void removeDraftsDeletesRowsAndPictures_data()
     {
         QTest::addColumn<bool>("saved");

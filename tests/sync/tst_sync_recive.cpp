@@ -538,6 +538,45 @@ private slots:
         G::year_dispose();
     }
 
+    void dateStoredWhileTheRunRecomputes()
+    {
+        // The worker recomputes while the UI thread stores the date: the finish sees the date
+        // stored, and a recomputation that fails keeps it (the page's rows are committed) and
+        // fails the run.
+        std::optional<Recompute::Routine> previous;
+        for (const auto &slot : Recompute::steps())
+            if (slot.name == "person")
+                previous = slot.routine;
+        SyncHelper::setExecutor("person", [](const JsonValue &map) { writePersons(map); });
+        std::atomic_bool failing{true};
+        Recompute::setRoutine("person", [&](const QList<qint64> &, const Recompute::Context &) {
+            QThread::msleep(30);
+            if (failing)
+                throw DbError(10, QStringLiteral("disk I/O error"));
+        });
+        for (bool fails : {true, false}) {
+            failing = fails;
+            script(0, lastPage({{"person", QJsonArray{personRow(fails ? 8811 : 8812)}}}));
+            std::optional<bool> finished;
+            QString dateAtFinish;
+            Sync::start(nullptr, [&](bool v) {
+                finished = v;
+                dateAtFinish = Sync::getLastSync();
+            });
+            QTRY_VERIFY_WITH_TIMEOUT(finished.has_value(), 60000);
+            QVERIFY(waitIdle());
+            QCOMPARE(*finished, !fails);
+            QCOMPARE(dateAtFinish, "2024-06-02 08:00:00");
+            QCOMPARE(testdb::count("person", fails ? "person_id = 8811" : "person_id = 8812"), 1);
+            if (fails) {
+                QVERIFY(Sync::getLastSendDataErrorReason().startsWith(Sync::genericReason()));
+                prefs().setString(account->user + "LastSync", kSynchronised);
+                afterBackOff();
+            }
+        }
+        Recompute::setRoutine("person", previous.value_or(Recompute::Routine{}));
+    }
+
     void aUserSaveWaitsForThePageUnit()
     {
         std::atomic_bool inside{false};

@@ -285,6 +285,32 @@ private slots:
                                                      R"({"table":"product","local_id":"3001","result":1}])")
                                        << -1 << 0;
     }
+    void tableRegisteredAgainSendsItsNewColumn()
+    {
+        // A batch's query is kept per table: one registered again with one more column (as a
+        // migration does) is read with the new column from the next batch on.
+        allInStep();
+        put("cost_group", 501);
+        const auto before = TableRegistry::require("cost_group");
+        const auto hasExtra = [](const Sync::Batch &b) {
+            for (const KeyValues &row : b.rows)
+                for (const KeyValue &kv : row)
+                    if (kv.name == "extra")
+                        return kv.text();
+            return QStringLiteral("<absent>");
+        };
+        QCOMPARE(hasExtra(Sync::unsendRows({}, {})), "<absent>");
+        DB::db().exec("ALTER TABLE cost_group ADD COLUMN extra TEXT");
+        DB::db().exec("UPDATE cost_group SET extra = 'x' WHERE cost_group_id = 501");
+        QList<Colume> columns = before->columns;
+        columns.append(Colume{"extra", "TEXT"});
+        TableRegistry::add("cost_group", columns, before->traits);
+        const QString sent = hasExtra(Sync::unsendRows({}, {}));
+        TableRegistry::add("cost_group", before->columns, before->traits);
+        QCOMPARE(sent, "x");
+        QCOMPARE(hasExtra(Sync::unsendRows({}, {})), "<absent>");
+    }
+
     void answers()
     {
         QFETCH(QByteArray, answer);
