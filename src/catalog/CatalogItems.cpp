@@ -37,23 +37,25 @@ QHash<qint64, QString> catalogItemNames(const QString &table, const QString &idC
     QHash<qint64, QString> names;
     if (ids.isEmpty())
         return names;
-    QHash<qint64, qint64> firstRow;
-    firstRow.reserve(ids.size());
     names.reserve(ids.size());
     const QString columns = QStringLiteral("SELECT ") + idColumn + QStringLiteral(", id, name FROM ") + table;
     // The highest row id bounds the table's rows: found at once, without counting them.
     SqlStatement last = DB::db().prepare(QStringLiteral("SELECT MAX(id) FROM ") + table);
     const qint64 rows = last.step() ? last.int64(0) : 0;
     if (qint64(ids.size()) * 4 >= rows) {
-        SqlStatement st = DB::db().prepare(columns);
+        // In row order (the table's own order, so no sorting): the first row of an id is the
+        // first one met, and the only one whose name is read.
+        SqlStatement st = DB::db().prepare(columns + QStringLiteral(" ORDER BY id"));
         while (st.step()) {
             // Only a whole-number id equals one of the ids, as in the look-up below.
             const SqlStatement::Cell id = st.cell(0);
-            if (id.type == SQLITE_INTEGER && ids.contains(id.integer))
-                catalogKeepFirst(firstRow, names, st, id.integer);
+            if (id.type == SQLITE_INTEGER && ids.contains(id.integer) && !names.contains(id.integer))
+                names.insert(id.integer, st.text(2));
         }
         return names;
     }
+    QHash<qint64, qint64> firstRow;
+    firstRow.reserve(ids.size());
     SqlStatement st = DB::db().prepare(columns + QStringLiteral(" WHERE ") + idColumn
                                        + QStringLiteral(" IN (SELECT value FROM json_each(?))"));
     st.bind(1, JsonText::idArray(ids));

@@ -51,6 +51,18 @@ Catalog_i Catalog::getInstance(qint64 id)
 
 QString Catalog::getTitle(qint64 id) { return Tables::getStringValue(TABLE, TITLE, id); }
 
+namespace {
+
+// Content as the editor writes it ("<item>#" for each item, nothing else) is its own
+// normal form: it needs no splitting and joining again.
+bool catalogIsPlainContent(const QString &content)
+{
+    return content.isEmpty()
+           || (content.endsWith(u'#') && !content.startsWith(u'#') && !content.contains(QLatin1String("##")));
+}
+
+} // namespace
+
 Catalog_i Catalog::getLive(qint64 id)
 {
     Catalog_i c;
@@ -61,7 +73,8 @@ Catalog_i Catalog::getLive(qint64 id)
         c.ID = st.int64(0);
         c.TITLE = st.text(1);
         c.PRICE_ID = Test::tInt(st.text(2));
-        c.CONTENT += contentOf(items(st.text(3)));
+        const QString content = st.text(3);
+        c.CONTENT += catalogIsPlainContent(content) ? content : contentOf(items(content));
     }
     return c;
 }
