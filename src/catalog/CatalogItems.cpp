@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QStringTokenizer>
 
 #include <sqlite3.h>
 
@@ -68,22 +69,48 @@ QHash<qint64, QString> catalogItemNames(const QString &table, const QString &idC
 
 namespace CatalogItems {
 
-QList<Row> rows(const QStringList &items)
+namespace {
+
+// The rows of the items `forEach` hands out one by one (`count` of them at most), names read.
+template <class ForEach>
+QList<Row> catalogRowsOf(qsizetype count, ForEach forEach)
 {
     QList<Row> out;
-    out.reserve(items.size());
+    out.reserve(count);
     QSet<qint64> products, variants;
-    for (const QString &text : items) {
+    products.reserve(count);
+    variants.reserve(count / 4 + 1);
+    forEach([&](QStringView text) {
         Row r;
         r.item = Catalog::itemOf(text);
         (r.item.kind == CatalogItem::Kind::Product ? products : variants).insert(r.item.id);
         out.append(r);
-    }
+    });
     const QHash<qint64, QString> productNames = catalogItemNames(Product::TABLE, Product::ID, products);
     const QHash<qint64, QString> variantNames = catalogItemNames(SKU::TABLE, SKU::ID, variants);
     for (Row &r : out)
         r.name = (r.item.kind == CatalogItem::Kind::Product ? productNames : variantNames).value(r.item.id);
     return out;
+}
+
+} // namespace
+
+QList<Row> rows(const QStringList &items)
+{
+    return catalogRowsOf(items.size(), [&items](const auto &take) {
+        for (const QString &text : items)
+            take(text);
+    });
+}
+
+QList<Row> rowsOfContent(const QString &content)
+{
+    // The pieces between "#", empty ones left out, as Catalog::items cuts them, without
+    // making a text of each.
+    return catalogRowsOf(content.count(u'#') + 1, [&content](const auto &take) {
+        for (const QStringView piece : QStringTokenizer(content, u'#', Qt::SkipEmptyParts))
+            take(piece);
+    });
 }
 
 QString picture(const CatalogItem &item)

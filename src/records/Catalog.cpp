@@ -118,7 +118,7 @@ namespace {
 
 // The id of "<prefix><digits>", the form the editor writes, without the tolerant parser; -1
 // for any other text.
-qint64 catalogPlainId(const QString &item, QLatin1String prefix)
+qint64 catalogPlainId(QStringView item, QLatin1String prefix)
 {
     if (!item.startsWith(prefix) || item.size() == prefix.size() || item.size() > prefix.size() + 18)
         return -1;
@@ -134,18 +134,18 @@ qint64 catalogPlainId(const QString &item, QLatin1String prefix)
 
 } // namespace
 
-CatalogItem Catalog::itemOf(const QString &item)
+CatalogItem Catalog::itemOf(QStringView item)
 {
     if (const qint64 id = catalogPlainId(item, QLatin1String("product")); id > 0)
         return {CatalogItem::Kind::Product, id};
     if (const qint64 id = catalogPlainId(item, QLatin1String("sku")); id >= 0)
         return {CatalogItem::Kind::Variant, id};
     if (item.contains(QLatin1String("product"))) {
-        const qint64 id = Test::tInt(QString(item).remove(QStringLiteral("product")));
+        const qint64 id = Test::tInt(item.toString().remove(QStringLiteral("product")));
         if (id > 0)
             return {CatalogItem::Kind::Product, id};
     }
-    return {CatalogItem::Kind::Variant, Test::tInt(QString(item).remove(QStringLiteral("sku")))};
+    return {CatalogItem::Kind::Variant, Test::tInt(item.toString().remove(QStringLiteral("sku")))};
 }
 
 QList<qint64> Catalog::productIds(const QString &content)
