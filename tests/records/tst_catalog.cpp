@@ -100,8 +100,8 @@ private slots:
             << QList<CatalogItem>{{Kind::Product, 98}, {Kind::Variant, 7}, {Kind::Product, 5120}, {Kind::Product, 98}}
             << QList<qint64>{98, 5120};
         QTest::newRow("empty") << "" << QStringList{} << QList<CatalogItem>{} << QList<qint64>{};
-        QTest::newRow("leading separator") << "#sku3#" << QStringList{"sku3"}
-                                           << QList<CatalogItem>{{Kind::Variant, 3}} << QList<qint64>{};
+        QTest::newRow("leading separator")
+            << "#sku3#" << QStringList{"sku3"} << QList<CatalogItem>{{Kind::Variant, 3}} << QList<qint64>{};
         QTest::newRow("as the editor writes it")
             << "product4#sku3#" << QStringList{"product4", "sku3"}
             << QList<CatalogItem>{{Kind::Product, 4}, {Kind::Variant, 3}} << QList<qint64>{4};
