@@ -3,6 +3,7 @@
 // catalogue and the names of its items the way the screens read them.
 #include "common/BareDb.h"
 #include "common/BenchAccount.h"
+#include "common/CountSides.h"
 #include "common/FixtureData.h"
 #include "common/Measure.h"
 
@@ -126,11 +127,11 @@ int main(int argc, char **argv)
             QCoreApplication::processEvents();
             window.repaint();
         };
-        measure::compare(
+        measure::compareOrCount(
             "catalog_view_open", 9, closePage, [&] { openToFrame(new ActivityViewCatalog(id)); },
             [&] { sink += bareNames(bare, id); });
         closePage();
-        measure::compare(
+        measure::compareOrCount(
             "catalog_editor_open", 9, closePage, [&] { openToFrame(new ActivityAddOrEditCatalog(id)); },
             [&] { sink += bareNames(bare, id); });
         closePage();

@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QStringTokenizer>
 
 #include <sqlite3.h>
 
@@ -37,23 +38,25 @@ QHash<qint64, QString> catalogItemNames(const QString &table, const QString &idC
     QHash<qint64, QString> names;
     if (ids.isEmpty())
         return names;
-    QHash<qint64, qint64> firstRow;
-    firstRow.reserve(ids.size());
     names.reserve(ids.size());
     const QString columns = QStringLiteral("SELECT ") + idColumn + QStringLiteral(", id, name FROM ") + table;
     // The highest row id bounds the table's rows: found at once, without counting them.
     SqlStatement last = DB::db().prepare(QStringLiteral("SELECT MAX(id) FROM ") + table);
     const qint64 rows = last.step() ? last.int64(0) : 0;
     if (qint64(ids.size()) * 4 >= rows) {
-        SqlStatement st = DB::db().prepare(columns);
+        // In row order (the table's own order, so no sorting): the first row of an id is the
+        // first one met, and the only one whose name is read.
+        SqlStatement st = DB::db().prepare(columns + QStringLiteral(" ORDER BY id"));
         while (st.step()) {
             // Only a whole-number id equals one of the ids, as in the look-up below.
             const SqlStatement::Cell id = st.cell(0);
-            if (id.type == SQLITE_INTEGER && ids.contains(id.integer))
-                catalogKeepFirst(firstRow, names, st, id.integer);
+            if (id.type == SQLITE_INTEGER && ids.contains(id.integer) && !names.contains(id.integer))
+                names.insert(id.integer, st.text(2));
         }
         return names;
     }
+    QHash<qint64, qint64> firstRow;
+    firstRow.reserve(ids.size());
     SqlStatement st = DB::db().prepare(columns + QStringLiteral(" WHERE ") + idColumn
                                        + QStringLiteral(" IN (SELECT value FROM json_each(?))"));
     st.bind(1, JsonText::idArray(ids));
@@ -66,22 +69,48 @@ QHash<qint64, QString> catalogItemNames(const QString &table, const QString &idC
 
 namespace CatalogItems {
 
-QList<Row> rows(const QStringList &items)
+namespace {
+
+// The rows of the items `forEach` hands out one by one (`count` of them at most), names read.
+template <class ForEach>
+QList<Row> catalogRowsOf(qsizetype count, ForEach forEach)
 {
     QList<Row> out;
-    out.reserve(items.size());
+    out.reserve(count);
     QSet<qint64> products, variants;
-    for (const QString &text : items) {
+    products.reserve(count);
+    variants.reserve(count / 4 + 1);
+    forEach([&](QStringView text) {
         Row r;
         r.item = Catalog::itemOf(text);
         (r.item.kind == CatalogItem::Kind::Product ? products : variants).insert(r.item.id);
         out.append(r);
-    }
+    });
     const QHash<qint64, QString> productNames = catalogItemNames(Product::TABLE, Product::ID, products);
     const QHash<qint64, QString> variantNames = catalogItemNames(SKU::TABLE, SKU::ID, variants);
     for (Row &r : out)
         r.name = (r.item.kind == CatalogItem::Kind::Product ? productNames : variantNames).value(r.item.id);
     return out;
+}
+
+} // namespace
+
+QList<Row> rows(const QStringList &items)
+{
+    return catalogRowsOf(items.size(), [&items](const auto &take) {
+        for (const QString &text : items)
+            take(text);
+    });
+}
+
+QList<Row> rowsOfContent(const QString &content)
+{
+    // The pieces between "#", empty ones left out, as Catalog::items cuts them, without
+    // making a text of each.
+    return catalogRowsOf(content.count(u'#') + 1, [&content](const auto &take) {
+        for (const QStringView piece : QStringTokenizer(content, u'#', Qt::SkipEmptyParts))
+            take(piece);
+    });
 }
 
 QString picture(const CatalogItem &item)

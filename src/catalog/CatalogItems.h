@@ -17,6 +17,8 @@ struct Row
 };
 
 QList<Row> rows(const QStringList &items);
+// The same of a catalogue's stored content (the items of Catalog::items).
+QList<Row> rowsOfContent(const QString &content);
 // The image folder's "product_<id>.jpg" or "sku_<id>.jpg": made only for the rows painted.
 QString picture(const CatalogItem &item);
 // The screen a row's tap opens and the argument it takes.

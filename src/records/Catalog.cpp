@@ -51,6 +51,18 @@ Catalog_i Catalog::getInstance(qint64 id)
 
 QString Catalog::getTitle(qint64 id) { return Tables::getStringValue(TABLE, TITLE, id); }
 
+namespace {
+
+// Content as the editor writes it ("<item>#" for each item, nothing else) is its own
+// normal form: it needs no splitting and joining again.
+bool catalogIsPlainContent(const QString &content)
+{
+    return content.isEmpty()
+           || (content.endsWith(u'#') && !content.startsWith(u'#') && !content.contains(QLatin1String("##")));
+}
+
+} // namespace
+
 Catalog_i Catalog::getLive(qint64 id)
 {
     Catalog_i c;
@@ -61,7 +73,8 @@ Catalog_i Catalog::getLive(qint64 id)
         c.ID = st.int64(0);
         c.TITLE = st.text(1);
         c.PRICE_ID = Test::tInt(st.text(2));
-        c.CONTENT += contentOf(items(st.text(3)));
+        const QString content = st.text(3);
+        c.CONTENT += catalogIsPlainContent(content) ? content : contentOf(items(content));
     }
     return c;
 }
@@ -105,7 +118,7 @@ namespace {
 
 // The id of "<prefix><digits>", the form the editor writes, without the tolerant parser; -1
 // for any other text.
-qint64 catalogPlainId(const QString &item, QLatin1String prefix)
+qint64 catalogPlainId(QStringView item, QLatin1String prefix)
 {
     if (!item.startsWith(prefix) || item.size() == prefix.size() || item.size() > prefix.size() + 18)
         return -1;
@@ -121,18 +134,18 @@ qint64 catalogPlainId(const QString &item, QLatin1String prefix)
 
 } // namespace
 
-CatalogItem Catalog::itemOf(const QString &item)
+CatalogItem Catalog::itemOf(QStringView item)
 {
     if (const qint64 id = catalogPlainId(item, QLatin1String("product")); id > 0)
         return {CatalogItem::Kind::Product, id};
     if (const qint64 id = catalogPlainId(item, QLatin1String("sku")); id >= 0)
         return {CatalogItem::Kind::Variant, id};
     if (item.contains(QLatin1String("product"))) {
-        const qint64 id = Test::tInt(QString(item).remove(QStringLiteral("product")));
+        const qint64 id = Test::tInt(item.toString().remove(QStringLiteral("product")));
         if (id > 0)
             return {CatalogItem::Kind::Product, id};
     }
-    return {CatalogItem::Kind::Variant, Test::tInt(QString(item).remove(QStringLiteral("sku")))};
+    return {CatalogItem::Kind::Variant, Test::tInt(item.toString().remove(QStringLiteral("sku")))};
 }
 
 QList<qint64> Catalog::productIds(const QString &content)

@@ -81,7 +81,7 @@ public:
     static QStringList items(const QString &content);
     // Every non-empty item followed by "#"; no items give the empty text.
     static QString contentOf(const QStringList &items);
-    static CatalogItem itemOf(const QString &item);
+    static CatalogItem itemOf(QStringView item);
     // The product ids the order screen takes: product items with an id above 0, each once,
     // in the order they first appear. Variant items are not taken.
     static QList<qint64> productIds(const QString &content);

@@ -121,6 +121,12 @@ private slots:
             names << r.name;
         QCOMPARE(names, (QStringList{QStringLiteral("سیب"), QStringLiteral("بلوز آبی"), QStringLiteral("گلابی"),
                                      QString(), QString(), QStringLiteral("سیب")}));
+        // Read from the stored content (empty pieces and all), the same rows.
+        QStringList fromContent;
+        for (const auto &r :
+             CatalogItems::rowsOfContent(QStringLiteral("#product12#sku4##product13#product#product99#product12")))
+            fromContent << r.name;
+        QCOMPARE(fromContent, names);
         QCOMPARE(CatalogItems::picture(rows.at(1).item), G::imgDir() + QStringLiteral("sku_4.jpg"));
         QCOMPARE(CatalogItems::picture(rows.at(3).item), G::imgDir() + QStringLiteral("sku_0.jpg"));
         QCOMPARE(CatalogItems::picture(rows.at(0).item), G::imgDir() + QStringLiteral("product_12.jpg"));

@@ -100,6 +100,11 @@ private slots:
             << QList<CatalogItem>{{Kind::Product, 98}, {Kind::Variant, 7}, {Kind::Product, 5120}, {Kind::Product, 98}}
             << QList<qint64>{98, 5120};
         QTest::newRow("empty") << "" << QStringList{} << QList<CatalogItem>{} << QList<qint64>{};
+        QTest::newRow("leading separator")
+            << "#sku3#" << QStringList{"sku3"} << QList<CatalogItem>{{Kind::Variant, 3}} << QList<qint64>{};
+        QTest::newRow("as the editor writes it")
+            << "product4#sku3#" << QStringList{"product4", "sku3"}
+            << QList<CatalogItem>{{Kind::Product, 4}, {Kind::Variant, 3}} << QList<qint64>{4};
     }
     void content()
     {
@@ -114,6 +119,11 @@ private slots:
         QTEST(Catalog::productIds(content), "orderIds");
         // Written back, the items give the canonical text that reads the same.
         QCOMPARE(Catalog::items(Catalog::contentOf(items)), items);
+        // The view reads it in that canonical text, whatever form it was stored in.
+        TestAccount acc(QStringLiteral("cat_content"));
+        static qint64 next = 100;
+        const qint64 id = catalogRow(++next, {{Catalog::CONTENT, content}});
+        QCOMPARE(Catalog::getLive(id).CONTENT, Catalog::contentOf(items));
     }
 
     void saveInsertsAndUpdatesAsUserWrites()

@@ -80,7 +80,7 @@ void ActivityViewCatalog::refresh()
     }
     m_fields->addWidget(new MyTextView({.value = m_shownTitle, .label = QStringLiteral("عنوان کاتالوگ")}));
     m_fields->addWidget(new MyTextView({.value = m_shownPrice, .label = QStringLiteral("قیمت فروش")}));
-    m_rows->show(Catalog::items(c.CONTENT));
+    m_rows->showContent(c.CONTENT);
 }
 
 bool ActivityViewCatalog::showsEmpty() const { return m_rows && m_rows->showsEmpty(); }

@@ -20,6 +20,8 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include <utility>
+
 QVariant CatalogItemModel::data(const QModelIndex &index, int role) const
 {
     const CatalogItems::Row *row = rowAt(index.row());
@@ -172,10 +174,15 @@ CatalogItemList::CatalogItemList(QWidget *page, QVBoxLayout *column, std::functi
     m_stack = CatalogItemRows::listOrEmpty(column, m_list, &m_empty);
 }
 
-void CatalogItemList::show(const QStringList &items)
+void CatalogItemList::show(const QStringList &items) { showRows(CatalogItems::rows(items)); }
+
+void CatalogItemList::showContent(const QString &content) { showRows(CatalogItems::rowsOfContent(content)); }
+
+void CatalogItemList::showRows(QList<CatalogItems::Row> rows)
 {
-    m_model->setRows(CatalogItems::rows(items));
-    m_stack->setCurrentWidget(items.isEmpty() ? m_empty : static_cast<QWidget *>(m_list));
+    const bool empty = rows.isEmpty();
+    m_model->setRows(std::move(rows));
+    m_stack->setCurrentWidget(empty ? m_empty : static_cast<QWidget *>(m_list));
 }
 
 bool CatalogItemList::showsEmpty() const { return m_stack->currentWidget() == m_empty; }

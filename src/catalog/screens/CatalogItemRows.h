@@ -82,11 +82,15 @@ public:
 
     // The rows of these items, or the empty page while there are none.
     void show(const QStringList &items);
+    // The same of a catalogue's stored content.
+    void showContent(const QString &content);
     bool showsEmpty() const;
     CatalogItemModel *model() const { return m_model; }
     MyList *list() const { return m_list; }
 
 private:
+    void showRows(QList<CatalogItems::Row> rows);
+
     CatalogItemModel *m_model = nullptr;
     MyList *m_list = nullptr;
     QWidget *m_empty = nullptr;
