@@ -383,7 +383,8 @@ private slots:
         QTRY_VERIFY(clip->height() > 0);
         const int one = clip->height();
         QCOMPARE(clip->sizeHint().height(), one);
-        text->setText(QStringLiteral("یک متن بلند که در عرض کم چند سطر می‌شود ").repeated(10));
+        text->setText(
+            QStringLiteral("یک متن بلند که در عرض کم چند سطر می‌شود ").repeated(10));
         QTRY_VERIFY(clip->height() > 2 * one);
         QCOMPARE(clip->height(), section->content()->heightForWidth(clip->width()));
         QVERIFY(text->geometry().bottom() < clip->height());
