@@ -31,9 +31,9 @@
 #include <memory>
 
 // Under callgrind (--collect-atstart=no), KESTROVA_BENCH_COUNT=ours or bare counts the
-// instructions of that side of each view's opening alone, in three openings after the timed
-// ones (those paid for fonts and caches once), each view's in a file of its own; the openings
-// counted are printed.
+// instructions of that side of each view's opening alone, in three openings after a first one
+// of each side (which pays for fonts and caches; nothing is timed then), each view's in a file
+// of its own; the openings counted are printed.
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
 #define BENCH_TOGGLE_COUNT() CALLGRIND_TOGGLE_COLLECT
@@ -187,6 +187,12 @@ double bareAdvancedFrame(bench::BareDb &b, qint64 id)
     return sink;
 }
 
+bool counting()
+{
+    const QByteArray count = qgetenv("KESTROVA_BENCH_COUNT");
+    return count == "ours" || count == "bare";
+}
+
 // Under callgrind, the counted openings of the side KESTROVA_BENCH_COUNT names.
 void countSide(const char *name, const std::function<void()> &prepare, const std::function<void()> &ours,
                const std::function<void()> &bare)
@@ -263,7 +269,15 @@ int main(int argc, char **argv)
             window.repaint();
         };
         const auto bareView = [&] { sink += bareFrame(bare, id); };
-        measure::compare("product_view_open", 9, closeView, openView, bareView);
+        if (counting()) {
+            // Counted alone: one opening of each side pays for fonts and caches first.
+            closeView();
+            openView();
+            closeView();
+            bareView();
+        } else {
+            measure::compare("product_view_open", 9, closeView, openView, bareView);
+        }
         countSide("product_view_open", closeView, openView, bareView);
         closeView();
 
@@ -294,7 +308,15 @@ int main(int argc, char **argv)
             window.repaint();
         };
         const auto bareAdvancedView = [&] { sink += bareAdvancedFrame(bareAdvanced, advancedId); };
-        measure::compare("advanced_view_open", 9, closeAdvanced, openAdvanced, bareAdvancedView);
+        if (counting()) {
+            // Counted alone: one opening of each side pays for fonts and caches first.
+            closeAdvanced();
+            openAdvanced();
+            closeAdvanced();
+            bareAdvancedView();
+        } else {
+            measure::compare("advanced_view_open", 9, closeAdvanced, openAdvanced, bareAdvancedView);
+        }
         countSide("advanced_view_open", closeAdvanced, openAdvanced, bareAdvancedView);
         closeAdvanced();
         Common::setHost(nullptr, nullptr);

@@ -1,6 +1,7 @@
 #include "ui/AnimatedClipRect.h"
 
 #include <QLayout>
+#include <QLayoutItem>
 #include <QResizeEvent>
 #include <QVariantAnimation>
 
@@ -17,6 +18,21 @@ QSize fullSize(const QWidget *child, int width = 0)
     return s.boundedTo(child->maximumSize());
 }
 
+// The same, read through the child's layout item, which keeps its hints and its heights at the
+// last few widths until the child's geometry changes. Where the item would answer otherwise
+// (a hidden child, an ignored size policy, a minimum height the item would hold its heights
+// to) the child is asked itself.
+QSize clipFullSize(const QWidgetItemV2 &item, const QWidget *child, int width)
+{
+    if (item.isEmpty() || child->minimumHeight() > 0 || child->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored
+        || child->sizePolicy().verticalPolicy() == QSizePolicy::Ignored)
+        return fullSize(child, width);
+    QSize s = item.sizeHint();
+    if (width > 0 && item.hasHeightForWidth())
+        s.setHeight(item.heightForWidth(width));
+    return s.boundedTo(child->maximumSize());
+}
+
 bool holds(const QLayout *layout, const QWidget *w)
 {
     for (int i = 0; i < layout->count(); ++i) {
@@ -28,9 +44,11 @@ bool holds(const QLayout *layout, const QWidget *w)
 }
 } // namespace
 
+AnimatedClipRect::~AnimatedClipRect() = default;
+
 AnimatedClipRect::AnimatedClipRect(QWidget *child, bool open, const Options &options, QWidget *parent)
     : QWidget(parent), m_child(child), m_opt(options), m_open(open), m_value(open ? 1.0 : 0.0),
-      m_anim(new QVariantAnimation(this))
+      m_anim(new QVariantAnimation(this)), m_item(std::make_unique<QWidgetItemV2>(child))
 {
     m_child->setParent(this);
     if (followsWidth()) {
@@ -68,7 +86,7 @@ int AnimatedClipRect::knownWidth() const
 
 QSize AnimatedClipRect::sizeHint() const
 {
-    const QSize full = fullSize(m_child, knownWidth());
+    const QSize full = clipFullSize(*m_item, m_child, knownWidth());
     return {m_opt.horizontal ? int(full.width() * m_value) : full.width(),
             m_opt.vertical ? int(full.height() * m_value) : full.height()};
 }
@@ -88,7 +106,7 @@ int AnimatedClipRect::heightForWidth(int width) const
 {
     if (!followsWidth())
         return QWidget::heightForWidth(width);
-    return int(fullSize(m_child, width).height() * m_value);
+    return int(clipFullSize(*m_item, m_child, width).height() * m_value);
 }
 
 bool AnimatedClipRect::inLayout() const
@@ -155,7 +173,7 @@ void AnimatedClipRect::resizeEvent(QResizeEvent *event)
 void AnimatedClipRect::placeChild()
 {
     // The child keeps its full size; this widget's bounds clip it.
-    const QSize full = fullSize(m_child, knownWidth());
+    const QSize full = clipFullSize(*m_item, m_child, knownWidth());
     const QSize childSize(m_opt.horizontal ? full.width() : width(), m_opt.vertical ? full.height() : height());
     QRect r(QPoint(0, 0), childSize);
     if (m_opt.alignment & Qt::AlignVCenter)

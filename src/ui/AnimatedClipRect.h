@@ -3,7 +3,10 @@
 #include <QEasingCurve>
 #include <QWidget>
 
+#include <memory>
+
 class QVariantAnimation;
+class QWidgetItemV2;
 
 // Reveals or hides its child by animating its height (and/or width) between 0 and full.
 // Animating the height only, it is as tall as its child at the width it is given (height for
@@ -28,6 +31,7 @@ public:
     AnimatedClipRect(QWidget *child, bool open, QWidget *parent = nullptr)
         : AnimatedClipRect(child, open, Options{}, parent)
     { }
+    ~AnimatedClipRect() override;
 
     void setOpen(bool open);
     bool isOpen() const { return m_open; }
@@ -57,4 +61,7 @@ private:
     double m_value;
     QVariantAnimation *m_anim;
     bool m_placed = false; // resized at least once
+    // The child's sizes as a layout keeps them: dropped by the child whenever its geometry
+    // changes (the child is in no layout of its own, so this item is the one it tells).
+    std::unique_ptr<QWidgetItemV2> m_item;
 };

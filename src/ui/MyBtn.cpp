@@ -116,8 +116,25 @@ int MyBtn::heightForWidth(int width) const
 {
     if (!m_opt.wrap)
         return QPushButton::heightForWidth(width);
-    const QRect text = fontMetrics().boundingRect(captionRect(QRect(0, 0, width, 10000)), kWrapFlags, this->text());
-    return std::max(minimumHeight(), text.height() + 2 * kPadY + 4);
+    // A layout asks for the height at each width it tries, several times a pass: the caption's
+    // height is kept for the last few widths while the caption and its font stay the same.
+    const QString caption = text();
+    const QFont captionFont = font();
+    if (caption != m_hfwText || captionFont != m_hfwFont) {
+        m_hfwText = caption;
+        m_hfwFont = captionFont;
+        m_hfwHeights.fill({-1, 0});
+    }
+    int textHeight = -1;
+    for (const auto &[w, h] : m_hfwHeights)
+        if (w == width)
+            textHeight = h;
+    if (textHeight < 0) {
+        textHeight = fontMetrics().boundingRect(captionRect(QRect(0, 0, width, 10000)), kWrapFlags, caption).height();
+        m_hfwHeights[m_hfwNext] = {width, textHeight};
+        m_hfwNext = (m_hfwNext + 1) % int(m_hfwHeights.size());
+    }
+    return std::max(minimumHeight(), textHeight + 2 * kPadY + 4);
 }
 
 QSize MyBtn::sizeHint() const

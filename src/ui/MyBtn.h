@@ -3,10 +3,14 @@
 #include "core/MyIcons.h"
 
 #include <QColor>
+#include <QFont>
 #include <QPushButton>
+#include <QString>
 #include <QToolButton>
+#include <array>
 #include <functional>
 #include <optional>
+#include <utility>
 
 struct MyBtnOptions
 {
@@ -49,6 +53,11 @@ private:
     std::function<void()> m_action;
     Options m_opt;
     QColor m_textColor;
+    // A wrapped caption's heights at the last few widths asked, for this caption and font.
+    mutable QString m_hfwText;
+    mutable QFont m_hfwFont;
+    mutable std::array<std::pair<int, int>, 4> m_hfwHeights{{{-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}}};
+    mutable int m_hfwNext = 0;
 };
 
 // The small icon button at the end of list rows (three vertical dots unless told otherwise).

@@ -364,6 +364,34 @@ private slots:
         qDeleteAll(added);
         QTRY_COMPARE(clip->height(), one);
     }
+
+    // A text inside a section given a new text of more lines (and fewer again) gives the section
+    // its new height at once: no height measured before the change is kept.
+    void clipFollowsRewrappedText()
+    {
+        QWidget host;
+        auto *col = new QVBoxLayout(&host);
+        auto *text = new QLabel(QStringLiteral("یک سطر"));
+        text->setWordWrap(true);
+        auto *section = new MyExpandLayout({text}, QStringLiteral("بخش"));
+        col->addWidget(section);
+        col->addStretch(1);
+        host.resize(300, 2000);
+        host.show();
+        auto *clip = section->findChild<AnimatedClipRect *>();
+        QVERIFY(clip);
+        QTRY_VERIFY(clip->height() > 0);
+        const int one = clip->height();
+        QCOMPARE(clip->sizeHint().height(), one);
+        text->setText(
+            QStringLiteral("یک متن بلند که در عرض کم چند سطر می‌شود ").repeated(10));
+        QTRY_VERIFY(clip->height() > 2 * one);
+        QCOMPARE(clip->height(), section->content()->heightForWidth(clip->width()));
+        QVERIFY(text->geometry().bottom() < clip->height());
+        text->setText(QStringLiteral("یک سطر"));
+        QTRY_COMPARE(clip->height(), one);
+        QCOMPARE(clip->heightForWidth(clip->width()), one);
+    }
 };
 
 QTEST_MAIN(TestKitFrames)

@@ -662,6 +662,28 @@ private slots:
                 }
         QVERIFY(inkedRows > oneLine);
     }
+    // A wrapping button given a new caption or a larger font takes the height the new one needs
+    // at once (no height measured for the old caption is kept), and its old height back with it.
+    void wrappingButtonFollowsItsCaption()
+    {
+        const QString shortCaption = QStringLiteral("کوتاه");
+        auto *button = new MyBtn({}, shortCaption, {.text_size = 11, .type = 6, .wrap = true});
+        const int oneLine = button->heightForWidth(240);
+        QCOMPARE(button->heightForWidth(240), oneLine);
+        button->setText(QStringLiteral("برای مشاهده لیست ورودی و خروجی کالا روی این قسمت کلیک کنید."));
+        const int lines = button->heightForWidth(240);
+        QVERIFY2(lines >= oneLine + button->fontMetrics().height(), qPrintable(QString::number(lines)));
+        QFont larger = button->font();
+        larger.setPointSizeF(larger.pointSizeF() * 2);
+        button->setFont(larger);
+        QVERIFY(button->heightForWidth(240) > lines);
+        button->setText(shortCaption);
+        QFont normal = larger;
+        normal.setPointSizeF(11);
+        button->setFont(normal);
+        QCOMPARE(button->heightForWidth(240), oneLine);
+        delete button;
+    }
     // A button's icon stands beside its caption, the two together in the middle however wide
     // the button is.
     void iconStandsBesideTheCaption_data()
