@@ -920,8 +920,9 @@ int main(int argc, char **argv)
                 main += sign * r.goods().quantity;
                 sub += sign * r.goods().subQuantity;
             }
-            std::printf("report_transactions_product_rows %lld count\nreport_transactions_product_rows_bare %lld count\n",
-                        qint64(stock.allRows.size()), qint64(bareRows));
+            std::printf(
+                "report_transactions_product_rows %lld count\nreport_transactions_product_rows_bare %lld count\n",
+                qint64(stock.allRows.size()), qint64(bareRows));
             same = sameTotal("transactions product stock", main, bareMain) && same;
             same = sameTotal("transactions product sub stock", sub, bareSub) && same;
 
