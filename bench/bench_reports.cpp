@@ -675,27 +675,46 @@ int main(int argc, char **argv)
                 saleTexts << QString::number(st.int64(0));
             }
             double summed = 0, bareSummed = 0;
+            struct BareTajmiRow
+            {
+                QString name, amount;
+                qint64 count;
+            };
+            QList<BareTajmiRow> bareTajmiRows;
+            qint64 tajmiRows = 0;
             measure::compareOrCount(
                 "report_tajmi", 5, [] {},
                 [&] {
                     summed = 0;
-                    for (const StructTop &r : ActivityTops::tajmiSells(sales))
+                    tajmiRows = 0;
+                    for (const StructTop &r : ActivityTops::tajmiSells(sales)) {
                         summed += r.total.toDouble();
+                        ++tajmiRows;
+                    }
                 },
                 [&] {
+                    // Each row with what it shows: the product's name (and the variant's), the
+                    // amount with the unit, and how many lines it sums.
                     SqlStatement g = DB::db().prepare(
                         QStringLiteral(
                             "SELECT TOTAL(CAST(m.output AS REAL) / (CASE WHEN m.is_sub = 1 AND CAST(p.zarib AS REAL) > "
-                            "0 "
-                            "THEN CAST(p.zarib AS REAL) ELSE 1 END)) FROM in_out m JOIN product p ON p.product_id = "
-                            "m.product_id AND p.remove = 0 WHERE m.remove = 0 AND COALESCE(m.from_store_id, 0) < 1 AND "
-                            "m.buy_sell_id IN (")
+                            "0 THEN CAST(p.zarib AS REAL) ELSE 1 END)), p.name, p.unit, COUNT(*), m.sku_id, "
+                            "(SELECT s.name FROM sku s WHERE s.sku_id = m.sku_id) FROM in_out m JOIN product p ON "
+                            "p.product_id = m.product_id AND p.remove = 0 WHERE m.remove = 0 AND "
+                            "COALESCE(m.from_store_id, 0) < 1 AND m.buy_sell_id IN (")
                         + saleTexts.join(u',') + QStringLiteral(") GROUP BY m.product_id, m.sku_id"));
                     bareSummed = 0;
-                    while (g.step())
-                        bareSummed += g.real(0);
+                    bareTajmiRows.clear();
+                    while (g.step()) {
+                        const double total = g.real(0);
+                        bareSummed += total;
+                        const QString name = g.int64(4) > 0 ? g.text(1) + QStringLiteral(" - ") + g.text(5) : g.text(1);
+                        bareTajmiRows.append({name, QString::number(total, 'f', 2) + u' ' + g.text(2), g.int64(3)});
+                    }
                 });
-            std::printf("report_tajmi_sales %lld count\n", qint64(sales.size()));
+            std::printf(
+                "report_tajmi_sales %lld count\nreport_tajmi_rows %lld count\nreport_tajmi_rows_bare %lld count\n",
+                qint64(sales.size()), tajmiRows, qint64(bareTajmiRows.size()));
             same = sameTotal("tajmi", summed, bareSummed) && same;
         }
         if (money) {
