@@ -701,8 +701,10 @@ int main(int argc, char **argv)
                             "0 THEN CAST(p.zarib AS REAL) ELSE 1 END)), p.name, p.unit, COUNT(*), m.sku_id, "
                             "(SELECT s.name FROM sku s WHERE s.sku_id = m.sku_id) FROM in_out m JOIN product p ON "
                             "p.product_id = m.product_id AND p.remove = 0 WHERE m.remove = 0 AND "
-                            "COALESCE(m.from_store_id, 0) < 1 AND m.buy_sell_id IN (")
-                        + saleTexts.join(u',') + QStringLiteral(") GROUP BY m.product_id, m.sku_id"));
+                            "COALESCE(m.from_store_id, 0) < 1 AND CAST(m.output AS REAL) != 0 AND m.buy_sell_id IN (")
+                        + saleTexts.join(u',')
+                        + QStringLiteral(") GROUP BY CASE WHEN CAST(m.sku_id AS INTEGER) >= 1 THEN -CAST(m.sku_id AS "
+                                         "INTEGER) ELSE CAST(m.product_id AS INTEGER) END"));
                     bareSummed = 0;
                     bareTajmiRows.clear();
                     while (g.step()) {
