@@ -675,27 +675,48 @@ int main(int argc, char **argv)
                 saleTexts << QString::number(st.int64(0));
             }
             double summed = 0, bareSummed = 0;
+            struct BareTajmiRow
+            {
+                QString name, amount;
+                qint64 count;
+            };
+            QList<BareTajmiRow> bareTajmiRows;
+            qint64 tajmiRows = 0;
             measure::compareOrCount(
                 "report_tajmi", 5, [] {},
                 [&] {
                     summed = 0;
-                    for (const StructTop &r : ActivityTops::tajmiSells(sales))
+                    tajmiRows = 0;
+                    for (const StructTop &r : ActivityTops::tajmiSells(sales)) {
                         summed += r.total.toDouble();
+                        ++tajmiRows;
+                    }
                 },
                 [&] {
+                    // Each row with what it shows: the product's name (and the variant's), the
+                    // amount with the unit, and how many lines it sums.
                     SqlStatement g = DB::db().prepare(
                         QStringLiteral(
                             "SELECT TOTAL(CAST(m.output AS REAL) / (CASE WHEN m.is_sub = 1 AND CAST(p.zarib AS REAL) > "
-                            "0 "
-                            "THEN CAST(p.zarib AS REAL) ELSE 1 END)) FROM in_out m JOIN product p ON p.product_id = "
-                            "m.product_id AND p.remove = 0 WHERE m.remove = 0 AND COALESCE(m.from_store_id, 0) < 1 AND "
-                            "m.buy_sell_id IN (")
-                        + saleTexts.join(u',') + QStringLiteral(") GROUP BY m.product_id, m.sku_id"));
+                            "0 THEN CAST(p.zarib AS REAL) ELSE 1 END)), p.name, p.unit, COUNT(*), m.sku_id, "
+                            "(SELECT s.name FROM sku s WHERE s.sku_id = m.sku_id) FROM in_out m JOIN product p ON "
+                            "p.product_id = m.product_id AND p.remove = 0 WHERE m.remove = 0 AND "
+                            "COALESCE(m.from_store_id, 0) < 1 AND CAST(m.output AS REAL) != 0 AND m.buy_sell_id IN (")
+                        + saleTexts.join(u',')
+                        + QStringLiteral(") GROUP BY CASE WHEN CAST(m.sku_id AS INTEGER) >= 1 THEN -CAST(m.sku_id AS "
+                                         "INTEGER) ELSE CAST(m.product_id AS INTEGER) END"));
                     bareSummed = 0;
-                    while (g.step())
-                        bareSummed += g.real(0);
+                    bareTajmiRows.clear();
+                    while (g.step()) {
+                        const double total = g.real(0);
+                        bareSummed += total;
+                        const QString name = g.int64(4) > 0 ? g.text(1) + QStringLiteral(" - ") + g.text(5) : g.text(1);
+                        bareTajmiRows.append({name, QString::number(total, 'f', 2) + u' ' + g.text(2), g.int64(3)});
+                    }
                 });
-            std::printf("report_tajmi_sales %lld count\n", qint64(sales.size()));
+            std::printf(
+                "report_tajmi_sales %lld count\nreport_tajmi_rows %lld count\nreport_tajmi_rows_bare %lld count\n",
+                qint64(sales.size()), tajmiRows, qint64(bareTajmiRows.size()));
             same = sameTotal("tajmi", summed, bareSummed) && same;
         }
         if (money) {
@@ -855,22 +876,64 @@ int main(int argc, char **argv)
             MState stock(Input{.productId = product});
             stock.readProduct();
             double bareMain = 0, bareSub = 0;
+            qsizetype bareRows = 0;
             measure::compareOrCount(
                 "report_transactions_product", 41, [] {}, [&] { stock.readReport(); },
                 [&] {
-                    bareMain = bareRunning(
-                        product,
-                        {{QStringLiteral(
-                              "SELECT date_time, input, output, is_sub FROM in_out WHERE remove = 0 AND year = ?1 "
-                              "AND IFNULL(from_store_id, 0) < 1 AND product_id = ?2"),
-                          [](SqlStatement &st, QList<BareRow> &rows) {
-                              const double in = st.real(1), out = st.real(2);
-                              const double d = in > 0 ? in : -out;
-                              if (in > 0 || out > 0)
-                                  rows.append(st.int64(3) == 1 ? BareRow{digitsOf(st.utf8(0)), 0, d}
-                                                               : BareRow{digitsOf(st.utf8(0)), d, 0});
-                          }}},
-                        &bareSub);
+                    // What each row shows: its record, person, date, price, description, the
+                    // quantities and the stock after it, the product's or variant's name and the
+                    // units; the product's own row and its variants read once.
+                    struct StockRow
+                    {
+                        qint64 id, person, when;
+                        double price, main, sub;
+                        QString dateTime, info, name;
+                        bool returned;
+                    };
+                    QString name, unit, subUnit;
+                    SqlStatement own = DB::db().prepare(
+                        QStringLiteral("SELECT name, unit, unit_sub FROM product WHERE product_id = ?1"));
+                    own.bind(1, product);
+                    if (own.step()) {
+                        name = own.text(0);
+                        unit = own.text(1);
+                        subUnit = own.text(2);
+                    }
+                    QHash<qint64, QString> variants;
+                    SqlStatement sku =
+                        DB::db().prepare(QStringLiteral("SELECT sku_id, name FROM sku WHERE product_id = ?1"));
+                    sku.bind(1, product);
+                    while (sku.step())
+                        variants.insert(sku.int64(0), sku.text(1));
+                    SqlStatement st = DB::db().prepare(QStringLiteral(
+                        "SELECT in_out_id, person_id, date_time, price, info, input, output, is_sub, sku_id, "
+                        "back_buy_sell_id FROM in_out WHERE remove = 0 AND year = ?1 AND IFNULL(from_store_id, 0) < 1 "
+                        "AND product_id = ?2"));
+                    st.bind(1, DB::currentYear());
+                    st.bind(2, product);
+                    QList<StockRow> rows;
+                    while (st.step()) {
+                        const double in = st.real(5), out = st.real(6);
+                        if (!(in > 0 || out > 0))
+                            continue;
+                        const double d = in > 0 ? in : -out;
+                        const bool isSub = st.int64(7) == 1;
+                        const qint64 v = st.int64(8);
+                        rows.append({st.int64(0), st.int64(1), digitsOf(st.utf8(2)), st.real(3), isSub ? 0 : d,
+                                     isSub ? d : 0, st.text(2), st.text(4), v > 0 ? variants.value(v) : name,
+                                     st.int64(9) > 0});
+                    }
+                    std::stable_sort(rows.begin(), rows.end(),
+                                     [](const StockRow &a, const StockRow &b) { return a.when < b.when; });
+                    bareMain = 0;
+                    bareSub = 0;
+                    for (StockRow &r : rows) {
+                        bareMain += r.main;
+                        bareSub += r.sub;
+                        r.main = bareMain;
+                        r.sub = bareSub;
+                    }
+                    bareRows = rows.size();
                 });
             double main = 0, sub = 0;
             for (const Struct &r : std::as_const(stock.allRows)) {
@@ -878,7 +941,9 @@ int main(int argc, char **argv)
                 main += sign * r.goods().quantity;
                 sub += sign * r.goods().subQuantity;
             }
-            std::printf("report_transactions_product_rows %lld count\n", qint64(stock.allRows.size()));
+            std::printf(
+                "report_transactions_product_rows %lld count\nreport_transactions_product_rows_bare %lld count\n",
+                qint64(stock.allRows.size()), qint64(bareRows));
             same = sameTotal("transactions product stock", main, bareMain) && same;
             same = sameTotal("transactions product sub stock", sub, bareSub) && same;
 

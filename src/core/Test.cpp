@@ -205,10 +205,40 @@ QString longAmountText(const QString &t)
     return t == QLatin1StringView(ascii->data(), qsizetype(ascii->size())) ? t : value->toAmountText();
 }
 
+// A plain number of at most 15 digits as the quotient of two exact doubles: one correctly
+// rounded division, the double a text parser gives. Anything else is left to the parser.
+static bool testShortPlainNumber(QByteArrayView t, double &v)
+{
+    static constexpr double tens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (t.size() > 16)
+        return false;
+    qsizetype i = t.front() == '-' ? 1 : 0;
+    const qsizetype first = i;
+    qint64 digits = 0;
+    qsizetype point = -1, count = 0;
+    for (; i < t.size(); ++i) {
+        const char c = t.at(i);
+        if (c >= '0' && c <= '9' && ++count <= 15)
+            digits = digits * 10 + (c - '0');
+        else if (c == '.' && point < 0 && i > first && i + 1 < t.size())
+            point = i;
+        else
+            return false;
+    }
+    if (i == first)
+        return false;
+    const double whole = double(digits) / tens[point < 0 ? 0 : t.size() - point - 1];
+    v = first ? -whole : whole;
+    return true;
+}
+
 double tDoubleUtf8(QByteArrayView utf8)
 {
     if (utf8.isEmpty())
         return 0;
+    if (double v = 0; testShortPlainNumber(utf8, v))
+        return v;
     if (plainNumber(utf8)) {
         double v = 0;
         const auto r = std::from_chars(utf8.data(), utf8.data() + utf8.size(), v);

@@ -1,6 +1,7 @@
 #include "core/Test.h"
 #include "core/Test2.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include <charconv>
@@ -42,6 +43,7 @@ class TestTest : public QObject
 private slots:
     void tDouble_data();
     void tDouble();
+    void tDoubleUtf8MatchesParser();
     void tInt_data();
     void tInt();
     void longAmountText_data();
@@ -82,6 +84,10 @@ void TestTest::tDouble_data()
     QTest::newRow("Infinity is no decimal") << "Infinity" << 0.0;
     QTest::newRow("beyond the double range") << "1e400" << std::numeric_limits<double>::infinity();
     QTest::newRow("long") << QString(200, u'1') << 1.1111111111111111e199;
+    QTest::newRow("tenth") << "0.1" << 0.1;
+    QTest::newRow("negative zero") << "-0" << -0.0;
+    QTest::newRow("fifteen digits") << "-12345678.9012345" << -12345678.9012345;
+    QTest::newRow("sixteen digits round") << "9007199254740993" << 9007199254740992.0;
     QTest::newRow("long persian") << QString(150, QChar(0x06F1)) + u16(u"٫۵") << 1.1111111111111111e149;
 }
 
@@ -92,6 +98,24 @@ void TestTest::tDouble()
     QCOMPARE(repr(Test::tDouble(text)), repr(expected));
     // The same from stored bytes, by the short way or the tolerant one.
     QCOMPARE(repr(Test::tDoubleUtf8(text.toUtf8())), repr(expected));
+}
+
+// Every plain number of up to 17 digits, a point anywhere between them, reads as the correctly
+// rounded double the standard parser gives.
+void TestTest::tDoubleUtf8MatchesParser()
+{
+    QRandomGenerator rng(20261220);
+    for (int n = 0; n < 50000; ++n) {
+        const int digits = 1 + int(rng.bounded(17));
+        QByteArray t = rng.bounded(4) == 0 ? QByteArray("-") : QByteArray();
+        for (int d = 0; d < digits; ++d)
+            t += char('0' + rng.bounded(10));
+        if (digits > 1 && rng.bounded(3) != 0)
+            t.insert(t.size() - 1 - int(rng.bounded(digits - 1)), '.');
+        double expected = 0;
+        std::from_chars(t.constData(), t.constData() + t.size(), expected);
+        QCOMPARE(repr(Test::tDoubleUtf8(t)), repr(expected));
+    }
 }
 
 void TestTest::tInt_data()
