@@ -15,6 +15,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <utility>
 
 QList<Colume> BackBuySell::first_columes() const
 {
@@ -105,7 +106,10 @@ qint64 BackBuySell::getSellerId(qint64 id) { return Tables::getIntValue(TABLE, S
 
 qint64 BackBuySell::getBuyerId(qint64 id) { return Tables::getIntValue(TABLE, BUYER_ID, id); }
 
-double BackBuySell::update(qint64 id)
+namespace {
+
+// The return's recomputed amount and the text stored for it.
+std::pair<double, QString> backBuySellUpdate(qint64 id)
 {
     SqlConnection &c = DB::db();
     static const QString linesSql =
@@ -135,12 +139,19 @@ double BackBuySell::update(qint64 id)
                               : longLine                       ? Test::longAmountText(exact.toAmountText())
                                                                : QString();
     const double amount = exactText.isEmpty() ? Common::sum(lines) : exact.toDouble();
+    QString stored = exactText.isEmpty() ? KeyValue::doubleText(amount) : exactText;
     SqlStatement st = c.prepare(writeSql);
-    st.bind(1, exactText.isEmpty() ? KeyValue::doubleText(amount) : exactText);
+    st.bind(1, stored);
     st.bind(2, id);
     st.exec();
-    return amount;
+    return {amount, std::move(stored)};
 }
+
+} // namespace
+
+double BackBuySell::update(qint64 id) { return backBuySellUpdate(id).first; }
+
+QString BackBuySell::updateStoredAmount(qint64 id) { return backBuySellUpdate(id).second; }
 
 RecordKind BackBuySell::kind()
 {

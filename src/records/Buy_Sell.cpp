@@ -24,6 +24,7 @@
 #include "records/ReturnedLines.h"
 
 #include <algorithm>
+#include <utility>
 
 QList<Colume> Buy_Sell::first_columes() const
 {
@@ -282,10 +283,13 @@ double Buy_Sell::getPayes(qint64 id) { return Tables::getDoubleValue(TABLE, PAY,
 
 bool Buy_Sell::haveTax(qint64 id) { return Tables::getIntValue(TABLE, HAVE_TAX, id) == 1; }
 
-double Buy_Sell::update(qint64 id)
+namespace {
+
+// The invoice's recomputed amount and the text stored for it.
+std::pair<double, QString> buySellUpdate(qint64 id)
 {
     if (id == 0)
-        return 0;
+        return {0, QString()};
     SqlConnection &c = DB::db();
     // Lines and payments of every fiscal year: an invoice owns them wherever they were saved.
     static const QString linesSql =
@@ -337,13 +341,20 @@ double Buy_Sell::update(qint64 id)
                                : longLine                             ? Test::longAmountText(exactAmount.toAmountText())
                                                                       : QString();
 
+    QString stored = amountText.isEmpty() ? KeyValue::doubleText(amount) : amountText;
     SqlStatement st = c.prepare(writeSql);
-    st.bind(1, amountText.isEmpty() ? KeyValue::doubleText(amount) : amountText);
+    st.bind(1, stored);
     st.bind(2, storedPay(pay));
     st.bind(3, id);
     st.exec();
-    return amount;
+    return {amount, std::move(stored)};
 }
+
+} // namespace
+
+double Buy_Sell::update(qint64 id) { return buySellUpdate(id).first; }
+
+QString Buy_Sell::updateStoredAmount(qint64 id) { return buySellUpdate(id).second; }
 
 namespace {
 
