@@ -8,6 +8,7 @@
 #include "core/MyColors.h"
 #include "core/ScreenHooks.h"
 #include "core/Test.h"
+#include "core/TestUtf8.h"
 #include "db/DB.h"
 #include "db/DbNumbers.h"
 #include "db/KeptStatements.h"
@@ -308,10 +309,10 @@ std::pair<double, QString> buySellUpdate(qint64 id)
         SqlStatement st = c.prepare(linesSql);
         st.bind(1, id);
         while (st.step()) {
-            const QString input = st.text(0), output = st.text(1), price = st.text(2);
-            longLine = longLine || !Test::longAmountText(input).isEmpty() || !Test::longAmountText(output).isEmpty()
-                       || !Test::longAmountText(price).isEmpty();
-            lineSum += std::max(Test::tDecimal(input), Test::tDecimal(output)) * Test::tDecimal(price);
+            const QByteArrayView input = st.utf8(0), output = st.utf8(1), price = st.utf8(2);
+            longLine = longLine || !Test::longAmountTextUtf8(input).isEmpty()
+                       || !Test::longAmountTextUtf8(output).isEmpty() || !Test::longAmountTextUtf8(price).isEmpty();
+            lineSum += std::max(Test::tDecimalUtf8(input), Test::tDecimalUtf8(output)) * Test::tDecimalUtf8(price);
         }
     }
 

@@ -492,19 +492,21 @@ void TestPersonSums::mustUpdateSumsTheTotalsItStores()
     line("buy_sell_id", longSale, "", "1", "99999999999999999999999.0");
     const qint64 shortSale = invoice(a, -1, "999");
     line("buy_sell_id", shortSale, "", "1", "2");
+    line("buy_sell_id", shortSale, "", "۲", "2"); // Persian digits, as typed
     const qint64 between = invoice(a, b, "999");
     line("buy_sell_id", between, "3", "", "10");
     const qint64 back = giveBack(-1, b, "999");
-    line("back_buy_sell_id", back, "2", "", "0.1");
+    line("back_buy_sell_id", back, "۲", "", "0.1");
     const qint64 idleBack = giveBack(-1, idle, "999");
     line("back_buy_sell_id", idleBack, "1", "", "5");
 
     Person::mustUpdate();
     QCOMPARE(text("buy_sell", "amount", longSale), QStringLiteral("99999999999999999999999.0"));
+    QCOMPARE(text("buy_sell", "amount", shortSale), QStringLiteral("6.0"));
     QCOMPARE(text("buy_sell", "amount", between), QStringLiteral("30.0"));
     QCOMPARE(text("back_buy_sell", "amount", back), QStringLiteral("0.2"));
     // sell, buy, pay, receive, back_from_sell, back_from_buy
-    QCOMPARE(sums(a), (QStringList{"100000000000000000000031.0", "0.0", "0.0", "0.0", "0.0", "0.0"}));
+    QCOMPARE(sums(a), (QStringList{"100000000000000000000035.0", "0.0", "0.0", "0.0", "0.0", "0.0"}));
     QCOMPARE(sums(b), (QStringList{"0.0", "30.0", "0.0", "0.0", "0.0", "0.2"}));
     QCOMPARE(Tables::getIntValue("person", "must_update", a), qint64(0));
     QCOMPARE(Tables::getIntValue("person", "must_update", b), qint64(0));
