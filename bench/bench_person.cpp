@@ -9,6 +9,7 @@
 #include "common/BareDb.h"
 #include "common/BenchAccount.h"
 #include "common/FixtureData.h"
+#include "common/CountSides.h"
 #include "common/Measure.h"
 
 #include "db/DB.h"
@@ -30,7 +31,7 @@
 
 namespace {
 
-using measure::compare;
+using measure::compareOrCount;
 
 using Bare = bench::BareDb;
 using bench::bareNumber;
@@ -196,14 +197,14 @@ int main(int argc, char **argv)
         {
             Bare bare(LOAD_DB::dbFilePath(QStringLiteral("walkin")));
             const qint64 p = w.walkInPerson;
-            compare(
+            compareOrCount(
                 "update_walk_in", 7, [] {}, [p] { Person::update(p, false); },
                 [&] {
                     bare.exec("BEGIN IMMEDIATE");
                     barePerson(bare, p, false);
                     bare.exec("COMMIT");
                 });
-            compare(
+            compareOrCount(
                 "update_walk_in_deep", 5, [] {}, [p] { Person::update(p, true); },
                 [&] {
                     bare.exec("BEGIN IMMEDIATE");
@@ -224,7 +225,7 @@ int main(int argc, char **argv)
         {
             Bare bare(LOAD_DB::dbFilePath(QStringLiteral("many")));
             const auto flagAll = [] { DB::db().exec(QStringLiteral("UPDATE person SET must_update = 1")); };
-            compare(
+            compareOrCount(
                 "must_update_persons", 3, flagAll, [] { Person::mustUpdate(); },
                 [&] {
                     bare.exec("BEGIN IMMEDIATE");
@@ -238,7 +239,7 @@ int main(int argc, char **argv)
                     bare.exec("COMMIT");
                 });
             double sink = 0;
-            compare(
+            compareOrCount(
                 "debit_only_persons", 5, [] {},
                 [&] {
                     for (qint64 id : persons)

@@ -1,4 +1,5 @@
 #include "core/Test.h"
+#include "core/TestUtf8.h"
 
 #include "core/Common.h"
 #include "core/Decimal.h"
@@ -246,6 +247,14 @@ double tDoubleUtf8(QByteArrayView utf8)
             return v;
     }
     return tDouble(QString::fromUtf8(utf8));
+}
+
+Decimal tDecimalUtf8(QByteArrayView utf8)
+{
+    // A plain number is its own normal form (see normalisedAscii).
+    if (plainNumber(utf8))
+        return Decimal::fromText(std::string_view(utf8.data(), size_t(utf8.size()))).value_or(Decimal());
+    return tDecimal(QString::fromUtf8(utf8));
 }
 
 qint64 tIntUtf8(QByteArrayView utf8)

@@ -230,12 +230,19 @@ struct Sums
 // The documents of one table naming the person on either side, each amount added to the
 // first side's total when the person stands there, else to the second's; an amount stored with
 // more digits than a double holds counts with every digit. With `recompute`, the documents' own
-// totals are recomputed first and then read.
+// totals are recomputed first and the texts they store are added (the stored one where the
+// recomputation writes nothing).
 void collect(const QString &sql, qint64 personId, qint64 year, AmountTotal &asFirst, AmountTotal &asSecond,
-             double (*recompute)(qint64))
+             QString (*recompute)(qint64))
 {
-    const auto read = [&](bool add) {
-        QList<qint64> ids;
+    struct Document
+    {
+        qint64 id;
+        QByteArray stored;
+        bool first;
+    };
+    QList<Document> documents;
+    {
         SqlStatement st = DB::db().prepare(sql);
         st.bind(1, personId);
         st.bind(2, year);
@@ -243,20 +250,21 @@ void collect(const QString &sql, qint64 personId, qint64 year, AmountTotal &asFi
             const bool first = st.int64(2) == personId;
             if (!first && st.int64(3) != personId)
                 continue;
-            if (add)
+            if (!recompute)
                 (first ? asFirst : asSecond).addStored(st.utf8(1));
             else
-                ids << st.int64(0);
+                documents.append({st.int64(0), st.utf8(1).toByteArray(), first});
         }
-        return ids;
-    };
-    if (recompute) {
-        // The selection is read to its end before the documents are rewritten; the totals they
-        // then store (every digit of a long one) are read back in one more pass.
-        for (qint64 id : read(false))
-            recompute(id);
     }
-    read(true);
+    // The selection is read to its end before the documents are rewritten.
+    for (const Document &d : documents) {
+        const QString written = recompute(d.id);
+        AmountTotal &total = d.first ? asFirst : asSecond;
+        if (written.isNull())
+            total.addStored(d.stored);
+        else
+            total.addStored(written.toUtf8());
+    }
 }
 
 // A cached sum as it is stored: the double it has always been written as, or the exact text
@@ -269,6 +277,28 @@ QString storedSum(const AmountTotal &sum)
 
 bool differs(double a, double b) { return std::isnan(a) || std::isnan(b) || a != b; }
 
+// The six cached sums as the person's row holds them (sell, buy, pay, receive, back_from_sell,
+// back_from_buy), each as the double it reads as and its long text (empty when short); all
+// zero for no row.
+struct StoredSums
+{
+    double value[6] = {0, 0, 0, 0, 0, 0};
+    QString longText[6];
+};
+
+StoredSums storedSums(qint64 personId)
+{
+    static const QString sql = QStringLiteral(
+        "SELECT sell, buy, pay, receive, back_from_sell, back_from_buy FROM person WHERE person_id = ? LIMIT 1");
+    StoredSums sums;
+    SqlStatement st = DB::db().prepare(sql);
+    st.bind(1, personId);
+    if (st.step())
+        for (int i = 0; i < 6; ++i)
+            sums.value[i] = LongAmounts::readStored(st.utf8(i), sums.longText[i]);
+    return sums;
+}
+
 } // namespace
 
 bool Person::update(qint64 personId, bool deep_update)
@@ -278,10 +308,11 @@ bool Person::update(qint64 personId, bool deep_update)
     return update(personId, deep_update, DB::currentYear());
 }
 
-bool Person::update(qint64 personId, bool deep_update, qint64 year)
+namespace {
+
+// Person::update inside the caller's unit.
+bool personUpdateSums(qint64 personId, bool deep_update, qint64 year)
 {
-    if (personId == -1 || personId == 0)
-        return false;
     static const QString invoicesSql =
         QStringLiteral("SELECT buy_sell_id, amount, buyer_id, seller_id FROM buy_sell "
                        "WHERE (buyer_id = ?1 OR seller_id = ?1) AND remove = 0 AND year = ?2");
@@ -300,11 +331,11 @@ bool Person::update(qint64 personId, bool deep_update, qint64 year)
         "UPDATE person SET sell = ?, buy = ?, pay = ?, receive = ?, back_from_sell = ?, back_from_buy = ?, "
         "must_update = 0 WHERE person_id = ?");
 
-    Transaction unit;
     Sums s;
-    collect(invoicesSql, personId, year, s.sell, s.buy, deep_update ? &Buy_Sell::update : nullptr);
+    collect(invoicesSql, personId, year, s.sell, s.buy, deep_update ? &Buy_Sell::updateStoredAmount : nullptr);
     collect(paymentsSql, personId, year, s.receive, s.pay, nullptr);
-    collect(returnsSql, personId, year, s.backFromSell, s.backFromBuy, deep_update ? &BackBuySell::update : nullptr);
+    collect(returnsSql, personId, year, s.backFromSell, s.backFromBuy,
+            deep_update ? &BackBuySell::updateStoredAmount : nullptr);
 
     const double sell = s.sell.value();
     const double buy = s.buy.value();
@@ -313,7 +344,7 @@ bool Person::update(qint64 personId, bool deep_update, qint64 year)
     const double backFromSell = s.backFromSell.value();
     const double backFromBuy = s.backFromBuy.value();
 
-    const Person_i old = getInstance(personId);
+    const StoredSums old = storedSums(personId);
     SqlStatement st = DB::db().prepare(writeSql);
     st.bind(1, storedSum(s.sell));
     st.bind(2, storedSum(s.buy));
@@ -323,16 +354,27 @@ bool Person::update(qint64 personId, bool deep_update, qint64 year)
     st.bind(6, storedSum(s.backFromBuy));
     st.bind(7, personId);
     st.exec();
-    unit.commit();
 
-    const auto longDiffers = [&](const AmountTotal &now, const QString &column) {
-        return now.longText() != old.LONG_AMOUNTS.text(column);
-    };
-    return differs(sell, old.sell) || differs(buy, old.buy) || differs(pay, old.pay) || differs(receive, old.receive)
-           || differs(backFromSell, old.back_from_sell) || differs(backFromBuy, old.back_from_buy)
-           || longDiffers(s.sell, SELL) || longDiffers(s.buy, BUY) || longDiffers(s.pay, PAY)
-           || longDiffers(s.receive, RECEIVE) || longDiffers(s.backFromSell, BACK_FROM_SELL)
-           || longDiffers(s.backFromBuy, BACK_FROM_BUY);
+    const AmountTotal *now[6] = {&s.sell, &s.buy, &s.pay, &s.receive, &s.backFromSell, &s.backFromBuy};
+    const double nowValue[6] = {sell, buy, pay, receive, backFromSell, backFromBuy};
+    bool changed = false;
+    for (int i = 0; i < 6; ++i)
+        changed = changed || differs(nowValue[i], old.value[i]);
+    for (int i = 0; i < 6 && !changed; ++i)
+        changed = now[i]->longText() != old.longText[i];
+    return changed;
+}
+
+} // namespace
+
+bool Person::update(qint64 personId, bool deep_update, qint64 year)
+{
+    if (personId == -1 || personId == 0)
+        return false;
+    Transaction unit;
+    const bool changed = personUpdateSums(personId, deep_update, year);
+    unit.commit();
+    return changed;
 }
 
 QFuture<bool> Person::update_by_thread(qint64 personId, bool deep_update)
@@ -361,7 +403,8 @@ static void updateEach(bool flaggedOnly)
     const qint64 year = DB::currentYear();
     Transaction unit;
     for (qint64 id : personIds(flaggedOnly))
-        Person::update(id, true, year);
+        if (id != -1 && id != 0)
+            personUpdateSums(id, true, year);
     unit.commit();
 }
 

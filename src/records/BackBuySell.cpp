@@ -5,6 +5,7 @@
 #include "core/LongAmounts.h"
 #include "core/ScreenHooks.h"
 #include "core/Test.h"
+#include "core/TestUtf8.h"
 #include "db/DB.h"
 #include "db/Recompute.h"
 #include "db/RecordKind.h"
@@ -15,6 +16,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <utility>
 
 QList<Colume> BackBuySell::first_columes() const
 {
@@ -105,7 +107,10 @@ qint64 BackBuySell::getSellerId(qint64 id) { return Tables::getIntValue(TABLE, S
 
 qint64 BackBuySell::getBuyerId(qint64 id) { return Tables::getIntValue(TABLE, BUYER_ID, id); }
 
-double BackBuySell::update(qint64 id)
+namespace {
+
+// The return's recomputed amount and the text stored for it.
+std::pair<double, QString> backBuySellUpdate(qint64 id)
 {
     SqlConnection &c = DB::db();
     static const QString linesSql =
@@ -121,12 +126,12 @@ double BackBuySell::update(qint64 id)
         SqlStatement st = c.prepare(linesSql);
         st.bind(1, id);
         while (st.step()) {
-            const QString input = st.text(0), output = st.text(1), fee = st.text(2);
-            longLine = longLine || !Test::longAmountText(input).isEmpty() || !Test::longAmountText(output).isEmpty()
-                       || !Test::longAmountText(fee).isEmpty();
-            const double quantity = std::max(Test::tDouble(input), Test::tDouble(output));
-            lines << Common::multiply(quantity, Test::tDouble(fee));
-            exact += std::max(Test::tDecimal(input), Test::tDecimal(output)) * Test::tDecimal(fee);
+            const QByteArrayView input = st.utf8(0), output = st.utf8(1), fee = st.utf8(2);
+            longLine = longLine || !Test::longAmountTextUtf8(input).isEmpty()
+                       || !Test::longAmountTextUtf8(output).isEmpty() || !Test::longAmountTextUtf8(fee).isEmpty();
+            const double quantity = std::max(Test::tDoubleUtf8(input), Test::tDoubleUtf8(output));
+            lines << Common::multiply(quantity, Test::tDoubleUtf8(fee));
+            exact += std::max(Test::tDecimalUtf8(input), Test::tDecimalUtf8(output)) * Test::tDecimalUtf8(fee);
         }
     }
     // Past 2^53 a double no longer holds every whole number, short lines or long: the exact
@@ -135,12 +140,19 @@ double BackBuySell::update(qint64 id)
                               : longLine                       ? Test::longAmountText(exact.toAmountText())
                                                                : QString();
     const double amount = exactText.isEmpty() ? Common::sum(lines) : exact.toDouble();
+    QString stored = exactText.isEmpty() ? KeyValue::doubleText(amount) : exactText;
     SqlStatement st = c.prepare(writeSql);
-    st.bind(1, exactText.isEmpty() ? KeyValue::doubleText(amount) : exactText);
+    st.bind(1, stored);
     st.bind(2, id);
     st.exec();
-    return amount;
+    return {amount, std::move(stored)};
 }
+
+} // namespace
+
+double BackBuySell::update(qint64 id) { return backBuySellUpdate(id).first; }
+
+QString BackBuySell::updateStoredAmount(qint64 id) { return backBuySellUpdate(id).second; }
 
 RecordKind BackBuySell::kind()
 {

@@ -37,6 +37,8 @@ public:
     // Recomputes and stores the return's `amount` (its live lines, every fiscal year) and
     // clears `must_update`; a plain write. Returns the stored amount.
     static double update(qint64 id);
+    // update, giving the text it stored in `amount`.
+    static QString updateStoredAmount(qint64 id);
     // The first row with the business id in the current fiscal year, removed or not; the empty
     // record when there is none.
     static BackBuySell_i getInstance(qint64 id);

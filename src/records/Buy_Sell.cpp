@@ -8,6 +8,7 @@
 #include "core/MyColors.h"
 #include "core/ScreenHooks.h"
 #include "core/Test.h"
+#include "core/TestUtf8.h"
 #include "db/DB.h"
 #include "db/DbNumbers.h"
 #include "db/KeptStatements.h"
@@ -24,6 +25,7 @@
 #include "records/ReturnedLines.h"
 
 #include <algorithm>
+#include <utility>
 
 QList<Colume> Buy_Sell::first_columes() const
 {
@@ -282,10 +284,13 @@ double Buy_Sell::getPayes(qint64 id) { return Tables::getDoubleValue(TABLE, PAY,
 
 bool Buy_Sell::haveTax(qint64 id) { return Tables::getIntValue(TABLE, HAVE_TAX, id) == 1; }
 
-double Buy_Sell::update(qint64 id)
+namespace {
+
+// The invoice's recomputed amount and the text stored for it.
+std::pair<double, QString> buySellUpdate(qint64 id)
 {
     if (id == 0)
-        return 0;
+        return {0, QString()};
     SqlConnection &c = DB::db();
     // Lines and payments of every fiscal year: an invoice owns them wherever they were saved.
     static const QString linesSql =
@@ -304,10 +309,10 @@ double Buy_Sell::update(qint64 id)
         SqlStatement st = c.prepare(linesSql);
         st.bind(1, id);
         while (st.step()) {
-            const QString input = st.text(0), output = st.text(1), price = st.text(2);
-            longLine = longLine || !Test::longAmountText(input).isEmpty() || !Test::longAmountText(output).isEmpty()
-                       || !Test::longAmountText(price).isEmpty();
-            lineSum += std::max(Test::tDecimal(input), Test::tDecimal(output)) * Test::tDecimal(price);
+            const QByteArrayView input = st.utf8(0), output = st.utf8(1), price = st.utf8(2);
+            longLine = longLine || !Test::longAmountTextUtf8(input).isEmpty()
+                       || !Test::longAmountTextUtf8(output).isEmpty() || !Test::longAmountTextUtf8(price).isEmpty();
+            lineSum += std::max(Test::tDecimalUtf8(input), Test::tDecimalUtf8(output)) * Test::tDecimalUtf8(price);
         }
     }
 
@@ -337,13 +342,20 @@ double Buy_Sell::update(qint64 id)
                                : longLine                             ? Test::longAmountText(exactAmount.toAmountText())
                                                                       : QString();
 
+    QString stored = amountText.isEmpty() ? KeyValue::doubleText(amount) : amountText;
     SqlStatement st = c.prepare(writeSql);
-    st.bind(1, amountText.isEmpty() ? KeyValue::doubleText(amount) : amountText);
+    st.bind(1, stored);
     st.bind(2, storedPay(pay));
     st.bind(3, id);
     st.exec();
-    return amount;
+    return {amount, std::move(stored)};
 }
+
+} // namespace
+
+double Buy_Sell::update(qint64 id) { return buySellUpdate(id).first; }
+
+QString Buy_Sell::updateStoredAmount(qint64 id) { return buySellUpdate(id).second; }
 
 namespace {
 

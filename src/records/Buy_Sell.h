@@ -108,6 +108,8 @@ public:
     // (its live payments), clearing `must_update`; a plain write, neither stamped nor
     // synchronised. Returns the stored amount; id 0 does nothing and gives 0.
     static double update(qint64 id);
+    // update, giving the text it stored in `amount` (a null text for id 0, which writes nothing).
+    static QString updateStoredAmount(qint64 id);
     // The first row with the business id, whatever its remove flag and year; the empty record
     // (ids and amounts 0) when there is none.
     static Buy_Sell_i getInstance(qint64 id);

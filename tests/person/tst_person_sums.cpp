@@ -45,6 +45,7 @@ private slots:
     void nameByDebit();
     void workerRecomputesInvoicesBeforePersons();
     void updateAllOverEveryKindOfDocument();
+    void mustUpdateSumsTheTotalsItStores();
 };
 
 // Each row: one document naming person P in one role; exactly one of the six sums gets 100.
@@ -474,6 +475,45 @@ void TestPersonSums::updateAllOverEveryKindOfDocument()
 
     // Each person alone finds the same: nothing changes.
     for (qint64 p : {a, b, c, idle})
+        QVERIFY(!Person::update(p));
+}
+
+// The flagged pass recomputes each document of a flagged person and counts the total it stores:
+// a long line's exact text, a document shared by two flagged persons on both sides, a return;
+// a person not flagged keeps its stale sums.
+void TestPersonSums::mustUpdateSumsTheTotalsItStores()
+{
+    TestAccount acc(nextUser());
+    const KeyValues flagged{{"must_update", qint64(1)}};
+    const qint64 a = person("a", flagged);
+    const qint64 b = person("b", flagged);
+    const qint64 idle = person("idle", {{"back_from_buy", "12.0"}});
+    const qint64 longSale = invoice(a, -1, "1");
+    line("buy_sell_id", longSale, "", "1", "99999999999999999999999.0");
+    const qint64 shortSale = invoice(a, -1, "999");
+    line("buy_sell_id", shortSale, "", "1", "2");
+    line("buy_sell_id", shortSale, "", "۲", "2"); // Persian digits, as typed
+    const qint64 between = invoice(a, b, "999");
+    line("buy_sell_id", between, "3", "", "10");
+    const qint64 back = giveBack(-1, b, "999");
+    line("back_buy_sell_id", back, "۲", "", "0.1");
+    const qint64 idleBack = giveBack(-1, idle, "999");
+    line("back_buy_sell_id", idleBack, "1", "", "5");
+
+    Person::mustUpdate();
+    QCOMPARE(text("buy_sell", "amount", longSale), QStringLiteral("99999999999999999999999.0"));
+    QCOMPARE(text("buy_sell", "amount", shortSale), QStringLiteral("6.0"));
+    QCOMPARE(text("buy_sell", "amount", between), QStringLiteral("30.0"));
+    QCOMPARE(text("back_buy_sell", "amount", back), QStringLiteral("0.2"));
+    // sell, buy, pay, receive, back_from_sell, back_from_buy
+    QCOMPARE(sums(a), (QStringList{"100000000000000000000035.0", "0.0", "0.0", "0.0", "0.0", "0.0"}));
+    QCOMPARE(sums(b), (QStringList{"0.0", "30.0", "0.0", "0.0", "0.0", "0.2"}));
+    QCOMPARE(Tables::getIntValue("person", "must_update", a), qint64(0));
+    QCOMPARE(Tables::getIntValue("person", "must_update", b), qint64(0));
+    QCOMPARE(text("person", "back_from_buy", idle), QStringLiteral("12.0"));
+    QCOMPARE(text("back_buy_sell", "amount", idleBack), QStringLiteral("999"));
+    // Each person alone then finds the same.
+    for (qint64 p : {a, b})
         QVERIFY(!Person::update(p));
 }
 
