@@ -12,6 +12,28 @@ BERowColumns::BERowColumns(QStringList names) : m_names(std::move(names))
         m_index.insert(m_names[i], i); // a name read twice keeps its first place
 }
 
+void BERowData::takeCell(Cell &c, const SqlStatement &st, int column, const SqlStatement::Cell &read)
+{
+    switch (read.type) {
+    case SQLITE_INTEGER:
+        c.type = Type::integer;
+        c.integer = read.integer;
+        break;
+    case SQLITE_FLOAT:
+        c.type = Type::real;
+        c.real = st.real(column);
+        break;
+    case SQLITE_TEXT:
+        c.type = Type::text;
+        c.offset = quint32(m_text.size());
+        c.size = quint32(read.text.size());
+        m_text.append(read.text);
+        break;
+    default: // NULL (and blobs, which no column of these tables holds) read as absent
+        break;
+    }
+}
+
 BERowData BERowData::read(const SqlStatement &st, const std::shared_ptr<const BERowColumns> &columns)
 {
     BERowData row;
@@ -33,27 +55,8 @@ BERowData BERowData::read(const SqlStatement &st, const std::shared_ptr<const BE
             bytes += cells[i].text.size();
     }
     row.m_text.reserve(bytes);
-    for (int i = 0; i < n; ++i) {
-        Cell &c = row.m_cells[size_t(i)];
-        switch (cells[i].type) {
-        case SQLITE_INTEGER:
-            c.type = Type::integer;
-            c.integer = cells[i].integer;
-            break;
-        case SQLITE_FLOAT:
-            c.type = Type::real;
-            c.real = st.real(i);
-            break;
-        case SQLITE_TEXT:
-            c.type = Type::text;
-            c.offset = quint32(row.m_text.size());
-            c.size = quint32(cells[i].text.size());
-            row.m_text.append(cells[i].text);
-            break;
-        default: // NULL (and blobs, which no column of these tables holds) read as absent
-            break;
-        }
-    }
+    for (int i = 0; i < n; ++i)
+        row.takeCell(row.m_cells[size_t(i)], st, i, cells[i]);
     return row;
 }
 
@@ -79,24 +82,7 @@ BERowData BERowData::alike(const SqlStatement &st, const std::vector<int> &posit
             continue;
         Cell &c = row.m_cells[size_t(at)];
         c = Cell();
-        switch (cells[i].type) {
-        case SQLITE_INTEGER:
-            c.type = Type::integer;
-            c.integer = cells[i].integer;
-            break;
-        case SQLITE_FLOAT:
-            c.type = Type::real;
-            c.real = st.real(int(i));
-            break;
-        case SQLITE_TEXT:
-            c.type = Type::text;
-            c.offset = quint32(row.m_text.size());
-            c.size = quint32(cells[i].text.size());
-            row.m_text.append(cells[i].text);
-            break;
-        default:
-            break;
-        }
+        row.takeCell(c, st, int(i), cells[i]);
     }
     return row;
 }

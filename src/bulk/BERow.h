@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/Sqlite.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
@@ -10,8 +12,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-class SqlStatement;
 
 // The columns of one statement's result, by name: made once per read and shared by every row
 // read by it, so a row carries its values and not their names.
@@ -82,6 +82,9 @@ private:
         Cell() : integer(0) { }
     };
     const Cell *cell(const QString &column) const;
+    // Sets the cell to the statement's value in `column` (`read` is that value), its text
+    // appended to m_text; NULL and blobs leave it absent.
+    void takeCell(Cell &c, const SqlStatement &st, int column, const SqlStatement::Cell &read);
 
     std::shared_ptr<const BERowColumns> m_columns;
     std::vector<Cell> m_cells;

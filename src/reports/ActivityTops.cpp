@@ -237,17 +237,13 @@ int TopRows::checkArrayHaveValue(qint64 value, qint64 sku_id) const
     return m_byId.value(value, -1);
 }
 
-int TopRows::count(qint64 id, qint64 skuId, const std::function<QString()> &name)
+int TopRows::append(qint64 id, qint64 skuId, const Decimal &total, const std::function<QString()> &name)
 {
-    const int found = checkArrayHaveValue(id, skuId);
-    if (found >= 0) {
-        ++m_rows[found].count;
-        return found;
-    }
     StructTop r;
     r.id = id;
     r.skuId = skuId;
     r.name = name();
+    r.total = total;
     r.count = 1;
     const int index = int(m_rows.size());
     m_rows.append(std::move(r));
@@ -256,6 +252,16 @@ int TopRows::count(qint64 id, qint64 skuId, const std::function<QString()> &name
     if (skuId >= 1 && !m_bySku.contains(skuId))
         m_bySku.insert(skuId, index);
     return index;
+}
+
+int TopRows::count(qint64 id, qint64 skuId, const std::function<QString()> &name)
+{
+    const int found = checkArrayHaveValue(id, skuId);
+    if (found >= 0) {
+        ++m_rows[found].count;
+        return found;
+    }
+    return append(id, skuId, Decimal(), name);
 }
 
 StructTop &TopRows::add(qint64 id, qint64 skuId, const Decimal &value, const std::function<QString()> &name)
@@ -267,19 +273,7 @@ StructTop &TopRows::add(qint64 id, qint64 skuId, const Decimal &value, const std
         r.total += value;
         return r;
     }
-    StructTop r;
-    r.id = id;
-    r.skuId = skuId;
-    r.name = name();
-    r.total = value;
-    r.count = 1;
-    const int index = int(m_rows.size());
-    m_rows.append(std::move(r));
-    if (!m_byId.contains(id))
-        m_byId.insert(id, index);
-    if (skuId >= 1 && !m_bySku.contains(skuId))
-        m_bySku.insert(skuId, index);
-    return m_rows.last();
+    return m_rows[append(id, skuId, value, name)];
 }
 
 bool isPersonKey(const QString &key)

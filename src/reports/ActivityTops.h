@@ -30,6 +30,9 @@ public:
     StructTop &at(int index) { return m_rows[index]; }
 
 private:
+    // Appends a new row of count 1 with the total and gives its index.
+    int append(qint64 id, qint64 skuId, const Decimal &total, const std::function<QString()> &name);
+
     QList<StructTop> m_rows;
     QHash<qint64, int> m_byId, m_bySku;
 };

@@ -555,6 +555,17 @@ void pay_recive(const ReportQuery &q, ReportMode mode, ReportOutput &out, bool i
 
 namespace {
 
+// A person's balance from the book's stored sums and the passed cheques; none for the walk-in
+// customer (0 and -1).
+PersonBalance::Amount bookBalance(const PersonBook::Entry &p, const QHash<qint64, double> &cheques,
+                                  const QHash<qint64, QString> &longCheques)
+{
+    if (p.id == 0 || p.id == -1)
+        return {};
+    return PersonBalance::of({p.sell, p.buy, p.pay, p.receive, p.backFromBuy, p.backFromSell, &p.longSums},
+                             {cheques.value(p.id), longCheques.isEmpty() ? QString() : longCheques.value(p.id)});
+}
+
 // Both bounds 0 count every row; otherwise the long date lies within them.
 bool turnoverCounts(qint64 from, qint64 to, const QString &dateTime)
 {
@@ -651,15 +662,9 @@ void personByDebt(const ReportQuery &q, ReportMode mode, ReportOutput &out)
         checkEvery(q, ++n);
         if (!p.live || !q.personChosen(p.id))
             continue;
-        double balance = 0;
-        QString longBalance; // where a long stored sum or cheque is in it
-        if (p.id != 0 && p.id != -1) {
-            const PersonBalance::Amount b =
-                PersonBalance::of({p.sell, p.buy, p.pay, p.receive, p.backFromBuy, p.backFromSell, &p.longSums},
-                                  {cheques.value(p.id), longCheques.isEmpty() ? QString() : longCheques.value(p.id)});
-            balance = b.value;
-            longBalance = b.longText;
-        }
+        const PersonBalance::Amount b = bookBalance(p, cheques, longCheques);
+        const double balance = b.value;
+        const QString &longBalance = b.longText; // where a long stored sum or cheque is in it
         if (mode == ReportMode::Totals) {
             if (balance > 0) {
                 ++t.debtorCount;
@@ -906,15 +911,9 @@ void personTotals(const ReportQuery &q, ReportOutput &out)
         if (!counted[size_t(i)])
             continue;
         const PersonBook::Entry &p = book.rows.at(i);
-        double balance = 0;
-        QString longBalance; // where a long stored sum or cheque is in it
-        if (p.id != 0 && p.id != -1) {
-            const PersonBalance::Amount b =
-                PersonBalance::of({p.sell, p.buy, p.pay, p.receive, p.backFromBuy, p.backFromSell, &p.longSums},
-                                  {cheques.value(p.id), longCheques.isEmpty() ? QString() : longCheques.value(p.id)});
-            balance = b.value;
-            longBalance = b.longText;
-        }
+        const PersonBalance::Amount b = bookBalance(p, cheques, longCheques);
+        const double balance = b.value;
+        const QString &longBalance = b.longText; // where a long stored sum or cheque is in it
         if (balance > 0) {
             ++t.debtorCount;
             debtors.add(balance, longBalance);
