@@ -417,11 +417,11 @@ bool baIsCtrl(const QKeyEvent *e) { return e->modifiers() & (Qt::ControlModifier
 } // namespace
 
 ActivityBulkAdd::ActivityBulkAdd(int startRows, QWidget *parent)
-    : GridPage({.title = QStringLiteral("ثبت گروهی کالا"),
-                .searchHint = QStringLiteral("جست‌وجو در نام، کد یا بارکد…"),
-                .saveTip = QStringLiteral("ثبت کالاها"),
-                .saveKey = false},
-               parent),
+    : GridEntryPage({.title = QStringLiteral("ثبت گروهی کالا"),
+                     .searchHint = QStringLiteral("جست‌وجو در نام، کد یا بارکد…"),
+                     .saveTip = QStringLiteral("ثبت کالاها"),
+                     .saveKey = false},
+                    parent),
       m_state(new _ActivityBulkAddState(startRows, this))
 {
     setObjectName(QStringLiteral("ActivityBulkAdd"));
@@ -459,22 +459,10 @@ ActivityBulkAdd::ActivityBulkAdd(int startRows, QWidget *parent)
     m_state->setSkuDialogs(std::move(skuDialogs));
     BulkAddImportUi::install(this);
     _installDefaults();
-    m_body = new QWidget;
-    m_body->setObjectName(QStringLiteral("bulkAddBody"));
-    auto *bodyLayout = new QVBoxLayout(m_body);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
-    bodyLayout->setSpacing(0);
-    m_model = new GridModel(baGridConfig(m_state), m_state->store(), this);
-    m_model->setMarks(m_state->marks());
-    QStringList keys;
-    for (const BAColumn &c : m_state->_columns)
-        keys << c.key;
-    m_model->setColumns(keys);
-    m_view = new GridView(m_model, nullptr);
+    auto *model = new GridModel(baGridConfig(m_state), m_state->store(), this);
+    model->setMarks(m_state->marks());
+    buildGrid(QStringLiteral("bulkAddBody"), model, columnKeys(m_state->_columns));
     BAHeaderView::install(m_view->body()->horizontalHeader());
-    bodyLayout->addWidget(m_view, 1);
-    setBody(m_body);
-    setHasColumns(true);
 
     QTableView *body = m_view->body();
     body->setItemDelegate(new BACellDelegate(this, m_view, m_model));
@@ -486,9 +474,7 @@ ActivityBulkAdd::ActivityBulkAdd(int startRows, QWidget *parent)
     names->horizontalHeader()->setStretchLastSection(true);
     // This grid has no blocks: Ctrl+V is the table import, Delete empties the current cell, and
     // undo, redo and save are the grid's own.
-    for (const char *name : {"paste", "delete", "undo", "redo"})
-        if (QAction *a = m_view->keyAction(QString::fromLatin1(name)))
-            a->setEnabled(false);
+    standDownKeys({"paste", "delete", "undo", "redo"});
     m_view->addKey({QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::META | Qt::Key_V)},
                    [this] { m_state->_pasteFromExcel(); });
     m_view->addKey({QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
@@ -507,10 +493,8 @@ ActivityBulkAdd::ActivityBulkAdd(int startRows, QWidget *parent)
         if (c.isValid())
             clearTypedCell(c.row(), c.column());
     });
-    body->installEventFilter(this);
-    body->viewport()->installEventFilter(this);
-    names->viewport()->installEventFilter(this);
-    names->installEventFilter(this);
+    watchTables();
+    watchNames();
     connect(body, &QTableView::clicked, this, [this](const QModelIndex &i) {
         const GridColumn &gc = m_model->column(i.column());
         const GridCellState st = m_model->cellState(i.row(), i.column());
@@ -570,14 +554,11 @@ ActivityBulkAdd::ActivityBulkAdd(int startRows, QWidget *parent)
     setAcceptDrops(true);
     setFileDrags([this](const QPoint &posInPage) { _hover(posInPage); }, [this] { clearDrag(); });
 
-    m_empty = makeEmptyNote(
+    addEmptyNote(
         QStringLiteral(
             "ردیف‌ها را تکمیل کنید یا داده‌ها را از اکسل وارد کنید."),
-        m_body);
-    m_empty->setObjectName(QStringLiteral("bulkAddEmpty"));
-
-    m_addRow = makeAddRowButton(m_body);
-    connect(m_addRow, &QToolButton::clicked, this, [this] { m_state->_addRows(1); });
+        QStringLiteral("bulkAddEmpty"));
+    addAddRowButton([this] { m_state->_addRows(1); });
 
     connect(m_state, &_ActivityBulkAddState::filledCountChanged, this, [this] { updateBar(); });
     connect(m_state, &_ActivityBulkAddState::rowsChanged, this, [this] {
@@ -591,12 +572,8 @@ ActivityBulkAdd::ActivityBulkAdd(int startRows, QWidget *parent)
         updateBar();
         placeOverlays();
     });
-    connect(m_state, &_ActivityBulkAddState::columnsChanged, this, [this] {
-        QStringList keys;
-        for (const BAColumn &c : m_state->_columns)
-            keys << c.key;
-        m_model->setColumns(keys);
-    });
+    connect(m_state, &_ActivityBulkAddState::columnsChanged, this,
+            [this] { m_model->setColumns(columnKeys(m_state->_columns)); });
     connect(m_state, &_ActivityBulkAddState::cellWritten, this, [this](BARow *row, const QString &key) {
         if (row == &m_state->_bulkRow)
             refreshBulkInput(key);
@@ -605,10 +582,7 @@ ActivityBulkAdd::ActivityBulkAdd(int startRows, QWidget *parent)
     });
     connect(m_state, &_ActivityBulkAddState::notice, this, [this](const QString &t) { _toast(t); });
     connect(m_state, &_ActivityBulkAddState::saveAsked, this, [this] { BASaveFlow::_save(this); });
-    connect(m_state, &_ActivityBulkAddState::findingsChanged, this, [this] {
-        m_view->body()->viewport()->update();
-        m_view->names()->viewport()->update();
-    });
+    connect(m_state, &_ActivityBulkAddState::findingsChanged, this, [this] { repaintTables(); });
     // The first rows come after the first frame.
     QTimer::singleShot(0, this, [this] { _checkDraft(); });
     setupSelection();
@@ -618,16 +592,9 @@ ActivityBulkAdd::ActivityBulkAdd(int startRows, QWidget *parent)
 ActivityBulkAdd::~ActivityBulkAdd()
 {
     m_leaving = true;
-    if (m_view) {
-        // The page's own frame goes before the state (its child made after it): an open cell
-        // editor, destroyed with the frame, must then call nothing of this page.
-        for (QLineEdit *editor : m_view->findChildren<QLineEdit *>())
-            QObject::disconnect(editor, nullptr, m_state, nullptr);
-        m_view->body()->removeEventFilter(this);
-        m_view->body()->viewport()->removeEventFilter(this);
-        m_view->names()->viewport()->removeEventFilter(this);
-        m_view->names()->removeEventFilter(this);
-    }
+    // The page's own frame goes before the state (its child made after it): an open cell
+    // editor, destroyed with the frame, must then call nothing of this page.
+    releaseTables(m_state);
 }
 
 void ActivityBulkAdd::open(std::function<void()> onClose)
@@ -695,24 +662,11 @@ void ActivityBulkAdd::updateBar()
         line += BAText::appBarSelected(int(m_state->_selected.size()));
     setCounters(line.trimmed());
     setSaveCount(m_state->filledCount());
-    if (m_addRow)
-        m_addRow->setVisible(m_state->_selected.isEmpty());
-    if (m_empty)
-        m_empty->setVisible(m_model->rowCount() == 0);
+    showEntryOverlays(m_state->_selected.isEmpty());
     _syncBulkBar();
 }
 
-void ActivityBulkAdd::placeOverlays()
-{
-    if (!m_body)
-        return;
-    const int header = 44;
-    m_empty->setGeometry(0, header, m_body->width(), qMax(0, m_body->height() - header));
-    m_empty->raise();
-    m_addRow->move(18, m_body->height() - m_addRow->height() - 22);
-    m_tint->setGeometry(m_body->rect());
-    m_addRow->raise();
-}
+void ActivityBulkAdd::placeOverlays() { placeEntryOverlays(m_tint); }
 
 void ActivityBulkAdd::resizeEvent(QResizeEvent *event)
 {
@@ -742,10 +696,7 @@ BARow *ActivityBulkAdd::_rowAt(const QPoint &posInPage) const
 void ActivityBulkAdd::_askColumns()
 {
     _stopEdit();
-    QStringList keys;
-    for (const BAColumn &c : m_state->_columns)
-        keys << c.key;
-    const std::optional<QList<BAColumn>> chosen = BulkAddColumnSelector::show(this, keys);
+    const std::optional<QList<BAColumn>> chosen = BulkAddColumnSelector::show(this, columnKeys(m_state->_columns));
     if (chosen)
         _applyColumns(*chosen);
 }
@@ -754,10 +705,7 @@ void ActivityBulkAdd::_applyColumns(const QList<BAColumn> &columns)
 {
     _stopEdit();
     m_state->_columns = columns;
-    QStringList keys;
-    for (const BAColumn &c : columns)
-        keys << c.key;
-    m_model->setColumns(keys);
+    m_model->setColumns(columnKeys(columns));
     m_state->markVisibleStale();
     m_state->_scheduleDraft();
 }
@@ -1104,20 +1052,17 @@ void ActivityBulkAdd::_askMakeSimple(BARow *row)
         return;
     QPointer<ActivityBulkAdd> self(this);
     const QString key = row->key();
-    MyPopup::AlertOptions o;
-    o.desc = QStringLiteral(
-        "همهٔ تنوع‌های این کالا حذف می‌شوند. آیا مطمئن هستید؟");
-    o.yes = QStringLiteral("بله");
-    o.no = QStringLiteral("انصراف");
-    o.title_icon = MyIcons::Kind::Warning;
-    o.yes_work = [self, key] {
-        if (!self || self->m_leaving)
-            return;
-        if (BARow *r = self->m_state->rowByKey(key))
-            self->m_state->_makeSimple(*r);
-    };
-    o.no_work = [] {};
-    MyPopup::dialogAlert(QStringLiteral("برگرداندن به کالای ساده"), o);
+    askConfirm(
+        QStringLiteral("برگرداندن به کالای ساده"),
+        QStringLiteral(
+            "همهٔ تنوع‌های این کالا حذف می‌شوند. آیا مطمئن هستید؟"),
+        [self, key] {
+            if (!self || self->m_leaving)
+                return;
+            if (BARow *r = self->m_state->rowByKey(key))
+                self->m_state->_makeSimple(*r);
+        },
+        MyIcons::Kind::Warning, QStringLiteral("بله"));
 }
 
 void ActivityBulkAdd::_pickSkuValues(BARow *row)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bulk/ActivityBulkAddState.h"
-#include "ui/grid/GridPage.h"
+#include "ui/grid/GridEntryPage.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -18,7 +18,7 @@ class QToolButton;
 // the name column frozen at the right. Its rows and cells live in the state; the page shows them
 // on the grid kit and writes every edit through the state, which reacts to typing. The app bar,
 // its menu, the search strip and the options sheet are the kit's page.
-class ActivityBulkAdd : public GridPage
+class ActivityBulkAdd : public GridEntryPage
 {
     Q_OBJECT
 public:
@@ -29,10 +29,6 @@ public:
     static void open(std::function<void()> onClose = {});
 
     _ActivityBulkAddState *state() const { return m_state; }
-    GridView *gridView() const { return m_view; }
-    GridModel *gridModel() const { return m_model; }
-    QToolButton *addRowButton() const { return m_addRow; }
-    QLabel *emptyLabel() const { return m_empty; }
 
     // The app bar: the counts under the title, search, save with the badge of named rows, redo,
     // undo and the menu "بیشتر" with every tool of the grid.
@@ -149,13 +145,6 @@ private:
     QWidget *m_bulkHead = nullptr;
     QWidget *m_selectAll = nullptr;
     QStringList m_bulkKeys;
-    bool m_denied = false;
-    QWidget *m_body = nullptr;
-    GridModel *m_model = nullptr;
-    GridView *m_view = nullptr;
-    QLabel *m_empty = nullptr;
-    QToolButton *m_addRow = nullptr;
-    bool m_leaving = false;
     class GridNoticeQueue *m_notices = nullptr;
     QWidget *m_tint = nullptr;
     bool m_dragOver = false;

@@ -91,21 +91,17 @@ void ActivityBulkAdd::_askDeleteRow(BARow *row)
         return;
     QPointer<ActivityBulkAdd> self(this);
     const QString key = row->key();
-    MyPopup::AlertOptions o;
-    o.desc = QStringLiteral("آیا این ردیف حذف شود؟");
-    o.yes = QStringLiteral("حذف");
-    o.no = QStringLiteral("انصراف");
-    o.title_icon = MyIcons::Kind::Delete;
-    o.yes_work = [self, key] {
-        if (!self || self->m_leaving)
-            return;
-        if (BARow *r = self->m_state->rowByKey(key)) {
-            self->m_state->_deleteRow(*r);
-            self->refreshRows();
-        }
-    };
-    o.no_work = [] {};
-    MyPopup::dialogAlert(QStringLiteral("حذف ردیف"), o);
+    askConfirm(
+        QStringLiteral("حذف ردیف"), QStringLiteral("آیا این ردیف حذف شود؟"),
+        [self, key] {
+            if (!self || self->m_leaving)
+                return;
+            if (BARow *r = self->m_state->rowByKey(key)) {
+                self->m_state->_deleteRow(*r);
+                self->refreshRows();
+            }
+        },
+        MyIcons::Kind::Delete, QStringLiteral("حذف"));
 }
 
 void ActivityBulkAdd::_pickUnit(BARow *row, const BAColumn &column)

@@ -219,9 +219,7 @@ void ActivityBulkAdd::_syncBulkBar()
     auto *head = static_cast<GridBulkHead *>(m_bulkHead);
     head->count()->setText(BPText::bulkSelectedCount(n));
     head->follow();
-    QStringList keys;
-    for (const BAColumn &c : m_state->_columns)
-        keys << c.key;
+    const QStringList keys = columnKeys(m_state->_columns);
     if (keys != m_bulkKeys)
         rebuildBulkInputs();
     else if (n > 0)
@@ -390,19 +388,15 @@ void ActivityBulkAdd::_askDeleteSelected()
     if (m_state->_selected.isEmpty())
         return;
     QPointer<ActivityBulkAdd> self(this);
-    MyPopup::AlertOptions o;
-    o.desc = BAText::deleteRowsConfirm(int(m_state->_selected.size()));
-    o.yes = QStringLiteral("حذف");
-    o.no = QStringLiteral("انصراف");
-    o.title_icon = MyIcons::Kind::Delete;
-    o.yes_work = [self] {
-        if (!self || self->m_leaving)
-            return;
-        self->_stopEdit();
-        self->m_state->_deleteSelected();
-    };
-    o.no_work = [] {};
-    MyPopup::dialogAlert(QStringLiteral("حذف ردیف"), o);
+    askConfirm(
+        QStringLiteral("حذف ردیف"), BAText::deleteRowsConfirm(int(m_state->_selected.size())),
+        [self] {
+            if (!self || self->m_leaving)
+                return;
+            self->_stopEdit();
+            self->m_state->_deleteSelected();
+        },
+        MyIcons::Kind::Delete, QStringLiteral("حذف"));
 }
 
 QMenu *ActivityBulkAdd::_columnMenu(const BAColumn &column, const QPoint &globalPos)

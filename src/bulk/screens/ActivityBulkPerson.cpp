@@ -261,10 +261,10 @@ void ActivityBulkPerson::_paintRowBackground(QPainter *p, const QRect &r, int vi
 void ActivityBulkPerson::_paintTile(QPainter *p, const QRectF &tile, const Deco &deco) { bpPaintTile(p, tile, deco); }
 
 ActivityBulkPerson::ActivityBulkPerson(const QList<qint64> &ids, int startRows, QWidget *parent)
-    : GridPage({.title = ids.isEmpty() ? QStringLiteral("ثبت گروهی اشخاص") : QStringLiteral("ویرایش گروهی اشخاص"),
-                .searchHint = QStringLiteral("جست‌وجو در نام ، تلفن یا کد ملی…"),
-                .saveTip = QStringLiteral("ثبت")},
-               parent)
+    : GridEntryPage({.title = ids.isEmpty() ? QStringLiteral("ثبت گروهی اشخاص") : QStringLiteral("ویرایش گروهی اشخاص"),
+                     .searchHint = QStringLiteral("جست‌وجو در نام ، تلفن یا کد ملی…"),
+                     .saveTip = QStringLiteral("ثبت")},
+                    parent)
 {
     m_denied = Access::isDeny(QStringLiteral("add_person"), 0);
     QList<qint64> allowed = ids;
@@ -300,21 +300,9 @@ ActivityBulkPerson::ActivityBulkPerson(const QList<qint64> &ids, int startRows, 
     }
 
     m_state->initState();
-    m_body = new QWidget;
-    m_body->setObjectName(QStringLiteral("bulkPersonBody"));
-    auto *bodyLayout = new QVBoxLayout(m_body);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
-    bodyLayout->setSpacing(0);
-    m_model = new GridModel(bpGridConfig(m_state), m_state->store(), this);
-    QStringList keys;
-    for (const BPColumn &c : m_state->_columns)
-        keys << c.key;
-    m_model->setColumns(keys);
-    m_view = new GridView(m_model, nullptr);
+    buildGrid(QStringLiteral("bulkPersonBody"), new GridModel(bpGridConfig(m_state), m_state->store(), this),
+              columnKeys(m_state->_columns));
     m_view->setCornerTitle(QStringLiteral("نام شخص"));
-    bodyLayout->addWidget(m_view, 1);
-    setBody(m_body);
-    setHasColumns(true);
 
     QTableView *body = m_view->body();
     body->setObjectName(QStringLiteral("bulk_person_table"));
@@ -325,9 +313,7 @@ ActivityBulkPerson::ActivityBulkPerson(const QList<qint64> &ids, int startRows, 
     names->horizontalHeader()->setStretchLastSection(true);
     // Rows are chosen one by one here: the kit's block keys stand down; Delete empties the
     // current cell as a long press does.
-    for (const char *name : {"paste", "delete", "undo", "redo", "copy"})
-        if (QAction *a = m_view->keyAction(QString::fromLatin1(name)))
-            a->setEnabled(false);
+    standDownKeys({"paste", "delete", "undo", "redo", "copy"});
     m_view->addKey({QKeySequence(Qt::Key_Delete)}, [this] {
         const QModelIndex c = m_view->body()->currentIndex();
         BPRow *row = c.isValid() ? rowOfView(c.row()) : nullptr;
@@ -335,11 +321,9 @@ ActivityBulkPerson::ActivityBulkPerson(const QList<qint64> &ids, int startRows, 
         if (row && column)
             _longPress(*row, *column);
     });
-    body->installEventFilter(this);
-    body->viewport()->installEventFilter(this);
-    names->viewport()->installEventFilter(this);
+    watchTables();
     installNameCell();
-    names->installEventFilter(this);
+    watchNames();
     connect(body, &QTableView::clicked, this, [this](const QModelIndex &i) { m_view->startEdit(i.row(), i.column()); });
     connect(m_view, &GridView::pickerRequested, this, [this](int viewRow, int viewCol) {
         BPRow *row = rowOfView(viewRow);
@@ -353,13 +337,10 @@ ActivityBulkPerson::ActivityBulkPerson(const QList<qint64> &ids, int startRows, 
     installRowTools();
     setupMedia();
 
-    m_empty = makeEmptyNote(QStringLiteral("ردیف‌ها را پر کن یا از اکسل بچسبان"), m_body);
-    m_empty->setObjectName(QStringLiteral("bulkPersonEmpty"));
-
-    if (!m_state->_isEdit()) {
-        m_addRow = makeAddRowButton(m_body);
-        connect(m_addRow, &QToolButton::clicked, this, [this] { m_state->_addRows(1); });
-    }
+    addEmptyNote(QStringLiteral("ردیف‌ها را پر کن یا از اکسل بچسبان"),
+                 QStringLiteral("bulkPersonEmpty"));
+    if (!m_state->_isEdit())
+        addAddRowButton([this] { m_state->_addRows(1); });
 
     connect(m_state, &_ActivityBulkPersonState::filledCountChanged, this, [this] { updateBar(); });
     connect(m_state, &_ActivityBulkPersonState::rowsChanged, this, [this] {
@@ -375,18 +356,12 @@ ActivityBulkPerson::ActivityBulkPerson(const QList<qint64> &ids, int startRows, 
     connect(m_state, &_ActivityBulkPersonState::cellWritten, this,
             [this](BPRow *row, const QString &key) { repaintCell(row, key); });
     connect(m_state, &_ActivityBulkPersonState::notice, this, [this](const QString &t) { _toast(t); });
-    // A draft, a step back or an import brings its own columns.
-    connect(m_state, &_ActivityBulkPersonState::columnsChanged, this, [this] {
-        QStringList shown;
-        for (const BPColumn &c : m_state->_columns)
-            shown << c.key;
-        m_model->setColumns(shown);
-    });
+    // A draft, a step back or an import brings its own columns (a contacts import shows phone
+    // and address).
+    connect(m_state, &_ActivityBulkPersonState::columnsChanged, this,
+            [this] { m_model->setColumns(columnKeys(m_state->_columns)); });
     BPImportUi::install(this);
-    connect(m_state, &_ActivityBulkPersonState::issuesChanged, this, [this] {
-        m_view->body()->viewport()->update();
-        m_view->names()->viewport()->update();
-    });
+    connect(m_state, &_ActivityBulkPersonState::issuesChanged, this, [this] { repaintTables(); });
     refreshRows();
     if (!m_state->_isEdit()) {
         // The first rows come after the first frame.
@@ -404,16 +379,9 @@ ActivityBulkPerson::~ActivityBulkPerson()
     m_leaving = true;
     if (m_windowWatched && window() != this)
         window()->removeEventFilter(this);
-    if (m_view) {
-        m_view->body()->removeEventFilter(this);
-        m_view->body()->viewport()->removeEventFilter(this);
-        m_view->names()->viewport()->removeEventFilter(this);
-        // The page's own frame goes before the state (its child made after it): an open cell
-        // editor, destroyed with the frame, must then call nothing of this page.
-        if (m_state)
-            for (QLineEdit *editor : m_view->findChildren<QLineEdit *>())
-                QObject::disconnect(editor, nullptr, m_state, nullptr);
-    }
+    // The page's own frame goes before the state (its child made after it): an open cell
+    // editor, destroyed with the frame, must then call nothing of this page.
+    releaseTables(m_state);
     // A pending draft is written, pictures chosen and not saved leave no staging file behind,
     // and pending groups belong to one opening of the grid.
     if (m_state && !m_denied)
@@ -462,26 +430,10 @@ void ActivityBulkPerson::updateBar()
     if (!m_state || m_denied)
         return;
     _appBar();
-    if (m_addRow)
-        m_addRow->setVisible(m_state->_selected.isEmpty());
-    if (m_empty)
-        m_empty->setVisible(m_model->rowCount() == 0);
+    showEntryOverlays(m_state->_selected.isEmpty());
 }
 
-void ActivityBulkPerson::placeOverlays()
-{
-    if (!m_body)
-        return;
-    const int header = 44;
-    m_empty->setGeometry(0, header, m_body->width(), qMax(0, m_body->height() - header));
-    if (m_dropTint)
-        m_dropTint->setGeometry(m_body->rect());
-    m_empty->raise();
-    if (m_addRow) {
-        m_addRow->move(18, m_body->height() - m_addRow->height() - 22);
-        m_addRow->raise();
-    }
-}
+void ActivityBulkPerson::placeOverlays() { placeEntryOverlays(m_dropTint); }
 
 void ActivityBulkPerson::resizeEvent(QResizeEvent *event)
 {
@@ -716,9 +668,7 @@ void ActivityBulkPerson::_pickLocation(const QString &current, std::function<voi
 void ActivityBulkPerson::_askColumns()
 {
     _stopEdit();
-    QStringList keys;
-    for (const BPColumn &c : m_state->_columns)
-        keys << c.key;
+    const QStringList keys = columnKeys(m_state->_columns);
     GridColumnChooser *dialog = BulkPersonColumnSelector::make(this, m_state->_availableColumns(), keys);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<ActivityBulkPerson> self(this);

@@ -4,7 +4,7 @@
 #include "core/MyIcons.h"
 #include "ui/MyPopup.h"
 #include "ui/grid/GridColumnChooser.h"
-#include "ui/grid/GridPage.h"
+#include "ui/grid/GridEntryPage.h"
 
 #include <QColor>
 #include <QMenu>
@@ -28,7 +28,7 @@ class QToolButton;
 // loaded person's cells show the stored values faded until something is typed, and "—" in red
 // where the user emptied a stored value on purpose. Rows and cells live in the state; the page
 // shows them on the grid kit and writes every edit through the state.
-class ActivityBulkPerson : public GridPage
+class ActivityBulkPerson : public GridEntryPage
 {
     Q_OBJECT
 public:
@@ -40,11 +40,6 @@ public:
     static void openEdit(const QList<qint64> &ids, std::function<void()> onClose = {});
 
     _ActivityBulkPersonState *state() const { return m_state; }
-    bool denied() const { return m_denied; }
-    GridView *gridView() const { return m_view; }
-    GridModel *gridModel() const { return m_model; }
-    QToolButton *addRowButton() const { return m_addRow; }
-    QLabel *emptyLabel() const { return m_empty; }
     // The second line of the app bar's title.
     QLabel *countLine() const;
     // How many chosen persons were left out for want of the right to edit them.
@@ -193,15 +188,8 @@ private:
     void setupMedia();
 
     _ActivityBulkPersonState *m_state;
-    bool m_denied = false;
     int m_leftOut = 0;
     bool m_noticeShown = false;
-    QWidget *m_body = nullptr;
-    GridModel *m_model = nullptr;
-    GridView *m_view = nullptr;
-    QLabel *m_empty = nullptr;
-    QToolButton *m_addRow = nullptr;
-    bool m_leaving = false;
     bool m_windowWatched = false;
     QWidget *m_dropTint = nullptr;
     QPointer<MyPopupDialog> m_lastDialog;

@@ -176,17 +176,13 @@ MyPopupDialog *ActivityBulkPerson::_askDeleteSelected()
     if (m_state->_isEdit() || m_state->_selected.isEmpty())
         return nullptr;
     QPointer<ActivityBulkPerson> self(this);
-    MyPopup::AlertOptions o;
-    o.desc = BPText::deleteRowsConfirm(int(m_state->_selected.size()));
-    o.yes = QStringLiteral("حذف");
-    o.no = QStringLiteral("انصراف");
-    o.title_icon = MyIcons::Kind::Delete;
-    o.yes_work = [self] {
-        if (self)
-            self->m_state->_deleteSelected();
-    };
-    o.no_work = [] {};
-    m_lastDialog = MyPopup::dialogAlert(QStringLiteral("حذف ردیف"), o);
+    m_lastDialog = askConfirm(
+        QStringLiteral("حذف ردیف"), BPText::deleteRowsConfirm(int(m_state->_selected.size())),
+        [self] {
+            if (self)
+                self->m_state->_deleteSelected();
+        },
+        MyIcons::Kind::Delete, QStringLiteral("حذف"));
     return m_lastDialog;
 }
 

@@ -142,14 +142,10 @@ void ActivityBulkPerson::_askExit(std::function<void()> leave)
             closeScreenOf(self);
         };
     if (m_state->_isEdit()) {
-        MyPopup::AlertOptions o;
-        o.desc = QStringLiteral("تغییرات ذخیره‌نشده از بین می‌رود. خارج شویم؟");
-        o.yes = QStringLiteral("بله");
-        o.no = QStringLiteral("بازگشت");
-        o.title_icon = MyIcons::Kind::Exit;
-        o.yes_work = leave;
-        o.no_work = [] {};
-        m_lastDialog = MyPopup::dialogAlert(QStringLiteral("خروج از صفحه"), o);
+        m_lastDialog = askConfirm(
+            QStringLiteral("خروج از صفحه"),
+            QStringLiteral("تغییرات ذخیره‌نشده از بین می‌رود. خارج شویم؟"),
+            leave, MyIcons::Kind::Exit, QStringLiteral("بله"), QStringLiteral("بازگشت"));
         return;
     }
     m_lastDialog = GridPage::askExitWithDraft(

@@ -43,13 +43,6 @@ void ActivityBulkPerson::setupMedia()
     ui.message = [](const QString &title, const QString &text) {
         MyPopup::message(title, {.desc = text, .title_icon = MyIcons::Kind::Check, .plainDesc = true});
     };
-    // Columns the state chose itself (a contacts import shows phone and address).
-    connect(m_state, &_ActivityBulkPersonState::columnsChanged, this, [this] {
-        QStringList keys;
-        for (const BPColumn &c : std::as_const(m_state->_columns))
-            keys << c.key;
-        m_model->setColumns(keys);
-    });
 }
 
 void ActivityBulkPerson::_onDropFiles(const QStringList &files, const QPoint &posInPage)

@@ -253,19 +253,15 @@ MyPopupDialog *ActivityBulkPerson::_askDeleteRow(BPRow &row)
 {
     QPointer<ActivityBulkPerson> self(this);
     const QString key = row.key;
-    MyPopup::AlertOptions o;
-    o.desc = QStringLiteral("این ردیف حذف شود؟");
-    o.yes = QStringLiteral("حذف");
-    o.no = QStringLiteral("انصراف");
-    o.title_icon = MyIcons::Kind::Delete;
-    o.yes_work = [self, key] {
-        if (!self)
-            return;
-        if (BPRow *r = self->m_state->rowByKey(key))
-            self->m_state->_deleteRow(*r);
-    };
-    o.no_work = [] {};
-    m_lastDialog = MyPopup::dialogAlert(QStringLiteral("حذف ردیف"), o);
+    m_lastDialog = askConfirm(
+        QStringLiteral("حذف ردیف"), QStringLiteral("این ردیف حذف شود؟"),
+        [self, key] {
+            if (!self)
+                return;
+            if (BPRow *r = self->m_state->rowByKey(key))
+                self->m_state->_deleteRow(*r);
+        },
+        MyIcons::Kind::Delete, QStringLiteral("حذف"));
     return m_lastDialog;
 }
 

@@ -6,6 +6,7 @@
 #include "core/grid/BPText.h"
 #include "ui/CommonUi.h"
 #include "ui/MyPopup.h"
+#include "ui/grid/GridPage.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -176,14 +177,7 @@ void install(ActivityBulkPerson *page)
         fromExcelFile(guard, std::move(answer), file, guard->state()->_dateType);
     };
     s->_importUi.confirm = [](const QString &title, const QString &text, std::function<void()> yes) {
-        MyPopup::AlertOptions o;
-        o.desc = text;
-        o.yes = QStringLiteral("بله");
-        o.no = QStringLiteral("انصراف");
-        o.yes_work = std::move(yes);
-        o.no_work = [] {};
-        o.title_icon = MyIcons::Kind::Warning;
-        MyPopup::dialogAlert(title, o);
+        GridPage::askConfirm(title, text, std::move(yes), MyIcons::Kind::Warning, QStringLiteral("بله"));
     };
     s->_importUi.message = [](const QString &title, const QString &text) {
         MyPopup::message(title, {.desc = text, .title_icon = MyIcons::Kind::Check});
