@@ -16,6 +16,23 @@ QString textForm(const JsonValue &v)
     }
 }
 
+std::optional<QString> scalarText(const JsonValue &v, const QString &yes, const QString &no)
+{
+    switch (v.kind()) {
+    case JsonValue::String:
+        return v.toString();
+    case JsonValue::Int:
+    case JsonValue::Double:
+        if (!v.numberText().isEmpty())
+            return v.numberText();
+        return v.kind() == JsonValue::Int ? QString::number(v.toInt()) : JsonText::number(v.toDouble());
+    case JsonValue::Bool:
+        return v.toBool() ? yes : no;
+    default:
+        return std::nullopt;
+    }
+}
+
 Map::Map(std::initializer_list<QPair<QString, JsonValue>> members)
 {
     for (const auto &m : members)

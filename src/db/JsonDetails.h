@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 // The extra fields held as one JSON object in a table's `details` column.
 namespace JsonDetails {
@@ -40,6 +41,11 @@ Map read(const QString &text);
 // A value as text: a string as it is, a number or boolean in its text form, null as nothing, a
 // nested list or object as its JSON text.
 QString textForm(const JsonValue &v);
+
+// A scalar as the text it travels as: a string as it stands, a number as it was written (its
+// shortest form when it came without its text), a boolean as `yes` or `no`; nullopt for null, a
+// list or an object.
+std::optional<QString> scalarText(const JsonValue &v, const QString &yes, const QString &no);
 
 // The key's value converted to T (qint64, int, double, bool or QString), or def.
 template <typename T>

@@ -37,9 +37,7 @@ void OrderListState::readData(int viewOrderRight, const QString &userName)
 {
     m_all.clear();
     m_keys.clear();
-    m_shownAt.clear();
-    m_shown.clear();
-    m_shownCopied = true;
+    m_shown.show({});
     SqlStatement st = DB::db().prepare(
         QStringLiteral("SELECT orderr_id, person_id, title, date_time, insert_time_milli, insert_by_user "
                        "FROM orderr WHERE remove = 0 ORDER BY id DESC"));
@@ -68,26 +66,9 @@ void OrderListState::readData(int viewOrderRight, const QString &userName)
     showAll();
 }
 
-void OrderListState::showAll()
-{
-    m_shownAt.resize(m_all.size());
-    for (qsizetype i = 0; i < m_all.size(); ++i)
-        m_shownAt[i] = i;
-    m_shown = m_all;
-    m_shownCopied = true;
-}
+void OrderListState::showAll() { m_shown.showAll(m_all); }
 
-const QList<OrderEntry> &OrderListState::arrayToShow() const
-{
-    if (!m_shownCopied) {
-        m_shown.clear();
-        m_shown.reserve(m_shownAt.size());
-        for (const qsizetype at : m_shownAt)
-            m_shown.append(m_all.at(at));
-        m_shownCopied = true;
-    }
-    return m_shown;
-}
+const QList<OrderEntry> &OrderListState::arrayToShow() const { return m_shown.rows(m_all); }
 
 bool OrderListState::calculate_time(int segment, const QString &fromField, const QString &toField)
 {
@@ -110,7 +91,7 @@ void OrderListState::filter(const QString &text)
     for (qsizetype i = 0; i < m_all.size(); ++i)
         matching[size_t(i)] = m_keys.at(i).contains(needle) ? 1 : 0;
     QList<qsizetype> outAt;
-    for (const qsizetype at : std::as_const(m_shownAt))
+    for (const qsizetype at : m_shown.at())
         if (matching[size_t(at)] == 1) {
             outAt.append(at);
             matching[size_t(at)] = 2;
@@ -118,7 +99,5 @@ void OrderListState::filter(const QString &text)
     for (qsizetype i = 0; i < m_all.size(); ++i)
         if (matching[size_t(i)] == 1)
             outAt.append(i);
-    m_shownAt = std::move(outAt);
-    m_shownCopied = false;
-    m_shown.clear();
+    m_shown.show(std::move(outAt));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/TimeRange.h"
+#include "db/ShownRows.h"
 
 #include <QList>
 #include <QString>
@@ -41,8 +42,8 @@ public:
     // The shown entries, copied from the loaded ones when asked for; the list reads them through
     // shownCount() and shownEntry().
     const QList<OrderEntry> &arrayToShow() const;
-    qsizetype shownCount() const { return m_shownAt.size(); }
-    const OrderEntry &shownEntry(qsizetype i) const { return m_all.at(m_shownAt.at(i)); }
+    qsizetype shownCount() const { return m_shown.size(); }
+    const OrderEntry &shownEntry(qsizetype i) const { return m_shown.row(m_all, i); }
     int timeFilter() const { return m_segment; }
     const QString &rangeText() const { return m_rangeText; }
     const TimeRange &range() const { return m_range; }
@@ -52,9 +53,7 @@ private:
 
     QList<OrderEntry> m_all;
     QList<QString> m_keys; // per loaded entry: its searched texts, lower-cased, read once
-    QList<qsizetype> m_shownAt; // per shown entry: its place in m_all
-    mutable QList<OrderEntry> m_shown;
-    mutable bool m_shownCopied = false;
+    ShownRows<OrderEntry> m_shown; // of m_all
     int m_segment = All;
     QString m_rangeText;
     TimeRange m_range;

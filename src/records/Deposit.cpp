@@ -14,15 +14,6 @@
 
 QList<Colume> Deposit::first_columes() const { return FundMovement::columns(*this, WITHDRAWAL_ID); }
 
-Deposit_i Deposit::getInstance(qint64 id)
-{
-    const FundMovement::Row r = FundMovement::read(TABLE, WITHDRAWAL_ID, id);
-    return {r.id,        r.fund_acc_id,       r.price,       r.person_id, r.pair_id, r.info,
-            r.date_time, r.insert_time_milli, r.LONG_AMOUNTS};
-}
-
-qint64 Deposit::getFundAccId(qint64 id) { return Tables::getIntValue(TABLE, FUND_ACC_ID, id); }
-
 qint64 Deposit::getDepositIdByChequeId(qint64 chequeId) { return FundMovement::idByLink(TABLE, CHEQUE_ID, chequeId); }
 qint64 Deposit::getDepositIdFromPayId(qint64 payReciveId)
 {
@@ -43,11 +34,6 @@ QString Deposit::getResion(qint64 id)
     if (pair > 0)
         return QStringLiteral("انتقال از ") + FundAcc::getName(Withdrawal::getFundAccId(pair));
     return {};
-}
-
-void Deposit::remove(qint64 id)
-{
-    FundMovement::remove(TABLE, WITHDRAWAL_ID, id, [](qint64 pair) { Withdrawal::remove(pair); });
 }
 
 void Deposit::view(qint64 id) { ScreenHooks::open(QStringLiteral("ActivityViewDeposit"), {{ID, id}}); }

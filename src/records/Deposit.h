@@ -5,6 +5,7 @@
 #include "records/FundMovement.h"
 
 struct RecordKind;
+class Withdrawal;
 
 // One deposit: the amount that entered a holder. The payment, cheque and cost links are not carried.
 struct Deposit_i
@@ -21,26 +22,20 @@ struct Deposit_i
     LongAmounts LONG_AMOUNTS;
 };
 
-class Deposit : public Tables, public FundMovement::Columns
+class Deposit : public FundMovement::Table<Deposit, Deposit_i, Withdrawal>
 {
 public:
     static inline const QString TABLE = QStringLiteral("deposit");
     static inline const QString ID = QStringLiteral("deposit_id");
     static inline const QString WITHDRAWAL_ID = QStringLiteral("withdrawal_id");
+    static inline const QString &PAIR_ID = WITHDRAWAL_ID;
     static inline const QString preImageName = QStringLiteral("deposit_");
 
-    // The first row with the business id, removed or not; the empty record when there is none.
-    static Deposit_i getInstance(qint64 id);
-    static qint64 getFundAccId(qint64 id);
     // The deposit a received cheque's passing made, a receipt made; 0 when none is live.
     static qint64 getDepositIdByChequeId(qint64 chequeId);
     static qint64 getDepositIdFromPayId(qint64 payReciveId);
     // The paired withdrawal of a transfer.
     static qint64 getWithdrawalId(qint64 id);
-    // Removes the deposit and, for a half of a transfer, the other half; moves the holders'
-    // totals and recomputes the person. One unit of work (a savepoint inside the caller's): a
-    // failure leaves everything as it was and is thrown.
-    static void remove(qint64 id);
     // What made the live deposit ("" for a removed one or a manual one).
     static QString getResion(qint64 id);
     static void view(qint64 id);
@@ -48,6 +43,5 @@ public:
     // What the lower floors know of this kind of record; the schema collects it.
     static RecordKind kind();
 
-    QString tableName() const override { return TABLE; }
     QList<Colume> first_columes() const override;
 };

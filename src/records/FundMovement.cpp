@@ -3,8 +3,10 @@
 #include "core/Test.h"
 #include "db/DB.h"
 #include "db/TableTail.h"
+#include "records/Deposit.h"
 #include "records/FundAcc.h"
 #include "records/PersonLink.h"
+#include "records/Withdrawal.h"
 
 namespace FundMovement {
 
@@ -105,5 +107,28 @@ void remove(const QString &table, const QString &pairColumn, qint64 id, const st
     PersonLink::update(person);
     unit.commit();
 }
+
+template <class Self, class Record, class Other>
+Record Table<Self, Record, Other>::getInstance(qint64 id)
+{
+    const Row r = read(Self::TABLE, Self::PAIR_ID, id);
+    return {r.id,        r.fund_acc_id,       r.price,       r.person_id, r.pair_id, r.info,
+            r.date_time, r.insert_time_milli, r.LONG_AMOUNTS};
+}
+
+template <class Self, class Record, class Other>
+qint64 Table<Self, Record, Other>::getFundAccId(qint64 id)
+{
+    return Tables::getIntValue(Self::TABLE, FUND_ACC_ID, id);
+}
+
+template <class Self, class Record, class Other>
+void Table<Self, Record, Other>::remove(qint64 id)
+{
+    FundMovement::remove(Self::TABLE, Self::PAIR_ID, id, [](qint64 pair) { Other::remove(pair); });
+}
+
+template class Table<Deposit, Deposit_i, Withdrawal>;
+template class Table<Withdrawal, Withdrawal_i, Deposit>;
 
 } // namespace FundMovement

@@ -59,4 +59,22 @@ QList<qint64> idsByLink(const QString &table, const QString &linkColumn, qint64 
 // savepoint inside the caller's), so a failure leaves all of it as it was and is thrown.
 void remove(const QString &table, const QString &pairColumn, qint64 id, const std::function<void(qint64)> &removePair);
 
+// The table class of one kind of movement: `Self` (Deposit or Withdrawal) names its TABLE and
+// the column of the other half of a transfer, PAIR_ID; `Record` is its record and `Other` the
+// class of the other half. Both kinds are instantiated once, beside the shared reads.
+template <class Self, class Record, class Other>
+class Table : public Tables, public Columns
+{
+public:
+    // The first row with the business id, removed or not; the empty record when there is none.
+    static Record getInstance(qint64 id);
+    static qint64 getFundAccId(qint64 id);
+    // Removes the movement and, for a half of a transfer, the other half; moves the holders'
+    // totals and recomputes the person. One unit of work (a savepoint inside the caller's): a
+    // failure leaves everything as it was and is thrown.
+    static void remove(qint64 id);
+
+    QString tableName() const override { return Self::TABLE; }
+};
+
 } // namespace FundMovement

@@ -14,15 +14,6 @@
 
 QList<Colume> Withdrawal::first_columes() const { return FundMovement::columns(*this, DEPOSIT_ID, COST_ID); }
 
-Withdrawal_i Withdrawal::getInstance(qint64 id)
-{
-    const FundMovement::Row r = FundMovement::read(TABLE, DEPOSIT_ID, id);
-    return {r.id,        r.fund_acc_id,       r.price,       r.person_id, r.pair_id, r.info,
-            r.date_time, r.insert_time_milli, r.LONG_AMOUNTS};
-}
-
-qint64 Withdrawal::getFundAccId(qint64 id) { return Tables::getIntValue(TABLE, FUND_ACC_ID, id); }
-
 qint64 Withdrawal::getWithdrawalIdByChequeId(qint64 chequeId)
 {
     return FundMovement::idByLink(TABLE, CHEQUE_ID, chequeId);
@@ -49,11 +40,6 @@ QString Withdrawal::getResion(qint64 id)
     if (pair > 0)
         return QStringLiteral("واریز به ") + FundAcc::getName(Deposit::getFundAccId(pair));
     return {};
-}
-
-void Withdrawal::remove(qint64 id)
-{
-    FundMovement::remove(TABLE, DEPOSIT_ID, id, [](qint64 pair) { Deposit::remove(pair); });
 }
 
 void Withdrawal::view(qint64 id) { ScreenHooks::open(QStringLiteral("ActivityViewWithdrawal"), {{ID, id}}); }

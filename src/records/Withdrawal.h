@@ -5,6 +5,7 @@
 #include "records/FundMovement.h"
 
 struct RecordKind;
+class Deposit;
 
 // One withdrawal: the amount that left a holder. The payment, cheque and cost links are not carried.
 struct Withdrawal_i
@@ -21,28 +22,22 @@ struct Withdrawal_i
     LongAmounts LONG_AMOUNTS;
 };
 
-class Withdrawal : public Tables, public FundMovement::Columns
+class Withdrawal : public FundMovement::Table<Withdrawal, Withdrawal_i, Deposit>
 {
 public:
     static inline const QString TABLE = QStringLiteral("withdrawal");
     static inline const QString ID = QStringLiteral("withdrawal_id");
     static inline const QString COST_ID = QStringLiteral("cost_id");
     static inline const QString DEPOSIT_ID = QStringLiteral("deposit_id");
+    static inline const QString &PAIR_ID = DEPOSIT_ID;
     static inline const QString preImageName = QStringLiteral("withdrawal_");
 
-    // The first row with the business id, removed or not; the empty record when there is none.
-    static Withdrawal_i getInstance(qint64 id);
-    static qint64 getFundAccId(qint64 id);
     // The withdrawal a paid cheque's passing, a payment or a cost made; 0 when none is live.
     static qint64 getWithdrawalIdByChequeId(qint64 chequeId);
     static qint64 getWithdrawalIdByPayReciveId(qint64 payReciveId);
     static qint64 getWithdrawalIdByCostId(qint64 costId);
     // The paired deposit of a transfer.
     static qint64 getDepositId(qint64 id);
-    // Removes the withdrawal and, for a half of a transfer, the other half; moves the holders'
-    // totals and recomputes the person. One unit of work (a savepoint inside the caller's): a
-    // failure leaves everything as it was and is thrown.
-    static void remove(qint64 id);
     // What made the live withdrawal ("" for a removed one or a manual one).
     static QString getResion(qint64 id);
     static void view(qint64 id);
@@ -50,6 +45,5 @@ public:
     // What the lower floors know of this kind of record; the schema collects it.
     static RecordKind kind();
 
-    QString tableName() const override { return TABLE; }
     QList<Colume> first_columes() const override;
 };

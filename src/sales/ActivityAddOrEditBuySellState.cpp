@@ -99,6 +99,33 @@ bool moveImage(const QString &from, const QString &to)
     return QFile::rename(source, target);
 }
 
+// One live draft of the invoice's payments or cheques: its id, the other column asked for and its
+// amount, as a double and as the stored text a double cannot hold whole.
+struct BuySellStateDraft
+{
+    qint64 id = 0;
+    qint64 value = 0;
+    double amount = 0;
+    QString amountText;
+    Decimal exact() const { return amountText.isEmpty() ? InvoiceAmount::exact(amount) : Test::tDecimal(amountText); }
+};
+
+// The invoice's live drafts in `table`, in the order of their ids.
+QList<BuySellStateDraft> buySellStateDrafts(const QString &table, const QString &id, const QString &column,
+                                            qint64 buySellId)
+{
+    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + id + QStringLiteral(", ") + column
+                                       + QStringLiteral(", amount FROM ") + table
+                                       + QStringLiteral(" WHERE buy_sell_id = ? AND remove = 0 ORDER BY ") + id);
+    st.bind(1, buySellId);
+    QList<BuySellStateDraft> drafts;
+    while (st.step()) {
+        const QString stored = st.text(2);
+        drafts.append({st.int64(0), Test::tInt(st.text(1)), Test::tDouble(stored), Test::longAmountText(stored)});
+    }
+    return drafts;
+}
+
 } // namespace
 
 ActivityAddOrEditBuySellState::ActivityAddOrEditBuySellState(BuySellArgs args, BuySellPrompts *prompts, QObject *parent)
@@ -629,19 +656,14 @@ void ActivityAddOrEditBuySellState::updatePayField()
     payRows.clear();
     if (widget.buy_sell_id == 0)
         return;
-    SqlStatement st = DB::db().prepare(QStringLiteral(
-        "SELECT pay_recive_draft_id, fund_acc_id, amount FROM pay_recive_draft WHERE buy_sell_id = ? AND remove = 0 "
-        "ORDER BY pay_recive_draft_id"));
-    st.bind(1, widget.buy_sell_id);
     QList<double> amounts;
     QSet<qint64> listed;
-    while (st.step()) {
-        const QString stored = st.text(2);
-        const PayRow row{st.int64(0), Test::tInt(st.text(1)), Test::tDouble(stored), Test::longAmountText(stored)};
-        amounts.append(row.amount);
-        payExact += row.amountText.isEmpty() ? InvoiceAmount::exact(row.amount) : Test::tDecimal(row.amountText);
-        payRows.append(row);
-        listed.insert(row.id);
+    for (const BuySellStateDraft &d : buySellStateDrafts(Pay_Recive_Draft::TABLE, Pay_Recive_Draft::ID,
+                                                         Pay_Recive_Draft::FUND_ACC_ID, widget.buy_sell_id)) {
+        amounts.append(d.amount);
+        payExact += d.exact();
+        payRows.append({d.id, d.value, d.amount, d.amountText});
+        listed.insert(d.id);
     }
     paySum = Common::sum(amounts);
     for (const PayRow &row : std::as_const(payRows)) {
@@ -709,20 +731,14 @@ void ActivityAddOrEditBuySellState::updateChequeField()
         edtCheque->clear();
     if (widget.buy_sell_id == 0)
         return;
-    SqlStatement st = DB::db().prepare(QStringLiteral(
-        "SELECT cheque_draft_id, is_passed, amount FROM cheque_draft WHERE buy_sell_id = ? AND remove = 0 "
-        "ORDER BY cheque_draft_id"));
-    st.bind(1, widget.buy_sell_id);
     QList<double> amounts;
-    while (st.step()) {
-        const QString stored = st.text(2);
-        const ChequeRow row{st.int64(0), int(Test::tInt(st.text(1))), Test::tDouble(stored),
-                            Test::longAmountText(stored)};
-        if (row.isPassed != 3) {
-            amounts.append(row.amount);
-            chequeExact += row.amountText.isEmpty() ? InvoiceAmount::exact(row.amount) : Test::tDecimal(row.amountText);
+    for (const BuySellStateDraft &d :
+         buySellStateDrafts(Cheque_Draft::TABLE, Cheque_Draft::ID, Cheque_Draft::IS_PASSED, widget.buy_sell_id)) {
+        if (d.value != 3) {
+            amounts.append(d.amount);
+            chequeExact += d.exact();
         }
-        chequeRows.append(row);
+        chequeRows.append({d.id, int(d.value), d.amount, d.amountText});
     }
     chequeSum = Common::sum(amounts);
 }

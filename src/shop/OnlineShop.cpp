@@ -7,6 +7,7 @@
 #include "core/MyPost.h"
 #include "core/ServerAddress.h"
 #include "core/Test.h"
+#include "db/JsonDetails.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -26,19 +27,7 @@ const QString kPath = QStringLiteral("/app/zolvani/online_shop/action.php");
 // A member as the text that travels: a text as it stands, a number as it was written.
 std::optional<QString> textOf(const JsonValue &v)
 {
-    switch (v.kind()) {
-    case JsonValue::String:
-        return v.toString();
-    case JsonValue::Int:
-    case JsonValue::Double:
-        if (!v.numberText().isEmpty())
-            return v.numberText();
-        return v.kind() == JsonValue::Int ? QString::number(v.toInt()) : JsonText::number(v.toDouble());
-    case JsonValue::Bool:
-        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    default:
-        return std::nullopt;
-    }
+    return JsonDetails::scalarText(v, QStringLiteral("1"), QStringLiteral("0"));
 }
 
 std::optional<JsonValue> array(const QByteArray &body)

@@ -3,6 +3,7 @@
 #include "core/JsonText.h"
 #include "core/Test.h"
 #include "db/DB.h"
+#include "db/JsonDetails.h"
 #include "db/TableRegistry.h"
 
 #include <QFile>
@@ -41,19 +42,7 @@ QString sendText(const SqlStatement &st, int column)
 // The text form of an answer's value: texts as they are, numbers as written.
 QString answerText(const JsonValue &v)
 {
-    switch (v.kind()) {
-    case JsonValue::String:
-        return v.toString();
-    case JsonValue::Int:
-    case JsonValue::Double:
-        if (!v.numberText().isEmpty())
-            return v.numberText();
-        return v.kind() == JsonValue::Int ? QString::number(v.toInt()) : JsonText::number(v.toDouble());
-    case JsonValue::Bool:
-        return JsonText::boolean(v.toBool());
-    default:
-        return QString();
-    }
+    return JsonDetails::scalarText(v, JsonText::boolean(true), JsonText::boolean(false)).value_or(QString());
 }
 
 struct TableQuery

@@ -559,4 +559,15 @@ QWidget *padding_all(QWidget *child, int amount)
     l->addWidget(child);
     return w;
 }
+
+QWidget *centred(QWidget *child, int sides, int middle)
+{
+    auto *w = new QWidget;
+    auto *h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addStretch(sides);
+    h->addWidget(child, middle);
+    h->addStretch(sides);
+    return w;
+}
 } // namespace MyPadding

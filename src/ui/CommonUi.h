@@ -74,4 +74,7 @@ int getScreenHeight(QWidget *context);
 
 namespace MyPadding {
 QWidget *padding_all(QWidget *child, int amount);
-}
+// The child in the middle of a row with no margins: a stretch on each side takes the width the
+// child's maximum leaves over; `sides` and `middle` are the stretch factors of the three.
+QWidget *centred(QWidget *child, int sides = 1, int middle = 100);
+} // namespace MyPadding

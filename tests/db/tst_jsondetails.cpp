@@ -4,6 +4,8 @@
 
 using JsonDetails::Map;
 
+Q_DECLARE_METATYPE(JsonValue)
+
 class TestJsonDetails : public QObject
 {
     Q_OBJECT
@@ -177,6 +179,37 @@ private slots:
     {
         QFETCH(QString, text);
         QCOMPARE(JsonDetails::merge(text, Map()), text);
+    }
+
+    // What the shop and the sync read out of a server's answer: numbers as the server wrote
+    // them, whatever a double would make of them.
+    void scalarTextKeepsWrittenForms_data()
+    {
+        QTest::addColumn<JsonValue>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("present");
+        QTest::newRow("text") << JsonValue(QStringLiteral("not_found")) << QStringLiteral("not_found") << true;
+        QTest::newRow("decimal as written")
+            << JsonDetails::read(QStringLiteral("{\"v\":1.50}")).value("v") << QStringLiteral("1.50") << true;
+        QTest::newRow("integer beyond a double")
+            << JsonDetails::read(QStringLiteral("{\"v\":12345678901234567891}")).value("v")
+            << QStringLiteral("12345678901234567891") << true;
+        QTest::newRow("integer made here") << JsonValue(qint64(42)) << QStringLiteral("42") << true;
+        QTest::newRow("decimal made here") << JsonValue(2.5) << QStringLiteral("2.5") << true;
+        QTest::newRow("true") << JsonValue(true) << QStringLiteral("yes") << true;
+        QTest::newRow("false") << JsonValue(false) << QStringLiteral("no") << true;
+        QTest::newRow("null") << JsonValue() << QString() << false;
+        QTest::newRow("list") << JsonValue::array({JsonValue(1)}) << QString() << false;
+        QTest::newRow("object") << JsonDetails::read(QStringLiteral("{\"v\":{}}")).value("v") << QString() << false;
+    }
+    void scalarTextKeepsWrittenForms()
+    {
+        QFETCH(JsonValue, value);
+        QFETCH(QString, expected);
+        QFETCH(bool, present);
+        const std::optional<QString> text = JsonDetails::scalarText(value, QStringLiteral("yes"), QStringLiteral("no"));
+        QCOMPARE(text.has_value(), present);
+        QCOMPARE(text.value_or(QString()), expected);
     }
 };
 

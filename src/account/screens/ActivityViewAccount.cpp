@@ -133,12 +133,7 @@ void ActivityViewAccount::build()
                 if (self)
                     self->openBottomSheet();
             };
-            auto *centring = new QWidget;
-            auto *h = new QHBoxLayout(centring);
-            h->setContentsMargins(0, 0, 0, 0);
-            h->addStretch(1);
-            h->addWidget(content, 100);
-            h->addStretch(1);
+            QWidget *centring = MyPadding::centred(content);
             next = MyScaffold::getViewUi(
                 [self] {
                     if (self)

@@ -136,13 +136,7 @@ ActivityViewOrder::ActivityViewOrder(qint64 orderId, QWidget *parent) : QWidget(
     // beside their titles.
     m_body->setMaximumWidth(SectionLayout::formMaxWidth + 16);
     m_body->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto *holder = new QWidget;
-    auto *centred = new QHBoxLayout(holder);
-    centred->setContentsMargins(0, 0, 0, 0);
-    centred->addStretch(0);
-    centred->addWidget(m_body, 1);
-    centred->addStretch(0);
-    scroll->setWidget(holder);
+    scroll->setWidget(MyPadding::centred(m_body, 0, 1));
     refresh();
 }
 

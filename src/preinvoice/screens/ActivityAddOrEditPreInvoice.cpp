@@ -42,23 +42,16 @@ MyEditText *preInvoiceField(TextController *c, const QString &label, const QStri
 
 ActivityAddOrEditPreInvoice::ActivityAddOrEditPreInvoice(qint64 preInvoiceId, qint64 personId, QWidget *parent)
     // The editor's one question is the one before leaving.
-    : QWidget(parent),
-      m_prompts(std::make_unique<DocumentEditorPrompts>(DocumentEditorPrompts::Options{.askIcon = MyIcons::Kind::Exit}))
+    : DocumentEditorPage(QStringLiteral("ActivityAddOrEditPreInvoice"), {.askIcon = MyIcons::Kind::Exit}, parent)
 {
-    PageLook::prepare(this, QStringLiteral("ActivityAddOrEditPreInvoice"));
-    setFocusPolicy(Qt::StrongFocus);
-    m_state = std::make_unique<ActivityAddOrEditPreInvoiceState>(preInvoiceId, personId, m_prompts.get());
+    m_state = std::make_unique<ActivityAddOrEditPreInvoiceState>(preInvoiceId, personId, prompts());
     ActivityAddOrEditPreInvoiceState &s = *m_state;
     QPointer<ActivityAddOrEditPreInvoice> self(this);
-    m_editor = new DocumentEditorFrame(this, [this] { build(); });
     // Typing changes nothing the layout depends on, so the field keeps its focus.
-    s.rebuild = m_editor->rebuilder([this] { return signature(); });
-    s.popPage = m_editor->closer();
-    s.showChangePopup = [](qint64 id) { TablesUi::showChangePopup(PreInvoice::TABLE, id); };
+    wire(s, PreInvoice::TABLE, [this] { return signature(); });
     s.initState();
 
-    m_lines = new ListMakerView(*s.listMaker, this);
-    m_lines->hide();
+    makeLineEditor(*s.listMaker);
     connect(&s, &ActivityAddOrEditPreInvoiceState::totalTextChanged, this, [this](const QString &text) {
         if (m_totalText)
             m_totalText->setText(QStringLiteral("مجموع: ") + text);
@@ -70,16 +63,7 @@ ActivityAddOrEditPreInvoice::ActivityAddOrEditPreInvoice(qint64 preInvoiceId, qi
 ActivityAddOrEditPreInvoice::~ActivityAddOrEditPreInvoice()
 {
     // The line editor's frame refers to the state's ListMaker: it goes first.
-    m_editor->deleteForm();
-    delete m_lines;
-}
-
-int ActivityAddOrEditPreInvoice::screenWidth() const { return m_editor->screenWidth(); }
-
-void ActivityAddOrEditPreInvoice::setScreenWidth(int width)
-{
-    m_editor->setForcedWidth(width);
-    build();
+    dropFormAndLines();
 }
 
 QString ActivityAddOrEditPreInvoice::signature() const

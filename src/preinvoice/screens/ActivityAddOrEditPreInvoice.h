@@ -1,23 +1,20 @@
 #pragma once
 
-#include "ui/UnsavedWork.h"
-#include "lineitems/screens/ListMakerView.h"
 #include "preinvoice/ActivityAddOrEditPreInvoiceState.h"
+#include "sales/screens/DocumentEditorFrame.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <memory>
 
-class DocumentEditorFrame;
-class DocumentEditorPrompts;
 class MyText;
 class QVBoxLayout;
 
 // The pre-invoice editor: a new pre-invoice for a person, for a walk-in buyer or for nobody yet,
 // or a saved one, which it also prints and turns into a sale. The form and its work are
 // ActivityAddOrEditPreInvoiceState; this page lays it out.
-class ActivityAddOrEditPreInvoice : public QWidget, public UnsavedWork
+class ActivityAddOrEditPreInvoice : public DocumentEditorPage
 {
     Q_OBJECT
 public:
@@ -28,11 +25,8 @@ public:
     // Before the program quits: a form holding lines (an edit always) asks whether to leave it.
     bool hasUnsavedWork() const override;
     void askBeforeQuit(std::function<void()> quit) override;
-    void build();
-    int screenWidth() const;
-    void setScreenWidth(int width);
+    void build() override;
 
-    ListMakerView *lineEditor() const { return m_lines; }
     QWidget *bottomBar() const { return m_bottomBar; }
     MyText *totalView() const { return m_totalText; }
 
@@ -52,10 +46,7 @@ private:
     QWidget *buttons(bool inBar);
     QString signature() const;
 
-    std::unique_ptr<DocumentEditorPrompts> m_prompts;
     std::unique_ptr<ActivityAddOrEditPreInvoiceState> m_state;
-    DocumentEditorFrame *m_editor = nullptr;
-    QPointer<ListMakerView> m_lines;
     QWidget *m_bottomBar = nullptr;
     MyText *m_totalText = nullptr;
 };

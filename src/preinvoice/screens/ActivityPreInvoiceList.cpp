@@ -153,28 +153,16 @@ void ActivityPreInvoiceList::filter() { show(PreInvoiceList::matching(m_all, m_b
 
 void ActivityPreInvoiceList::show(QList<qsizetype> at)
 {
-    m_shownAt = std::move(at);
-    m_shownCopied = false;
-    m_shown.clear();
-    m_model->setRows(&m_all, m_shownAt);
-    m_stack->setCurrentWidget(m_shownAt.isEmpty() ? m_empty : static_cast<QWidget *>(m_list));
+    m_shown.show(std::move(at));
+    m_model->setRows(&m_all, m_shown.at());
+    m_stack->setCurrentWidget(m_shown.isEmpty() ? m_empty : static_cast<QWidget *>(m_list));
 }
 
-const QList<PreInvoiceList::Row> &ActivityPreInvoiceList::shownRows() const
-{
-    if (!m_shownCopied) {
-        m_shown.clear();
-        m_shown.reserve(m_shownAt.size());
-        for (const qsizetype at : m_shownAt)
-            m_shown.append(m_all.at(at));
-        m_shownCopied = true;
-    }
-    return m_shown;
-}
+const QList<PreInvoiceList::Row> &ActivityPreInvoiceList::shownRows() const { return m_shown.rows(m_all); }
 
 const PreInvoiceList::Row *ActivityPreInvoiceList::shownRow(int shownRow) const
 {
-    return shownRow >= 0 && shownRow < m_shownAt.size() ? &m_all.at(m_shownAt.at(shownRow)) : nullptr;
+    return shownRow >= 0 && shownRow < m_shown.size() ? &m_shown.row(m_all, shownRow) : nullptr;
 }
 
 bool ActivityPreInvoiceList::showsEmpty() const { return m_stack->currentWidget() == m_empty; }
@@ -218,7 +206,7 @@ void ActivityPreInvoiceList::removeRow(qint64 id)
     for (qsizetype i = 0; i < m_all.size(); ++i)
         removedBefore[i + 1] = removedBefore[i] + (m_all.at(i).id == id ? 1 : 0);
     QList<qsizetype> shown;
-    for (const qsizetype at : std::as_const(m_shownAt))
+    for (const qsizetype at : m_shown.at())
         if (m_all.at(at).id != id)
             shown.append(at - removedBefore[at]);
     m_all.removeIf([id](const PreInvoiceList::Row &r) { return r.id == id; });

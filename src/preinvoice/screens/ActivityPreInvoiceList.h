@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/ShownRows.h"
 #include "preinvoice/PreInvoiceList.h"
 #include "ui/RecordListFrame.h"
 
@@ -51,9 +52,7 @@ private:
 
     qint64 m_personId;
     QList<PreInvoiceList::Row> m_all;
-    QList<qsizetype> m_shownAt;
-    mutable QList<PreInvoiceList::Row> m_shown;
-    mutable bool m_shownCopied = false;
+    ShownRows<PreInvoiceList::Row> m_shown; // of m_all
     MyAppBar *m_bar = nullptr;
     class PreInvoiceListModel *m_model = nullptr;
     MyList *m_list = nullptr;

@@ -24,18 +24,13 @@
 
 ActivityAddOrEditProductBack::ActivityAddOrEditProductBack(qint64 buyer_id, qint64 seller_id, qint64 back_buy_sell_id,
                                                            QWidget *parent)
-    : QWidget(parent), m_prompts(std::make_unique<DocumentEditorPrompts>())
+    : DocumentEditorPage(QStringLiteral("ActivityAddOrEditProductBack"), {}, parent)
 {
-    PageLook::prepare(this, QStringLiteral("ActivityAddOrEditProductBack"));
-    setFocusPolicy(Qt::StrongFocus);
-
     m_state = std::make_unique<ActivityAddOrEditProductBackState>(
-        ProductBackArgs{buyer_id, seller_id, back_buy_sell_id}, m_prompts.get());
+        ProductBackArgs{buyer_id, seller_id, back_buy_sell_id}, prompts());
     ActivityAddOrEditProductBackState &s = *m_state;
     QPointer<ActivityAddOrEditProductBack> self(this);
-    m_editor = new DocumentEditorFrame(this, [this] { build(); });
-    s.rebuild = m_editor->rebuilder();
-    s.popPage = m_editor->closer();
+    wire(s, BackBuySell::TABLE);
     s.saveImage = [self](qint64 id) {
         if (!self)
             return;
@@ -43,7 +38,6 @@ ActivityAddOrEditProductBack::ActivityAddOrEditProductBack(qint64 buyer_id, qint
         Img::saveImage(picture, BackBuySell::preImageName, id);
         self->m_img->takenPictureSaved(picture);
     };
-    s.showChangePopup = [](qint64 id) { TablesUi::showChangePopup(BackBuySell::TABLE, id); };
     s.initState();
 
     MyImageView::Options io;
@@ -58,10 +52,8 @@ ActivityAddOrEditProductBack::ActivityAddOrEditProductBack(qint64 buyer_id, qint
     m_date->setObjectName(QStringLiteral("edtDate"));
     m_date->hide();
     connect(m_date, &MyDateView::textChanged, this, [this](const QString &t) { m_state->edtDate->setText(t); });
-    if (s.listMaker) {
-        m_lines = new ListMakerView(*s.listMaker, this);
-        m_lines->hide();
-    }
+    if (s.listMaker)
+        makeLineEditor(*s.listMaker);
     build();
     if (s.denied || s.missing) {
         const bool denied = s.denied;
@@ -78,8 +70,7 @@ ActivityAddOrEditProductBack::ActivityAddOrEditProductBack(qint64 buyer_id, qint
 ActivityAddOrEditProductBack::~ActivityAddOrEditProductBack()
 {
     // The line editor's frame refers to the state's ListMaker: it goes first.
-    m_editor->deleteForm();
-    delete m_lines;
+    dropFormAndLines();
 }
 
 void ActivityAddOrEditProductBack::build()

@@ -1,24 +1,20 @@
 #pragma once
 
-#include "ui/UnsavedWork.h"
 #include "returns/ActivityAddOrEditProductBackState.h"
+#include "sales/screens/DocumentEditorFrame.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <memory>
 
-#include "lineitems/screens/ListMakerView.h"
-
-class DocumentEditorFrame;
-class DocumentEditorPrompts;
 class MyDateView;
 class MyImageView;
 class QVBoxLayout;
 
 // The return editor: a new return of a sale or of a purchase, or a saved one. The form and its
 // work are ActivityAddOrEditProductBackState; this page lays it out in the add/edit frame.
-class ActivityAddOrEditProductBack : public QWidget, public UnsavedWork
+class ActivityAddOrEditProductBack : public DocumentEditorPage
 {
     Q_OBJECT
 public:
@@ -29,22 +25,18 @@ public:
     // Before the program quits: a form holding lines (an edit always) asks whether to leave it.
     bool hasUnsavedWork() const override;
     void askBeforeQuit(std::function<void()> quit) override;
-    void build();
+    void build() override;
     void save();
     // What a tap on the buyer or the seller field does: only the return's person side opens
     // the person picker.
     void tapPerson(bool buyer);
 
-    ListMakerView *lineEditor() const { return m_lines; }
     MyImageView *imageView() const { return m_img; }
 
 private:
     QWidget *personField(bool buyer);
 
-    std::unique_ptr<DocumentEditorPrompts> m_prompts;
     std::unique_ptr<ActivityAddOrEditProductBackState> m_state;
-    DocumentEditorFrame *m_editor = nullptr;
     MyImageView *m_img = nullptr;
     MyDateView *m_date = nullptr;
-    QPointer<ListMakerView> m_lines;
 };

@@ -67,24 +67,17 @@ QWidget *column(const QList<QWidget *> &children)
 } // namespace
 
 ActivityAddOrEditBuySell::ActivityAddOrEditBuySell(BuySellArgs args, QWidget *parent)
-    : QWidget(parent),
-      m_prompts(std::make_unique<DocumentEditorPrompts>(DocumentEditorPrompts::Options{.ownNoAction = true}))
+    : DocumentEditorPage(QStringLiteral("ActivityAddOrEditBuySell"), {.ownNoAction = true}, parent)
 {
-    PageLook::prepare(this, QStringLiteral("ActivityAddOrEditBuySell"));
-    setFocusPolicy(Qt::StrongFocus);
-
-    m_state = std::make_unique<ActivityAddOrEditBuySellState>(std::move(args), m_prompts.get());
+    m_state = std::make_unique<ActivityAddOrEditBuySellState>(std::move(args), prompts());
     ActivityAddOrEditBuySellState &s = *m_state;
     QPointer<ActivityAddOrEditBuySell> self(this);
-    m_editor = new DocumentEditorFrame(this, [this] { build(); });
-    s.rebuild = m_editor->rebuilder([this] { return signature(); });
-    s.popPage = m_editor->closer();
+    wire(s, Buy_Sell::TABLE, [this] { return signature(); });
     s.pickPerson = [self] {
         if (self)
             self->openPersonPicker();
     };
     s.openFresh = [](const BuySellArgs &args) { Common::openActivity(new ActivityAddOrEditBuySell(args)); };
-    s.showChangePopup = [](qint64 id) { TablesUi::showChangePopup(Buy_Sell::TABLE, id); };
     s.pickedImagePath = [self]() -> QString {
         if (!self || !self->m_img || !self->m_img->cropFilePath)
             return {};
@@ -125,10 +118,8 @@ ActivityAddOrEditBuySell::ActivityAddOrEditBuySell(BuySellArgs args, QWidget *pa
     });
     s.initState();
 
-    if (s.listMaker) {
-        m_lines = new ListMakerView(*s.listMaker, this);
-        m_lines->hide();
-    }
+    if (s.listMaker)
+        makeLineEditor(*s.listMaker);
     makeImageView();
     connect(&s, &ActivityAddOrEditBuySellState::bottomTextChanged, this, [this](const QString &text) {
         if (m_bottomText)
@@ -142,8 +133,7 @@ ActivityAddOrEditBuySell::~ActivityAddOrEditBuySell()
 {
     // The line editor's frame refers to the state's ListMaker, the payment rows to the state's
     // holders: they go first.
-    m_editor->deleteForm();
-    delete m_lines;
+    dropFormAndLines();
     for (const PayRowWidget &r : std::as_const(m_payRows))
         delete r.row.data();
     m_payRows.clear();
@@ -164,14 +154,6 @@ void ActivityAddOrEditBuySell::makeImageView()
                                 + QStringLiteral(".jpg"),
                             io, this);
     m_img->hide();
-}
-
-int ActivityAddOrEditBuySell::screenWidth() const { return m_editor->screenWidth(); }
-
-void ActivityAddOrEditBuySell::setScreenWidth(int width)
-{
-    m_editor->setForcedWidth(width);
-    build();
 }
 
 QString ActivityAddOrEditBuySell::pref(const QString &suffix, const QString &def) const

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/UnsavedWork.h"
 #include "sales/ActivityAddOrEditBuySellState.h"
+#include "sales/screens/DocumentEditorFrame.h"
 
 #include <QHash>
 #include <QPointer>
@@ -11,9 +11,6 @@
 #include <memory>
 #include <optional>
 
-#include "lineitems/screens/ListMakerView.h"
-class DocumentEditorFrame;
-class DocumentEditorPrompts;
 class MyEditText;
 class MyImageView;
 class MyText;
@@ -21,7 +18,7 @@ class QVBoxLayout;
 
 // The sale and purchase editor: opened on a saved invoice, from a pre-invoice or an order, or
 // empty. The form and its work are ActivityAddOrEditBuySellState; this page lays it out.
-class ActivityAddOrEditBuySell : public QWidget, public UnsavedWork
+class ActivityAddOrEditBuySell : public DocumentEditorPage
 {
     Q_OBJECT
 public:
@@ -31,14 +28,8 @@ public:
     ActivityAddOrEditBuySellState &state() { return *m_state; }
     bool hasUnsavedWork() const override;
     void askBeforeQuit(std::function<void()> quit) override;
-    // Lays the page out again for the current state and width.
-    void build();
-    // The width the layout follows (the window's; the gallery and tests may set it).
-    int screenWidth() const;
-    void setScreenWidth(int width);
+    void build() override;
 
-    // Parts the tests look at.
-    ListMakerView *lineEditor() const { return m_lines; }
     QWidget *bottomBar() const { return m_bottomBar; }
     QWidget *speedPanelWidget() const { return m_speedPanel; }
     MyText *bottomTextView() const { return m_bottomText; }
@@ -85,11 +76,8 @@ private:
     QString pref(const QString &suffix, const QString &def) const;
     void setPref(const QString &suffix, bool on) const;
 
-    std::unique_ptr<DocumentEditorPrompts> m_prompts;
     std::unique_ptr<ActivityAddOrEditBuySellState> m_state;
-    DocumentEditorFrame *m_editor = nullptr;
     MyImageView *m_img = nullptr;
-    QPointer<ListMakerView> m_lines;
     QWidget *m_bottomBar = nullptr;
     QWidget *m_speedPanel = nullptr;
     MyText *m_bottomText = nullptr;

@@ -8,6 +8,8 @@
 #include "ui/MyEditText.h"
 #include "ui/MyPopup.h"
 #include "ui/MyText.h"
+#include "ui/PageLook.h"
+#include "ui/TablesUi.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -303,4 +305,39 @@ void DocumentEditorFrame::askQuitWithoutSaving(const QString &documentTitle, std
     o.no_work = [] {};
     o.title_icon = MyPopup::Glyph::Exit;
     MyPopup::dialogAlert(QStringLiteral("خروج از برنامه"), o);
+}
+
+DocumentEditorPage::DocumentEditorPage(const QString &name, DocumentEditorPrompts::Options prompts, QWidget *parent)
+    : QWidget(parent), m_prompts(std::make_unique<DocumentEditorPrompts>(prompts))
+{
+    PageLook::prepare(this, name);
+    setFocusPolicy(Qt::StrongFocus);
+    m_editor = new DocumentEditorFrame(this, [this] { build(); });
+}
+
+DocumentEditorPage::~DocumentEditorPage() = default;
+
+int DocumentEditorPage::screenWidth() const { return m_editor->screenWidth(); }
+
+void DocumentEditorPage::setScreenWidth(int width)
+{
+    m_editor->setForcedWidth(width);
+    build();
+}
+
+void DocumentEditorPage::makeLineEditor(ListMaker &lines)
+{
+    m_lines = new ListMakerView(lines, this);
+    m_lines->hide();
+}
+
+void DocumentEditorPage::dropFormAndLines()
+{
+    m_editor->deleteForm();
+    delete m_lines;
+}
+
+std::function<void(qint64)> DocumentEditorPage::changePopup(const QString &table)
+{
+    return [table](qint64 id) { TablesUi::showChangePopup(table, id); };
 }

@@ -11,6 +11,12 @@
 #include <optional>
 
 #include "core/MyIcons.h"
+#include "lineitems/screens/ListMakerView.h"
+#include "ui/UnsavedWork.h"
+
+#include <QWidget>
+
+#include <memory>
 
 class ListMaker;
 class MyText;
@@ -138,4 +144,50 @@ private:
     // The scrolled place of the form last dropped, while the new form is brought back to it.
     int m_scrolledTo = 0;
     QPointer<QObject> m_scrollRestore;
+};
+
+// The page of a document editor (sale and purchase, return, pre-invoice): the prompts its
+// state answers through, the frame it lays out in, the state's wiring to that frame and the
+// line editor kept across layouts. Each editor builds its state on prompts(), wires it, and lays
+// its own form out in build().
+class DocumentEditorPage : public QWidget, public UnsavedWork
+{
+    Q_OBJECT
+public:
+    // Lays the page out again for the current state and width.
+    virtual void build() = 0;
+    // The width the layout follows (the window's; the gallery and tests may set it).
+    int screenWidth() const;
+    void setScreenWidth(int width);
+
+    // Parts the tests look at.
+    ListMakerView *lineEditor() const { return m_lines; }
+
+protected:
+    // The page named `name`, right to left on the light background, taking the keyboard.
+    DocumentEditorPage(const QString &name, DocumentEditorPrompts::Options prompts, QWidget *parent);
+    ~DocumentEditorPage() override;
+
+    DocumentEditorPrompts *prompts() const { return m_prompts.get(); }
+    // The state's rebuild (dropped while `signature`, if given, is the one last built) and
+    // popPage on the frame, and its change popup on the record's `table`.
+    template <class State>
+    void wire(State &state, const QString &table, std::function<QString()> signature = {})
+    {
+        state.rebuild = m_editor->rebuilder(std::move(signature));
+        state.popPage = m_editor->closer();
+        state.showChangePopup = changePopup(table);
+    }
+    // The line editor on the state's lines, hidden until a form takes it.
+    void makeLineEditor(ListMaker &lines);
+    // The form and the line editor refer to the state's lines: they go before the state.
+    void dropFormAndLines();
+
+    DocumentEditorFrame *m_editor = nullptr;
+    QPointer<ListMakerView> m_lines;
+
+private:
+    static std::function<void(qint64)> changePopup(const QString &table);
+
+    std::unique_ptr<DocumentEditorPrompts> m_prompts;
 };

@@ -10,6 +10,7 @@
 #include "core/Test.h"
 #include "core/TimeAgo.h"
 #include "sync/Sync.h"
+#include "ui/CommonUi.h"
 #include "ui/MyBtn.h"
 #include "ui/MyExpandLayout.h"
 #include "ui/MyScaffold.h"
@@ -102,12 +103,7 @@ ActivitySync::ActivitySync(QWidget *parent) : QWidget(parent), _statusText(QStri
     col->addWidget(m_section);
     col->addSpacing(16);
     col->addWidget(m_button);
-    auto *centring = new QWidget;
-    auto *h = new QHBoxLayout(centring);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->addStretch(1);
-    h->addWidget(content, 100);
-    h->addStretch(1);
+    QWidget *centring = MyPadding::centred(content);
 
     MyScaffold::ViewOptions o;
     o.onRefresh = [] {};
