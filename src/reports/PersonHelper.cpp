@@ -211,42 +211,68 @@ private:
     QHash<qint64, QString> m_built;
 };
 
-// An invoice's list row; `longDate` is its date-time as a long date, `rowName` its name.
-ReportDetailStruct &addInvoiceRow(QList<ReportDetailStruct> &rows, const InvoiceRow &row, qint64 longDate,
-                                  const QString &rowName, const RowTexts &texts)
+// What tells an invoice's list row from a payment's: the labels of its amount and its time,
+// its images, the screen that opens it and the key that screen takes the id by, its icon.
+struct DocumentRowKind
+{
+    QStringView amountLabel, timeLabel;
+    QString imagePrefix, screen, idKey;
+    MyIcons::Kind icon;
+};
+
+const DocumentRowKind &invoiceRowKind()
+{
+    static const DocumentRowKind kind{.amountLabel = u"مبلغ خرید: ",
+                                      .timeLabel = u"زمان: ",
+                                      .imagePrefix = Buy_Sell::preImageName,
+                                      .screen = QStringLiteral("ActivityViewBuySell"),
+                                      .idKey = Buy_Sell::ID,
+                                      .icon = MyIcons::Kind::Cart};
+    return kind;
+}
+
+const DocumentRowKind &paymentRowKind()
+{
+    static const DocumentRowKind kind{.amountLabel = u"مبلغ پرداختی: ",
+                                      .timeLabel = u"تاریخ پرداخت: ",
+                                      .imagePrefix = Pay_Recive::preImageName,
+                                      .screen = QStringLiteral("ActivityViewPayResive"),
+                                      .idKey = Pay_Recive::ID,
+                                      .icon = MyIcons::Kind::CreditCard};
+    return kind;
+}
+
+// A document's list row; `longDate` is its date-time as a long date, `rowName` its name.
+ReportDetailStruct &addDocumentRow(QList<ReportDetailStruct> &rows, const DocumentRowKind &kind, const DocumentRow &row,
+                                   qint64 longDate, const QString &rowName, const RowTexts &texts)
 {
     ReportDetailStruct &r = rows.emplaceBack();
     r.id = row.id;
     r.name = rowName;
-    r.desc = moneyLine(u"مبلغ خرید: ", row.amount, texts, row.amountText);
-    r.desc2 = QStringView(u"زمان: ") + row.dateTime;
+    r.desc = moneyLine(kind.amountLabel, row.amount, texts, row.amountText);
+    r.desc2 = kind.timeLabel + row.dateTime;
     r.date = longDate;
-    r.imagePrefix = Buy_Sell::preImageName;
+    r.imagePrefix = kind.imagePrefix;
     const qint64 id = row.id;
-    r.activity = [id](std::function<void()> onClose) {
-        ScreenHooks::open(QStringLiteral("ActivityViewBuySell"), {{Buy_Sell::ID, id}}, std::move(onClose));
+    r.activity = [k = &kind, id](std::function<void()> onClose) {
+        ScreenHooks::open(k->screen, {{k->idKey, id}}, std::move(onClose));
     };
-    r.icon = MyIcons::Kind::Cart;
+    r.icon = kind.icon;
     return r;
+}
+
+// An invoice's list row.
+ReportDetailStruct &addInvoiceRow(QList<ReportDetailStruct> &rows, const InvoiceRow &row, qint64 longDate,
+                                  const QString &rowName, const RowTexts &texts)
+{
+    return addDocumentRow(rows, invoiceRowKind(), row, longDate, rowName, texts);
 }
 
 // A payment's list row.
 ReportDetailStruct &addPaymentRow(QList<ReportDetailStruct> &rows, const PaymentRow &row, const QString &rowName,
                                   const RowTexts &texts)
 {
-    ReportDetailStruct &r = rows.emplaceBack();
-    r.id = row.id;
-    r.name = rowName;
-    r.desc = moneyLine(u"مبلغ پرداختی: ", row.amount, texts, row.amountText);
-    r.desc2 = QStringView(u"تاریخ پرداخت: ") + row.dateTime;
-    r.date = MyDate::convertDateToLongDate(row.dateTime);
-    r.imagePrefix = Pay_Recive::preImageName;
-    const qint64 id = row.id;
-    r.activity = [id](std::function<void()> onClose) {
-        ScreenHooks::open(QStringLiteral("ActivityViewPayResive"), {{Pay_Recive::ID, id}}, std::move(onClose));
-    };
-    r.icon = MyIcons::Kind::CreditCard;
-    return r;
+    return addDocumentRow(rows, paymentRowKind(), row, MyDate::convertDateToLongDate(row.dateTime), rowName, texts);
 }
 
 QString invoiceLabel(const InvoiceRow &row)
@@ -575,6 +601,37 @@ bool turnoverCounts(qint64 from, qint64 to, const QString &dateTime)
     return from <= d && d <= to;
 }
 
+// The debtors and creditors of a pass over the persons: how many, and their balances' sums.
+struct DebtTotals
+{
+    AmountTotal debtors, creditors;
+
+    void add(PersonTotals &t, double balance, const QString &longBalance)
+    {
+        if (balance > 0) {
+            ++t.debtorCount;
+            debtors.add(balance, longBalance);
+        } else if (balance < 0) {
+            ++t.creditorCount;
+            creditors.add(balance, longBalance);
+        }
+    }
+    void finish(PersonTotals &t) const
+    {
+        t.debtorTotal = debtors.exact();
+        t.creditorTotal = creditors.exact();
+    }
+};
+
+// A person's amount above the largest so far takes its place, with the person's name.
+void keepLargest(const Decimal &amount, const QString &name, Decimal &most, QString &mostName)
+{
+    if (amount > most) {
+        most = amount;
+        mostName = name;
+    }
+}
+
 } // namespace
 
 QHash<qint64, Turnover> turnovers(qint64 fromLongDate, qint64 toLongDate)
@@ -606,29 +663,29 @@ Person_i getPersonTransactionInLongDate(qint64 personId, qint64 fromLongDate, qi
 {
     Person_i p;
     AmountTotal sell, buy, pay, receive;
-    SqlStatement inv = DB::db().prepare(QStringLiteral(
-        "SELECT amount, date_time, buyer_id, seller_id FROM buy_sell WHERE remove = 0 AND year = ? AND (buyer_id = ? OR seller_id = ?)"));
-    inv.bind(1, DB::currentYear());
-    inv.bind(2, personId);
-    inv.bind(3, personId);
-    while (inv.step()) {
-        if (!turnoverCounts(fromLongDate, toLongDate, inv.text(1)))
-            continue;
-        (Test::tIntUtf8(inv.utf8(2)) == -1 ? buy : sell).addStored(inv.utf8(0));
-    }
-    SqlStatement pr = DB::db().prepare(QStringLiteral(
-        "SELECT amount, date_time, payer_id, receiver_id FROM pay_recive WHERE remove = 0 AND year = ? AND (payer_id = ? OR receiver_id = ?)"));
-    pr.bind(1, DB::currentYear());
-    pr.bind(2, personId);
-    pr.bind(3, personId);
-    while (pr.step()) {
-        if (!turnoverCounts(fromLongDate, toLongDate, pr.text(1)))
-            continue;
-        if (Test::tIntUtf8(pr.utf8(2)) == personId)
-            receive.addStored(pr.utf8(0));
-        else if (Test::tIntUtf8(pr.utf8(3)) == personId)
-            pay.addStored(pr.utf8(0));
-    }
+    // This year's rows naming the person on either side (the year and the person bound at 1, 2
+    // and 3) whose date-time, the second column, counts in the two long dates.
+    const auto eachCounted = [&](const QString &sql, const auto &take) {
+        SqlStatement st = DB::db().prepare(sql);
+        st.bind(1, DB::currentYear());
+        st.bind(2, personId);
+        st.bind(3, personId);
+        while (st.step())
+            if (turnoverCounts(fromLongDate, toLongDate, st.text(1)))
+                take(st);
+    };
+    eachCounted(
+        QStringLiteral("SELECT amount, date_time, buyer_id, seller_id FROM buy_sell WHERE remove = 0 AND year = ? "
+                       "AND (buyer_id = ? OR seller_id = ?)"),
+        [&](SqlStatement &inv) { (Test::tIntUtf8(inv.utf8(2)) == -1 ? buy : sell).addStored(inv.utf8(0)); });
+    eachCounted(QStringLiteral("SELECT amount, date_time, payer_id, receiver_id FROM pay_recive WHERE remove = 0 AND "
+                               "year = ? AND (payer_id = ? OR receiver_id = ?)"),
+                [&](SqlStatement &pr) {
+                    if (Test::tIntUtf8(pr.utf8(2)) == personId)
+                        receive.addStored(pr.utf8(0));
+                    else if (Test::tIntUtf8(pr.utf8(3)) == personId)
+                        pay.addStored(pr.utf8(0));
+                });
     p.person_id = personId;
     const auto put = [&p](double &field, const QString &column, const AmountTotal &total) {
         field = total.value();
@@ -654,7 +711,7 @@ void personByDebt(const ReportQuery &q, ReportMode mode, ReportOutput &out)
     QHash<qint64, Turnover> period;
     if (mode == ReportMode::Totals)
         period = turnovers(q.fromLongDate, q.toLongDate);
-    AmountTotal debtors, creditors;
+    DebtTotals debts;
     PersonTotals &t = out.persons;
     const Turnover none;
     qint64 n = 0;
@@ -666,31 +723,13 @@ void personByDebt(const ReportQuery &q, ReportMode mode, ReportOutput &out)
         const double balance = b.value;
         const QString &longBalance = b.longText; // where a long stored sum or cheque is in it
         if (mode == ReportMode::Totals) {
-            if (balance > 0) {
-                ++t.debtorCount;
-                debtors.add(balance, longBalance);
-            } else if (balance < 0) {
-                ++t.creditorCount;
-                creditors.add(balance, longBalance);
-            }
+            debts.add(t, balance, longBalance);
             const auto it = period.constFind(p.id);
             const Turnover &tv = it == period.constEnd() ? none : *it;
-            if (tv.buy > t.mostBuyAmount) {
-                t.mostBuyAmount = tv.buy;
-                t.mostBuyName = p.name;
-            }
-            if (tv.pay > t.mostPayAmount) {
-                t.mostPayAmount = tv.pay;
-                t.mostPayName = p.name;
-            }
-            if (tv.sell > t.mostSellAmount) {
-                t.mostSellAmount = tv.sell;
-                t.mostSellName = p.name;
-            }
-            if (tv.receive > t.mostReceiveAmount) {
-                t.mostReceiveAmount = tv.receive;
-                t.mostReceiveName = p.name;
-            }
+            keepLargest(tv.buy, p.name, t.mostBuyAmount, t.mostBuyName);
+            keepLargest(tv.pay, p.name, t.mostPayAmount, t.mostPayName);
+            keepLargest(tv.sell, p.name, t.mostSellAmount, t.mostSellName);
+            keepLargest(tv.receive, p.name, t.mostReceiveAmount, t.mostReceiveName);
             continue;
         }
         if (q.hasDatePeriod)
@@ -701,10 +740,8 @@ void personByDebt(const ReportQuery &q, ReportMode mode, ReportOutput &out)
             addPersonRow(q, mode, out, p, groups,
                          QStringLiteral("طلب شخص: ") + money(-balance, LongAmounts::unsignedText(longBalance), texts));
     }
-    if (mode == ReportMode::Totals) {
-        t.debtorTotal = debtors.exact();
-        t.creditorTotal = creditors.exact();
-    }
+    if (mode == ReportMode::Totals)
+        debts.finish(t);
     if (mode == ReportMode::Excel)
         out.excel.prepend(getPersonForExcel(0));
 }
@@ -905,39 +942,23 @@ void personTotals(const ReportQuery &q, ReportOutput &out)
 
     QHash<qint64, QString> longCheques;
     const QHash<qint64, double> cheques = Cheque::passedChequeSums(year, nullptr, &longCheques);
-    AmountTotal debtors, creditors;
+    DebtTotals debts;
     for (qsizetype i = 0; i < book.rows.size(); ++i) {
         checkEvery(q, ++n);
         if (!counted[size_t(i)])
             continue;
         const PersonBook::Entry &p = book.rows.at(i);
         const PersonBalance::Amount b = bookBalance(p, cheques, longCheques);
-        const double balance = b.value;
-        const QString &longBalance = b.longText; // where a long stored sum or cheque is in it
-        if (balance > 0) {
-            ++t.debtorCount;
-            debtors.add(balance, longBalance);
-        } else if (balance < 0) {
-            ++t.creditorCount;
-            creditors.add(balance, longBalance);
-        }
+        debts.add(t, b.value, b.longText); // the text where a long stored sum or cheque is in it
         const TurnoverSums &s = sums[size_t(i)];
         if (!s.touched)
             continue;
-        const auto keepLargest = [&p](const ExactSum &sum, Decimal &most, QString &name) {
-            const Decimal v = sum.decimal();
-            if (v > most) {
-                most = v;
-                name = p.name;
-            }
-        };
-        keepLargest(s.buy, t.mostBuyAmount, t.mostBuyName);
-        keepLargest(s.pay, t.mostPayAmount, t.mostPayName);
-        keepLargest(s.sell, t.mostSellAmount, t.mostSellName);
-        keepLargest(s.receive, t.mostReceiveAmount, t.mostReceiveName);
+        keepLargest(s.buy.decimal(), p.name, t.mostBuyAmount, t.mostBuyName);
+        keepLargest(s.pay.decimal(), p.name, t.mostPayAmount, t.mostPayName);
+        keepLargest(s.sell.decimal(), p.name, t.mostSellAmount, t.mostSellName);
+        keepLargest(s.receive.decimal(), p.name, t.mostReceiveAmount, t.mostReceiveName);
     }
-    t.debtorTotal = debtors.exact();
-    t.creditorTotal = creditors.exact();
+    debts.finish(t);
     q.stepDone();
 }
 
