@@ -222,23 +222,17 @@ struct DocumentRowKind
 
 const DocumentRowKind &invoiceRowKind()
 {
-    static const DocumentRowKind kind{.amountLabel = u"مبلغ خرید: ",
-                                      .timeLabel = u"زمان: ",
-                                      .imagePrefix = Buy_Sell::preImageName,
-                                      .screen = QStringLiteral("ActivityViewBuySell"),
-                                      .idKey = Buy_Sell::ID,
-                                      .icon = MyIcons::Kind::Cart};
+    static const DocumentRowKind kind{u"مبلغ خرید: ",         u"زمان: ",
+                                      Buy_Sell::preImageName, QStringLiteral("ActivityViewBuySell"),
+                                      Buy_Sell::ID,           MyIcons::Kind::Cart};
     return kind;
 }
 
 const DocumentRowKind &paymentRowKind()
 {
-    static const DocumentRowKind kind{.amountLabel = u"مبلغ پرداختی: ",
-                                      .timeLabel = u"تاریخ پرداخت: ",
-                                      .imagePrefix = Pay_Recive::preImageName,
-                                      .screen = QStringLiteral("ActivityViewPayResive"),
-                                      .idKey = Pay_Recive::ID,
-                                      .icon = MyIcons::Kind::CreditCard};
+    static const DocumentRowKind kind{u"مبلغ پرداختی: ",        u"تاریخ پرداخت: ",
+                                      Pay_Recive::preImageName, QStringLiteral("ActivityViewPayResive"),
+                                      Pay_Recive::ID,           MyIcons::Kind::CreditCard};
     return kind;
 }
 
@@ -867,75 +861,73 @@ void personTotals(const ReportQuery &q, ReportOutput &out)
     double amount = 0;
     QString amountText;
     qint64 n = 0;
-
-    AmountTotal buys, sells;
-    {
-        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT buyer_id, seller_id, amount, date_time FROM buy_sell "
-                                                          "NOT INDEXED WHERE remove = 0 AND year = ? ORDER BY id"));
+    // This year's documents of a table in their stored order, each with its two sides (ids
+    // and book slots) and its day, read when asked; the amount is read into `amount` and
+    // `amountText`.
+    const auto eachDocument = [&](const QString &sql, const auto &take) {
+        SqlStatement st = DB::db().prepare(sql);
         st.bind(1, year);
         while (st.step()) {
             checkEvery(q, ++n);
-            const qint64 buyer = reportcell::intOf(st, 0), seller = reportcell::intOf(st, 1);
+            const qint64 first = reportcell::intOf(st, 0), second = reportcell::intOf(st, 1);
             readDocumentAmount(st, 2, amount, amountText);
             LazyDay day(st, 3);
-            const int buyerSlot = where.of(buyer), sellerSlot = seller == buyer ? buyerSlot : where.of(seller);
-            const qint64 person = std::max(buyer, seller);
-            // An invoice between two persons is no purchase and no sale of the shop.
-            if (q.personChosen(person) && where.exists(person, person == buyer ? buyerSlot : sellerSlot)
-                && (!q.hasPeriod || q.inPeriod(day()))) {
-                if (buyer == -1)
-                    buys.add(amount, amountText);
-                else if (seller == -1)
-                    sells.add(amount, amountText);
-            }
-            if (!allDays && !q.inPeriod(day()))
-                continue;
-            // The invoice counts for each of its two sides, once for a person on both.
-            ExactSum TurnoverSums::*field = buyer == -1 ? &TurnoverSums::buy : &TurnoverSums::sell;
-            if (TurnoverSums *s = turnoverOf(buyerSlot))
-                (s->*field).add(amount, amountText);
-            if (seller != buyer)
-                if (TurnoverSums *s = turnoverOf(sellerSlot))
-                    (s->*field).add(amount, amountText);
+            const int firstSlot = where.of(first), secondSlot = second == first ? firstSlot : where.of(second);
+            take(first, second, firstSlot, secondSlot, day);
         }
-    }
+    };
+
+    AmountTotal buys, sells;
+    eachDocument(QStringLiteral("SELECT buyer_id, seller_id, amount, date_time FROM buy_sell NOT INDEXED WHERE "
+                                "remove = 0 AND year = ? ORDER BY id"),
+                 [&](qint64 buyer, qint64 seller, int buyerSlot, int sellerSlot, LazyDay &day) {
+                     const qint64 person = std::max(buyer, seller);
+                     // An invoice between two persons is no purchase and no sale of the shop.
+                     if (q.personChosen(person) && where.exists(person, person == buyer ? buyerSlot : sellerSlot)
+                         && (!q.hasPeriod || q.inPeriod(day()))) {
+                         if (buyer == -1)
+                             buys.add(amount, amountText);
+                         else if (seller == -1)
+                             sells.add(amount, amountText);
+                     }
+                     if (!allDays && !q.inPeriod(day()))
+                         return;
+                     // The invoice counts for each of its two sides, once for a person on both.
+                     ExactSum TurnoverSums::*field = buyer == -1 ? &TurnoverSums::buy : &TurnoverSums::sell;
+                     if (TurnoverSums *s = turnoverOf(buyerSlot))
+                         (s->*field).add(amount, amountText);
+                     if (seller != buyer)
+                         if (TurnoverSums *s = turnoverOf(sellerSlot))
+                             (s->*field).add(amount, amountText);
+                 });
     t.buyTotal = buys.exact();
     t.sellTotal = sells.exact();
     q.stepDone();
 
     AmountTotal pays, receives;
-    {
-        SqlStatement st =
-            DB::db().prepare(QStringLiteral("SELECT payer_id, receiver_id, amount, date_time FROM "
-                                            "pay_recive NOT INDEXED WHERE remove = 0 AND year = ? ORDER BY id"));
-        st.bind(1, year);
-        const auto sidePasses = [&](qint64 id) { return id < 1 || q.personChosen(id); };
-        while (st.step()) {
-            checkEvery(q, ++n);
-            const qint64 payer = reportcell::intOf(st, 0), receiver = reportcell::intOf(st, 1);
-            readDocumentAmount(st, 2, amount, amountText);
-            LazyDay day(st, 3);
-            const int payerSlot = where.of(payer), receiverSlot = receiver == payer ? payerSlot : where.of(receiver);
-            if (sidePasses(payer) && sidePasses(receiver) && where.exists(receiver, receiverSlot)
-                && where.exists(payer, payerSlot) && (!q.hasPeriod || q.inPeriod(day()))) {
-                if (payer == -1) {
-                    pays.add(amount, amountText);
-                } else if (receiver == -1) {
-                    receives.add(amount, amountText);
-                } else if (payer >= 1 && receiver >= 1) {
-                    pays.add(amount, amountText);
-                    receives.add(amount, amountText);
-                }
-            }
-            if (!allDays && !q.inPeriod(day()))
-                continue;
-            if (TurnoverSums *s = turnoverOf(payerSlot))
-                s->receive.add(amount, amountText);
-            if (receiver != payer)
-                if (TurnoverSums *s = turnoverOf(receiverSlot))
-                    s->pay.add(amount, amountText);
-        }
-    }
+    const auto sidePasses = [&](qint64 id) { return id < 1 || q.personChosen(id); };
+    eachDocument(QStringLiteral("SELECT payer_id, receiver_id, amount, date_time FROM pay_recive NOT INDEXED WHERE "
+                                "remove = 0 AND year = ? ORDER BY id"),
+                 [&](qint64 payer, qint64 receiver, int payerSlot, int receiverSlot, LazyDay &day) {
+                     if (sidePasses(payer) && sidePasses(receiver) && where.exists(receiver, receiverSlot)
+                         && where.exists(payer, payerSlot) && (!q.hasPeriod || q.inPeriod(day()))) {
+                         if (payer == -1) {
+                             pays.add(amount, amountText);
+                         } else if (receiver == -1) {
+                             receives.add(amount, amountText);
+                         } else if (payer >= 1 && receiver >= 1) {
+                             pays.add(amount, amountText);
+                             receives.add(amount, amountText);
+                         }
+                     }
+                     if (!allDays && !q.inPeriod(day()))
+                         return;
+                     if (TurnoverSums *s = turnoverOf(payerSlot))
+                         s->receive.add(amount, amountText);
+                     if (receiver != payer)
+                         if (TurnoverSums *s = turnoverOf(receiverSlot))
+                             s->pay.add(amount, amountText);
+                 });
     t.payTotal = pays.exact();
     t.receiveTotal = receives.exact();
     q.stepDone();

@@ -250,19 +250,23 @@ QHash<qint64, LiveProduct> liveProducts()
     return live;
 }
 
-// The live product of a movement the query counts, else null: a transfer between stores, a row
-// with neither product nor variant, a removed product and an item not chosen count for nothing.
-const LiveProduct *countedMovement(const ReportQuery &q, const QHash<qint64, LiveProduct> &live, qint64 fromStore,
-                                   qint64 productId, qint64 skuId)
+// The live product of a movement the query counts, else the end of `live`: a transfer between
+// stores, a row with neither product nor variant, a removed product and an item not chosen
+// count for nothing. Asked once per movement row of the totals: kept inline, and the product
+// is read only where the caller needs it.
+Q_ALWAYS_INLINE QHash<qint64, LiveProduct>::const_iterator countedMovement(const ReportQuery &q,
+                                                                           const QHash<qint64, LiveProduct> &live,
+                                                                           qint64 fromStore, qint64 productId,
+                                                                           qint64 skuId)
 {
     if (fromStore > 0 || (productId == 0 && skuId == 0))
-        return nullptr;
+        return live.constEnd();
     const auto product = live.constFind(productId);
     if (product == live.constEnd())
-        return nullptr;
+        return product;
     if (skuId < 1 ? !q.itemChosen(Product::TABLE, productId) : !q.itemChosen(SKU::TABLE, skuId))
-        return nullptr;
-    return &*product;
+        return live.constEnd();
+    return product;
 }
 
 // A product's stock in main units: its stock, plus the sub stock in main units with a zarib.
@@ -701,8 +705,8 @@ void allPayForProduct(const ReportQuery &q, ReportMode mode, ReportOutput &out)
     while (st.step()) {
         checkEvery(q, ++n);
         const qint64 productId = reportcell::intOf(st, 7), skuId = reportcell::intOf(st, 6);
-        const LiveProduct *product = countedMovement(q, live, reportcell::intOf(st, 4), productId, skuId);
-        if (!product)
+        const auto product = countedMovement(q, live, reportcell::intOf(st, 4), productId, skuId);
+        if (product == live.constEnd())
             continue;
         if (wantInput || wantOutput) {
             // A list of inputs or outputs passes over the other rows before reading more of them.
@@ -904,8 +908,8 @@ void movementTotals(const ReportQuery &q, const ProductBook &book, ReportOutput 
             }
         }
         // The quantities and amounts in and out.
-        const LiveProduct *product = countedMovement(q, live, fromStore, productId, skuId);
-        if (!product)
+        const auto product = countedMovement(q, live, fromStore, productId, skuId);
+        if (product == live.constEnd())
             continue;
         if (q.hasPeriod && (dayOf() < q.fromLongDate || dayOf() > q.toLongDate))
             continue;
