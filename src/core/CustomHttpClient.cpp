@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcHttp, "kestrova.http")
 
@@ -39,24 +40,20 @@ HttpReply HttpReply::caughtFailure(Failure kind)
 
 QString failureName(HttpReply::Failure f)
 {
-    switch (f) {
-    case HttpReply::Failure::None:
-        return QStringLiteral("none");
-    case HttpReply::Failure::Timeout:
-        return QStringLiteral("timeout");
-    case HttpReply::Failure::NoConnection:
-        return QStringLiteral("no connection");
-    case HttpReply::Failure::Tls:
-        return QStringLiteral("tls handshake");
-    case HttpReply::Failure::InvalidAddress:
-        return QStringLiteral("invalid address");
-    case HttpReply::Failure::Setup:
-        return QStringLiteral("client set-up");
-    case HttpReply::Failure::TooLarge:
-        return QStringLiteral("reply too large");
-    case HttpReply::Failure::Other:
-        return QStringLiteral("other");
-    }
+    using F = HttpReply::Failure;
+    static constexpr std::pair<F, const char *> kNames[] = {
+        {F::None, "none"},
+        {F::Timeout, "timeout"},
+        {F::NoConnection, "no connection"},
+        {F::Tls, "tls handshake"},
+        {F::InvalidAddress, "invalid address"},
+        {F::Setup, "client set-up"},
+        {F::TooLarge, "reply too large"},
+        {F::Other, "other"},
+    };
+    for (const auto &[failure, name] : kNames)
+        if (failure == f)
+            return QString::fromLatin1(name);
     return {};
 }
 
@@ -98,6 +95,16 @@ void deliverLater(QObject *context, CustomHttpClient::Callback done, HttpReply r
         QTimer::singleShot(0, context, fire);
     else
         QTimer::singleShot(0, fire);
+}
+
+// A request with no client to send it: a set-up failure, answered as a reply would be.
+void deliverSetupFailure(QObject *context, CustomHttpClient::Callback done, const RequestOptions &options)
+{
+    HttpReply r;
+    r.failure = HttpReply::Failure::Setup;
+    if (options.substituteFailures)
+        r = HttpReply::caughtFailure(r.failure);
+    deliverLater(context, std::move(done), r);
 }
 } // namespace
 
@@ -235,11 +242,7 @@ void CustomHttpClient::postForm(const QUrl &url, const RequestFields &fields, QO
         c->post(url, fields, context, std::move(done), options);
         return;
     }
-    HttpReply r;
-    r.failure = HttpReply::Failure::Setup;
-    if (options.substituteFailures)
-        r = HttpReply::caughtFailure(r.failure);
-    deliverLater(context, std::move(done), r);
+    deliverSetupFailure(context, std::move(done), options);
 }
 
 void CustomHttpClient::getUrl(const QUrl &url, QObject *context, Callback done, RequestOptions options)
@@ -248,9 +251,5 @@ void CustomHttpClient::getUrl(const QUrl &url, QObject *context, Callback done, 
         c->get(url, context, std::move(done), options);
         return;
     }
-    HttpReply r;
-    r.failure = HttpReply::Failure::Setup;
-    if (options.substituteFailures)
-        r = HttpReply::caughtFailure(r.failure);
-    deliverLater(context, std::move(done), r);
+    deliverSetupFailure(context, std::move(done), options);
 }

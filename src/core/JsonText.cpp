@@ -1,9 +1,11 @@
 #include "JsonText.h"
 
+#include "HexDigit.h"
 #include "WellFormedText.h"
 
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 namespace JsonText {
 
@@ -59,6 +61,22 @@ QByteArray writeDocument(const QJsonDocument &doc, QJsonDocument::JsonFormat for
     return bytes;
 }
 
+namespace {
+
+// The two-character escapes of JSON, by the character they stand for; null for any other.
+const char *jsonTextShortEscape(char16_t u)
+{
+    static constexpr std::pair<char16_t, const char *> kEscapes[] = {{u'"', "\\\""}, {u'\\', "\\\\"}, {u'\b', "\\b"},
+                                                                     {u'\f', "\\f"}, {u'\n', "\\n"},  {u'\r', "\\r"},
+                                                                     {u'\t', "\\t"}};
+    for (const auto &[from, escape] : kEscapes)
+        if (from == u)
+            return escape;
+    return nullptr;
+}
+
+} // namespace
+
 QString quote(const QString &text)
 {
     QString out;
@@ -68,30 +86,12 @@ QString quote(const QString &text)
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text.at(i);
         const char16_t u = c.unicode();
-        switch (u) {
-        case u'"':
-            out += QLatin1String("\\\"");
+        if (u < 0x20 || u == u'"' || u == u'\\') {
+            if (const char *e = jsonTextShortEscape(u))
+                out += QLatin1String(e);
+            else
+                out += QStringLiteral("\\u%1").arg(uint(u), 4, 16, QLatin1Char('0'));
             continue;
-        case u'\\':
-            out += QLatin1String("\\\\");
-            continue;
-        case u'\b':
-            out += QLatin1String("\\b");
-            continue;
-        case u'\f':
-            out += QLatin1String("\\f");
-            continue;
-        case u'\n':
-            out += QLatin1String("\\n");
-            continue;
-        case u'\r':
-            out += QLatin1String("\\r");
-            continue;
-        case u'\t':
-            out += QLatin1String("\\t");
-            continue;
-        default:
-            break;
         }
         if (c.isHighSurrogate()) {
             if (i + 1 < n && text.at(i + 1).isLowSurrogate()) {
@@ -106,10 +106,7 @@ QString quote(const QString &text)
             out += QChar(QChar::ReplacementCharacter);
             continue;
         }
-        if (u < 0x20)
-            out += QStringLiteral("\\u%1").arg(uint(u), 4, 16, QLatin1Char('0'));
-        else
-            out += c;
+        out += c;
     }
     out += QLatin1Char('"');
     return out;
@@ -207,21 +204,22 @@ const JsonValue::Members &JsonValue::members() const
     return m_members ? *m_members : none;
 }
 
-const JsonValue *JsonValue::member(QStringView name) const
+namespace {
+
+template <typename Name>
+const JsonValue *jsonTextMember(const JsonValue::Members &members, Name name)
 {
-    for (const auto &m : members())
+    for (const auto &m : members)
         if (m.first == name)
             return &m.second;
     return nullptr;
 }
 
-const JsonValue *JsonValue::member(QLatin1String name) const
-{
-    for (const auto &m : members())
-        if (m.first == name)
-            return &m.second;
-    return nullptr;
-}
+} // namespace
+
+const JsonValue *JsonValue::member(QStringView name) const { return jsonTextMember(members(), name); }
+
+const JsonValue *JsonValue::member(QLatin1String name) const { return jsonTextMember(members(), name); }
 
 bool JsonValue::operator==(const JsonValue &o) const
 {
@@ -378,13 +376,41 @@ private:
         return parseNumber(out);
     }
 
-    bool parseObject(JsonValue &out, int depth)
+    // Past the opening mark of an array or an object: true when `close` follows at once.
+    bool closesAtOnce(char16_t close)
     {
         ++i;
-        JsonValue::Members members;
         skipWs();
-        if (i < s.size() && s[i] == u'}') {
+        if (i < s.size() && s[i] == close) {
             ++i;
+            return true;
+        }
+        return false;
+    }
+
+    // After an item of an array or an object: a comma goes on to the next item, `close` ends
+    // the list; anything else is no JSON.
+    enum class AfterItem { Next, Closed, Bad };
+    AfterItem afterItem(char16_t close)
+    {
+        skipWs();
+        if (i >= s.size())
+            return AfterItem::Bad;
+        if (s[i] == u',') {
+            ++i;
+            return AfterItem::Next;
+        }
+        if (s[i] == close) {
+            ++i;
+            return AfterItem::Closed;
+        }
+        return AfterItem::Bad;
+    }
+
+    bool parseObject(JsonValue &out, int depth)
+    {
+        JsonValue::Members members;
+        if (closesAtOnce(u'}')) {
             out = JsonValue::object(members);
             return true;
         }
@@ -414,29 +440,20 @@ private:
             }
             if (!replaced)
                 members.append({key, v});
-            skipWs();
-            if (i >= s.size())
+            const AfterItem next = afterItem(u'}');
+            if (next == AfterItem::Bad)
                 return false;
-            if (s[i] == u',') {
-                ++i;
-                continue;
-            }
-            if (s[i] == u'}') {
-                ++i;
+            if (next == AfterItem::Closed) {
                 out = JsonValue::object(std::move(members));
                 return true;
             }
-            return false;
         }
     }
 
     bool parseArray(JsonValue &out, int depth)
     {
-        ++i;
         QList<JsonValue> items;
-        skipWs();
-        if (i < s.size() && s[i] == u']') {
-            ++i;
+        if (closesAtOnce(u']')) {
             out = JsonValue::array(items);
             return true;
         }
@@ -446,19 +463,13 @@ private:
             if (!parseValue(v, depth + 1))
                 return false;
             items.append(v);
-            skipWs();
-            if (i >= s.size())
+            const AfterItem next = afterItem(u']');
+            if (next == AfterItem::Bad)
                 return false;
-            if (s[i] == u',') {
-                ++i;
-                continue;
-            }
-            if (s[i] == u']') {
-                ++i;
+            if (next == AfterItem::Closed) {
                 out = JsonValue::array(std::move(items));
                 return true;
             }
-            return false;
         }
     }
 
@@ -469,15 +480,8 @@ private:
             return false;
         u = 0;
         for (int k = 0; k < 4; ++k) {
-            const char16_t c = s[i + k].unicode();
-            int d;
-            if (c >= u'0' && c <= u'9')
-                d = c - u'0';
-            else if (c >= u'a' && c <= u'f')
-                d = c - u'a' + 10;
-            else if (c >= u'A' && c <= u'F')
-                d = c - u'A' + 10;
-            else
+            const int d = hexDigitValue(s[i + k].unicode());
+            if (d < 0)
                 return false;
             u = char16_t(u * 16 + d);
         }

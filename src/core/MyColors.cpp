@@ -1,6 +1,7 @@
 #include "MyColors.h"
 
 #include "core/G.h"
+#include "core/HexDigit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,17 +58,10 @@ QColor colorFromHex(const QString &hex)
         return transparent();
     quint32 value = hex.size() == 8 ? 0u : 0xffu;
     for (QChar c : hex) {
-        const char16_t u = c.unicode();
-        int digit;
-        if (u == u'#')
+        if (c == u'#')
             continue;
-        if (u >= u'0' && u <= u'9')
-            digit = u - u'0';
-        else if (u >= u'a' && u <= u'f')
-            digit = u - u'a' + 10;
-        else if (u >= u'A' && u <= u'F')
-            digit = u - u'A' + 10;
-        else
+        const int digit = hexDigitValue(c.unicode());
+        if (digit < 0)
             return transparent();
         // Shifting out the high digits keeps the lowest four bytes of the whole number.
         value = (value << 4) | quint32(digit);

@@ -159,64 +159,50 @@ SelectKinds::Loaded loadCatalogs(const SelectKinds::Request &request)
 
 void install()
 {
-    SelectKinds::Kind fund;
-    fund.title = QStringLiteral("لیست صندوق و حساب");
-    fund.rowIcon = MyIcons::Kind::Add;
-    fund.picturePrefix = FundAcc::preImageName;
-    fund.load = loadFunds;
-    SelectKinds::set(QStringLiteral("fund_acc"), fund);
-
-    SelectKinds::Kind acc;
-    acc.title = QStringLiteral("لیست حساب‌ها");
-    acc.rowIcon = MyIcons::Kind::Bank;
-    acc.picturePrefix = FundAcc::preImageName;
-    acc.offerAdd(QStringLiteral("ActivityAddOrEditAcc"), QStringLiteral("ثبت حساب بانکی جدید"), MyIcons::Kind::Add,
-                 FundAcc::ID);
-    acc.load = loadAccounts;
-    SelectKinds::set(QStringLiteral("acc"), acc);
-
-    SelectKinds::Kind costGroup;
-    costGroup.title = QStringLiteral("لیست گروه هزینه");
-    costGroup.rowIcon = MyIcons::Kind::Add;
-    costGroup.picturePrefix = Cost_Group::preImageName;
-    costGroup.offerAdd(QStringLiteral("ActivityAddOrEditCostGroup"), QStringLiteral("ثبت گروه هزینه جدید"),
-                       MyIcons::Kind::Add, Cost_Group::ID);
-    costGroup.editScreen = QStringLiteral("ActivityAddOrEditCostGroup");
-    costGroup.editIdColumn = Cost_Group::ID;
-    costGroup.editIconThemed = false;
-    costGroup.load = loadCostGroups;
-    SelectKinds::set(QStringLiteral("cost_group"), costGroup);
-
-    SelectKinds::Kind cheques;
-    cheques.title = QStringLiteral("لیست گروه چک");
-    cheques.rowIcon = MyIcons::Kind::Add;
-    cheques.load = loadChequeGroups;
-    SelectKinds::set(QStringLiteral("cheque_groups"), cheques);
-
-    SelectKinds::Kind sales;
-    sales.title = QStringLiteral("لیست فروش‌ها");
-    sales.rowIcon = MyIcons::Kind::Cart;
-    sales.saleFilters = true;
-    sales.load = loadSales;
-    SelectKinds::set(QStringLiteral("sells"), sales);
-
-    SelectKinds::Kind labels;
-    labels.title = QStringLiteral("لیست قالب لیبل");
-    labels.rowIcon = MyIcons::Kind::LongReceipt;
-    labels.offerAdd(QStringLiteral("ActivityLableSetting"), QStringLiteral("ثبت قالب جدید"), MyIcons::Kind::Add,
-                    Settings::ID);
-    labels.addOpensTemplateSheet = true;
-    labels.editIdColumn = Settings::ID;
-    labels.editIconSize = 15;
-    labels.load = loadLabelTemplates;
-    SelectKinds::set(QStringLiteral("lable_settings"), labels);
-
-    SelectKinds::Kind catalogs;
-    catalogs.title = QStringLiteral("لیست کاتالوگ");
-    catalogs.rowIcon = MyIcons::Kind::ListNumbered;
-    catalogs.picturePrefix = Catalog::preImageName;
-    catalogs.load = loadCatalogs;
-    SelectKinds::set(QStringLiteral("catalog"), catalogs);
+    SelectKinds::set(QStringLiteral("fund_acc"), {.title = QStringLiteral("لیست صندوق و حساب"),
+                                                  .rowIcon = MyIcons::Kind::Add,
+                                                  .picturePrefix = FundAcc::preImageName,
+                                                  .load = loadFunds});
+    SelectKinds::set(QStringLiteral("acc"), {.title = QStringLiteral("لیست حساب‌ها"),
+                                             .rowIcon = MyIcons::Kind::Bank,
+                                             .picturePrefix = FundAcc::preImageName,
+                                             .addScreen = QStringLiteral("ActivityAddOrEditAcc"),
+                                             .addLabel = QStringLiteral("ثبت حساب بانکی جدید"),
+                                             .addIcon = MyIcons::Kind::Add,
+                                             .addIdColumn = FundAcc::ID,
+                                             .load = loadAccounts});
+    SelectKinds::set(QStringLiteral("cost_group"), {.title = QStringLiteral("لیست گروه هزینه"),
+                                                    .rowIcon = MyIcons::Kind::Add,
+                                                    .picturePrefix = Cost_Group::preImageName,
+                                                    .addScreen = QStringLiteral("ActivityAddOrEditCostGroup"),
+                                                    .addLabel = QStringLiteral("ثبت گروه هزینه جدید"),
+                                                    .addIcon = MyIcons::Kind::Add,
+                                                    .addIdColumn = Cost_Group::ID,
+                                                    .editScreen = QStringLiteral("ActivityAddOrEditCostGroup"),
+                                                    .editIdColumn = Cost_Group::ID,
+                                                    .editIconThemed = false,
+                                                    .load = loadCostGroups});
+    SelectKinds::set(
+        QStringLiteral("cheque_groups"),
+        {.title = QStringLiteral("لیست گروه چک"), .rowIcon = MyIcons::Kind::Add, .load = loadChequeGroups});
+    SelectKinds::set(QStringLiteral("sells"), {.title = QStringLiteral("لیست فروش‌ها"),
+                                               .rowIcon = MyIcons::Kind::Cart,
+                                               .saleFilters = true,
+                                               .load = loadSales});
+    SelectKinds::set(QStringLiteral("lable_settings"), {.title = QStringLiteral("لیست قالب لیبل"),
+                                                        .rowIcon = MyIcons::Kind::LongReceipt,
+                                                        .addScreen = QStringLiteral("ActivityLableSetting"),
+                                                        .addLabel = QStringLiteral("ثبت قالب جدید"),
+                                                        .addIcon = MyIcons::Kind::Add,
+                                                        .addIdColumn = Settings::ID,
+                                                        .addOpensTemplateSheet = true,
+                                                        .editIdColumn = Settings::ID,
+                                                        .editIconSize = 15,
+                                                        .load = loadLabelTemplates});
+    SelectKinds::set(QStringLiteral("catalog"), {.title = QStringLiteral("لیست کاتالوگ"),
+                                                 .rowIcon = MyIcons::Kind::ListNumbered,
+                                                 .picturePrefix = Catalog::preImageName,
+                                                 .load = loadCatalogs});
 }
 
 } // namespace RecordSelectKinds

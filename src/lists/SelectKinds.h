@@ -63,19 +63,20 @@ struct Request
     TimeRange range; // the sales' period; every date when not in force
 };
 
+// Every member has its default, so a kind is written with only the fields it sets.
 struct Kind
 {
-    QString title;
+    QString title{};
     MyIcons::Kind rowIcon = MyIcons::Kind::AddPerson;
-    QString picturePrefix; // table name and "_"; empty: rows have no picture
+    QString picturePrefix{}; // table name and "_"; empty: rows have no picture
     bool subtitleLarge = false;
     bool offersBalanceSort = false;
     // The add-new action: the screen it opens (empty: none), its label and icon, its
     // arguments and whether in single mode the picker closes with the editor's answer.
-    QString addScreen;
-    QString addLabel;
+    QString addScreen{};
+    QString addLabel{};
     MyIcons::Kind addIcon = MyIcons::Kind::AddPerson;
-    QString addIdColumn;
+    QString addIdColumn{};
     bool addAnswersInSingleMode = false;
     // The add-new action at once: the editor it opens, its label and icon, and the column the
     // editor is handed its argument in.
@@ -88,20 +89,20 @@ struct Kind
     }
     // An editor that closes without giving the id it saved: the newest live row of this table
     // inserted while it was open answers in its place.
-    QString addAnswerTable;
+    QString addAnswerTable{};
     // The add action is the new-template sheet (two editors to choose from) instead of one screen.
     bool addOpensTemplateSheet = false;
     // The screen and id column the pencil of a row opens (empty: no edit button).
-    QString editScreen;
-    QString editIdColumn;
+    QString editScreen{};
+    QString editIdColumn{};
     int editIconSize = 18;
     bool editIconThemed = true; // by the theme's three pencil colours, else the text colour
     // The period bar and the shipping boxes above the rows.
     bool saleFilters = false;
-    std::function<Loaded(const Request &)> load;
+    std::function<Loaded(const Request &)> load{};
     // The detail line of a row without one, made when the row is painted: a kind of thousands
     // of rows formats only those on the screen.
-    std::function<QString(const Row &)> detailOf;
+    std::function<QString(const Row &)> detailOf{};
 };
 
 // The detail line painted under a row: its own, else the kind's.

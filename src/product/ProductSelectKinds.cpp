@@ -36,33 +36,32 @@ SelectKinds::Loaded loadInvoiceCosts(const SelectKinds::Request &request)
 
 void install()
 {
-    SelectKinds::Kind sku;
-    sku.title = QStringLiteral("لیست تنوع‌ها");
-    sku.rowIcon = MyIcons::Kind::Box;
-    sku.picturePrefix = SKU::preImageName;
-    sku.offerAdd(QStringLiteral("ActivityAddOrEditSKU"), QStringLiteral("ثبت تنوع جدید"), MyIcons::Kind::Add, SKU::ID);
-    sku.load = loadVariants;
-    SelectKinds::set(QStringLiteral("sku"), sku);
-
-    SelectKinds::Kind service;
-    service.title = QStringLiteral("لیست خدمات");
-    service.rowIcon = MyIcons::Kind::Badge;
-    service.picturePrefix = Service::preImageName;
-    service.offerAdd(QStringLiteral("ActivityAddOrEditService"), QStringLiteral("ثبت خدمت جدید"), MyIcons::Kind::Add,
-                     Service::ID);
-    service.addAnswersInSingleMode = true;
-    service.addAnswerTable = Service::TABLE;
-    service.load = loadServices;
-    SelectKinds::set(QStringLiteral("service"), service);
-
-    SelectKinds::Kind cost;
-    cost.title = QStringLiteral("لیست هزینه فاکتور");
-    cost.rowIcon = MyIcons::Kind::Add;
-    cost.picturePrefix = InvoiceCost::preImageName;
-    cost.offerAdd(QStringLiteral("ActivityAddOrEditInvoiceCost"), QStringLiteral("ثبت هزینه جدید"), MyIcons::Kind::Add,
-                  InvoiceCost::ID);
-    cost.load = loadInvoiceCosts;
-    SelectKinds::set(QStringLiteral("invoice_cost"), cost);
+    SelectKinds::set(QStringLiteral("sku"), {.title = QStringLiteral("لیست تنوع‌ها"),
+                                             .rowIcon = MyIcons::Kind::Box,
+                                             .picturePrefix = SKU::preImageName,
+                                             .addScreen = QStringLiteral("ActivityAddOrEditSKU"),
+                                             .addLabel = QStringLiteral("ثبت تنوع جدید"),
+                                             .addIcon = MyIcons::Kind::Add,
+                                             .addIdColumn = SKU::ID,
+                                             .load = loadVariants});
+    SelectKinds::set(QStringLiteral("service"), {.title = QStringLiteral("لیست خدمات"),
+                                                 .rowIcon = MyIcons::Kind::Badge,
+                                                 .picturePrefix = Service::preImageName,
+                                                 .addScreen = QStringLiteral("ActivityAddOrEditService"),
+                                                 .addLabel = QStringLiteral("ثبت خدمت جدید"),
+                                                 .addIcon = MyIcons::Kind::Add,
+                                                 .addIdColumn = Service::ID,
+                                                 .addAnswersInSingleMode = true,
+                                                 .addAnswerTable = Service::TABLE,
+                                                 .load = loadServices});
+    SelectKinds::set(QStringLiteral("invoice_cost"), {.title = QStringLiteral("لیست هزینه فاکتور"),
+                                                      .rowIcon = MyIcons::Kind::Add,
+                                                      .picturePrefix = InvoiceCost::preImageName,
+                                                      .addScreen = QStringLiteral("ActivityAddOrEditInvoiceCost"),
+                                                      .addLabel = QStringLiteral("ثبت هزینه جدید"),
+                                                      .addIcon = MyIcons::Kind::Add,
+                                                      .addIdColumn = InvoiceCost::ID,
+                                                      .load = loadInvoiceCosts});
 }
 
 } // namespace ProductSelectKinds

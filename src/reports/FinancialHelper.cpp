@@ -38,6 +38,14 @@ void checkEvery(const ReportQuery &q, qint64 n)
         q.checkCancelled();
 }
 
+// A statement over this year's rows: `sql` takes the year as its first parameter.
+SqlStatement yearRows(const QString &sql)
+{
+    SqlStatement st = DB::db().prepare(sql);
+    st.bind(1, DB::currentYear());
+    return st;
+}
+
 // The number style and the currency, read once per list.
 struct Money
 {
@@ -200,9 +208,8 @@ void movements(const ReportQuery &q, ReportMode mode, ReportOutput &out, bool de
     const QHash<qint64, Holder> holders = liveHolders();
     const QString table = deposits ? QStringLiteral("deposit") : QStringLiteral("withdrawal");
     SqlStatement st =
-        DB::db().prepare(QStringLiteral("SELECT ") + table + QStringLiteral("_id, fund_acc_id, price, date_time FROM ")
-                         + table + QStringLiteral(" NOT INDEXED WHERE remove = 0 AND year = ? ORDER BY id"));
-    st.bind(1, DB::currentYear());
+        yearRows(QStringLiteral("SELECT ") + table + QStringLiteral("_id, fund_acc_id, price, date_time FROM ") + table
+                 + QStringLiteral(" NOT INDEXED WHERE remove = 0 AND year = ? ORDER BY id"));
     const QString toFund = deposits ? QStringLiteral("deposit_to_fund") : QStringLiteral("withdrawal_from_fund");
     const QString toAcc = deposits ? QStringLiteral("deposit_to_acc") : QStringLiteral("withdrawal_from_acc");
     const bool listsFund = q.reportKey == toFund, listsAcc = q.reportKey == toAcc;
@@ -421,10 +428,9 @@ void movementTotals(const ReportQuery &q, const QHash<qint64, qint64> &types, bo
                     Decimal &toAcc)
 {
     const QString table = deposits ? QStringLiteral("deposit") : QStringLiteral("withdrawal");
-    SqlStatement st = DB::db().prepare(
-        QStringLiteral("SELECT fund_acc_id, price") + (q.hasPeriod ? QStringLiteral(", date_time") : QString())
-        + QStringLiteral(" FROM ") + table + QStringLiteral(" NOT INDEXED WHERE remove = 0 AND year = ?"));
-    st.bind(1, DB::currentYear());
+    SqlStatement st =
+        yearRows(QStringLiteral("SELECT fund_acc_id, price") + (q.hasPeriod ? QStringLiteral(", date_time") : QString())
+                 + QStringLiteral(" FROM ") + table + QStringLiteral(" NOT INDEXED WHERE remove = 0 AND year = ?"));
     scaledsum::Sum fund, acc;
     qint64 n = 0;
     while (st.step()) {
@@ -447,10 +453,9 @@ void movementTotals(const ReportQuery &q, const QHash<qint64, qint64> &types, bo
 // chequeList's and chequeListForDueDate's totals from one read of the cheques.
 void chequeTotals(const ReportQuery &q, FinancialTotals &t)
 {
-    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT payer_id, receiver_id, amount, transfer_to_id, due_date")
-                                       + (q.hasPeriod ? QStringLiteral(", date_time") : QString())
-                                       + QStringLiteral(" FROM cheque NOT INDEXED WHERE remove = 0 AND year = ?"));
-    st.bind(1, DB::currentYear());
+    SqlStatement st = yearRows(QStringLiteral("SELECT payer_id, receiver_id, amount, transfer_to_id, due_date")
+                               + (q.hasPeriod ? QStringLiteral(", date_time") : QString())
+                               + QStringLiteral(" FROM cheque NOT INDEXED WHERE remove = 0 AND year = ?"));
     scaledsum::Sum paid, received, transferred;
     qint64 n = 0;
     while (st.step()) {
@@ -502,9 +507,8 @@ void costTotals(const ReportQuery &q, ReportOutput &out)
         costs(q, ReportMode::Totals, out);
         return;
     }
-    SqlStatement st = DB::db().prepare(
-        QStringLiteral("SELECT cost_group_id, price FROM cost NOT INDEXED WHERE remove = 0 AND year = ?"));
-    st.bind(1, DB::currentYear());
+    SqlStatement st =
+        yearRows(QStringLiteral("SELECT cost_group_id, price FROM cost NOT INDEXED WHERE remove = 0 AND year = ?"));
     scaledsum::Sum total;
     qint64 n = 0;
     while (st.step()) {
@@ -569,9 +573,8 @@ void allWithdrawalToFundAcc(const ReportQuery &q, ReportMode mode, ReportOutput 
 void chequeList(const ReportQuery &q, ReportMode mode, ReportOutput &out)
 {
     SqlStatement st =
-        DB::db().prepare(QStringLiteral("SELECT cheque_id, payer_id, receiver_id, amount, date_time, transfer_to_id "
-                                        "FROM cheque NOT INDEXED WHERE remove = 0 AND year = ? ORDER BY id"));
-    st.bind(1, DB::currentYear());
+        yearRows(QStringLiteral("SELECT cheque_id, payer_id, receiver_id, amount, date_time, transfer_to_id "
+                                "FROM cheque NOT INDEXED WHERE remove = 0 AND year = ? ORDER BY id"));
     const bool period = mode == ReportMode::Totals ? q.hasPeriod : q.hasDatePeriod;
     ChequeRows rows(mode, out);
     FinancialTotals &t = out.financial;
@@ -614,9 +617,8 @@ void chequeList(const ReportQuery &q, ReportMode mode, ReportOutput &out)
 void chequeListForDueDate(const ReportQuery &q, ReportMode mode, ReportOutput &out)
 {
     SqlStatement st =
-        DB::db().prepare(QStringLiteral("SELECT cheque_id, payer_id, receiver_id, amount, date_time, due_date FROM "
-                                        "cheque NOT INDEXED WHERE remove = 0 AND year = ? ORDER BY id"));
-    st.bind(1, DB::currentYear());
+        yearRows(QStringLiteral("SELECT cheque_id, payer_id, receiver_id, amount, date_time, due_date FROM "
+                                "cheque NOT INDEXED WHERE remove = 0 AND year = ? ORDER BY id"));
     const bool period = mode == ReportMode::Totals ? q.hasPeriod : q.hasDatePeriod;
     ChequeRows rows(mode, out);
     qint64 n = 0;
@@ -650,9 +652,8 @@ void chequeListForDueDate(const ReportQuery &q, ReportMode mode, ReportOutput &o
 void costs(const ReportQuery &q, ReportMode mode, ReportOutput &out)
 {
     SqlStatement st =
-        DB::db().prepare(QStringLiteral("SELECT cost_id, name, cost_group_id, price, from_date, to_date, "
-                                        "date_time FROM cost NOT INDEXED WHERE remove = 0 AND year = ? ORDER BY id"));
-    st.bind(1, DB::currentYear());
+        yearRows(QStringLiteral("SELECT cost_id, name, cost_group_id, price, from_date, to_date, "
+                                "date_time FROM cost NOT INDEXED WHERE remove = 0 AND year = ? ORDER BY id"));
     reserveRows(mode, out, QStringLiteral("cost"));
     const Money money;
     LabelledText labelled;
@@ -713,8 +714,7 @@ void invoiceCost(const ReportQuery &q, ReportMode mode, ReportOutput &out)
         "WHERE remove = 0 AND year = ?");
     if (q.hasPeriod)
         sql += QStringLiteral(" AND invoice_cost_id > 0 AND CAST(insert_time_milli AS INTEGER) BETWEEN ? AND ?");
-    SqlStatement st = DB::db().prepare(sql + QStringLiteral(" ORDER BY id"));
-    st.bind(1, DB::currentYear());
+    SqlStatement st = yearRows(sql + QStringLiteral(" ORDER BY id"));
     if (q.hasPeriod) {
         st.bind(2, q.fromMilli);
         st.bind(3, q.toMilli);

@@ -211,42 +211,62 @@ private:
     QHash<qint64, QString> m_built;
 };
 
-// An invoice's list row; `longDate` is its date-time as a long date, `rowName` its name.
-ReportDetailStruct &addInvoiceRow(QList<ReportDetailStruct> &rows, const InvoiceRow &row, qint64 longDate,
-                                  const QString &rowName, const RowTexts &texts)
+// What tells an invoice's list row from a payment's: the labels of its amount and its time,
+// its images, the screen that opens it and the key that screen takes the id by, its icon.
+struct DocumentRowKind
+{
+    QStringView amountLabel, timeLabel;
+    QString imagePrefix, screen, idKey;
+    MyIcons::Kind icon;
+};
+
+const DocumentRowKind &invoiceRowKind()
+{
+    static const DocumentRowKind kind{u"مبلغ خرید: ",         u"زمان: ",
+                                      Buy_Sell::preImageName, QStringLiteral("ActivityViewBuySell"),
+                                      Buy_Sell::ID,           MyIcons::Kind::Cart};
+    return kind;
+}
+
+const DocumentRowKind &paymentRowKind()
+{
+    static const DocumentRowKind kind{u"مبلغ پرداختی: ",        u"تاریخ پرداخت: ",
+                                      Pay_Recive::preImageName, QStringLiteral("ActivityViewPayResive"),
+                                      Pay_Recive::ID,           MyIcons::Kind::CreditCard};
+    return kind;
+}
+
+// A document's list row; `longDate` is its date-time as a long date, `rowName` its name.
+ReportDetailStruct &addDocumentRow(QList<ReportDetailStruct> &rows, const DocumentRowKind &kind, const DocumentRow &row,
+                                   qint64 longDate, const QString &rowName, const RowTexts &texts)
 {
     ReportDetailStruct &r = rows.emplaceBack();
     r.id = row.id;
     r.name = rowName;
-    r.desc = moneyLine(u"مبلغ خرید: ", row.amount, texts, row.amountText);
-    r.desc2 = QStringView(u"زمان: ") + row.dateTime;
+    r.desc = moneyLine(kind.amountLabel, row.amount, texts, row.amountText);
+    r.desc2 = kind.timeLabel + row.dateTime;
     r.date = longDate;
-    r.imagePrefix = Buy_Sell::preImageName;
+    r.imagePrefix = kind.imagePrefix;
     const qint64 id = row.id;
-    r.activity = [id](std::function<void()> onClose) {
-        ScreenHooks::open(QStringLiteral("ActivityViewBuySell"), {{Buy_Sell::ID, id}}, std::move(onClose));
+    r.activity = [k = &kind, id](std::function<void()> onClose) {
+        ScreenHooks::open(k->screen, {{k->idKey, id}}, std::move(onClose));
     };
-    r.icon = MyIcons::Kind::Cart;
+    r.icon = kind.icon;
     return r;
+}
+
+// An invoice's list row.
+ReportDetailStruct &addInvoiceRow(QList<ReportDetailStruct> &rows, const InvoiceRow &row, qint64 longDate,
+                                  const QString &rowName, const RowTexts &texts)
+{
+    return addDocumentRow(rows, invoiceRowKind(), row, longDate, rowName, texts);
 }
 
 // A payment's list row.
 ReportDetailStruct &addPaymentRow(QList<ReportDetailStruct> &rows, const PaymentRow &row, const QString &rowName,
                                   const RowTexts &texts)
 {
-    ReportDetailStruct &r = rows.emplaceBack();
-    r.id = row.id;
-    r.name = rowName;
-    r.desc = moneyLine(u"مبلغ پرداختی: ", row.amount, texts, row.amountText);
-    r.desc2 = QStringView(u"تاریخ پرداخت: ") + row.dateTime;
-    r.date = MyDate::convertDateToLongDate(row.dateTime);
-    r.imagePrefix = Pay_Recive::preImageName;
-    const qint64 id = row.id;
-    r.activity = [id](std::function<void()> onClose) {
-        ScreenHooks::open(QStringLiteral("ActivityViewPayResive"), {{Pay_Recive::ID, id}}, std::move(onClose));
-    };
-    r.icon = MyIcons::Kind::CreditCard;
-    return r;
+    return addDocumentRow(rows, paymentRowKind(), row, MyDate::convertDateToLongDate(row.dateTime), rowName, texts);
 }
 
 QString invoiceLabel(const InvoiceRow &row)
@@ -575,6 +595,37 @@ bool turnoverCounts(qint64 from, qint64 to, const QString &dateTime)
     return from <= d && d <= to;
 }
 
+// The debtors and creditors of a pass over the persons: how many, and their balances' sums.
+struct DebtTotals
+{
+    AmountTotal debtors, creditors;
+
+    void add(PersonTotals &t, double balance, const QString &longBalance)
+    {
+        if (balance > 0) {
+            ++t.debtorCount;
+            debtors.add(balance, longBalance);
+        } else if (balance < 0) {
+            ++t.creditorCount;
+            creditors.add(balance, longBalance);
+        }
+    }
+    void finish(PersonTotals &t) const
+    {
+        t.debtorTotal = debtors.exact();
+        t.creditorTotal = creditors.exact();
+    }
+};
+
+// A person's amount above the largest so far takes its place, with the person's name.
+void keepLargest(const Decimal &amount, const QString &name, Decimal &most, QString &mostName)
+{
+    if (amount > most) {
+        most = amount;
+        mostName = name;
+    }
+}
+
 } // namespace
 
 QHash<qint64, Turnover> turnovers(qint64 fromLongDate, qint64 toLongDate)
@@ -606,29 +657,29 @@ Person_i getPersonTransactionInLongDate(qint64 personId, qint64 fromLongDate, qi
 {
     Person_i p;
     AmountTotal sell, buy, pay, receive;
-    SqlStatement inv = DB::db().prepare(QStringLiteral(
-        "SELECT amount, date_time, buyer_id, seller_id FROM buy_sell WHERE remove = 0 AND year = ? AND (buyer_id = ? OR seller_id = ?)"));
-    inv.bind(1, DB::currentYear());
-    inv.bind(2, personId);
-    inv.bind(3, personId);
-    while (inv.step()) {
-        if (!turnoverCounts(fromLongDate, toLongDate, inv.text(1)))
-            continue;
-        (Test::tIntUtf8(inv.utf8(2)) == -1 ? buy : sell).addStored(inv.utf8(0));
-    }
-    SqlStatement pr = DB::db().prepare(QStringLiteral(
-        "SELECT amount, date_time, payer_id, receiver_id FROM pay_recive WHERE remove = 0 AND year = ? AND (payer_id = ? OR receiver_id = ?)"));
-    pr.bind(1, DB::currentYear());
-    pr.bind(2, personId);
-    pr.bind(3, personId);
-    while (pr.step()) {
-        if (!turnoverCounts(fromLongDate, toLongDate, pr.text(1)))
-            continue;
-        if (Test::tIntUtf8(pr.utf8(2)) == personId)
-            receive.addStored(pr.utf8(0));
-        else if (Test::tIntUtf8(pr.utf8(3)) == personId)
-            pay.addStored(pr.utf8(0));
-    }
+    // This year's rows naming the person on either side (the year and the person bound at 1, 2
+    // and 3) whose date-time, the second column, counts in the two long dates.
+    const auto eachCounted = [&](const QString &sql, const auto &take) {
+        SqlStatement st = DB::db().prepare(sql);
+        st.bind(1, DB::currentYear());
+        st.bind(2, personId);
+        st.bind(3, personId);
+        while (st.step())
+            if (turnoverCounts(fromLongDate, toLongDate, st.text(1)))
+                take(st);
+    };
+    eachCounted(
+        QStringLiteral("SELECT amount, date_time, buyer_id, seller_id FROM buy_sell WHERE remove = 0 AND year = ? "
+                       "AND (buyer_id = ? OR seller_id = ?)"),
+        [&](SqlStatement &inv) { (Test::tIntUtf8(inv.utf8(2)) == -1 ? buy : sell).addStored(inv.utf8(0)); });
+    eachCounted(QStringLiteral("SELECT amount, date_time, payer_id, receiver_id FROM pay_recive WHERE remove = 0 AND "
+                               "year = ? AND (payer_id = ? OR receiver_id = ?)"),
+                [&](SqlStatement &pr) {
+                    if (Test::tIntUtf8(pr.utf8(2)) == personId)
+                        receive.addStored(pr.utf8(0));
+                    else if (Test::tIntUtf8(pr.utf8(3)) == personId)
+                        pay.addStored(pr.utf8(0));
+                });
     p.person_id = personId;
     const auto put = [&p](double &field, const QString &column, const AmountTotal &total) {
         field = total.value();
@@ -654,7 +705,7 @@ void personByDebt(const ReportQuery &q, ReportMode mode, ReportOutput &out)
     QHash<qint64, Turnover> period;
     if (mode == ReportMode::Totals)
         period = turnovers(q.fromLongDate, q.toLongDate);
-    AmountTotal debtors, creditors;
+    DebtTotals debts;
     PersonTotals &t = out.persons;
     const Turnover none;
     qint64 n = 0;
@@ -666,31 +717,13 @@ void personByDebt(const ReportQuery &q, ReportMode mode, ReportOutput &out)
         const double balance = b.value;
         const QString &longBalance = b.longText; // where a long stored sum or cheque is in it
         if (mode == ReportMode::Totals) {
-            if (balance > 0) {
-                ++t.debtorCount;
-                debtors.add(balance, longBalance);
-            } else if (balance < 0) {
-                ++t.creditorCount;
-                creditors.add(balance, longBalance);
-            }
+            debts.add(t, balance, longBalance);
             const auto it = period.constFind(p.id);
             const Turnover &tv = it == period.constEnd() ? none : *it;
-            if (tv.buy > t.mostBuyAmount) {
-                t.mostBuyAmount = tv.buy;
-                t.mostBuyName = p.name;
-            }
-            if (tv.pay > t.mostPayAmount) {
-                t.mostPayAmount = tv.pay;
-                t.mostPayName = p.name;
-            }
-            if (tv.sell > t.mostSellAmount) {
-                t.mostSellAmount = tv.sell;
-                t.mostSellName = p.name;
-            }
-            if (tv.receive > t.mostReceiveAmount) {
-                t.mostReceiveAmount = tv.receive;
-                t.mostReceiveName = p.name;
-            }
+            keepLargest(tv.buy, p.name, t.mostBuyAmount, t.mostBuyName);
+            keepLargest(tv.pay, p.name, t.mostPayAmount, t.mostPayName);
+            keepLargest(tv.sell, p.name, t.mostSellAmount, t.mostSellName);
+            keepLargest(tv.receive, p.name, t.mostReceiveAmount, t.mostReceiveName);
             continue;
         }
         if (q.hasDatePeriod)
@@ -701,10 +734,8 @@ void personByDebt(const ReportQuery &q, ReportMode mode, ReportOutput &out)
             addPersonRow(q, mode, out, p, groups,
                          QStringLiteral("طلب شخص: ") + money(-balance, LongAmounts::unsignedText(longBalance), texts));
     }
-    if (mode == ReportMode::Totals) {
-        t.debtorTotal = debtors.exact();
-        t.creditorTotal = creditors.exact();
-    }
+    if (mode == ReportMode::Totals)
+        debts.finish(t);
     if (mode == ReportMode::Excel)
         out.excel.prepend(getPersonForExcel(0));
 }
@@ -830,114 +861,96 @@ void personTotals(const ReportQuery &q, ReportOutput &out)
     double amount = 0;
     QString amountText;
     qint64 n = 0;
-
-    AmountTotal buys, sells;
-    {
-        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT buyer_id, seller_id, amount, date_time FROM buy_sell "
-                                                          "NOT INDEXED WHERE remove = 0 AND year = ? ORDER BY id"));
+    // This year's documents of a table in their stored order, each with its two sides (ids
+    // and book slots) and its day, read when asked; the amount is read into `amount` and
+    // `amountText`.
+    const auto eachDocument = [&](const QString &sql, const auto &take) {
+        SqlStatement st = DB::db().prepare(sql);
         st.bind(1, year);
         while (st.step()) {
             checkEvery(q, ++n);
-            const qint64 buyer = reportcell::intOf(st, 0), seller = reportcell::intOf(st, 1);
+            const qint64 first = reportcell::intOf(st, 0), second = reportcell::intOf(st, 1);
             readDocumentAmount(st, 2, amount, amountText);
             LazyDay day(st, 3);
-            const int buyerSlot = where.of(buyer), sellerSlot = seller == buyer ? buyerSlot : where.of(seller);
-            const qint64 person = std::max(buyer, seller);
-            // An invoice between two persons is no purchase and no sale of the shop.
-            if (q.personChosen(person) && where.exists(person, person == buyer ? buyerSlot : sellerSlot)
-                && (!q.hasPeriod || q.inPeriod(day()))) {
-                if (buyer == -1)
-                    buys.add(amount, amountText);
-                else if (seller == -1)
-                    sells.add(amount, amountText);
-            }
-            if (!allDays && !q.inPeriod(day()))
-                continue;
-            // The invoice counts for each of its two sides, once for a person on both.
-            ExactSum TurnoverSums::*field = buyer == -1 ? &TurnoverSums::buy : &TurnoverSums::sell;
-            if (TurnoverSums *s = turnoverOf(buyerSlot))
-                (s->*field).add(amount, amountText);
-            if (seller != buyer)
-                if (TurnoverSums *s = turnoverOf(sellerSlot))
-                    (s->*field).add(amount, amountText);
+            const int firstSlot = where.of(first), secondSlot = second == first ? firstSlot : where.of(second);
+            take(first, second, firstSlot, secondSlot, day);
         }
-    }
+    };
+
+    AmountTotal buys, sells;
+    eachDocument(QStringLiteral("SELECT buyer_id, seller_id, amount, date_time FROM buy_sell NOT INDEXED WHERE "
+                                "remove = 0 AND year = ? ORDER BY id"),
+                 [&](qint64 buyer, qint64 seller, int buyerSlot, int sellerSlot, LazyDay &day) {
+                     const qint64 person = std::max(buyer, seller);
+                     // An invoice between two persons is no purchase and no sale of the shop.
+                     if (q.personChosen(person) && where.exists(person, person == buyer ? buyerSlot : sellerSlot)
+                         && (!q.hasPeriod || q.inPeriod(day()))) {
+                         if (buyer == -1)
+                             buys.add(amount, amountText);
+                         else if (seller == -1)
+                             sells.add(amount, amountText);
+                     }
+                     if (!allDays && !q.inPeriod(day()))
+                         return;
+                     // The invoice counts for each of its two sides, once for a person on both.
+                     ExactSum TurnoverSums::*field = buyer == -1 ? &TurnoverSums::buy : &TurnoverSums::sell;
+                     if (TurnoverSums *s = turnoverOf(buyerSlot))
+                         (s->*field).add(amount, amountText);
+                     if (seller != buyer)
+                         if (TurnoverSums *s = turnoverOf(sellerSlot))
+                             (s->*field).add(amount, amountText);
+                 });
     t.buyTotal = buys.exact();
     t.sellTotal = sells.exact();
     q.stepDone();
 
     AmountTotal pays, receives;
-    {
-        SqlStatement st =
-            DB::db().prepare(QStringLiteral("SELECT payer_id, receiver_id, amount, date_time FROM "
-                                            "pay_recive NOT INDEXED WHERE remove = 0 AND year = ? ORDER BY id"));
-        st.bind(1, year);
-        const auto sidePasses = [&](qint64 id) { return id < 1 || q.personChosen(id); };
-        while (st.step()) {
-            checkEvery(q, ++n);
-            const qint64 payer = reportcell::intOf(st, 0), receiver = reportcell::intOf(st, 1);
-            readDocumentAmount(st, 2, amount, amountText);
-            LazyDay day(st, 3);
-            const int payerSlot = where.of(payer), receiverSlot = receiver == payer ? payerSlot : where.of(receiver);
-            if (sidePasses(payer) && sidePasses(receiver) && where.exists(receiver, receiverSlot)
-                && where.exists(payer, payerSlot) && (!q.hasPeriod || q.inPeriod(day()))) {
-                if (payer == -1) {
-                    pays.add(amount, amountText);
-                } else if (receiver == -1) {
-                    receives.add(amount, amountText);
-                } else if (payer >= 1 && receiver >= 1) {
-                    pays.add(amount, amountText);
-                    receives.add(amount, amountText);
-                }
-            }
-            if (!allDays && !q.inPeriod(day()))
-                continue;
-            if (TurnoverSums *s = turnoverOf(payerSlot))
-                s->receive.add(amount, amountText);
-            if (receiver != payer)
-                if (TurnoverSums *s = turnoverOf(receiverSlot))
-                    s->pay.add(amount, amountText);
-        }
-    }
+    const auto sidePasses = [&](qint64 id) { return id < 1 || q.personChosen(id); };
+    eachDocument(QStringLiteral("SELECT payer_id, receiver_id, amount, date_time FROM pay_recive NOT INDEXED WHERE "
+                                "remove = 0 AND year = ? ORDER BY id"),
+                 [&](qint64 payer, qint64 receiver, int payerSlot, int receiverSlot, LazyDay &day) {
+                     if (sidePasses(payer) && sidePasses(receiver) && where.exists(receiver, receiverSlot)
+                         && where.exists(payer, payerSlot) && (!q.hasPeriod || q.inPeriod(day()))) {
+                         if (payer == -1) {
+                             pays.add(amount, amountText);
+                         } else if (receiver == -1) {
+                             receives.add(amount, amountText);
+                         } else if (payer >= 1 && receiver >= 1) {
+                             pays.add(amount, amountText);
+                             receives.add(amount, amountText);
+                         }
+                     }
+                     if (!allDays && !q.inPeriod(day()))
+                         return;
+                     if (TurnoverSums *s = turnoverOf(payerSlot))
+                         s->receive.add(amount, amountText);
+                     if (receiver != payer)
+                         if (TurnoverSums *s = turnoverOf(receiverSlot))
+                             s->pay.add(amount, amountText);
+                 });
     t.payTotal = pays.exact();
     t.receiveTotal = receives.exact();
     q.stepDone();
 
     QHash<qint64, QString> longCheques;
     const QHash<qint64, double> cheques = Cheque::passedChequeSums(year, nullptr, &longCheques);
-    AmountTotal debtors, creditors;
+    DebtTotals debts;
     for (qsizetype i = 0; i < book.rows.size(); ++i) {
         checkEvery(q, ++n);
         if (!counted[size_t(i)])
             continue;
         const PersonBook::Entry &p = book.rows.at(i);
         const PersonBalance::Amount b = bookBalance(p, cheques, longCheques);
-        const double balance = b.value;
-        const QString &longBalance = b.longText; // where a long stored sum or cheque is in it
-        if (balance > 0) {
-            ++t.debtorCount;
-            debtors.add(balance, longBalance);
-        } else if (balance < 0) {
-            ++t.creditorCount;
-            creditors.add(balance, longBalance);
-        }
+        debts.add(t, b.value, b.longText); // the text where a long stored sum or cheque is in it
         const TurnoverSums &s = sums[size_t(i)];
         if (!s.touched)
             continue;
-        const auto keepLargest = [&p](const ExactSum &sum, Decimal &most, QString &name) {
-            const Decimal v = sum.decimal();
-            if (v > most) {
-                most = v;
-                name = p.name;
-            }
-        };
-        keepLargest(s.buy, t.mostBuyAmount, t.mostBuyName);
-        keepLargest(s.pay, t.mostPayAmount, t.mostPayName);
-        keepLargest(s.sell, t.mostSellAmount, t.mostSellName);
-        keepLargest(s.receive, t.mostReceiveAmount, t.mostReceiveName);
+        keepLargest(s.buy.decimal(), p.name, t.mostBuyAmount, t.mostBuyName);
+        keepLargest(s.pay.decimal(), p.name, t.mostPayAmount, t.mostPayName);
+        keepLargest(s.sell.decimal(), p.name, t.mostSellAmount, t.mostSellName);
+        keepLargest(s.receive.decimal(), p.name, t.mostReceiveAmount, t.mostReceiveName);
     }
-    t.debtorTotal = debtors.exact();
-    t.creditorTotal = creditors.exact();
+    debts.finish(t);
     q.stepDone();
 }
 

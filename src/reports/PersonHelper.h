@@ -46,26 +46,25 @@ struct Turnover
 };
 QHash<qint64, Turnover> turnovers(qint64 fromLongDate, qint64 toLongDate);
 
-// The rows of the result list: a person, a payment, an invoice.
-struct PaymentRow
+// The rows of the result list: a person, a payment, an invoice. A payment's and an invoice's
+// row read the same of their document, and its two sides.
+struct DocumentRow
 {
     qint64 id = 0;
-    qint64 payer = 0;
-    qint64 receiver = 0;
     double amount = 0;
     // The stored amount's text when a double cannot hold it whole; else empty.
     QString amountText;
     QString dateTime;
 };
-struct InvoiceRow
+struct PaymentRow : DocumentRow
 {
-    qint64 id = 0;
+    qint64 payer = 0;
+    qint64 receiver = 0;
+};
+struct InvoiceRow : DocumentRow
+{
     qint64 buyer = 0;
     qint64 seller = 0;
-    double amount = 0;
-    // The stored amount's text when a double cannot hold it whole; else empty.
-    QString amountText;
-    QString dateTime;
 };
 // How a list writes its amounts, read once per list: the number style and the currency.
 struct RowTexts

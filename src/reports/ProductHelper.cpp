@@ -35,6 +35,13 @@ void bindStores(SqlStatement &st, int first, const QList<qint64> &stores)
         st.bind(first + i, stores.at(i));
 }
 
+// A statement over this year's rows in the query's stores: the year first, then the stores.
+void bindYearAndStores(SqlStatement &st, const ReportQuery &q)
+{
+    st.bind(1, DB::currentYear());
+    bindStores(st, 2, q.storeFilter());
+}
+
 QString stockLine(double stock, const QString &unit)
 {
     return QStringLiteral("موجودی: ") + Formater::formater(stock) + u' ' + unit;
@@ -88,24 +95,36 @@ QList<LowItem> lowItems(const ReportQuery &q, bool withTexts)
         if (pending.stock <= pendingMin)
             low.append(pending);
     };
+    // A row of another item closes the one before: true when the row is an item's first.
+    const auto nextItem = [&](qint64 id) {
+        if (g.open && id == g.id)
+            return false;
+        close();
+        return true;
+    };
+    // The item whose rows follow, with its minimum stock and its zarib.
+    const auto openItem = [&](LowItem item, double min, double zarib) {
+        pending = std::move(item);
+        pendingMin = min;
+        pendingZarib = zarib;
+        g = Group{pending.id, true, {}, {}};
+    };
     while (products.step()) {
         const qint64 id = products.int64(0);
-        if (!g.open || id != g.id) {
-            close();
+        if (nextItem(id)) {
             if (Test::tIntUtf8(products.utf8(1)) == 1)
                 continue;
-            pendingMin = Test::tDoubleUtf8(products.utf8(2));
-            if (pendingMin == 0)
+            const double min = Test::tDoubleUtf8(products.utf8(2));
+            if (min == 0)
                 continue;
-            pendingZarib = Test::tDoubleUtf8(products.utf8(3));
-            pending = LowItem{false, id, id, {}, {}, {}, {}, 0};
+            LowItem item{false, id, id, {}, {}, {}, {}, 0};
             if (withTexts) {
-                pending.name = products.text(4);
-                pending.unit = products.text(5);
-                pending.barCode = products.text(10);
-                pending.info = products.text(11);
+                item.name = products.text(4);
+                item.unit = products.text(5);
+                item.barCode = products.text(10);
+                item.info = products.text(11);
             }
-            g = Group{id, true, {}, {}};
+            openItem(std::move(item), min, Test::tDoubleUtf8(products.utf8(3)));
         }
         g.main.add(products, 6);
         g.main.add(products, 7, -1);
@@ -123,19 +142,17 @@ QList<LowItem> lowItems(const ReportQuery &q, bool withTexts)
     bindStores(variants, 1, stores);
     while (variants.step()) {
         const qint64 id = variants.int64(0);
-        if (!g.open || id != g.id) {
-            close();
-            pendingMin = Test::tDoubleUtf8(variants.utf8(2));
-            if (pendingMin == 0)
+        if (nextItem(id)) {
+            const double min = Test::tDoubleUtf8(variants.utf8(2));
+            if (min == 0)
                 continue;
-            pendingZarib = 0; // variants carry no sub-unit stock
-            pending = LowItem{true, id, variants.int64(1), {}, {}, {}, {}, 0};
+            LowItem item{true, id, variants.int64(1), {}, {}, {}, {}, 0};
             if (withTexts) {
-                pending.name = variants.text(3);
-                pending.barCode = variants.text(6);
-                pending.info = variants.text(7);
+                item.name = variants.text(3);
+                item.barCode = variants.text(6);
+                item.info = variants.text(7);
             }
-            g = Group{id, true, {}, {}};
+            openItem(std::move(item), min, 0); // variants carry no sub-unit stock
         }
         g.main.add(variants, 4);
         g.main.add(variants, 5, -1);
@@ -174,7 +191,6 @@ qint64 limitOf(bool gregorian, int window, QHash<qint64, qint64> &cache)
 // batches' index gives them.
 QList<Batch> expiringBatches(const ReportQuery &q, bool ordered)
 {
-    const QList<qint64> stores = q.storeFilter();
     // The product must be live, and so must the variant of a variant batch.
     SqlStatement st = DB::db().prepare(
         QStringLiteral("SELECT io.in_out_id, io.input, io.expiry_date, io.expiry_date_type, io.is_finish, io.sku_id, "
@@ -183,8 +199,7 @@ QList<Batch> expiringBatches(const ReportQuery &q, bool ordered)
                        "LEFT JOIN sku s ON s.sku_id = io.sku_id AND s.remove = 0 "
                        "WHERE io.remove = 0 AND io.year = ? AND io.expiry_date IS NOT NULL AND io.expiry_date != ''")
         + q.storeWhere(QStringLiteral("io.store_id")) + (ordered ? QStringLiteral(" ORDER BY io.id") : QString()));
-    st.bind(1, DB::currentYear());
-    bindStores(st, 2, stores);
+    bindYearAndStores(st, q);
     QHash<qint64, qint64> limits;
     QList<Batch> found;
     while (st.step()) {
@@ -235,10 +250,70 @@ QHash<qint64, LiveProduct> liveProducts()
     return live;
 }
 
+// The live product of a movement the query counts, else the end of `live`: a transfer between
+// stores, a row with neither product nor variant, a removed product and an item not chosen
+// count for nothing. Asked once per movement row of the totals: kept inline, and the product
+// is read only where the caller needs it.
+Q_ALWAYS_INLINE QHash<qint64, LiveProduct>::const_iterator countedMovement(const ReportQuery &q,
+                                                                           const QHash<qint64, LiveProduct> &live,
+                                                                           qint64 fromStore, qint64 productId,
+                                                                           qint64 skuId)
+{
+    if (fromStore > 0 || (productId == 0 && skuId == 0))
+        return live.constEnd();
+    const auto product = live.constFind(productId);
+    if (product == live.constEnd())
+        return product;
+    if (skuId < 1 ? !q.itemChosen(Product::TABLE, productId) : !q.itemChosen(SKU::TABLE, skuId))
+        return live.constEnd();
+    return product;
+}
+
 // A product's stock in main units: its stock, plus the sub stock in main units with a zarib.
 double mainStock(const inventory_i &r, double zarib)
 {
     return zarib > 0 ? Common::sum2(r.INVENTORY, r.SUB_INVENTORY / zarib) : r.INVENTORY;
+}
+
+// A chosen product's stock in the in-stock and out-of-stock totals.
+void countStock(ProductTotals &t, double stock)
+{
+    if (stock > 0) {
+        ++t.inStockCount;
+        t.stockTotal += exact(stock);
+    } else {
+        ++t.outOfStockCount;
+    }
+}
+
+Decimal movedDecimal(const Decimal &d) { return d; }
+Decimal movedDecimal(const scaledsum::Sum &s) { return s.decimal(); }
+
+// The products with the largest input and output, in the order of `ids` (the first met keeps a
+// tie): each one's main figures with its sub figures in main units.
+template <typename Figures>
+void pickMostMoved(ProductTotals &t, const QList<qint64> &ids, const QHash<qint64, Figures> &figures,
+                   const QHash<qint64, LiveProduct> &live)
+{
+    for (const qint64 id : ids) {
+        const auto it = figures.constFind(id);
+        if (it == figures.constEnd())
+            continue;
+        const double zarib = live.value(id).zarib;
+        Decimal input = movedDecimal(it->in), output = movedDecimal(it->out);
+        if (zarib > 0) {
+            input += movedDecimal(it->subIn) / exact(zarib);
+            output += movedDecimal(it->subOut) / exact(zarib);
+        }
+        if (input > t.mostInputAmount) {
+            t.mostInputAmount = input;
+            t.mostInputProductId = id;
+        }
+        if (output > t.mostOutputAmount) {
+            t.mostOutputAmount = output;
+            t.mostOutputProductId = id;
+        }
+    }
 }
 
 QString movementName(qint64 productId, qint64 skuId, qint64 invoiceCostId)
@@ -273,6 +348,17 @@ ExcelRow stockAlertTitles()
     for (const char *title : {"نام کالا", "موجودی", "بارکد", "اطلاعات بیشتر"})
         t.add(QString::fromUtf8(title));
     return t;
+}
+
+// The end of a stock alert list: an export's title row first, or the list's rows (those from
+// `first` on) in their order.
+template <typename Less>
+void finishStockAlerts(ReportMode mode, ReportOutput &out, qsizetype first, Less less)
+{
+    if (mode == ReportMode::Excel)
+        out.excel.insert(0, stockAlertTitles());
+    else
+        std::stable_sort(out.rows.begin() + first, out.rows.end(), less);
 }
 
 ExcelRow stockAlertRow(const QString &name, double stock, const QString &barCode, const QString &info)
@@ -512,59 +598,73 @@ ExcelRow getInOutForExcel(qint64 inOutId)
 
 // --- entry routines -----------------------------------------------------------------------
 
+namespace {
+
+// What a list's rows show, read once; an export or a count reads none.
+std::optional<ProductRows> listTexts(const ReportQuery &q, ReportMode mode, bool withStocks = true)
+{
+    std::optional<ProductRows> texts;
+    if (mode == ReportMode::List)
+        texts.emplace(q, withStocks);
+    return texts;
+}
+
+// A product's row of a list or of an export.
+void addProductRow(const ReportQuery &q, ReportMode mode, ReportOutput &out, const std::optional<ProductRows> &texts,
+                   qint64 id)
+{
+    if (mode == ReportMode::Excel)
+        out.excel.append(getProductForExcel(q, id));
+    else
+        addProductToListArray(out.rows, *texts, id);
+}
+
+} // namespace
+
 void numberOnProducts(const ReportQuery &q, ReportMode mode, ReportOutput &out)
 {
     const auto inPeriod = [&q](qint64 milli) { return !q.hasPeriod || (q.fromMilli <= milli && milli <= q.toMilli); };
     qint64 n = 0;
-    std::optional<ProductRows> texts;
-    if (mode == ReportMode::List)
-        texts.emplace(q);
+    // Each row of a statement whose insert time (at `milliColumn`) lies in the period, by its id.
+    const auto eachAdded = [&](SqlStatement &st, int milliColumn, const auto &take) {
+        while (st.step()) {
+            checkEvery(q, ++n);
+            if (inPeriod(Test::tIntUtf8(st.utf8(milliColumn))))
+                take(st.int64(0));
+        }
+    };
+    const std::optional<ProductRows> texts = listTexts(q, mode);
     SqlStatement products = DB::db().prepare(
         QStringLiteral("SELECT product_id, insert_time_milli FROM product WHERE remove = 0 ORDER BY id"));
-    while (products.step()) {
-        checkEvery(q, ++n);
-        if (!inPeriod(Test::tIntUtf8(products.utf8(1))))
-            continue;
-        const qint64 id = products.int64(0);
+    eachAdded(products, 1, [&](qint64 id) {
         if (mode == ReportMode::Totals)
             ++out.products.productCount;
-        else if (q.itemChosen(Product::TABLE, id)) {
-            if (mode == ReportMode::Excel)
-                out.excel.append(getProductForExcel(q, id));
-            else
-                addProductToListArray(out.rows, *texts, id);
-        }
-    }
+        else if (q.itemChosen(Product::TABLE, id))
+            addProductRow(q, mode, out, texts, id);
+    });
     if (mode == ReportMode::Totals)
         return;
     SqlStatement variants = DB::db().prepare(
         QStringLiteral("SELECT sku_id, product_id, insert_time_milli FROM sku WHERE remove = 0 ORDER BY id"));
-    while (variants.step()) {
-        checkEvery(q, ++n);
-        if (!inPeriod(Test::tIntUtf8(variants.utf8(2))))
-            continue;
-        const qint64 id = variants.int64(0);
+    eachAdded(variants, 2, [&](qint64 id) {
         if (!q.itemChosen(SKU::TABLE, id) && !q.itemChosen(Product::TABLE, Test::tIntUtf8(variants.utf8(1))))
-            continue;
+            return;
         if (mode == ReportMode::Excel)
             out.excel.append(getSKUForExcel(q, id));
         else
             getSKUCusrorForListArray(out.rows, *texts, id);
-    }
+    });
     if (mode == ReportMode::Excel)
         out.excel.insert(0, getProductForExcel(q, 0));
 }
 
 void getProductByInventory(const ReportQuery &q, ReportMode mode, ReportOutput &out)
 {
-    std::optional<ProductRows> texts;
-    if (mode == ReportMode::List)
-        texts.emplace(q);
+    const std::optional<ProductRows> texts = listTexts(q, mode);
     // A list's rows hold the stock they show: the same rows serve the choice.
     const QHash<qint64, inventory_i> stocks = texts ? texts->stocks() : _reportProductInventories(q);
     const QHash<qint64, LiveProduct> live = liveProducts();
     const bool withStock = q.reportKey == QLatin1String("goods_by_inventory");
-    ProductTotals &t = out.products;
     qint64 n = 0;
     for (const qint64 id : Product::products()) {
         checkEvery(q, ++n);
@@ -572,20 +672,12 @@ void getProductByInventory(const ReportQuery &q, ReportMode mode, ReportOutput &
             continue;
         const double stock = mainStock(stocks.value(id), live.value(id).zarib);
         if (mode == ReportMode::Totals) {
-            if (stock > 0) {
-                ++t.inStockCount;
-                t.stockTotal += exact(stock);
-            } else {
-                ++t.outOfStockCount;
-            }
+            countStock(out.products, stock);
             continue;
         }
         if ((stock > 0) != withStock)
             continue;
-        if (mode == ReportMode::Excel)
-            out.excel.append(getProductForExcel(q, id));
-        else
-            addProductToListArray(out.rows, *texts, id);
+        addProductRow(q, mode, out, texts, id);
     }
     if (mode == ReportMode::Excel)
         out.excel.insert(0, getProductForExcel(q, 0));
@@ -606,26 +698,15 @@ void allPayForProduct(const ReportQuery &q, ReportMode mode, ReportOutput &out)
             "SELECT in_out_id, is_sub, input, output, from_store_id, date_time, sku_id, product_id, invoice_cost_id, "
             "price FROM in_out NOT INDEXED WHERE remove = 0 AND year = ?")
         + plainlyNonZero + q.storeWhere(QStringLiteral("store_id")) + QStringLiteral(" ORDER BY id"));
-    st.bind(1, DB::currentYear());
-    const QList<qint64> stores = q.storeFilter();
-    for (int i = 0; i < stores.size(); ++i)
-        st.bind(2 + i, stores.at(i));
-    std::optional<ProductRows> texts;
-    if (mode == ReportMode::List)
-        texts.emplace(q, false);
+    bindYearAndStores(st, q);
+    const std::optional<ProductRows> texts = listTexts(q, mode, false);
     ProductTotals &t = out.products;
     qint64 n = 0;
     while (st.step()) {
         checkEvery(q, ++n);
-        if (reportcell::intOf(st, 4) > 0)
-            continue; // a transfer between stores
         const qint64 productId = reportcell::intOf(st, 7), skuId = reportcell::intOf(st, 6);
-        if (productId == 0 && skuId == 0)
-            continue;
-        const auto product = live.constFind(productId);
+        const auto product = countedMovement(q, live, reportcell::intOf(st, 4), productId, skuId);
         if (product == live.constEnd())
-            continue;
-        if (skuId < 1 ? !q.itemChosen(Product::TABLE, productId) : !q.itemChosen(SKU::TABLE, skuId))
             continue;
         if (wantInput || wantOutput) {
             // A list of inputs or outputs passes over the other rows before reading more of them.
@@ -686,10 +767,7 @@ void mostProdctInOut(const ReportQuery &q, ReportOutput &out)
             "SELECT product_id, date_time, input, output, COALESCE(is_sub, 0) FROM in_out NOT INDEXED WHERE remove = 0 "
             "AND year = ? AND COALESCE(from_store_id, 0) < 1 AND COALESCE(production_inout_id, 0) != -1")
         + q.storeWhere(QStringLiteral("store_id")));
-    st.bind(1, DB::currentYear());
-    const QList<qint64> stores = q.storeFilter();
-    for (int i = 0; i < stores.size(); ++i)
-        st.bind(2 + i, stores.at(i));
+    bindYearAndStores(st, q);
     const bool allDates = q.fromLongDate == 0 && q.toLongDate == 0;
     qint64 n = 0;
     while (st.step()) {
@@ -704,27 +782,7 @@ void mostProdctInOut(const ReportQuery &q, ReportOutput &out)
         (sub ? f.subIn : f.in) += stocknum::read(st, 2);
         (sub ? f.subOut : f.out) += stocknum::read(st, 3);
     }
-    const QHash<qint64, LiveProduct> live = liveProducts();
-    ProductTotals &t = out.products;
-    for (const qint64 id : Product::products()) {
-        const auto it = figures.constFind(id);
-        if (it == figures.constEnd())
-            continue;
-        const double zarib = live.value(id).zarib;
-        Decimal input = it->in, output = it->out;
-        if (zarib > 0) {
-            input += it->subIn / exact(zarib);
-            output += it->subOut / exact(zarib);
-        }
-        if (input > t.mostInputAmount) {
-            t.mostInputAmount = input;
-            t.mostInputProductId = id;
-        }
-        if (output > t.mostOutputAmount) {
-            t.mostOutputAmount = output;
-            t.mostOutputProductId = id;
-        }
-    }
+    pickMostMoved(out.products, Product::products(), figures, liveProducts());
 }
 
 namespace {
@@ -787,19 +845,12 @@ struct ProductBook
 void inventoryTotals(const ReportQuery &q, const ProductBook &book, ReportOutput &out)
 {
     const QHash<qint64, inventory_i> stocks = _reportProductInventories(q);
-    ProductTotals &t = out.products;
     qint64 n = 0;
     for (const qint64 id : book.ids) {
         checkEvery(q, ++n);
         if (!q.itemChosen(Product::TABLE, id))
             continue;
-        const double stock = mainStock(stocks.value(id), book.live.value(id).zarib);
-        if (stock > 0) {
-            ++t.inStockCount;
-            t.stockTotal += exact(stock);
-        } else {
-            ++t.outOfStockCount;
-        }
+        countStock(out.products, mainStock(stocks.value(id), book.live.value(id).zarib));
     }
 }
 
@@ -819,10 +870,7 @@ void movementTotals(const ReportQuery &q, const ProductBook &book, ReportOutput 
                          + (dated ? QStringLiteral(", date_time") : QString())
                          + QStringLiteral(" FROM in_out NOT INDEXED WHERE remove = 0 AND year = ?")
                          + q.storeWhere(QStringLiteral("store_id")));
-    st.bind(1, DB::currentYear());
-    const QList<qint64> stores = q.storeFilter();
-    for (int i = 0; i < stores.size(); ++i)
-        st.bind(2 + i, stores.at(i));
+    bindYearAndStores(st, q);
     MovementSide inputs, outputs;
     QHash<qint64, MovementFigures> figures;
     ProductTotals &t = out.products;
@@ -860,14 +908,8 @@ void movementTotals(const ReportQuery &q, const ProductBook &book, ReportOutput 
             }
         }
         // The quantities and amounts in and out.
-        if (fromStore > 0)
-            continue; // a transfer between stores
-        if (productId == 0 && skuId == 0)
-            continue;
-        const auto product = live.constFind(productId);
+        const auto product = countedMovement(q, live, fromStore, productId, skuId);
         if (product == live.constEnd())
-            continue;
-        if (skuId < 1 ? !q.itemChosen(Product::TABLE, productId) : !q.itemChosen(SKU::TABLE, skuId))
             continue;
         if (q.hasPeriod && (dayOf() < q.fromLongDate || dayOf() > q.toLongDate))
             continue;
@@ -906,26 +948,7 @@ void movementTotals(const ReportQuery &q, const ProductBook &book, ReportOutput 
     t.outputQuantity += outputs.quantityTotal();
     t.outputReceived += outputs.amount.decimal();
     q.stepDone();
-
-    for (const qint64 id : book.ids) {
-        const auto it = figures.constFind(id);
-        if (it == figures.constEnd())
-            continue;
-        const double zarib = live.value(id).zarib;
-        Decimal input = it->in.decimal(), output = it->out.decimal();
-        if (zarib > 0) {
-            input += it->subIn.decimal() / exact(zarib);
-            output += it->subOut.decimal() / exact(zarib);
-        }
-        if (input > t.mostInputAmount) {
-            t.mostInputAmount = input;
-            t.mostInputProductId = id;
-        }
-        if (output > t.mostOutputAmount) {
-            t.mostOutputAmount = output;
-            t.mostOutputProductId = id;
-        }
-    }
+    pickMostMoved(t, book.ids, figures, live);
     q.stepDone();
 }
 
@@ -975,12 +998,8 @@ void lowInventory(const ReportQuery &q, ReportMode mode, ReportOutput &out)
         r.value = item.stock;
         out.rows.append(r);
     }
-    if (mode == ReportMode::Excel) {
-        out.excel.insert(0, stockAlertTitles());
-        return;
-    }
-    std::stable_sort(out.rows.begin() + first, out.rows.end(),
-                     [](const ReportDetailStruct &a, const ReportDetailStruct &b) { return a.value < b.value; });
+    finishStockAlerts(mode, out, first,
+                      [](const ReportDetailStruct &a, const ReportDetailStruct &b) { return a.value < b.value; });
 }
 
 void expireSoon(const ReportQuery &q, ReportMode mode, ReportOutput &out)
@@ -1025,12 +1044,8 @@ void expireSoon(const ReportQuery &q, ReportMode mode, ReportOutput &out)
         r.date = b.expiryLong;
         out.rows.append(r);
     }
-    if (mode == ReportMode::Excel) {
-        out.excel.insert(0, stockAlertTitles());
-        return;
-    }
-    std::stable_sort(out.rows.begin() + first, out.rows.end(),
-                     [](const ReportDetailStruct &a, const ReportDetailStruct &b) { return a.date > b.date; });
+    finishStockAlerts(mode, out, first,
+                      [](const ReportDetailStruct &a, const ReportDetailStruct &b) { return a.date > b.date; });
 }
 
 // --- over the shared state ----------------------------------------------------------------

@@ -31,6 +31,18 @@ std::optional<JsonValue> smsPanelObject(const QByteArray &body)
     return v;
 }
 
+// A reply's object read by `fill` into a T; none when the body is no object.
+template <typename T, typename Fill>
+std::optional<T> smsPanelRead(const QByteArray &body, Fill fill)
+{
+    const auto o = smsPanelObject(body);
+    if (!o)
+        return std::nullopt;
+    T value;
+    fill(*o, value);
+    return value;
+}
+
 double smsPanelNumber(const JsonValue &o, const QString &name)
 {
     return Test::tDouble(OnlineShop::memberText(o, name));
@@ -197,12 +209,11 @@ RequestFields checkFields(qint64 messageId)
 
 std::optional<ListPage> readList(const QByteArray &body)
 {
-    const auto o = smsPanelObject(body);
-    if (!o)
-        return std::nullopt;
-    ListPage page;
-    page.remainingSms = smsPanelNumber(*o, QStringLiteral("remining_sms"));
-    if (const JsonValue *array = o->member(QStringLiteral("array")); array && array->kind() == JsonValue::Array)
+    return smsPanelRead<ListPage>(body, [](const JsonValue &o, ListPage &page) {
+        page.remainingSms = smsPanelNumber(o, QStringLiteral("remining_sms"));
+        const JsonValue *array = o.member(QStringLiteral("array"));
+        if (!array || array->kind() != JsonValue::Array)
+            return;
         for (const JsonValue &item : array->items()) {
             if (item.kind() != JsonValue::Object)
                 continue;
@@ -216,21 +227,18 @@ std::optional<ListPage> readList(const QByteArray &body)
             m.deliveryState = int(Test::tInt(OnlineShop::memberText(item, QStringLiteral("deliveryState"))));
             page.messages.append(m);
         }
-    return page;
+    });
 }
 
 std::optional<Delivery> readCheck(const QByteArray &body)
 {
-    const auto o = smsPanelObject(body);
-    if (!o)
-        return std::nullopt;
-    Delivery d;
-    d.messageText = OnlineShop::memberText(*o, QStringLiteral("messageText"));
-    d.sendDateTime = Test::tInt(OnlineShop::memberText(*o, QStringLiteral("sendDateTime")));
-    d.deliveryDateTime = Test::tInt(OnlineShop::memberText(*o, QStringLiteral("deliveryDateTime")));
-    d.deliveryState = OnlineShop::memberText(*o, QStringLiteral("deliveryState"));
-    d.cost = smsPanelNumber(*o, QStringLiteral("cost"));
-    return d;
+    return smsPanelRead<Delivery>(body, [](const JsonValue &o, Delivery &d) {
+        d.messageText = OnlineShop::memberText(o, QStringLiteral("messageText"));
+        d.sendDateTime = Test::tInt(OnlineShop::memberText(o, QStringLiteral("sendDateTime")));
+        d.deliveryDateTime = Test::tInt(OnlineShop::memberText(o, QStringLiteral("deliveryDateTime")));
+        d.deliveryState = OnlineShop::memberText(o, QStringLiteral("deliveryState"));
+        d.cost = smsPanelNumber(o, QStringLiteral("cost"));
+    });
 }
 
 RequestFields getDraftFields()
@@ -242,20 +250,17 @@ RequestFields getDraftFields()
 
 std::optional<PanelDraft> readDraft(const QByteArray &body)
 {
-    const auto o = smsPanelObject(body);
-    if (!o)
-        return std::nullopt;
-    PanelDraft d;
-    d.sellBody = OnlineShop::memberText(*o, QStringLiteral("sell_body"));
-    d.reciveBody = OnlineShop::memberText(*o, QStringLiteral("recive_body"));
-    d.debtBody = OnlineShop::memberText(*o, QStringLiteral("debt_body"));
-    const QString max = OnlineShop::memberText(*o, QStringLiteral("max_lenght"));
-    if (!max.isEmpty() && Test::tInt(max) > 0)
-        d.maxLength = int(std::min<qint64>(Test::tInt(max), 1000));
-    d.sell = kindOf(*o, QStringLiteral("sell"));
-    d.recive = kindOf(*o, QStringLiteral("recive"));
-    d.debt = kindOf(*o, QStringLiteral("debt"));
-    return d;
+    return smsPanelRead<PanelDraft>(body, [](const JsonValue &o, PanelDraft &d) {
+        d.sellBody = OnlineShop::memberText(o, QStringLiteral("sell_body"));
+        d.reciveBody = OnlineShop::memberText(o, QStringLiteral("recive_body"));
+        d.debtBody = OnlineShop::memberText(o, QStringLiteral("debt_body"));
+        const QString max = OnlineShop::memberText(o, QStringLiteral("max_lenght"));
+        if (!max.isEmpty() && Test::tInt(max) > 0)
+            d.maxLength = int(std::min<qint64>(Test::tInt(max), 1000));
+        d.sell = kindOf(o, QStringLiteral("sell"));
+        d.recive = kindOf(o, QStringLiteral("recive"));
+        d.debt = kindOf(o, QStringLiteral("debt"));
+    });
 }
 
 RequestFields setDraftFields(const Templates &t)

@@ -13,12 +13,10 @@ SelectKinds::Loaded loadStores(const SelectKinds::Request &request)
 
 void install()
 {
-    SelectKinds::Kind store;
-    store.title = QStringLiteral("لیست انبارها");
-    store.rowIcon = MyIcons::Kind::Store;
-    store.picturePrefix = Store::preImageName;
-    store.load = loadStores;
-    SelectKinds::set(QStringLiteral("store"), store);
+    SelectKinds::set(QStringLiteral("store"), {.title = QStringLiteral("لیست انبارها"),
+                                               .rowIcon = MyIcons::Kind::Store,
+                                               .picturePrefix = Store::preImageName,
+                                               .load = loadStores});
 }
 
 } // namespace StockSelectKinds

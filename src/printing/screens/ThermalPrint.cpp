@@ -10,6 +10,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 namespace ThermalPrint {
 
 namespace {
@@ -19,43 +21,61 @@ void tell(const QString &title, const QString &text, MyPopup::TitleIcon icon = s
     MyPopup::message(title, {.desc = text, .title_icon = icon});
 }
 
+// Scans for printers for `ms` under a wait saying `waitText`; a failed scan is told, and
+// `found` has the devices of one that worked while the screen is still open.
+void scanPrinters(ActivityInvoiceA4 *screen, int ms, const QString &waitText,
+                  std::function<void(ActivityInvoiceA4 *, const QList<EscPos::Device> &)> found)
+{
+    QPointer<ActivityInvoiceA4> self(screen);
+    Common::wait(screen, waitText, false);
+    MState::_escManager().scan(
+        ms, [self, found = std::move(found)](bool ok, const QList<EscPos::Device> &devices, const QString &) {
+            Common::dismissWait();
+            if (!self)
+                return;
+            if (!ok) {
+                tell(QStringLiteral("خطا"), QStringLiteral("جستجوی چاپگر ناموفق بود."));
+                return;
+            }
+            found(self, devices);
+        });
+}
+
+// How the device list shows each known kind of link: its name and its icon.
+struct ThermalKindLook
+{
+    EscPos::Kind kind;
+    const char *name;
+    MyIcons::Kind icon;
+};
+constexpr ThermalKindLook kThermalKindLooks[] = {
+    {EscPos::Kind::Usb, "USB", MyIcons::Kind::Devices},
+    {EscPos::Kind::Bluetooth, "Bluetooth", MyIcons::Kind::Link},
+    {EscPos::Kind::BluetoothLe, "Bluetooth BLE", MyIcons::Kind::Link},
+    {EscPos::Kind::Network, "Network", MyIcons::Kind::Cloud},
+};
+
+// The look of a kind; null for another kind.
+const ThermalKindLook *thermalKindLook(EscPos::Kind kind)
+{
+    for (const ThermalKindLook &look : kThermalKindLooks)
+        if (look.kind == kind)
+            return &look;
+    return nullptr;
+}
+
 MyIcons::Kind deviceIcon(EscPos::Kind kind)
 {
-    switch (kind) {
-    case EscPos::Kind::Usb:
-        return MyIcons::Kind::Devices;
-    case EscPos::Kind::Bluetooth:
-    case EscPos::Kind::BluetoothLe:
-        return MyIcons::Kind::Link;
-    case EscPos::Kind::Network:
-        return MyIcons::Kind::Cloud;
-    case EscPos::Kind::Other:
-        break;
-    }
-    return MyIcons::Kind::Print;
+    const ThermalKindLook *look = thermalKindLook(kind);
+    return look ? look->icon : MyIcons::Kind::Print;
 }
 
 } // namespace
 
 QString deviceLabel(const EscPos::Device &device)
 {
-    QString kind = QStringLiteral("نامشخص");
-    switch (device.kind) {
-    case EscPos::Kind::Network:
-        kind = QStringLiteral("Network");
-        break;
-    case EscPos::Kind::BluetoothLe:
-        kind = QStringLiteral("Bluetooth BLE");
-        break;
-    case EscPos::Kind::Bluetooth:
-        kind = QStringLiteral("Bluetooth");
-        break;
-    case EscPos::Kind::Usb:
-        kind = QStringLiteral("USB");
-        break;
-    case EscPos::Kind::Other:
-        break;
-    }
+    const ThermalKindLook *look = thermalKindLook(device.kind);
+    const QString kind = look ? QString::fromLatin1(look->name) : QStringLiteral("نامشخص");
     return device.name + QStringLiteral("  (") + kind + u')';
 }
 
@@ -93,45 +113,29 @@ void _printWithLastDevice(ActivityInvoiceA4 *screen, int paperMm)
              QStringLiteral("ابتدا از «لیست دستگاه‌ها» یک چاپگر انتخاب کنید."));
         return;
     }
-    QPointer<ActivityInvoiceA4> self(screen);
-    Common::wait(screen, QStringLiteral("در حال جستجوی آخرین دستگاه..."), false);
-    MState::_escManager().scan(MState::lastDeviceScanMs,
-                               [self, key, paperMm](bool ok, const QList<EscPos::Device> &devices, const QString &) {
-                                   Common::dismissWait();
-                                   if (!self)
-                                       return;
-                                   if (!ok) {
-                                       tell(QStringLiteral("خطا"), QStringLiteral("جستجوی چاپگر ناموفق بود."));
-                                       return;
-                                   }
-                                   for (const EscPos::Device &d : devices)
-                                       if (MState::_escDeviceKey(d) == key) {
-                                           _connectAndPrint(self, d, paperMm);
-                                           return;
-                                       }
-                                   tell(QStringLiteral("دستگاه یافت نشد"),
-                                        QStringLiteral("آخرین چاپگر در دسترس نیست. لطفاً از لیست انتخاب کنید."));
-                               });
+    scanPrinters(screen, MState::lastDeviceScanMs, QStringLiteral("در حال جستجوی آخرین دستگاه..."),
+                 [key, paperMm](ActivityInvoiceA4 *self, const QList<EscPos::Device> &devices) {
+                     for (const EscPos::Device &d : devices)
+                         if (MState::_escDeviceKey(d) == key) {
+                             _connectAndPrint(self, d, paperMm);
+                             return;
+                         }
+                     tell(QStringLiteral("دستگاه یافت نشد"),
+                          QStringLiteral("آخرین چاپگر در دسترس نیست. لطفاً از لیست انتخاب کنید."));
+                 });
 }
 
 void _showEscDeviceList(ActivityInvoiceA4 *screen, int paperMm)
 {
-    QPointer<ActivityInvoiceA4> self(screen);
-    Common::wait(screen, QStringLiteral("در حال جستجوی چاپگرها..."), false);
-    MState::_escManager().scan(
-        MState::deviceListScanMs, [self, paperMm](bool ok, const QList<EscPos::Device> &devices, const QString &) {
-            Common::dismissWait();
-            if (!self)
-                return;
-            if (!ok) {
-                tell(QStringLiteral("خطا"), QStringLiteral("جستجوی چاپگر ناموفق بود."));
-                return;
-            }
+    scanPrinters(
+        screen, MState::deviceListScanMs, QStringLiteral("در حال جستجوی چاپگرها..."),
+        [paperMm](ActivityInvoiceA4 *shown, const QList<EscPos::Device> &devices) {
             if (devices.isEmpty()) {
                 tell(QStringLiteral("چاپگری یافت نشد"),
                      QStringLiteral("هیچ دستگاهی از طریق USB، بلوتوث یا شبکه پیدا نشد."));
                 return;
             }
+            QPointer<ActivityInvoiceA4> self(shown);
             QList<BottomSheetStruct> rows;
             for (const EscPos::Device &d : devices)
                 rows.append({.title = deviceLabel(d), .icon = deviceIcon(d.kind), .onClick = [self, d, paperMm] {
