@@ -90,6 +90,108 @@ private slots:
         QCOMPARE(again, want);
     }
 
+    // A text cut to its cell only when its rounded width exceeds the cell, drawn to the pixel as
+    // the measured, cut and drawn text; the second paint from what the first kept.
+    void fittedDrawsAsMeasuredAndCut_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<int>("over"); // the cell's width against the text's rounded width
+        const QString name = QStringLiteral("پیراهن طرح\u200Cدار طرح 3 ، اندازه 4");
+        const int rtl = int(Qt::RightToLeft), ltr = int(Qt::LeftToRight);
+        QTest::newRow("fits") << name << rtl << 40;
+        QTest::newRow("fits to its rounded width") << name << rtl << 0;
+        // A text a fraction of a pixel wider than its rounded width is not cut at that width:
+        // one of wide Latin letters and one of Persian letters.
+        const QFontMetricsF exact(gridCellTextsFont(13));
+        const auto fraction = [&](const QStringList &candidates) {
+            for (const QString &t : candidates) {
+                const qreal w = exact.horizontalAdvance(t);
+                if (w > qRound(w))
+                    return t;
+            }
+            return QString();
+        };
+        const QString wide = fraction({"WWWWW", "WWW", "WMWM", "MWM", "WWWWWWW"});
+        const QString persian = fraction({QStringLiteral("کالای نمونه"), QStringLiteral("پیراهن طرح\u200Cدار طرح 3"),
+                                          QStringLiteral("پیراهن آبی"), name});
+        QVERIFY(!wide.isEmpty() && !persian.isEmpty());
+        QTest::newRow("wide letters, a fraction wider than the cell") << wide << ltr << 0;
+        QTest::newRow("persian, a fraction wider than the cell") << persian << rtl << 0;
+        QTest::newRow("wide letters, fit") << QStringLiteral("WWWWWW") << ltr << 3;
+        QTest::newRow("wide letters, cut") << QStringLiteral("WWWWWW") << ltr << -5;
+        QTest::newRow("a pixel wider: cut") << name << rtl << -1;
+        QTest::newRow("cut") << name << rtl << -60;
+        QTest::newRow("latin, cut") << QStringLiteral("Shirt with stripes, size XL") << ltr << -40;
+        QTest::newRow("mixed, fits") << QStringLiteral("Shirt پیراهن 42") << rtl << 5;
+        QTest::newRow("edge space (drawn by drawText)") << QStringLiteral(" کالای نمونه ") << rtl << -10;
+    }
+    void fittedDrawsAsMeasuredAndCut()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, direction);
+        QFETCH(int, over);
+        const QFont font = gridCellTextsFont(13);
+        const QRectF rect(11, 6, QFontMetrics(font).horizontalAdvance(text) + over, 35.25);
+        QTextOption opt(Qt::AlignRight | Qt::AlignVCenter);
+        opt.setWrapMode(QTextOption::NoWrap);
+        opt.setTextDirection(Qt::LayoutDirection(direction));
+        QImage want = gridCellTextsCanvas(), got = gridCellTextsCanvas(), again = gridCellTextsCanvas();
+        {
+            QPainter p(&want);
+            p.setFont(font);
+            p.setPen(Qt::black);
+            const QFontMetrics m(font);
+            p.drawText(rect,
+                       m.horizontalAdvance(text) > rect.width() ? m.elidedText(text, Qt::ElideRight, int(rect.width()))
+                                                                : text,
+                       opt);
+        }
+        GridCellTexts texts;
+        for (QImage *img : {&got, &again}) {
+            QPainter p(img);
+            p.setFont(font);
+            p.setPen(Qt::black);
+            texts.drawFitted(&p, rect, text, opt, font);
+        }
+        QVERIFY(want != gridCellTextsCanvas());
+        QCOMPARE(got, want);
+        QCOMPARE(again, want);
+    }
+
+    // A text that fitted in one font is measured again in the next: the larger font cuts it.
+    void fittedMeasuresInTheNewFont_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("wide letters") << QStringLiteral("WWWWWW");
+        QTest::newRow("persian") << QStringLiteral("پیراهن طرح\u200Cدار طرح 3");
+    }
+    void fittedMeasuresInTheNewFont()
+    {
+        QFETCH(QString, name);
+        const QFont small = gridCellTextsFont(12), big = gridCellTextsFont(16);
+        const QRectF rect(4, 4, QFontMetrics(small).horizontalAdvance(name) + 2, 50);
+        QVERIFY(QFontMetrics(big).horizontalAdvance(name) > rect.width());
+        QTextOption opt(Qt::AlignRight | Qt::AlignVCenter);
+        opt.setWrapMode(QTextOption::NoWrap);
+        opt.setTextDirection(Qt::RightToLeft);
+        GridCellTexts texts;
+        const auto paint = [&](const QFont &font, bool kept) {
+            QImage img = gridCellTextsCanvas();
+            QPainter p(&img);
+            p.setFont(font);
+            p.setPen(Qt::black);
+            if (kept)
+                texts.drawFitted(&p, rect, name, opt, font);
+            else
+                p.drawText(rect, QFontMetrics(font).elidedText(name, Qt::ElideRight, int(rect.width())), opt);
+            return img;
+        };
+        QCOMPARE(paint(small, true), paint(small, false));
+        QCOMPARE(paint(big, true), paint(big, false));
+        QCOMPARE(paint(small, true), paint(small, false));
+    }
+
     // Widths and cuts as the font's metrics give them, kept per font; another font (a changed
     // size or a new theme's font) lays its texts out anew.
     void keptPerFont()

@@ -146,9 +146,7 @@ void GridCellDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
             } else {
                 // Other scripts keep their width, their cut and their shaped line per text: the
                 // rows of a screen often repeat a cut name, and a repaint shapes nothing again.
-                if (m_cellTexts.width(f, s) > area.width())
-                    s = m_cellTexts.elided(f, s, int(area.width()));
-                m_cellTexts.draw(p, area, s, opt);
+                m_cellTexts.drawFitted(p, area, s, opt, f);
             }
         }
     }

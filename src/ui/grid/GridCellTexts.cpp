@@ -61,13 +61,14 @@ QString GridCellTexts::elided(const QFont &font, const QString &text, int width)
     return *it;
 }
 
-void GridCellTexts::draw(QPainter *p, const QRectF &rect, const QString &text, const QTextOption &option)
+bool GridCellTexts::keepable(const QPainter *p, const QString &text, const QTextOption &option)
 {
-    if (option.wrapMode() != QTextOption::NoWrap || !option.tabs().isEmpty() || !keepable(text)
-        || (option.alignment() & Qt::AlignJustify) || p->pen().style() == Qt::NoPen) {
-        p->drawText(rect, text, option);
-        return;
-    }
+    return option.wrapMode() == QTextOption::NoWrap && option.tabs().isEmpty() && keepable(text)
+           && !(option.alignment() & Qt::AlignJustify) && p->pen().style() != Qt::NoPen;
+}
+
+const QTextLayout *GridCellTexts::line(QPainter *p, const QString &text, const QTextOption &option)
+{
     // The painter's font as the painter holds it (resolved for its device), as drawText uses it.
     const QFont font = p->font();
     if (!(font == m_lineFont)) {
@@ -96,14 +97,17 @@ void GridCellTexts::draw(QPainter *p, const QRectF &rect, const QString &text, c
         }
         const bool oneLine = !layout->createLine().isValid();
         layout->endLayout();
-        if (!line.isValid() || !oneLine) {
-            p->drawText(rect, text, option);
-            return;
-        }
+        if (!line.isValid() || !oneLine)
+            return nullptr;
         it = m_lines.insert(key, std::move(layout));
     }
-    const QTextLine line = (*it)->lineAt(0);
-    const Qt::Alignment align = QStyle::visualAlignment(direction, option.alignment());
+    return it->get();
+}
+
+void GridCellTexts::drawLine(QPainter *p, const QRectF &rect, const QTextLayout &layout, const QTextOption &option)
+{
+    const QTextLine line = layout.lineAt(0);
+    const Qt::Alignment align = QStyle::visualAlignment(option.textDirection(), option.alignment());
     // The line's own height, unrounded (QTextLine::height rounds it up), as drawText centres it.
     const qreal height = line.ascent() + line.descent();
     const qreal width = line.naturalTextWidth();
@@ -133,6 +137,37 @@ void GridCellTexts::draw(QPainter *p, const QRectF &rect, const QString &text, c
     line.draw(p, QPointF(rect.x() + x, rect.y() + y));
     if (clip)
         p->restore();
+}
+
+void GridCellTexts::draw(QPainter *p, const QRectF &rect, const QString &text, const QTextOption &option)
+{
+    const QTextLayout *layout = keepable(p, text, option) ? line(p, text, option) : nullptr;
+    if (layout)
+        drawLine(p, rect, *layout, option);
+    else
+        p->drawText(rect, text, option);
+}
+
+void GridCellTexts::drawFitted(QPainter *p, const QRectF &rect, const QString &text, const QTextOption &option,
+                               const QFont &font)
+{
+    // The line's advance, rounded, is what the font's metrics give as the text's width. A text
+    // that is likely cut is measured by the metrics alone (cheaper than laying out a line that
+    // is never drawn); either way the same text is drawn.
+    if (!(font == m_averageFont)) {
+        m_averageFont = font;
+        m_averageWidth = QFontMetricsF(font).averageCharWidth();
+    }
+    if (qreal(text.size()) * m_averageWidth <= rect.width() && font == p->font() && keepable(p, text, option)) {
+        if (const QTextLayout *layout = line(p, text, option)) {
+            if (qRound(layout->lineAt(0).horizontalAdvance()) <= rect.width())
+                drawLine(p, rect, *layout, option);
+            else
+                draw(p, rect, elided(font, text, int(rect.width())), option);
+            return;
+        }
+    }
+    draw(p, rect, width(font, text) > rect.width() ? elided(font, text, int(rect.width())) : text, option);
 }
 
 void GridCellTexts::clear()

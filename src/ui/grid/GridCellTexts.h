@@ -27,15 +27,25 @@ public:
     // As p->drawText(rect, text, option) with the painter's font, for an option without
     // wrapping.
     void draw(QPainter *p, const QRectF &rect, const QString &text, const QTextOption &option);
+    // As draw() of the text cut to the rectangle's width when width(font, text) exceeds it. With
+    // the painter in that font, the kept line gives the width too: a text that fits is shaped
+    // once, for its width and its drawing.
+    void drawFitted(QPainter *p, const QRectF &rect, const QString &text, const QTextOption &option, const QFont &font);
     void clear();
     qsizetype size() const { return m_lines.size(); }
 
 private:
     static bool keepable(const QString &text);
+    static bool keepable(const QPainter *p, const QString &text, const QTextOption &option);
+    // The text's kept one-line layout in the painter's font; null when drawText lays it out otherwise.
+    const QTextLayout *line(QPainter *p, const QString &text, const QTextOption &option);
+    static void drawLine(QPainter *p, const QRectF &rect, const QTextLayout &layout, const QTextOption &option);
 
     // Each kept text belongs to one font: another font empties what the old one kept.
     QFont m_metricsFont; // of the widths and cuts
     QFont m_lineFont; // the painter's, of the lines
+    QFont m_averageFont;
+    qreal m_averageWidth = 0; // of m_averageFont's characters
     QHash<QString, int> m_widths;
     QHash<QString, QString> m_elided;
     QHash<QString, std::shared_ptr<QTextLayout>> m_lines;
