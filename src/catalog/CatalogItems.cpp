@@ -8,7 +8,9 @@
 #include "product/SKU.h"
 
 #include <QHash>
-#include <QStringTokenizer>
+#include <QStringView>
+
+#include <algorithm>
 
 #include <sqlite3.h>
 
@@ -147,10 +149,18 @@ QList<Row> rows(const QStringList &items)
 QList<Row> rowsOfContent(const QString &content)
 {
     // The pieces between "#", empty ones left out, as Catalog::items cuts them, without
-    // making a text of each.
-    return catalogRowsOf(content.count(u'#') + 1, [&content](const auto &take) {
-        for (const QStringView piece : QStringTokenizer(content, u'#', Qt::SkipEmptyParts))
-            take(piece);
+    // making a text of each: the content is walked a character at a time (a search call for
+    // each of twenty thousand pieces costs more than the piece).
+    const char16_t *const begin = QStringView(content).utf16();
+    const char16_t *const end = begin + content.size();
+    const qsizetype count = std::count(begin, end, u'#') + 1;
+    return catalogRowsOf(count, [begin, end](const auto &take) {
+        for (const char16_t *from = begin; from < end;) {
+            const char16_t *to = std::find(from, end, u'#');
+            if (to > from)
+                take(QStringView(from, to));
+            from = to + 1;
+        }
     });
 }
 
