@@ -11,6 +11,7 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <cstring>
 
 #include <sqlite3.h>
 
@@ -47,7 +48,11 @@ void catalogKeepName(QByteArray &buffer, CatalogNameSpan &span, QByteArrayView n
     span.from = buffer.size();
     span.size = name.size();
     span.row = row;
-    buffer.append(name);
+    // Grown in place (the buffer's growth is geometric) and copied into: append's general
+    // insertion path costs more than the copy of a name.
+    buffer.resize(span.from + span.size);
+    if (span.size > 0)
+        std::memcpy(buffer.data() + span.from, name.data(), size_t(span.size));
 }
 
 // The names of the table's rows among `ids` (removed ones too, as the single readers do) into
