@@ -3,71 +3,110 @@
 #include "core/G.h"
 #include "db/DB.h"
 #include "core/JsonText.h"
+#include "core/WellFormedText.h"
 #include "product/Product.h"
 #include "product/SKU.h"
 
 #include <QHash>
-#include <QSet>
-#include <QStringTokenizer>
+#include <QStringView>
+
+#include <algorithm>
+#include <cstring>
 
 #include <sqlite3.h>
 
 namespace {
 
-// Keeps the row's name when it is the first row (the least row id) of its id, as
-// Tables::getStringValue reads it, in whatever order the rows come.
-void catalogKeepFirst(QHash<qint64, qint64> &firstRow, QHash<qint64, QString> &names, const SqlStatement &st, qint64 id)
+// Where the name of one item id lies in the names' buffer (from < 0 while none is read), and
+// the table row it was read from.
+struct CatalogNameSpan
 {
-    const qint64 row = st.int64(1);
-    auto at = firstRow.find(id);
-    if (at == firstRow.end()) {
-        firstRow.insert(id, row);
-        names.insert(id, st.text(2));
-    } else if (row < *at) {
-        *at = row;
-        names.insert(id, st.text(2));
+    qsizetype from = -1;
+    qsizetype size = 0;
+    qint64 row = 0;
+};
+
+// The distinct ids of one table among a catalogue's items, each with the span of its name.
+struct CatalogTableIds
+{
+    QHash<qint64, qsizetype> slotOf; // id -> its span's index + 1
+    QList<CatalogNameSpan> spans;
+
+    qsizetype slotFor(qint64 id)
+    {
+        qsizetype &slot = slotOf[id];
+        if (slot == 0) {
+            spans.append(CatalogNameSpan{});
+            slot = spans.size();
+        }
+        return slot - 1;
     }
+};
+
+void catalogKeepName(QByteArray &buffer, CatalogNameSpan &span, QByteArrayView name, qint64 row)
+{
+    span.from = buffer.size();
+    span.size = name.size();
+    span.row = row;
+    // Grown in place (the buffer's growth is geometric) and copied into: append's general
+    // insertion path costs more than the copy of a name.
+    buffer.resize(span.from + span.size);
+    if (span.size > 0)
+        std::memcpy(buffer.data() + span.from, name.data(), size_t(span.size));
 }
 
-// id -> name of the table's rows among `ids` (removed ones too, as the single readers do).
-// Where the ids are a large share of the table (a catalogue of most of the products), one
+// The names of the table's rows among `ids` (removed ones too, as the single readers do) into
+// `buffer`, each id's from its first row (the least row id), as Tables::getStringValue reads
+// it. Where the ids are a large share of the table (a catalogue of most of the products), one
 // pass over the table reads them for less than a look-up of each; else one statement looks
 // them up, its one parameter the ids as a JSON array.
-QHash<qint64, QString> catalogItemNames(const QString &table, const QString &idColumn, const QSet<qint64> &ids)
+void catalogItemNames(const QString &table, const QString &idColumn, CatalogTableIds &ids, QByteArray &buffer)
 {
-    QHash<qint64, QString> names;
-    if (ids.isEmpty())
-        return names;
-    names.reserve(ids.size());
-    const QString columns = QStringLiteral("SELECT ") + idColumn + QStringLiteral(", id, name FROM ") + table;
+    if (ids.spans.isEmpty())
+        return;
     // The highest row id bounds the table's rows: found at once, without counting them.
     SqlStatement last = DB::db().prepare(QStringLiteral("SELECT MAX(id) FROM ") + table);
     const qint64 rows = last.step() ? last.int64(0) : 0;
-    if (qint64(ids.size()) * 4 >= rows) {
+    if (qint64(ids.spans.size()) * 4 >= rows) {
         // In row order (the table's own order, so no sorting): the first row of an id is the
         // first one met, and the only one whose name is read.
-        SqlStatement st = DB::db().prepare(columns + QStringLiteral(" ORDER BY id"));
+        SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + idColumn + QStringLiteral(", name FROM ") + table
+                                           + QStringLiteral(" ORDER BY id"));
         while (st.step()) {
             // Only a whole-number id equals one of the ids, as in the look-up below.
             const SqlStatement::Cell id = st.cell(0);
-            if (id.type == SQLITE_INTEGER && ids.contains(id.integer) && !names.contains(id.integer))
-                names.insert(id.integer, st.text(2));
+            if (id.type != SQLITE_INTEGER)
+                continue;
+            const auto at = ids.slotOf.constFind(id.integer);
+            if (at == ids.slotOf.cend())
+                continue;
+            CatalogNameSpan &span = ids.spans[*at - 1];
+            if (span.from < 0)
+                catalogKeepName(buffer, span, st.utf8(1), 0);
         }
-        return names;
+        return;
     }
-    QHash<qint64, qint64> firstRow;
-    firstRow.reserve(ids.size());
-    SqlStatement st = DB::db().prepare(columns + QStringLiteral(" WHERE ") + idColumn
+    SqlStatement st = DB::db().prepare(QStringLiteral("SELECT ") + idColumn + QStringLiteral(", id, name FROM ") + table
+                                       + QStringLiteral(" WHERE ") + idColumn
                                        + QStringLiteral(" IN (SELECT value FROM json_each(?))"));
-    st.bind(1, JsonText::idArray(ids));
-    while (st.step())
-        catalogKeepFirst(firstRow, names, st, st.int64(0));
-    return names;
+    st.bind(1, JsonText::idArray(ids.slotOf.keys()));
+    // In whatever order the rows come: a row before the one kept (a lesser row id) replaces it.
+    while (st.step()) {
+        const auto at = ids.slotOf.constFind(st.int64(0));
+        if (at == ids.slotOf.cend())
+            continue;
+        CatalogNameSpan &span = ids.spans[*at - 1];
+        const qint64 row = st.int64(1);
+        if (span.from < 0 || row < span.row)
+            catalogKeepName(buffer, span, st.utf8(2), row);
+    }
 }
 
 } // namespace
 
 namespace CatalogItems {
+
+QString Name::text() const { return m_size == 0 ? QString() : WellFormedText::fromUtf8(utf8()); }
 
 namespace {
 
@@ -77,19 +116,28 @@ QList<Row> catalogRowsOf(qsizetype count, ForEach forEach)
 {
     QList<Row> out;
     out.reserve(count);
-    QSet<qint64> products, variants;
-    products.reserve(count);
-    variants.reserve(count / 4 + 1);
+    // Each row's span among its table's ids.
+    QList<qsizetype> rowSlots;
+    rowSlots.reserve(count);
+    CatalogTableIds products, variants;
+    products.slotOf.reserve(count);
+    variants.slotOf.reserve(count / 4 + 1);
     forEach([&](QStringView text) {
         Row r;
         r.item = Catalog::itemOf(text);
-        (r.item.kind == CatalogItem::Kind::Product ? products : variants).insert(r.item.id);
+        rowSlots.append((r.item.kind == CatalogItem::Kind::Product ? products : variants).slotFor(r.item.id));
         out.append(r);
     });
-    const QHash<qint64, QString> productNames = catalogItemNames(Product::TABLE, Product::ID, products);
-    const QHash<qint64, QString> variantNames = catalogItemNames(SKU::TABLE, SKU::ID, variants);
-    for (Row &r : out)
-        r.name = (r.item.kind == CatalogItem::Kind::Product ? productNames : variantNames).value(r.item.id);
+    QByteArray buffer;
+    catalogItemNames(Product::TABLE, Product::ID, products, buffer);
+    catalogItemNames(SKU::TABLE, SKU::ID, variants, buffer);
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        Row &r = out[i];
+        const CatalogNameSpan &span =
+            (r.item.kind == CatalogItem::Kind::Product ? products : variants).spans.at(rowSlots.at(i));
+        if (span.from >= 0 && span.size > 0)
+            r.name = Name(buffer, span.from, span.size);
+    }
     return out;
 }
 
@@ -106,10 +154,18 @@ QList<Row> rows(const QStringList &items)
 QList<Row> rowsOfContent(const QString &content)
 {
     // The pieces between "#", empty ones left out, as Catalog::items cuts them, without
-    // making a text of each.
-    return catalogRowsOf(content.count(u'#') + 1, [&content](const auto &take) {
-        for (const QStringView piece : QStringTokenizer(content, u'#', Qt::SkipEmptyParts))
-            take(piece);
+    // making a text of each: the content is walked a character at a time (a search call for
+    // each of twenty thousand pieces costs more than the piece).
+    const char16_t *const begin = QStringView(content).utf16();
+    const char16_t *const end = begin + content.size();
+    const qsizetype count = std::count(begin, end, u'#') + 1;
+    return catalogRowsOf(count, [begin, end](const auto &take) {
+        for (const char16_t *from = begin; from < end;) {
+            const char16_t *to = std::find(from, end, u'#');
+            if (to > from)
+                take(QStringView(from, to));
+            from = to + 1;
+        }
     });
 }
 

@@ -8,6 +8,7 @@
 #include "db/TableTail.h"
 
 #include <QSet>
+#include <QStringView>
 
 QList<Colume> Catalog::first_columes() const
 {
@@ -53,12 +54,21 @@ QString Catalog::getTitle(qint64 id) { return Tables::getStringValue(TABLE, TITL
 
 namespace {
 
+// "##" anywhere in the content, walked a character at a time.
+bool catalogHasEmptyPiece(QStringView content)
+{
+    const char16_t *text = content.utf16();
+    for (qsizetype i = 1; i < content.size(); ++i)
+        if (text[i] == u'#' && text[i - 1] == u'#')
+            return true;
+    return false;
+}
+
 // Content as the editor writes it ("<item>#" for each item, nothing else) is its own
 // normal form: it needs no splitting and joining again.
 bool catalogIsPlainContent(const QString &content)
 {
-    return content.isEmpty()
-           || (content.endsWith(u'#') && !content.startsWith(u'#') && !content.contains(QLatin1String("##")));
+    return content.isEmpty() || (content.endsWith(u'#') && !content.startsWith(u'#') && !catalogHasEmptyPiece(content));
 }
 
 } // namespace
@@ -117,17 +127,23 @@ QString Catalog::contentOf(const QStringList &items)
 namespace {
 
 // The id of "<prefix><digits>", the form the editor writes, without the tolerant parser; -1
-// for any other text.
-qint64 catalogPlainId(QStringView item, QLatin1String prefix)
+// for any other text. Compared a character at a time: a catalogue's every item comes here.
+qint64 catalogPlainId(QStringView item, QStringView prefix)
 {
-    if (!item.startsWith(prefix) || item.size() == prefix.size() || item.size() > prefix.size() + 18)
+    const qsizetype n = prefix.size();
+    if (item.size() <= n || item.size() > n + 18)
         return -1;
+    const char16_t *text = item.utf16();
+    const char16_t *head = prefix.utf16();
+    for (qsizetype i = 0; i < n; ++i)
+        if (text[i] != head[i])
+            return -1;
     qint64 id = 0;
-    for (qsizetype i = prefix.size(); i < item.size(); ++i) {
-        const QChar c = item.at(i);
+    for (qsizetype i = n; i < item.size(); ++i) {
+        const char16_t c = text[i];
         if (c < u'0' || c > u'9')
             return -1;
-        id = id * 10 + (c.unicode() - u'0');
+        id = id * 10 + (c - u'0');
     }
     return id;
 }
@@ -136,9 +152,11 @@ qint64 catalogPlainId(QStringView item, QLatin1String prefix)
 
 CatalogItem Catalog::itemOf(QStringView item)
 {
-    if (const qint64 id = catalogPlainId(item, QLatin1String("product")); id > 0)
+    static constexpr QStringView product = u"product";
+    static constexpr QStringView sku = u"sku";
+    if (const qint64 id = catalogPlainId(item, product); id > 0)
         return {CatalogItem::Kind::Product, id};
-    if (const qint64 id = catalogPlainId(item, QLatin1String("sku")); id >= 0)
+    if (const qint64 id = catalogPlainId(item, sku); id >= 0)
         return {CatalogItem::Kind::Variant, id};
     if (item.contains(QLatin1String("product"))) {
         const qint64 id = Test::tInt(item.toString().remove(QStringLiteral("product")));

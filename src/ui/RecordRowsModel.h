@@ -22,6 +22,13 @@ public:
     const QList<Row> &rows() const { return m_rows; }
     const Row *rowAt(int row) const { return row >= 0 && row < m_rows.size() ? &m_rows.at(row) : nullptr; }
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    // The index of a row without the base's calls of rowCount and columnCount: a view lays out
+    // every row through it.
+    QModelIndex index(int row, int column = 0, const QModelIndex &parent = {}) const override
+    {
+        return row >= 0 && row < m_rows.size() && column == 0 && !parent.isValid() ? createIndex(row, 0)
+                                                                                   : QModelIndex();
+    }
 
 protected:
     QList<Row> m_rows;

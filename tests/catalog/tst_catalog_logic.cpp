@@ -134,6 +134,40 @@ private slots:
         QCOMPARE(CatalogItems::viewScreen(rows.at(0).item), QStringLiteral("ActivityViewProduct_normal"));
     }
 
+    void itemNamesComeBackAsStored_data()
+    {
+        QTest::addColumn<int>("otherRows");
+        QTest::newRow("read in one pass") << 0;
+        QTest::newRow("looked up") << 100;
+    }
+    // The rows keep the stored bytes of their names, both tables' in one buffer: each row's
+    // text is its own name exactly, a leading U+FEFF, a character beyond the first plane and
+    // an empty name included, whatever order the tables' rows were read in.
+    void itemNamesComeBackAsStored()
+    {
+        QFETCH(int, otherRows);
+        TestAccount acc(QStringLiteral("cl_stored_%1").arg(otherRows));
+        const QString bom = QChar(0xFEFF) + QStringLiteral("سیب");
+        const QString emoji = QStringLiteral("بلوز ") + QString::fromUcs4(U"\U0001F455");
+        for (int i = 0; i < otherRows; ++i)
+            DB::insert(QStringLiteral("sku"), {{"sku_id", qint64(1000 + i)}, {"name", QStringLiteral("دیگر")}}, false,
+                       false);
+        DB::insert(QStringLiteral("sku"), {{"sku_id", qint64(7)}, {"name", emoji}}, false, false);
+        DB::insert(QStringLiteral("product"), {{"product_id", qint64(3)}, {"name", QString()}}, false, false);
+        DB::insert(QStringLiteral("product"), {{"product_id", qint64(2)}, {"name", bom}}, false, false);
+        for (int i = 0; i < otherRows; ++i)
+            DB::insert(QStringLiteral("product"), {{"product_id", qint64(1000 + i)}, {"name", QStringLiteral("دیگر")}},
+                       false, false);
+        const QList<CatalogItems::Row> rows =
+            CatalogItems::rowsOfContent(QStringLiteral("sku7#product2#product3#sku7#"));
+        QCOMPARE(rows.size(), 4);
+        QCOMPARE(rows.at(0).name.text(), emoji);
+        QCOMPARE(rows.at(1).name.text(), bom);
+        QVERIFY(rows.at(2).name.isEmpty());
+        QCOMPARE(rows.at(3).name.text(), emoji);
+        QCOMPARE(rows.at(0).name.utf8(), emoji.toUtf8());
+    }
+
     void linkReply_data()
     {
         QTest::addColumn<HttpReply>("reply");

@@ -28,7 +28,7 @@ QVariant CatalogItemModel::data(const QModelIndex &index, int role) const
     if (!row)
         return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return row->name;
+        return row->name.text();
     return {};
 }
 
@@ -72,7 +72,7 @@ void CatalogItemDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
     base.color = MyColors::text_black();
     base.size = 14;
     base.weight = 600;
-    MarkupPainter::paint(p, QRect(left, card.center().y() - 12, pic.left() - 12 - left, 24), row->name, base);
+    MarkupPainter::paint(p, QRect(left, card.center().y() - 12, pic.left() - 12 - left, 24), row->name.text(), base);
     if (withDelete)
         MyIcons::paint(MyIcons::Kind::Delete, *p, QRectF(del).adjusted(5, 5, -5, -5), MyColors::red());
     p->restore();
