@@ -176,22 +176,6 @@ Decimal exact(double value, const QString &longText)
     return exact(value);
 }
 
-// A label and an amount with the currency, built as one text; a long stored amount's text
-// (`longText`) is written with every digit.
-QString moneyLine(QStringView label, double amount, const RowTexts &texts, const QString &longText = {})
-{
-    QString out;
-    out.reserve(label.size() + 32 + texts.currency.size());
-    out += label;
-    if (longText.isEmpty())
-        FormaterAppend::appendFormat(out, amount, texts.style);
-    else
-        out += Formater::format(amount, longText, texts.style);
-    out += u' ';
-    out += texts.currency;
-    return out;
-}
-
 // A list's row names: a label and the person's name, built once for each person.
 class RowNames
 {
@@ -218,8 +202,8 @@ ReportDetailStruct &addInvoiceRow(QList<ReportDetailStruct> &rows, const Invoice
     ReportDetailStruct &r = rows.emplaceBack();
     r.id = row.id;
     r.name = rowName;
-    r.desc = moneyLine(u"مبلغ خرید: ", row.amount, texts, row.amountText);
-    r.desc2 = QStringView(u"زمان: ") + row.dateTime;
+    r.setLinesLater(texts.form(texts.invoiceForm, QStringLiteral("مبلغ خرید: "), QStringLiteral("زمان: ")), row.amount,
+                    row.amountText, row.dateTime);
     r.date = longDate;
     r.imagePrefix = Buy_Sell::preImageName;
     const qint64 id = row.id;
@@ -237,8 +221,8 @@ ReportDetailStruct &addPaymentRow(QList<ReportDetailStruct> &rows, const Payment
     ReportDetailStruct &r = rows.emplaceBack();
     r.id = row.id;
     r.name = rowName;
-    r.desc = moneyLine(u"مبلغ پرداختی: ", row.amount, texts, row.amountText);
-    r.desc2 = QStringView(u"تاریخ پرداخت: ") + row.dateTime;
+    r.setLinesLater(texts.form(texts.paymentForm, QStringLiteral("مبلغ پرداختی: "), QStringLiteral("تاریخ پرداخت: ")),
+                    row.amount, row.amountText, row.dateTime);
     r.date = MyDate::convertDateToLongDate(row.dateTime);
     r.imagePrefix = Pay_Recive::preImageName;
     const qint64 id = row.id;
