@@ -28,6 +28,8 @@ struct Bare
     explicit Bare(const QString &path)
     {
         sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        // The program's page cache: with the default one each call reads most pages again.
+        sqlite3_exec(db, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
     }
     ~Bare() { sqlite3_close(db); }
     sqlite3_stmt *prepare(const char *sql)
