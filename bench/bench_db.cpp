@@ -1,7 +1,7 @@
 // Database layer costs against bare SQLite on the same machine and run:
 //   (a) 10,000 inserts through DB::insert in one unit of work vs one bare prepared statement;
 //   (b) one user write committed alone vs the same bare (timed in runs of 20);
-//   (c) search-as-you-type over 50,000 product names per keystroke vs a bare substring scan.
+//   (c) search-as-you-type over 50,000 product names per keystroke vs a bare scan for any typed word.
 // Each figure is the median of several repeats. Further parts add a function and a line in main.
 
 #include "common/FixtureData.h"
@@ -182,7 +182,8 @@ void partB(int repeats)
 // (c) The names are prepared once when the list loads; each keystroke of typing the text goes
 // through the list's search index (its filter and its cache of the previous keystroke's hits).
 // Beside it: the same filter without the cache, scoring every item as before, and the baseline,
-// which only tests whether the raw name contains the typed text.
+// which only tests whether the raw name contains any of the typed words (a name scores for any
+// of its words).
 void partC(int repeats)
 {
     QRandomGenerator rng(7);
@@ -248,8 +249,11 @@ void partC(int repeats)
             t.restart();
             if (countBare)
                 BENCH_TOGGLE_COUNT();
+            // Any typed word in the name, as ours scores a name for any of its words.
+            const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
             for (const QString &n : names)
-                sink += n.contains(text) ? 1 : 0;
+                sink +=
+                    std::any_of(words.cbegin(), words.cend(), [&n](const QString &w) { return n.contains(w); }) ? 1 : 0;
             if (countBare)
                 BENCH_TOGGLE_COUNT();
             bare.push_back(double(t.nsecsElapsed()) / 1e6);

@@ -240,6 +240,13 @@ int main(int argc, char **argv)
         bench::BareDb bareDb(LOAD_DB::dbFilePath(QStringLiteral("line_table")), true);
         bareWindow.show();
         QCoreApplication::processEvents();
+        // The bare table as large as ours on its page, so both paint the same visible cells
+        // (the page's own bars and fields around our table are painted on our side only).
+        const auto sameSize = [&](QTableView *oursView) {
+            bareView->setFixedSize(oursView->size());
+            QCoreApplication::processEvents();
+        };
+        sameSize(table->tableView());
 
         int next = kLines;
         int bareNext = kLines;
@@ -313,6 +320,7 @@ int main(int argc, char **argv)
         NarrowLineTable *narrow = page->view()->narrowTable();
         if (!narrow)
             throw std::runtime_error("no narrow table");
+        sameSize(narrow->tableView());
         measure::compare(
             "narrow_table_add", 15,
             [&] {

@@ -1,7 +1,8 @@
 // The figures of the person view of a walk-in customer with 50,000 documents (the six counts,
 // the four last documents, the cheque totals and the balance) against bare SQLite computing
-// the same counts and maxima: COUNT(*) per kind, one pass over the invoices and payments for
-// the latest dates, one over the cheques. The median of several alternating repeats.
+// the same counts and maxima: one pass over the invoices and one over the payments for both
+// sides' counts and latest dates, COUNT(*) per side of the returns, one pass over the cheques. The median of several
+// alternating repeats.
 
 #include "common/BenchAccount.h"
 #include "common/FixtureData.h"
@@ -27,6 +28,8 @@ struct Bare
     explicit Bare(const QString &path)
     {
         sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        // The program's page cache: with the default one each call reads most pages again.
+        sqlite3_exec(db, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
     }
     ~Bare() { sqlite3_close(db); }
     sqlite3_stmt *prepare(const char *sql)
@@ -58,11 +61,7 @@ double num(sqlite3_stmt *s, int col)
 double bareView(Bare &b, qint64 p)
 {
     double sink = 0;
-    for (const char *sql : {"SELECT COUNT(*) FROM buy_sell WHERE seller_id = ?1 AND remove = 0 AND year = 0",
-                            "SELECT COUNT(*) FROM buy_sell WHERE buyer_id = ?1 AND remove = 0 AND year = 0",
-                            "SELECT COUNT(*) FROM pay_recive WHERE receiver_id = ?1 AND remove = 0 AND year = 0",
-                            "SELECT COUNT(*) FROM pay_recive WHERE payer_id = ?1 AND remove = 0 AND year = 0",
-                            "SELECT COUNT(*) FROM back_buy_sell WHERE seller_id = ?1 AND remove = 0 AND year = 0",
+    for (const char *sql : {"SELECT COUNT(*) FROM back_buy_sell WHERE seller_id = ?1 AND remove = 0 AND year = 0",
                             "SELECT COUNT(*) FROM back_buy_sell WHERE buyer_id = ?1 AND remove = 0 AND year = 0"}) {
         sqlite3_stmt *s = b.prepare(sql);
         sqlite3_bind_int64(s, 1, p);
@@ -70,24 +69,32 @@ double bareView(Bare &b, qint64 p)
             sink += double(sqlite3_column_int64(s, 0));
         sqlite3_finalize(s);
     }
-    for (const char *sql : {"SELECT buy_sell_id, date_time, buyer_id, seller_id FROM buy_sell "
-                            "WHERE remove = 0 AND year = 0 AND (buyer_id = ?1 OR seller_id = ?1) ORDER BY id",
-                            "SELECT pay_recive_id, date_time, payer_id, receiver_id FROM pay_recive "
-                            "WHERE remove = 0 AND year = 0 AND (payer_id = ?1 OR receiver_id = ?1) ORDER BY id"}) {
+    // The invoices and the payments: one walk each over the person's rows, counting each side
+    // and keeping its latest date (of equal dates the lower local id).
+    for (const char *sql : {"SELECT id, buy_sell_id, date_time, buyer_id, seller_id FROM buy_sell "
+                            "WHERE remove = 0 AND year = 0 AND (buyer_id = ?1 OR seller_id = ?1)",
+                            "SELECT id, pay_recive_id, date_time, payer_id, receiver_id FROM pay_recive "
+                            "WHERE remove = 0 AND year = 0 AND (payer_id = ?1 OR receiver_id = ?1)"}) {
         sqlite3_stmt *s = b.prepare(sql);
         sqlite3_bind_int64(s, 1, p);
         long long best[2] = {0, 0};
-        qint64 id[2] = {0, 0};
+        qint64 row[2] = {0, 0}, id[2] = {0, 0}, count[2] = {0, 0};
         while (sqlite3_step(s) == SQLITE_ROW) {
-            const long long d = digits(sqlite3_column_text(s, 1));
-            for (int side = 0; side < 2; ++side)
-                if (sqlite3_column_int64(s, 2 + side) == p && d > best[side]) {
+            const long long d = digits(sqlite3_column_text(s, 2));
+            const qint64 local = sqlite3_column_int64(s, 0);
+            for (int side = 0; side < 2; ++side) {
+                if (sqlite3_column_int64(s, 3 + side) != p)
+                    continue;
+                ++count[side];
+                if (d > best[side] || (d == best[side] && d > 0 && local < row[side])) {
                     best[side] = d;
-                    id[side] = sqlite3_column_int64(s, 0);
+                    row[side] = local;
+                    id[side] = sqlite3_column_int64(s, 1);
                 }
+            }
         }
         sqlite3_finalize(s);
-        sink += double(id[0] % 7 + id[1] % 7);
+        sink += double(count[0] + count[1] + id[0] % 7 + id[1] % 7);
     }
     sqlite3_stmt *s =
         b.prepare("SELECT payer_id, receiver_id, transfer_to_id, amount, is_passed FROM cheque "

@@ -1,7 +1,8 @@
 // The stock cache against bare SQLite on the same machine and run:
 //   (a) Inventory::updateAllInventory in one transaction vs one INSERT … SELECT … GROUP BY over
 //       the movement rows (transfers as the destination's plus and the source's minus rows);
-//   (b) the flagged recomputation of 1,000 products vs the same statement limited to them;
+//   (b) the flagged recomputation of 1,000 products vs a plain walk of each one's rows and an
+//       upsert of each store whose figures differ;
 //   (c) one product's updateNormalProduct (50 rows, 5 stores) vs its bare GROUP BY store_id
 //       beside the cache's rows, and an upsert of each store whose figures differ;
 //   (d) getAllProductInventory vs one SUM … GROUP BY product_id.
@@ -25,6 +26,8 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <map>
+#include <vector>
 #include <cstdio>
 
 namespace {
@@ -68,6 +71,74 @@ void bareExec(sqlite3 *db, const std::string &sql)
     }
 }
 
+// The flagged products' cache, plainly: each product's counted rows read once through the
+// product's index and summed per variant and store (a transfer as the destination's plus and
+// the source's minus), then each store's figures upserted where they differ, the flags cleared.
+// (The whole-cache statement, limited to the flagged products, reads their rows once for each
+// of its three parts.)
+void bareFlagged(sqlite3 *db)
+{
+    struct Figures
+    {
+        double in = 0, out = 0, subIn = 0, subOut = 0;
+    };
+    std::vector<qint64> flagged;
+    sqlite3_stmt *s = nullptr;
+    sqlite3_prepare_v2(db, "SELECT product_id FROM product WHERE must_update = 1", -1, &s, nullptr);
+    while (sqlite3_step(s) == SQLITE_ROW)
+        flagged.push_back(sqlite3_column_int64(s, 0));
+    sqlite3_finalize(s);
+    sqlite3_stmt *rows = nullptr, *put = nullptr;
+    sqlite3_prepare_v2(db,
+                       (std::string("SELECT COALESCE(sku_id, 0), store_id, COALESCE(from_store_id, 0), is_sub = 1, "
+                                    "CAST(input AS REAL), CAST(output AS REAL) ")
+                        + kRows + " AND product_id = ?")
+                           .c_str(),
+                       -1, &rows, nullptr);
+    sqlite3_prepare_v2(db,
+                       (std::string("INSERT INTO inventory (product_id, sku_id, store_id, input, output, sub_input, "
+                                    "sub_output) VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (product_id, sku_id, "
+                                    "store_id) DO UPDATE SET input = excluded.input, output = excluded.output, "
+                                    "sub_input = excluded.sub_input, sub_output = excluded.sub_output ")
+                        + kChangedOnly)
+                           .c_str(),
+                       -1, &put, nullptr);
+    std::map<std::pair<qint64, qint64>, Figures> sums;
+    for (const qint64 product : flagged) {
+        sums.clear();
+        sqlite3_bind_int64(rows, 1, product);
+        while (sqlite3_step(rows) == SQLITE_ROW) {
+            const qint64 sku = sqlite3_column_int64(rows, 0), store = sqlite3_column_int64(rows, 1),
+                         from = sqlite3_column_int64(rows, 2);
+            const bool sub = sqlite3_column_int64(rows, 3) == 1 && sku == 0;
+            const double in = sqlite3_column_double(rows, 4), out = sqlite3_column_double(rows, 5);
+            Figures &f = sums[{sku, store}];
+            if (from == 0) {
+                (sub ? f.subIn : f.in) += in;
+                (sub ? f.subOut : f.out) += out;
+            } else {
+                (sub ? f.subIn : f.in) += in;
+                Figures &source = sums[{sku, from}];
+                (sub ? source.subIn : source.in) -= in;
+            }
+        }
+        sqlite3_reset(rows);
+        for (const auto &[key, f] : sums) {
+            sqlite3_bind_int64(put, 1, product);
+            sqlite3_bind_int64(put, 2, key.first);
+            sqlite3_bind_int64(put, 3, key.second);
+            sqlite3_bind_double(put, 4, f.in);
+            sqlite3_bind_double(put, 5, f.out);
+            sqlite3_bind_double(put, 6, f.subIn);
+            sqlite3_bind_double(put, 7, f.subOut);
+            sqlite3_step(put);
+            sqlite3_reset(put);
+        }
+    }
+    sqlite3_finalize(rows);
+    sqlite3_finalize(put);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -105,6 +176,8 @@ int main(int argc, char **argv)
     sqlite3 *bare = nullptr;
     sqlite3_open_v2(LOAD_DB::dbFilePath(user).toUtf8().constData(), &bare, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_busy_timeout(bare, 20000);
+    // The program's page cache: with the default one the bare statements read most pages again.
+    bareExec(bare, "PRAGMA cache_size=-65536");
     const int repeats = scale < 0.5 ? 5 : 3;
 
     // (a) the whole cache.
@@ -170,7 +243,7 @@ int main(int argc, char **argv)
         },
         [&] {
             bareExec(bare, "BEGIN IMMEDIATE");
-            bareExec(bare, bareInsert(" AND product_id IN (SELECT product_id FROM product WHERE must_update = 1)"));
+            bareFlagged(bare);
             bareExec(bare, "UPDATE product SET must_update = 0 WHERE must_update = 1");
             bareExec(bare, "COMMIT");
         });

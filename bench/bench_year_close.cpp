@@ -2,8 +2,9 @@
 // 200,000 invoice lines with their payments and cheques, 5,000 products in three stores (the
 // stock cache filled by the real recomputation) and bank accounts with deposits and
 // withdrawals. Ours: FiscalYearClosingService (the year id from the stand-in server on
-// loopback); the baseline: the same openings computed by grouped SELECTs and written by
-// prepared INSERTs in one transaction, and the deletion as bare UPDATEs.
+// loopback); the baseline: the same openings computed by plain walks (the persons' balances)
+// and grouped SELECTs (the stock, the funds) and written by prepared INSERTs in one
+// transaction, and the deletion as bare UPDATEs.
 //   bench_year_close [--repeats N] [--persons N] [--invoices N] [--products N]
 
 #include "common/FixtureData.h"
@@ -28,6 +29,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -98,32 +100,53 @@ void bareClose()
     year.bind(1, newYear).bind(2, when).bind(3, kUser).bind(4, kUser).bind(5, now).bind(6, now);
     year.exec();
 
-    SqlStatement persons = c.prepareOnce(QStringLiteral(
-        "WITH d(person, amount) AS ("
-        " SELECT buyer_id, CAST(amount AS REAL) FROM buy_sell WHERE remove = 0 AND year = ?1"
-        " UNION ALL SELECT seller_id, -CAST(amount AS REAL) FROM buy_sell WHERE remove = 0 AND year = ?1 AND seller_id != buyer_id"
-        " UNION ALL SELECT payer_id, -CAST(amount AS REAL) FROM pay_recive WHERE remove = 0 AND year = ?1"
-        " UNION ALL SELECT receiver_id, CAST(amount AS REAL) FROM pay_recive WHERE remove = 0 AND year = ?1 AND receiver_id != payer_id"
-        " UNION ALL SELECT buyer_id, -CAST(amount AS REAL) FROM back_buy_sell WHERE remove = 0 AND year = ?1"
-        " UNION ALL SELECT seller_id, CAST(amount AS REAL) FROM back_buy_sell WHERE remove = 0 AND year = ?1 AND seller_id != buyer_id"
-        " UNION ALL SELECT payer_id, -CAST(amount AS REAL) FROM cheque WHERE remove = 0 AND year = ?1 AND is_passed = 2"
-        " AND payer_id > 0 AND payer_id != transfer_to_id"
-        " UNION ALL SELECT receiver_id, CAST(amount AS REAL) FROM cheque WHERE remove = 0 AND year = ?1 AND is_passed = 2"
-        " AND receiver_id > 0 AND receiver_id != transfer_to_id"
-        " UNION ALL SELECT transfer_to_id, CAST(amount AS REAL) FROM cheque WHERE remove = 0 AND year = ?1 AND is_passed = 2"
-        " AND transfer_to_id > 0)"
-        " SELECT p.person_id, SUM(d.amount) AS b FROM person p JOIN d ON d.person = p.person_id"
-        " WHERE p.remove = 0 GROUP BY p.person_id HAVING b != 0 ORDER BY p.id"));
-    persons.bind(1, qint64(0));
+    // The persons' balances read plainly, as the program reads them: one walk of each table's
+    // rows of the year with double sums in a hash (a UNION of them joined to the persons and
+    // grouped sorts what a walk only adds up), then the live persons in their order.
+    QHash<qint64, double> sums;
+    const auto walk = [&](const char *sql, double sign) {
+        SqlStatement st = c.prepare(QString::fromLatin1(sql));
+        st.bind(1, qint64(0));
+        while (st.step()) {
+            const qint64 first = st.int64(0), second = st.int64(1);
+            const double a = st.real(2);
+            sums[first] += sign * a;
+            if (second != first)
+                sums[second] -= sign * a;
+        }
+    };
+    walk("SELECT buyer_id, seller_id, amount FROM buy_sell WHERE remove = 0 AND year = ?", 1);
+    walk("SELECT payer_id, receiver_id, amount FROM pay_recive WHERE remove = 0 AND year = ?", -1);
+    walk("SELECT buyer_id, seller_id, amount FROM back_buy_sell WHERE remove = 0 AND year = ?", -1);
+    {
+        SqlStatement st = c.prepare(QStringLiteral(
+            "SELECT payer_id, receiver_id, transfer_to_id, amount FROM cheque WHERE remove = 0 AND year = ? "
+            "AND is_passed = 2"));
+        st.bind(1, qint64(0));
+        while (st.step()) {
+            const qint64 payer = st.int64(0), receiver = st.int64(1), to = st.int64(2);
+            const double a = st.real(3);
+            if (payer > 0 && payer != to)
+                sums[payer] -= a;
+            if (receiver > 0 && receiver != to)
+                sums[receiver] += a;
+            if (to > 0)
+                sums[to] += a;
+        }
+    }
+    SqlStatement persons = c.prepare(QStringLiteral("SELECT person_id FROM person WHERE remove = 0 ORDER BY id"));
     SqlStatement pay = c.prepareOnce(QStringLiteral(
         "INSERT INTO pay_recive (pay_recive_id, date_time, year, amount, info, payer_id, receiver_id, insert_by_user, "
         "update_by_user, insert_time_milli, update_time_milli) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     while (persons.step()) {
-        const double b = persons.real(1);
+        const qint64 person = persons.int64(0);
+        const double b = sums.value(person);
+        if (b == 0)
+            continue;
         pay.bind(1, qint64(rng.bounded(quint64(4000000000ULL))) + 1000).bind(2, when).bind(3, newYear);
         pay.bind(4, QString::number(std::abs(b), 'g', 17));
         pay.bind(5, b > 0 ? QStringLiteral("بدهی اول دوره") : QStringLiteral("طلب اول دوره"));
-        pay.bind(6, b > 0 ? qint64(-1) : persons.int64(0)).bind(7, b > 0 ? persons.int64(0) : qint64(-1));
+        pay.bind(6, b > 0 ? qint64(-1) : person).bind(7, b > 0 ? person : qint64(-1));
         pay.bind(8, kUser).bind(9, kUser).bind(10, now).bind(11, now);
         pay.exec();
         pay.reset();

@@ -5,6 +5,7 @@
 #include "core/InstallSettings.h"
 #include "core/JsonText.h"
 #include "core/PrefCipher.h"
+#include "core/platform/FileLock.h"
 #include "core/platform/Platform.h"
 
 #include <QCryptographicHash>
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLockFile>
 #include <QMutex>
 #include <QSaveFile>
 #include <QThreadStorage>
@@ -42,16 +42,15 @@ public:
     explicit FileGuard(const QString &mainPath) : m_lock(&g_fileMutex), m_file(mainPath + QStringLiteral(".lock"))
     {
         QDir().mkpath(QFileInfo(mainPath).absolutePath());
-        // A holder that died leaves a lock naming a process that is gone, which QLockFile
-        // takes over at once; waiting longer than this means something is stuck, and
-        // writing unlocked is still better than never writing.
+        // A holder that died has lost its lock with it; waiting longer than this means
+        // something is stuck, and writing unlocked is still better than never writing.
         if (!m_file.tryLock(15000))
             qWarning().noquote() << "preferences: cannot lock" << mainPath << "- writing without the lock";
     }
 
 private:
     QMutexLocker<QMutex> m_lock;
-    QLockFile m_file;
+    FileLock m_file;
 };
 
 std::optional<QByteArray> readAll(const QString &path)

@@ -176,22 +176,6 @@ Decimal exact(double value, const QString &longText)
     return exact(value);
 }
 
-// A label and an amount with the currency, built as one text; a long stored amount's text
-// (`longText`) is written with every digit.
-QString moneyLine(QStringView label, double amount, const RowTexts &texts, const QString &longText = {})
-{
-    QString out;
-    out.reserve(label.size() + 32 + texts.currency.size());
-    out += label;
-    if (longText.isEmpty())
-        FormaterAppend::appendFormat(out, amount, texts.style);
-    else
-        out += Formater::format(amount, longText, texts.style);
-    out += u' ';
-    out += texts.currency;
-    return out;
-}
-
 // A list's row names: a label and the person's name, built once for each person.
 class RowNames
 {
@@ -218,21 +202,27 @@ struct DocumentRowKind
     QStringView amountLabel, timeLabel;
     QString imagePrefix, screen, idKey;
     MyIcons::Kind icon;
+    // A payment's row: its form is the list's payment form, else the invoice form.
+    bool payment;
 };
 
 const DocumentRowKind &invoiceRowKind()
 {
-    static const DocumentRowKind kind{u"مبلغ خرید: ",         u"زمان: ",
-                                      Buy_Sell::preImageName, QStringLiteral("ActivityViewBuySell"),
-                                      Buy_Sell::ID,           MyIcons::Kind::Cart};
+    static const DocumentRowKind kind{
+        u"مبلغ خرید: ",      u"زمان: ", Buy_Sell::preImageName, QStringLiteral("ActivityViewBuySell"), Buy_Sell::ID,
+        MyIcons::Kind::Cart, false};
     return kind;
 }
 
 const DocumentRowKind &paymentRowKind()
 {
-    static const DocumentRowKind kind{u"مبلغ پرداختی: ",        u"تاریخ پرداخت: ",
-                                      Pay_Recive::preImageName, QStringLiteral("ActivityViewPayResive"),
-                                      Pay_Recive::ID,           MyIcons::Kind::CreditCard};
+    static const DocumentRowKind kind{u"مبلغ پرداختی: ",
+                                      u"تاریخ پرداخت: ",
+                                      Pay_Recive::preImageName,
+                                      QStringLiteral("ActivityViewPayResive"),
+                                      Pay_Recive::ID,
+                                      MyIcons::Kind::CreditCard,
+                                      true};
     return kind;
 }
 
@@ -243,8 +233,8 @@ ReportDetailStruct &addDocumentRow(QList<ReportDetailStruct> &rows, const Docume
     ReportDetailStruct &r = rows.emplaceBack();
     r.id = row.id;
     r.name = rowName;
-    r.desc = moneyLine(kind.amountLabel, row.amount, texts, row.amountText);
-    r.desc2 = kind.timeLabel + row.dateTime;
+    r.setLinesLater(texts.form(kind.payment ? texts.paymentForm : texts.invoiceForm, kind.amountLabel, kind.timeLabel),
+                    row.amount, row.amountText, row.dateTime);
     r.date = longDate;
     r.imagePrefix = kind.imagePrefix;
     const qint64 id = row.id;

@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QList>
 
+#include <memory>
+
 // The person questions of the report centre: the person list, purchases, sales, payments,
 // receipts, debtors and creditors, and the four largest turnovers of the period. Each entry
 // routine reads its tables once and works in memory; asked for totals it fills out.persons,
@@ -71,6 +73,17 @@ struct RowTexts
 {
     Formater::Style style = Formater::currentStyle();
     QString currency = G::currency();
+    // The forms of the invoice and payment rows, whose lines are made when first read; made
+    // for the first such row of a list.
+    mutable std::shared_ptr<const ReportRowForm> invoiceForm, paymentForm;
+    const std::shared_ptr<const ReportRowForm> &form(std::shared_ptr<const ReportRowForm> &slot,
+                                                     QStringView amountLabel, QStringView whenLabel) const
+    {
+        if (!slot)
+            slot = std::make_shared<const ReportRowForm>(
+                ReportRowForm{amountLabel.toString(), whenLabel.toString(), style, currency});
+        return slot;
+    }
 };
 ReportDetailStruct &getPersonCusrorForListArray(QList<ReportDetailStruct> &rows, qint64 personId, const QString &name);
 ReportDetailStruct &getPayReciveCusrorForListArray(QList<ReportDetailStruct> &rows, const PaymentRow &row,

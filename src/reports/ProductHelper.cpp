@@ -496,17 +496,10 @@ ReportDetailStruct &getInOutCusrorForListArray(QList<ReportDetailStruct> &rows, 
     FormaterAppend::appendFormat(name, std::max(m.input, m.output), texts.style());
     name += u' ';
     name += unit;
-    QString desc;
-    desc.reserve(40 + texts.currency().size());
-    desc += u"قیمت: ";
-    FormaterAppend::appendFormat(desc, m.price, texts.style());
-    desc += u' ';
-    desc += texts.currency();
     ReportDetailStruct &r = rows.emplaceBack();
     r.id = m.inOutId;
     r.name = std::move(name);
-    r.desc = std::move(desc);
-    r.desc2 = QStringView(u"زمان: ") + m.dateTime;
+    r.setLinesLater(texts.movementForm(), m.price, QString(), m.dateTime);
     r.imagePrefix = InOut::preImageName;
     const qint64 id = m.inOutId;
     r.activity = [id](std::function<void()> onClose) { InOut::view(id, std::move(onClose)); };

@@ -9,6 +9,8 @@
 #include <QHash>
 #include <QList>
 
+#include <memory>
+
 // The product questions of the report centre. Asked for totals a routine fills out.products;
 // asked for a list or an export it appends to out.rows or out.excel (the title row first) and
 // leaves every total alone. The query gives the stores, the products and the period.
@@ -78,8 +80,17 @@ public:
     QString number(double value) const;
     const QString &currency() const { return m_currency; }
     const Formater::Style &style() const { return m_style; }
+    // The form of the movement rows, whose price and time lines are made when first read.
+    const std::shared_ptr<const ReportRowForm> &movementForm() const
+    {
+        if (!m_movementForm)
+            m_movementForm = std::make_shared<const ReportRowForm>(
+                ReportRowForm{QStringLiteral("قیمت: "), QStringLiteral("زمان: "), m_style, m_currency});
+        return m_movementForm;
+    }
 
 private:
+    mutable std::shared_ptr<const ReportRowForm> m_movementForm;
     QHash<qint64, Item> m_products;
     QHash<qint64, std::pair<qint64, QString>> m_variants;
     QHash<qint64, inventory_i> m_stocks;

@@ -137,7 +137,7 @@ private slots:
 
         ReportOutput out = run(month(), FinancialHelper::fundList, ReportMode::List);
         QCOMPARE(ids(out), QList<qint64>{41});
-        QCOMPARE(out.rows.at(0).desc, QStringLiteral("موجودی: 300 ") + G::currency()); // the year's balance
+        QCOMPARE(out.rows.at(0).descText(), QStringLiteral("موجودی: 300 ") + G::currency()); // the year's balance
         out = run({}, FinancialHelper::allDepositToFundAcc, ReportMode::List, QStringLiteral("deposit_to_fund"));
         QCOMPARE(ids(out), (QList<qint64>{11, 14}));
         QCOMPARE(out.rows.at(0).name, QStringLiteral("واریز به: صندوق"));
@@ -311,32 +311,32 @@ private slots:
             run({}, FinancialHelper::allDepositToFundAcc, ReportMode::List, QStringLiteral("deposit_to_fund"));
         QCOMPARE(out.rows.size(), 1);
         QCOMPARE(out.rows.at(0).name, QStringLiteral("واریز به: ") + name);
-        QCOMPARE(out.rows.at(0).desc, QStringLiteral("مبلغ واریزی: ") + shown);
-        QCOMPARE(out.rows.at(0).desc2, QStringLiteral("زمان واریزی: ") + stored);
+        QCOMPARE(out.rows.at(0).descText(), QStringLiteral("مبلغ واریزی: ") + shown);
+        QCOMPARE(out.rows.at(0).desc2Text(), QStringLiteral("زمان واریزی: ") + stored);
         out =
             run({}, FinancialHelper::allWithdrawalToFundAcc, ReportMode::List, QStringLiteral("withdrawal_from_fund"));
         QCOMPARE(out.rows.size(), 1);
         QCOMPARE(out.rows.at(0).name, QStringLiteral("برداشت از: ") + name);
-        QCOMPARE(out.rows.at(0).desc, QStringLiteral("مبلغ: ") + shown);
-        QCOMPARE(out.rows.at(0).desc2, QStringLiteral("زمان: ") + stored);
+        QCOMPARE(out.rows.at(0).descText(), QStringLiteral("مبلغ: ") + shown);
+        QCOMPARE(out.rows.at(0).desc2Text(), QStringLiteral("زمان: ") + stored);
         out = run({}, FinancialHelper::chequeList, ReportMode::List, QStringLiteral("payed_cheque"));
         QCOMPARE(out.rows.size(), 1);
         QCOMPARE(out.rows.at(0).name, QStringLiteral("دریافت کننده: ") + name);
-        QCOMPARE(out.rows.at(0).desc, QStringLiteral("مبلغ چک: ") + shown);
-        QCOMPARE(out.rows.at(0).desc2, QStringLiteral("زمان: ") + stored);
+        QCOMPARE(out.rows.at(0).descText(), QStringLiteral("مبلغ چک: ") + shown);
+        QCOMPARE(out.rows.at(0).desc2Text(), QStringLiteral("زمان: ") + stored);
         out = run({}, FinancialHelper::costs, ReportMode::List);
         QCOMPARE(out.rows.size(), 3);
         for (const ReportDetailStruct &r : std::as_const(out.rows)) {
             QCOMPARE(r.name, QStringLiteral("عنوان هزینه: ") + name);
-            QCOMPARE(r.desc, QStringLiteral("مبلغ : ") + shown);
+            QCOMPARE(r.descText(), QStringLiteral("مبلغ : ") + shown);
         }
         const QString spread = stored.isEmpty()
                                    ? QStringLiteral("زمان ثبت: ")
                                    : QStringLiteral("از تاریخ: ") + stored + QStringLiteral("  تا تاریخ: ");
-        QCOMPARE(out.rows.at(0).desc2, spread);
-        QCOMPARE(out.rows.at(1).desc2,
+        QCOMPARE(out.rows.at(0).desc2Text(), spread);
+        QCOMPARE(out.rows.at(1).desc2Text(),
                  stored.isEmpty() ? spread : QStringLiteral("از تاریخ: ") + QStringLiteral("  تا تاریخ: ") + stored);
-        QCOMPARE(out.rows.at(2).desc2, QStringLiteral("زمان ثبت: ") + stored);
+        QCOMPARE(out.rows.at(2).desc2Text(), QStringLiteral("زمان ثبت: ") + stored);
         MyPreferences::setString(QStringLiteral("showFaNum"), QStringLiteral("0"));
     }
 
@@ -381,7 +381,7 @@ private slots:
         for (const auto &l : lists) {
             const ReportOutput out = run({}, l.routine, ReportMode::List, l.key);
             QCOMPARE(out.rows.size(), 1);
-            QCOMPARE(out.rows.at(0).desc, l.label + money);
+            QCOMPARE(out.rows.at(0).descText(), l.label + money);
             const ReportOutput sheet = run({}, l.routine, ReportMode::Excel, l.key);
             QCOMPARE(sheet.excel.size(), 2);
             QCOMPARE(sheet.excel.at(1).cells.at(l.excelColumn).text, shown);

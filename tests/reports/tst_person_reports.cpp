@@ -325,9 +325,9 @@ private slots:
         const ReportOutput list = ReportRuns::detail(q, false);
         QCOMPARE(list.rows.size(), 1);
         const Decimal whole = *Decimal::fromText(QStringView(balance));
-        QCOMPARE(list.rows.at(0).desc, (debt ? QStringLiteral("مانده: ") : QStringLiteral("طلب شخص: "))
-                                           + Formater::format(whole.abs(), Formater::currentStyle()) + u' '
-                                           + G::currency());
+        QCOMPARE(list.rows.at(0).descText(), (debt ? QStringLiteral("مانده: ") : QStringLiteral("طلب شخص: "))
+                                                 + Formater::format(whole.abs(), Formater::currentStyle()) + u' '
+                                                 + G::currency());
 
         // The persons' export: the sums and the balance with every digit.
         const ExcelRow row = PersonHelper::getPersonForExcel(p);
@@ -408,8 +408,8 @@ private slots:
             QCOMPARE(ids(out.rows), want);
             for (const ReportDetailStruct &r : out.rows) {
                 const double balance = Person::getDebitOnly(r.id);
-                QCOMPARE(r.desc, (debt ? QStringLiteral("مانده: ") : QStringLiteral("طلب شخص: "))
-                                     + Formater::formater(std::fabs(balance)) + u' ' + G::currency());
+                QCOMPARE(r.descText(), (debt ? QStringLiteral("مانده: ") : QStringLiteral("طلب شخص: "))
+                                           + Formater::formater(std::fabs(balance)) + u' ' + G::currency());
             }
         }
     }
@@ -422,8 +422,8 @@ private slots:
         q.reportKey = QStringLiteral("sell");
         const ReportDetailStruct sale = ReportRuns::detail(q, false).rows.last();
         QCOMPARE(sale.name, QStringLiteral("خریدار: علی"));
-        QCOMPARE(sale.desc, QStringLiteral("مبلغ خرید: ") + Formater::formater(100.1) + u' ' + G::currency());
-        QCOMPARE(sale.desc2, QStringLiteral("زمان: 1403/05/01 - 10:00:00"));
+        QCOMPARE(sale.descText(), QStringLiteral("مبلغ خرید: ") + Formater::formater(100.1) + u' ' + G::currency());
+        QCOMPARE(sale.desc2Text(), QStringLiteral("زمان: 1403/05/01 - 10:00:00"));
         QCOMPARE(sale.date, qint64(14030501100000));
         QCOMPARE(sale.imagePrefix, QStringLiteral("buy_sell_"));
         q.reportKey = QStringLiteral("buy");
@@ -431,11 +431,23 @@ private slots:
         q.reportKey = QStringLiteral("pay");
         const ReportDetailStruct paid = ReportRuns::detail(q, false).rows.first();
         QCOMPARE(paid.name, QStringLiteral("دریافت کننده: رضا"));
-        QCOMPARE(paid.desc, QStringLiteral("مبلغ پرداختی: ") + Formater::formater(20.2) + u' ' + G::currency());
-        QCOMPARE(paid.desc2, QStringLiteral("تاریخ پرداخت: 1403/05/11 - 10:00:00"));
+        QCOMPARE(paid.descText(), QStringLiteral("مبلغ پرداختی: ") + Formater::formater(20.2) + u' ' + G::currency());
+        QCOMPARE(paid.desc2Text(), QStringLiteral("تاریخ پرداخت: 1403/05/11 - 10:00:00"));
         QCOMPARE(paid.date, qint64(14030511100000));
         q.reportKey = QStringLiteral("recive");
         QCOMPARE(ReportRuns::detail(q, false).rows.first().name, QStringLiteral("پرداخت کننده: علی"));
+
+        // A row's lines are made when it is first read, yet in the number style of when its list
+        // was made: a style changed in between shows on the next list only.
+        q.reportKey = QStringLiteral("sell");
+        const ReportOutput made = ReportRuns::detail(q, false);
+        const QString latin = Formater::formater(100.1);
+        MyPreferences::setString(QStringLiteral("showFaNum"), QStringLiteral("1"));
+        QVERIFY(Formater::formater(100.1) != latin);
+        QCOMPARE(made.rows.last().descText(), QStringLiteral("مبلغ خرید: ") + latin + u' ' + G::currency());
+        QCOMPARE(ReportRuns::detail(q, false).rows.last().descText(),
+                 QStringLiteral("مبلغ خرید: ") + Formater::formater(100.1) + u' ' + G::currency());
+        MyPreferences::setString(QStringLiteral("showFaNum"), QStringLiteral("0"));
         Q_UNUSED(b);
     }
 
@@ -503,7 +515,7 @@ private slots:
             q.reportKey = key;
             const QList<ReportDetailStruct> rows = ReportRuns::detail(q, false).rows;
             QCOMPARE(ids(rows), QList<qint64>{id});
-            QCOMPARE(rows.first().desc, QStringLiteral("مبلغ پرداختی: ") + money);
+            QCOMPARE(rows.first().descText(), QStringLiteral("مبلغ پرداختی: ") + money);
             const QList<ExcelRow> sheet = ReportRuns::detail(q, true).excel;
             QCOMPARE(sheet.size(), 2);
             QCOMPARE(sheet.at(1).cells.at(2).text, money);
@@ -513,7 +525,7 @@ private slots:
         q.reportKey = QStringLiteral("sell");
         const QList<ReportDetailStruct> rows = ReportRuns::detail(q, false).rows;
         QCOMPARE(ids(rows), QList<qint64>{sale});
-        QCOMPARE(rows.first().desc, QStringLiteral("مبلغ خرید: ") + money);
+        QCOMPARE(rows.first().descText(), QStringLiteral("مبلغ خرید: ") + money);
         const QList<ExcelRow> sheet = ReportRuns::detail(q, true).excel;
         QCOMPARE(sheet.size(), 2);
         QCOMPARE(sheet.at(1).cells.at(3).text, shown);

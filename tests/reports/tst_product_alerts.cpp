@@ -399,11 +399,11 @@ private slots:
         ProductHelper::lowInventory(low);
         QCOMPARE(low.size(), 3);
         QCOMPARE(low.at(0).id, qint64(2)); // 0
-        QCOMPARE(low.at(0).desc, QStringLiteral("موجودی: 0 کیلو"));
+        QCOMPARE(low.at(0).descText(), QStringLiteral("موجودی: 0 کیلو"));
         QCOMPARE(low.at(0).imagePrefix, QStringLiteral("product_"));
         QCOMPARE(low.at(1).id, qint64(31)); // its batch: 1, under its 3
         QCOMPARE(low.at(1).imagePrefix, QStringLiteral("sku_"));
-        QCOMPARE(low.at(1).desc, QStringLiteral("موجودی: 1 جفت"));
+        QCOMPARE(low.at(1).descText(), QStringLiteral("موجودی: 1 جفت"));
         QCOMPARE(low.at(2).id, qint64(1)); // 3 and its two batches: 5, at its 5
         QCOMPARE(low.at(2).name, QStringLiteral("کالا 1"));
 

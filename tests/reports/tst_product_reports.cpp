@@ -196,12 +196,13 @@ private slots:
         QCOMPARE(out.rows.size(), 2);
         QCOMPARE(out.rows.at(0).id, bought);
         QCOMPARE(out.rows.at(0).name, QStringLiteral("کالا 1 - تعداد: 6 عدد"));
-        QCOMPARE(out.rows.at(0).desc, QStringLiteral("قیمت: 10 ") + G::currency());
+        QCOMPARE(out.rows.at(0).descText(), QStringLiteral("قیمت: 10 ") + G::currency());
         QCOMPARE(out.rows.at(0).imagePrefix, QStringLiteral("in_out_"));
         QCOMPARE(out.rows.at(1).name,
                  QStringLiteral("کالا 1 - تنوع 7 - تعداد: ") + Formater::formater(2.5) + QStringLiteral(" کارتن"));
-        QCOMPARE(out.rows.at(1).desc, QStringLiteral("قیمت: ") + Formater::formater(1250.5) + u' ' + G::currency());
-        QCOMPARE(out.rows.at(1).desc2, QStringLiteral("زمان: 1404/02/01 - 09:30:00"));
+        QCOMPARE(out.rows.at(1).descText(),
+                 QStringLiteral("قیمت: ") + Formater::formater(1250.5) + u' ' + G::currency());
+        QCOMPARE(out.rows.at(1).desc2Text(), QStringLiteral("زمان: 1404/02/01 - 09:30:00"));
         QCOMPARE(out.rows.at(1).date, qint64(14040201093000));
         QVERIFY(out.products.inputQuantity.isZero() && out.products.inputPaid.isZero());
 
@@ -311,7 +312,7 @@ private slots:
         out = {};
         ProductHelper::getProductByInventory(q, ReportMode::List, out);
         QCOMPARE(out.rows.size(), 1);
-        QCOMPARE(out.rows.at(0).desc, QStringLiteral("موجودی: 5 کارتن و 6 عدد"));
+        QCOMPARE(out.rows.at(0).descText(), QStringLiteral("موجودی: 5 کارتن و 6 عدد"));
 
         out = {};
         ProductHelper::getProductByInventory(q, ReportMode::Excel, out);

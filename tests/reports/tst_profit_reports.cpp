@@ -200,8 +200,9 @@ private slots:
         BenefitHelper::benefit(ReportQuery{}, ReportMode::List, list);
         QCOMPARE(list.rows.size(), 1);
         QCOMPARE(list.rows.at(0).id, line);
-        QCOMPARE(list.rows.at(0).desc2, Test::red(QStringLiteral("ضرر: ")) + QStringLiteral("6 ") + G::currency());
-        QCOMPARE(list.rows.at(0).desc,
+        QCOMPARE(list.rows.at(0).desc2Text(),
+                 Test::red(QStringLiteral("ضرر: ")) + QStringLiteral("6 ") + G::currency());
+        QCOMPARE(list.rows.at(0).descText(),
                  QStringLiteral("قیمت: 7 ") + G::currency() + QStringLiteral("  |  تعداد: 2 کیلو"));
         ReportOutput excel;
         BenefitHelper::benefit(ReportQuery{}, ReportMode::Excel, excel);

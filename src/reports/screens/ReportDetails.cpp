@@ -74,7 +74,7 @@ public:
         const QRect text(tile.left() + 10, tile.top() + 4, pic.left() - 10 - tile.left() - 10, tile.height() - 8);
         const QStringList lines = [&] {
             QStringList l;
-            for (const QString &d : {row.desc, row.desc2})
+            for (const QString &d : {row.descText(), row.desc2Text()})
                 if (!d.isEmpty())
                     l << d;
             return l;
