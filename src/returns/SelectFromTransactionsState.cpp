@@ -121,8 +121,9 @@ Struct_InOut returnableLine(const SqlStatement &st, const Formater::Style &style
     const QStringView unit = storedUnit.isEmpty() ? QStringView(u"تعداد") : QStringView(storedUnit);
     Struct_InOut l;
     l.in_out_id = pickerStoredInt(st, 1);
-    // The quantity written into the reading's one scratch text, then copied into both titles.
-    texts.quantity.clear();
+    // The quantity written into the reading's one scratch text (emptied, its room kept), then
+    // copied into both titles.
+    texts.quantity.resize(0);
     FormaterAppend::appendFormat(texts.quantity, std::max(Test::tDoubleUtf8(st.utf8(2)), Test::tDoubleUtf8(st.utf8(3))),
                                  style);
     const QStringView quantity(texts.quantity);
@@ -165,6 +166,7 @@ void SelectFromTransactionsState::loadBuySellList()
     allInvoices.clear();
     QHash<qint64, int> byId;
     {
+        QString amount;
         SqlStatement st = DB::db().prepare(invoiceSql(isBackFromSell));
         st.bind(1, person_id).bind(2, year);
         while (st.step()) {
@@ -176,7 +178,15 @@ void SelectFromTransactionsState::loadBuySellList()
             Struct_BuySell e;
             e.buy_sell_id = pickerStoredInt(st, 2);
             const QByteArrayView stored = st.utf8(4);
-            const QString amount = Formater::format(Test::tDoubleUtf8(stored), Test::longAmountTextUtf8(stored), style);
+            // An amount of up to double precision is written into one scratch text for all
+            // the invoices; a longer one keeps all its digits.
+            const QString longText = Test::longAmountTextUtf8(stored);
+            if (longText.isEmpty()) {
+                amount.resize(0);
+                FormaterAppend::appendFormat(amount, Test::tDoubleUtf8(stored), style);
+            } else {
+                amount = Formater::format(Test::tDoubleUtf8(stored), longText, style);
+            }
             const QString date = st.text(3);
             e.title = date + QStringLiteral(" (<bold>") + amount + QStringLiteral("<//bold> ") + currency + u')';
             e.plain = date + QStringLiteral(" (") + amount + u' ' + currency + u')';
