@@ -13,7 +13,8 @@
 //     (the whole draft built and written to the preferences), against writing the same text.
 //   invoice_pay_keystroke: one keystroke in a receipt's amount on the sale editor's page with ten
 //     receipts and three cheques (the working row written, the rows read again, the totals and
-//     the bottom text, the frame painted), against the bare write and the two reads.
+//     the bottom text, the frame painted), against the 16 ms of one frame; the bare write and the
+//     two reads are printed beside it (the data path alone, without the frame).
 //   invoice_save: a new 20-line sale (four variant lines, four in the sub-unit) with a receipt and
 //     a cheque, from the form's save to the working rows' removal (the checks with the stock
 //     check, the number, the invoice row, the lines, the receipt and its deposit, the cheque,
@@ -615,8 +616,11 @@ int main(int argc, char **argv)
             if (!editor->hasFocus() || field->text() != QString() || st.paySum != sumAtRest)
                 throw std::runtime_error("the amount field lost the focus or did not end as it began");
             std::printf("invoice_pay_keystroke %.3f ms\n", measure::median(keys));
+            // The data path alone, for reference: the key's frame (the editor's rows and totals
+            // painted again) is most of the work, and no bare form paints it, so the keystroke
+            // is held to one frame's time instead of a ratio to the bare statements.
             std::printf("invoice_pay_keystroke_bare %.3f ms\n", measure::median(bareKeys));
-            std::printf("ratio invoice_pay_keystroke %.2f\n", measure::median(keys) / measure::median(bareKeys));
+            std::printf("ratio invoice_pay_keystroke_16ms %.2f\n", measure::median(keys) / 16.0);
             std::fflush(stdout);
             Common::closePage(page);
             QCoreApplication::processEvents();

@@ -8,8 +8,10 @@
 //       the search and the list model's reset) against a bare substring scan of the same
 //       titles, an invoice's lines until one holds the text.
 // Prints return_picker_open (ms) and the ratios return_picker_open and return_picker_search.
-// --quick: 4,000 invoices and 2,000 lines.
+// --quick: 4,000 invoices and 2,000 lines. Under callgrind, KESTROVA_BENCH_COUNT=1 counts each
+// side once instead (measure::compareOrCount).
 
+#include "common/CountSides.h"
 #include "common/FixtureData.h"
 #include "common/Measure.h"
 
@@ -118,7 +120,7 @@ int main(int argc, char **argv)
         delete page;
     };
     openPicker(); // statements prepared, fonts loaded
-    measure::compare(
+    measure::compareOrCount(
         "return_picker_open", 9, [] {}, openPicker, [&] { bareOpen(bare, person); });
 
     auto *page = new ActivitySelectProductFromTransactions(true, person, {}, &window);
@@ -152,7 +154,7 @@ int main(int argc, char **argv)
     constexpr int kSearchesPerCall = 8;
     std::printf("return_picker_search_searches_per_call %d count\n", kSearchesPerCall);
     int round = 0, bareRound = 0;
-    measure::compare(
+    measure::compareOrCount(
         "return_picker_search", 15, [] {},
         [&] {
             for (int i = 0; i < kSearchesPerCall; ++i)

@@ -9,9 +9,12 @@
 #include "core/Test.h"
 #include "db/DB.h"
 
+#include <QStringBuilder>
+
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -69,6 +72,7 @@ struct PickerLineTexts
     QHash<qint64, PickerProductTexts> products;
     QHash<qint64, QString> variants;
     PickerProductTexts scratch;
+    QString scratchVariant;
     QString quantity;
 };
 
@@ -87,11 +91,15 @@ const PickerProductTexts &pickerProduct(const SqlStatement &st, PickerLineTexts 
     return *texts.products.insert(id.integer, read());
 }
 
-QString pickerVariantName(const SqlStatement &st, PickerLineTexts &texts)
+// The variant's name, kept in the reading's texts (or, for an id stored in another form, in
+// its scratch text): valid until the next line is read.
+const QString &pickerVariantName(const SqlStatement &st, PickerLineTexts &texts)
 {
     const SqlStatement::Cell id = st.cell(11);
-    if (id.type != SQLITE_INTEGER)
-        return st.text(9);
+    if (id.type != SQLITE_INTEGER) {
+        texts.scratchVariant = st.text(9);
+        return texts.scratchVariant;
+    }
     if (const auto at = texts.variants.constFind(id.integer); at != texts.variants.constEnd())
         return *at;
     return *texts.variants.insert(id.integer, st.text(9));
@@ -99,27 +107,31 @@ QString pickerVariantName(const SqlStatement &st, PickerLineTexts &texts)
 
 // A line of the statements above: the product's name (and the variant's, for an advanced
 // product), the larger of input and output in the unit it was sold in ("تعداد" without one).
+// Both titles are put together straight from the kept texts, each made at its exact length:
+// thousands of lines are read at once, and a text copied and let go for each line costs as
+// much as the titles themselves.
 Struct_InOut returnableLine(const SqlStatement &st, const Formater::Style &style, PickerLineTexts &texts)
 {
     const PickerProductTexts &product = pickerProduct(st, texts);
-    QString name = product.name;
-    if (product.advanced)
-        name += u' ' + pickerVariantName(st, texts);
-    QString unit = pickerStoredInt(st, 4) == 1 ? product.unitSub : product.unit;
-    if (unit.isEmpty())
-        unit = QStringLiteral("تعداد");
+    // The name's second part: the variant's name after a space, for an advanced product.
+    const QString *variant = product.advanced ? &pickerVariantName(st, texts) : nullptr;
+    const QStringView space = variant ? QStringView(u" ") : QStringView();
+    const QStringView variantName = variant ? QStringView(*variant) : QStringView();
+    const QString &storedUnit = pickerStoredInt(st, 4) == 1 ? product.unitSub : product.unit;
+    const QStringView unit = storedUnit.isEmpty() ? QStringView(u"تعداد") : QStringView(storedUnit);
     Struct_InOut l;
     l.in_out_id = pickerStoredInt(st, 1);
-    // The quantity written into the reading's one scratch text, then copied into both titles,
-    // each made at its exact length.
-    texts.quantity.clear();
+    // The quantity written into the reading's one scratch text (emptied, its room kept), then
+    // copied into both titles.
+    texts.quantity.resize(0);
     FormaterAppend::appendFormat(texts.quantity, std::max(Test::tDoubleUtf8(st.utf8(2)), Test::tDoubleUtf8(st.utf8(3))),
                                  style);
     const QStringView quantity(texts.quantity);
+    const QStringView name(product.name);
     // The quantity in bold as Test::bold writes it: a written number holds no markup.
-    l.title = name + QStringLiteral(" (<bold>") + quantity + QStringLiteral("<//bold> ") + unit + u')';
+    l.title = name % space % variantName % u" (<bold>" % quantity % u"<//bold> " % unit % u')';
     // Names are stored text, not markup: the plain title is put together, not stripped.
-    l.plain = name + QStringLiteral(" (") + quantity + u' ' + unit + u')';
+    l.plain = name % space % variantName % u" (" % quantity % u' ' % unit % u')';
     return l;
 }
 
@@ -154,6 +166,7 @@ void SelectFromTransactionsState::loadBuySellList()
     allInvoices.clear();
     QHash<qint64, int> byId;
     {
+        QString amount;
         SqlStatement st = DB::db().prepare(invoiceSql(isBackFromSell));
         st.bind(1, person_id).bind(2, year);
         while (st.step()) {
@@ -165,7 +178,15 @@ void SelectFromTransactionsState::loadBuySellList()
             Struct_BuySell e;
             e.buy_sell_id = pickerStoredInt(st, 2);
             const QByteArrayView stored = st.utf8(4);
-            const QString amount = Formater::format(Test::tDoubleUtf8(stored), Test::longAmountTextUtf8(stored), style);
+            // An amount of up to double precision is written into one scratch text for all
+            // the invoices; a longer one keeps all its digits.
+            const QString longText = Test::longAmountTextUtf8(stored);
+            if (longText.isEmpty()) {
+                amount.resize(0);
+                FormaterAppend::appendFormat(amount, Test::tDoubleUtf8(stored), style);
+            } else {
+                amount = Formater::format(Test::tDoubleUtf8(stored), longText, style);
+            }
             const QString date = st.text(3);
             e.title = date + QStringLiteral(" (<bold>") + amount + QStringLiteral("<//bold> ") + currency + u')';
             e.plain = date + QStringLiteral(" (") + amount + u' ' + currency + u')';
@@ -180,21 +201,38 @@ void SelectFromTransactionsState::loadBuySellList()
         st.bind(1, person_id).bind(2, year).bind(3, year);
         PickerLineTexts texts;
         // The lines come by invoice: the invoice of the line before is looked up again only
-        // when the id changes.
+        // when the id changes, and an invoice's lines are gathered first and handed over in a
+        // list of their exact size (growing each invoice's list line by line would allocate it
+        // anew several times).
+        QList<Struct_InOut> gathered;
         qint64 lastId = 0;
         int lastIndex = -1;
         bool haveLast = false;
+        const auto handOver = [&] {
+            if (lastIndex < 0 || gathered.isEmpty())
+                return;
+            QList<Struct_InOut> &lines = *allInvoices[lastIndex].lines;
+            if (lines.isEmpty())
+                lines = QList<Struct_InOut>(std::make_move_iterator(gathered.begin()),
+                                            std::make_move_iterator(gathered.end()));
+            else
+                for (Struct_InOut &l : gathered)
+                    lines.append(std::move(l));
+            gathered.clear();
+        };
         while (st.step()) {
             const qint64 id = pickerStoredInt(st, 0);
             if (!haveLast || id != lastId) {
+                handOver();
                 const auto at = byId.constFind(id);
                 lastIndex = at != byId.constEnd() ? *at : -1; // else an invoice the user may not see
                 lastId = id;
                 haveLast = true;
             }
             if (lastIndex >= 0)
-                allInvoices[lastIndex].lines->append(returnableLine(st, style, texts));
+                gathered.append(returnableLine(st, style, texts));
         }
+        handOver();
     }
     filter(searchText);
 }

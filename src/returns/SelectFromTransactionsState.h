@@ -26,6 +26,8 @@ struct Struct_BuySell
     // Absent until read; loadBuySellList reads the lines of every listed invoice at once.
     std::optional<QList<Struct_InOut>> lines;
 };
+// Moved as bytes too: the optional list holds no pointer into itself.
+Q_DECLARE_TYPEINFO(Struct_BuySell, Q_RELOCATABLE_TYPE);
 
 // What the returned-lines picker shows and keeps, without widgets: the person's live sales (a
 // return of a sale) or purchases (a return of a purchase) of the fiscal year, newest first,
