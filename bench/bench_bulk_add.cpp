@@ -1,8 +1,9 @@
 // The bulk product entry page on the offscreen platform at 1280 x 900 with the quick-entry
 // columns: the editor open on a price cell, a key sent to it (a digit, then a backspace, in
 // turn) and the frame it causes painted: the key event, the cell store, the typing reaction and
-// the repaint of what changed. Medians of 200 samples of forty keys each, at 5 and at 5,000
-// filled rows; the ratio is the 5,000-row median over the 5-row one.
+// the repaint of what changed. Medians of 200 samples of at least forty keys each (as many as
+// make a sample last five milliseconds), at 5 and at 5,000 filled rows; the ratio is the
+// 5,000-row median over the 5-row one.
 //
 // The undo snapshot of an 800-row grid with every column shown and ten filled cells a row (the
 // step taken when an editor opens there), median of 50, against the same texts held in plain
@@ -37,6 +38,7 @@
 #include <QLineEdit>
 #include <QTableView>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -91,12 +93,21 @@ double keystrokeMs(int rows)
     std::vector<double> samples;
     for (int i = 0; i < 20; ++i)
         key(); // warm the caches of the painter
+    // A key takes a fraction of a millisecond: each sample sends as many keys as make it last at
+    // least measure::kMinSampleMs (an even number, digits and backspaces in pairs), 40 at least.
+    const double once = measure::timeMs([&] {
+                            for (int i = 0; i < 20; ++i)
+                                key();
+                        })
+                        / 20;
+    const int keys = std::max(40, (measure::callsPerSample(once, 0) + 1) / 2 * 2);
+    std::printf("bulk_add_keystroke_%d_keys_per_sample %d calls\n", rows, keys);
     for (int i = 0; i < 200; ++i)
         samples.push_back(measure::timeMs([&] {
-                              for (int j = 0; j < 40; ++j)
+                              for (int j = 0; j < keys; ++j)
                                   key();
                           })
-                          / 40);
+                          / keys);
     delete page;
     QCoreApplication::processEvents();
     return measure::median(samples);

@@ -7,8 +7,9 @@
 //
 // bulk_person_keystroke_5 / _5000: the page at 1280 x 900 in add mode with the default
 // columns, the editor open on a phone cell, a key sent to it (a digit, then a backspace, in
-// turn) and the frame it causes painted. Medians of 200 samples of twenty keys each, at 5 and
-// at 5,000 filled rows; the ratio is the 5,000-row median over the 5-row one.
+// turn) and the frame it causes painted. Medians of 200 samples of at least twenty keys each
+// (as many as make a sample last five milliseconds), at 5 and at 5,000 filled rows; the ratio
+// is the 5,000-row median over the 5-row one.
 //
 // The save and the checks against bare SQLite on the same account of 20,000 persons:
 //   (a) bulk_person_save: 5,000 new rows (name, phone, address, a group, a third with an
@@ -167,12 +168,21 @@ double keystrokeMs(int rows)
     std::vector<double> samples;
     for (int i = 0; i < 20; ++i)
         key();
+    // A key takes a fraction of a millisecond: each sample sends as many keys as make it last at
+    // least measure::kMinSampleMs (an even number, digits and backspaces in pairs), 20 at least.
+    const double once = measure::timeMs([&] {
+                            for (int i = 0; i < 20; ++i)
+                                key();
+                        })
+                        / 20;
+    const int keys = std::max(20, (measure::callsPerSample(once, 0) + 1) / 2 * 2);
+    std::printf("bulk_person_keystroke_%d_keys_per_sample %d calls\n", rows, keys);
     for (int i = 0; i < 200; ++i)
         samples.push_back(measure::timeMs([&] {
-                              for (int j = 0; j < 20; ++j)
+                              for (int j = 0; j < keys; ++j)
                                   key();
                           })
-                          / 20);
+                          / keys);
     delete page;
     QCoreApplication::processEvents();
     return measure::median(samples);
