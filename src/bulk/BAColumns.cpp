@@ -1,5 +1,6 @@
 #include "bulk/BAColumns.h"
 
+#include "bulk/BEColumns.h"
 #include "bulk/BulkColumnCache.h"
 #include "core/MyIcons.h"
 
@@ -202,8 +203,8 @@ const QSet<QString> &BAColumns::advancedKeys()
 
 const QSet<QString> &BAColumns::inheritedBySkuKeys()
 {
-    static const QSet<QString> keys = {QStringLiteral("main_group"), QStringLiteral("tags"), QStringLiteral("unit"),
-                                       QStringLiteral("tax")};
+    // The entry grid's variants take from their product what the bulk editor's do.
+    static const QSet<QString> keys(BEColumns::inheritedBySkuKeys().cbegin(), BEColumns::inheritedBySkuKeys().cend());
     return keys;
 }
 
