@@ -19,7 +19,8 @@
 //         values bound as one JSON array.
 //   variants  bulk_edit_new_variants (200 variants of a product from two attributes of 20 and
 //         10 values, from the dialog's confirm to the reloaded grid, against bare prepared
-//         INSERTs of the same rows and the product's stamp in one transaction) and
+//         INSERTs of the same rows (the same names and attribute texts, the ids drawn at random
+//         and checked as the program draws them) and the product's stamp in one transaction) and
 //         bulk_edit_thumbs (the first screenful of 18 rows with pictures, 50 distinct ones as
 //         make_fixture --pictures 50 leaves them, painted from a cold cache, against decoding
 //         the same files at 200 px and drawing them into 34 x 34 boxes).
@@ -69,11 +70,13 @@
 #include "ui/grid/GridView.h"
 #include "db/LOAD_DB.h"
 #include "product/Product.h"
+#include "product/SKU_Value.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -602,13 +605,15 @@ void runVariants(bool quick)
         qint64 bareProduct = 0;
         std::vector<double> beforeFrame;
         QStringList bareNames;
+        QList<QByteArray> bareTitles;
+        const QString productName = QStringLiteral("پیراهن طرح‌دار");
         const QByteArray count = qgetenv("KESTROVA_BENCH_COUNT");
         const bool countOurs = count == "ours";
         const bool countBare = count == "bare";
         int counted = 0, oursCalls = 0, bareCalls = 0;
         const auto newProduct = [&] {
             return DB::insert(QStringLiteral("product"),
-                              {{"name", QStringLiteral("پیراهن طرح‌دار")}, {"variables", variables}},
+                              {{"name", productName}, {"variables", variables}},
                               true);
         };
         measure::compare(
@@ -636,15 +641,23 @@ void runVariants(bool quick)
                         dialog = d;
                 for (QCheckBox *all : dialog->findChildren<QCheckBox *>(QStringLiteral("newSkuAll")))
                     all->click();
+                // The rows the dialog makes: each combination's attribute text and its name, the
+                // product's name and the values' names as the dialog joins them.
                 bareNames.clear();
+                bareTitles.clear();
                 for (const auto &c : BENewSku::combinations(BENewSku::_variablesOf(product), [&] {
                          QHash<qint64, QList<qint64>> chosen;
                          for (const qint64 id : BENewSku::_variablesOf(product))
                              for (const BENewSku::Value &v : BENewSku::_valuesOf({id}).value(id))
                                  chosen[id].append(v.id);
                          return chosen;
-                     }()))
+                     }())) {
                     bareNames << BENewSku::_encode(c);
+                    QStringList valueNames;
+                    for (const auto &p : c)
+                        valueNames << SKU_Value::getName(p.second);
+                    bareTitles << (productName + u' ' + valueNames.join(QStringLiteral(" ، "))).toUtf8();
+                }
                 QApplication::processEvents();
             },
             [&] {
@@ -669,6 +682,24 @@ void runVariants(bool quick)
                     ++counted;
                 }
                 bare.exec("BEGIN IMMEDIATE");
+                // The ids drawn as the program draws them, in the timed part as it does: at random
+                // over the whole range, each checked against the table and the ones drawn before.
+                sqlite3_stmt *probe = bare.st("SELECT 1 FROM sku WHERE sku_id = ? LIMIT 1");
+                std::vector<qint64> ids;
+                ids.reserve(size_t(bareNames.size()));
+                std::unordered_set<qint64> drawn;
+                while (ids.size() < size_t(bareNames.size())) {
+                    const qint64 id = qint64(QRandomGenerator::global()->bounded(DB::idRange)) + DB::idOffset;
+                    if (drawn.count(id))
+                        continue;
+                    sqlite3_reset(probe);
+                    sqlite3_bind_int64(probe, 1, id);
+                    if (sqlite3_step(probe) == SQLITE_ROW)
+                        continue;
+                    drawn.insert(id);
+                    ids.push_back(id);
+                }
+                sqlite3_reset(probe);
                 sqlite3_stmt *ins =
                     bare.st("INSERT INTO sku (sku_id, product_id, name, attributes, insert_by_user, update_by_user, "
                             "insert_time_milli, update_time_milli) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
@@ -676,9 +707,9 @@ void runVariants(bool quick)
                 for (int i = 0; i < bareNames.size(); ++i) {
                     sqlite3_reset(ins);
                     const QByteArray attrs = bareNames[i].toUtf8();
-                    const QByteArray name = QStringLiteral("پیراهن طرح‌دار %1").arg(i).toUtf8();
+                    const QByteArray &name = bareTitles[i];
                     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-                    sqlite3_bind_int64(ins, 1, 9000000000LL + bareProduct * 1000 + i);
+                    sqlite3_bind_int64(ins, 1, ids[size_t(i)]);
                     sqlite3_bind_int64(ins, 2, bareProduct);
                     sqlite3_bind_text(ins, 3, name.constData(), int(name.size()), SQLITE_TRANSIENT);
                     sqlite3_bind_text(ins, 4, attrs.constData(), int(attrs.size()), SQLITE_TRANSIENT);
