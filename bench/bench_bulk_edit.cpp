@@ -612,9 +612,7 @@ void runVariants(bool quick)
         const bool countBare = count == "bare";
         int counted = 0, oursCalls = 0, bareCalls = 0;
         const auto newProduct = [&] {
-            return DB::insert(QStringLiteral("product"),
-                              {{"name", productName}, {"variables", variables}},
-                              true);
+            return DB::insert(QStringLiteral("product"), {{"name", productName}, {"variables", variables}}, true);
         };
         measure::compare(
             "bulk_edit_new_variants", repeats,
