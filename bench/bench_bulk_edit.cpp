@@ -20,7 +20,8 @@
 //   variants  bulk_edit_new_variants (200 variants of a product from two attributes of 20 and
 //         10 values, from the dialog's confirm to the reloaded grid, against bare prepared
 //         INSERTs of the same rows (the same names and attribute texts, the ids drawn at random
-//         and checked as the program draws them) and the product's stamp in one transaction) and
+//         and checked as the program draws them) and the product's stamp in one transaction; then
+//         the same with the grid's next frame painted, bulk_edit_new_variants_painted) and
 //         bulk_edit_thumbs (the first screenful of 18 rows with pictures, 50 distinct ones as
 //         make_fixture --pictures 50 leaves them, painted from a cold cache, against decoding
 //         the same files at 200 px and drawing them into 34 x 34 boxes).
@@ -102,7 +103,8 @@
 
 // Under callgrind (--collect-atstart=no), KESTROVA_BENCH_COUNT=ours or bare counts the
 // instructions of that side of the new variants alone, past the first three calls of each
-// (those pay for fonts and caches once for the program); the calls counted are printed.
+// (those pay for fonts and caches once for the program), in the run to the reloaded grid, or with
+// KESTROVA_BENCH_PAINTED set in the painted one; the calls counted are printed.
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
 #define BENCH_TOGGLE_COUNT() CALLGRIND_TOGGLE_COLLECT
@@ -603,134 +605,135 @@ void runVariants(bool quick)
         int madeRows = 0;
         BareDb bare(LOAD_DB::dbFilePath(DB::openedForUserName()));
         qint64 bareProduct = 0;
-        std::vector<double> beforeFrame;
         QStringList bareNames;
         QList<QByteArray> bareTitles;
         const QString productName = QStringLiteral("پیراهن طرح‌دار");
         const QByteArray count = qgetenv("KESTROVA_BENCH_COUNT");
         const bool countOurs = count == "ours";
         const bool countBare = count == "bare";
+        // Counted in the painted run with KESTROVA_BENCH_PAINTED set, else in the first.
+        const bool countPainted = !qEnvironmentVariableIsEmpty("KESTROVA_BENCH_PAINTED");
         int counted = 0, oursCalls = 0, bareCalls = 0;
         const auto newProduct = [&] {
             return DB::insert(QStringLiteral("product"), {{"name", productName}, {"variables", variables}}, true);
         };
-        measure::compare(
-            "bulk_edit_new_variants", repeats,
-            [&] {
-                // The screen of a product and its dialog with every value chosen.
-                if (dialog)
-                    dialog->dismiss();
-                QApplication::processEvents();
-                page.reset();
-                const qint64 product = newProduct();
-                bareProduct = newProduct();
-                page = std::make_unique<ActivityBulkEdit>(
-                    QStringList{QStringLiteral("product") + QString::number(product)});
-                page->askColumnsOnStart = false;
-                page->resize(1280, 900);
-                page->show();
-                page->applyColumns(columnsOf(BEColumns::defaultKeys()));
-                QApplication::processEvents();
-                // Through the grid's own entry, so the reload of the rows is timed too.
-                page->_newSkuForProduct(product);
-                dialog = nullptr;
-                for (MyPopupDialog *d : MyPopup::openDialogs())
-                    if (d->objectName() == QLatin1String("newSkuDialog"))
-                        dialog = d;
-                for (QCheckBox *all : dialog->findChildren<QCheckBox *>(QStringLiteral("newSkuAll")))
-                    all->click();
-                // The rows the dialog makes: each combination's attribute text and its name, the
-                // product's name and the values' names as the dialog joins them.
-                bareNames.clear();
-                bareTitles.clear();
-                for (const auto &c : BENewSku::combinations(BENewSku::_variablesOf(product), [&] {
-                         QHash<qint64, QList<qint64>> chosen;
-                         for (const qint64 id : BENewSku::_variablesOf(product))
-                             for (const BENewSku::Value &v : BENewSku::_valuesOf({id}).value(id))
-                                 chosen[id].append(v.id);
-                         return chosen;
-                     }())) {
-                    bareNames << BENewSku::_encode(c);
-                    QStringList valueNames;
-                    for (const auto &p : c)
-                        valueNames << SKU_Value::getName(p.second);
-                    bareTitles << (productName + u' ' + valueNames.join(QStringLiteral(" ، "))).toUtf8();
-                }
-                QApplication::processEvents();
-            },
-            [&] {
-                const bool countThis = countOurs && ++oursCalls > 3;
-                if (countThis) {
-                    BENCH_TOGGLE_COUNT();
-                    ++counted;
-                }
-                QElapsedTimer written;
-                written.start();
-                dialog->findChild<QPushButton *>(QStringLiteral("newSkuConfirm"))->click();
-                beforeFrame.push_back(double(written.nsecsElapsed()) / 1e6);
+        // Twice: to the reloaded grid (the rows written and the grid holding them, as the figure
+        // is defined), then with the grid's next frame painted as well.
+        bool painted = false;
+        const auto prepare = [&] {
+            // The screen of a product and its dialog with every value chosen.
+            if (dialog)
+                dialog->dismiss();
+            QApplication::processEvents();
+            page.reset();
+            const qint64 product = newProduct();
+            bareProduct = newProduct();
+            page =
+                std::make_unique<ActivityBulkEdit>(QStringList{QStringLiteral("product") + QString::number(product)});
+            page->askColumnsOnStart = false;
+            page->resize(1280, 900);
+            page->show();
+            page->applyColumns(columnsOf(BEColumns::defaultKeys()));
+            QApplication::processEvents();
+            // Through the grid's own entry, so the reload of the rows is timed too.
+            page->_newSkuForProduct(product);
+            dialog = nullptr;
+            for (MyPopupDialog *d : MyPopup::openDialogs())
+                if (d->objectName() == QLatin1String("newSkuDialog"))
+                    dialog = d;
+            for (QCheckBox *all : dialog->findChildren<QCheckBox *>(QStringLiteral("newSkuAll")))
+                all->click();
+            // The rows the dialog makes: each combination's attribute text and its name, the
+            // product's name and the values' names as the dialog joins them.
+            bareNames.clear();
+            bareTitles.clear();
+            for (const auto &c : BENewSku::combinations(BENewSku::_variablesOf(product), [&] {
+                     QHash<qint64, QList<qint64>> chosen;
+                     for (const qint64 id : BENewSku::_variablesOf(product))
+                         for (const BENewSku::Value &v : BENewSku::_valuesOf({id}).value(id))
+                             chosen[id].append(v.id);
+                     return chosen;
+                 }())) {
+                bareNames << BENewSku::_encode(c);
+                QStringList valueNames;
+                for (const auto &p : c)
+                    valueNames << SKU_Value::getName(p.second);
+                bareTitles << (productName + u' ' + valueNames.join(QStringLiteral(" ، "))).toUtf8();
+            }
+            QApplication::processEvents();
+        };
+        const auto ours = [&] {
+            const bool countThis = countOurs && painted == countPainted && ++oursCalls > 3;
+            if (countThis) {
+                BENCH_TOGGLE_COUNT();
+                ++counted;
+            }
+            dialog->findChild<QPushButton *>(QStringLiteral("newSkuConfirm"))->click();
+            if (painted)
                 paintPage(*page);
-                if (countThis)
-                    BENCH_TOGGLE_COUNT();
-                madeRows = int(page->state()._rows.size()) - 1;
-            },
-            [&] {
-                const bool countThis = countBare && ++bareCalls > 3;
-                if (countThis) {
-                    BENCH_TOGGLE_COUNT();
-                    ++counted;
-                }
-                bare.exec("BEGIN IMMEDIATE");
-                // The ids drawn as the program draws them, in the timed part as it does: at random
-                // over the whole range, each checked against the table and the ones drawn before.
-                sqlite3_stmt *probe = bare.st("SELECT 1 FROM sku WHERE sku_id = ? LIMIT 1");
-                std::vector<qint64> ids;
-                ids.reserve(size_t(bareNames.size()));
-                std::unordered_set<qint64> drawn;
-                while (ids.size() < size_t(bareNames.size())) {
-                    const qint64 id = qint64(QRandomGenerator::global()->bounded(DB::idRange)) + DB::idOffset;
-                    if (drawn.count(id))
-                        continue;
-                    sqlite3_reset(probe);
-                    sqlite3_bind_int64(probe, 1, id);
-                    if (sqlite3_step(probe) == SQLITE_ROW)
-                        continue;
-                    drawn.insert(id);
-                    ids.push_back(id);
-                }
+            if (countThis)
+                BENCH_TOGGLE_COUNT();
+            madeRows = int(page->state()._rows.size()) - 1;
+        };
+        const auto bareSide = [&] {
+            const bool countThis = countBare && painted == countPainted && ++bareCalls > 3;
+            if (countThis) {
+                BENCH_TOGGLE_COUNT();
+                ++counted;
+            }
+            bare.exec("BEGIN IMMEDIATE");
+            // The ids drawn as the program draws them, in the timed part as it does: at random
+            // over the whole range, each checked against the table and the ones drawn before.
+            sqlite3_stmt *probe = bare.st("SELECT 1 FROM sku WHERE sku_id = ? LIMIT 1");
+            std::vector<qint64> ids;
+            ids.reserve(size_t(bareNames.size()));
+            std::unordered_set<qint64> drawn;
+            while (ids.size() < size_t(bareNames.size())) {
+                const qint64 id = qint64(QRandomGenerator::global()->bounded(DB::idRange)) + DB::idOffset;
+                if (drawn.count(id))
+                    continue;
                 sqlite3_reset(probe);
-                sqlite3_stmt *ins =
-                    bare.st("INSERT INTO sku (sku_id, product_id, name, attributes, insert_by_user, update_by_user, "
-                            "insert_time_milli, update_time_milli) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-                const QByteArray user = DB::openedForUserName().toUtf8();
-                for (int i = 0; i < bareNames.size(); ++i) {
-                    sqlite3_reset(ins);
-                    const QByteArray attrs = bareNames[i].toUtf8();
-                    const QByteArray &name = bareTitles[i];
-                    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-                    sqlite3_bind_int64(ins, 1, ids[size_t(i)]);
-                    sqlite3_bind_int64(ins, 2, bareProduct);
-                    sqlite3_bind_text(ins, 3, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-                    sqlite3_bind_text(ins, 4, attrs.constData(), int(attrs.size()), SQLITE_TRANSIENT);
-                    sqlite3_bind_text(ins, 5, user.constData(), int(user.size()), SQLITE_TRANSIENT);
-                    sqlite3_bind_text(ins, 6, user.constData(), int(user.size()), SQLITE_TRANSIENT);
-                    sqlite3_bind_int64(ins, 7, now);
-                    sqlite3_bind_int64(ins, 8, now);
-                    sqlite3_step(ins);
-                }
-                sqlite3_stmt *up = bare.st("UPDATE product SET is_advanced_product = 1, update_time_milli = ?, "
-                                           "send_to_server = 0 WHERE product_id = ?");
-                sqlite3_bind_int64(up, 1, QDateTime::currentMSecsSinceEpoch());
-                sqlite3_bind_int64(up, 2, bareProduct);
-                sqlite3_step(up);
-                sqlite3_reset(up);
-                bare.exec("COMMIT");
-                if (countThis)
-                    BENCH_TOGGLE_COUNT();
-            });
+                sqlite3_bind_int64(probe, 1, id);
+                if (sqlite3_step(probe) == SQLITE_ROW)
+                    continue;
+                drawn.insert(id);
+                ids.push_back(id);
+            }
+            sqlite3_reset(probe);
+            sqlite3_stmt *ins =
+                bare.st("INSERT INTO sku (sku_id, product_id, name, attributes, insert_by_user, update_by_user, "
+                        "insert_time_milli, update_time_milli) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+            const QByteArray user = DB::openedForUserName().toUtf8();
+            for (int i = 0; i < bareNames.size(); ++i) {
+                sqlite3_reset(ins);
+                const QByteArray attrs = bareNames[i].toUtf8();
+                const QByteArray &name = bareTitles[i];
+                const qint64 now = QDateTime::currentMSecsSinceEpoch();
+                sqlite3_bind_int64(ins, 1, ids[size_t(i)]);
+                sqlite3_bind_int64(ins, 2, bareProduct);
+                sqlite3_bind_text(ins, 3, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(ins, 4, attrs.constData(), int(attrs.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(ins, 5, user.constData(), int(user.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(ins, 6, user.constData(), int(user.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_int64(ins, 7, now);
+                sqlite3_bind_int64(ins, 8, now);
+                sqlite3_step(ins);
+            }
+            sqlite3_stmt *up = bare.st("UPDATE product SET is_advanced_product = 1, update_time_milli = ?, "
+                                       "send_to_server = 0 WHERE product_id = ?");
+            sqlite3_bind_int64(up, 1, QDateTime::currentMSecsSinceEpoch());
+            sqlite3_bind_int64(up, 2, bareProduct);
+            sqlite3_step(up);
+            sqlite3_reset(up);
+            bare.exec("COMMIT");
+            if (countThis)
+                BENCH_TOGGLE_COUNT();
+        };
+        measure::compare("bulk_edit_new_variants", repeats, prepare, ours, bareSide);
+        painted = true;
+        measure::compare("bulk_edit_new_variants_painted", repeats, prepare, ours, bareSide);
         if (countOurs || countBare)
             std::printf("bulk_edit_new_variants_counted %d calls\n", counted);
-        // The bare side draws no frame: the same figure up to the frame, beside it.
-        std::printf("bulk_edit_new_variants_unpainted %.3f ms\n", measure::median(beforeFrame));
         std::printf("new_variants_made %d count\n", madeRows);
         if (dialog)
             dialog->dismiss();
