@@ -2,6 +2,7 @@
 
 #include "db/Recompute.h"
 #include "db/Tables.h"
+#include "records/DocumentHeader.h"
 
 #include <QFuture>
 #include <QList>
@@ -21,18 +22,12 @@ struct BackBuySell_i
     qint64 insert_time_milli = 0;
 };
 
-class BackBuySell : public Tables, public RowRecompute<BackBuySell>
+class BackBuySell : public Tables, public DocumentHeaderColumns, public RowRecompute<BackBuySell>
 {
 public:
     static inline const QString TABLE = QStringLiteral("back_buy_sell");
     static inline const QString ID = QStringLiteral("back_buy_sell_id");
     static inline const QString preImageName = QStringLiteral("back_buy_sell_");
-    static inline const QString BUYER_ID = QStringLiteral("buyer_id");
-    static inline const QString SELLER_ID = QStringLiteral("seller_id");
-    static inline const QString AMOUNT = QStringLiteral("amount");
-    static inline const QString INVOICE_INFO = QStringLiteral("invoice_info");
-    static inline const QString INFO = QStringLiteral("info");
-    static inline const QString DATE_TIME = QStringLiteral("date_time");
 
     // Recomputes and stores the return's `amount` (its live lines, every fiscal year) and
     // clears `must_update`; a plain write. Returns the stored amount.

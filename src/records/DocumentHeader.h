@@ -7,6 +7,18 @@
 
 #include <functional>
 
+// The columns the invoice and the return headers both have, under one name each; Buy_Sell and
+// BackBuySell inherit them (Buy_Sell::BUYER_ID, BackBuySell::DATE_TIME).
+struct DocumentHeaderColumns
+{
+    static inline const QString BUYER_ID = QStringLiteral("buyer_id");
+    static inline const QString SELLER_ID = QStringLiteral("seller_id");
+    static inline const QString AMOUNT = QStringLiteral("amount");
+    static inline const QString INVOICE_INFO = QStringLiteral("invoice_info");
+    static inline const QString INFO = QStringLiteral("info");
+    static inline const QString DATE_TIME = QStringLiteral("date_time");
+};
+
 // What the invoice and the return headers share: the frame of their column lists and their
 // removal. Buy_Sell and BackBuySell call it with their own names; nothing else does.
 namespace DocumentHeader {

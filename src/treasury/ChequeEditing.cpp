@@ -23,11 +23,6 @@ namespace {
 
 using ChequeTables = TreasuryForms::DraftTables<Cheque, Cheque_Draft>;
 
-QString storedAmount(const Form &form)
-{
-    return TreasuryForms::storedAmountOf(form, ChequeTables::table(form.draft), Cheque::AMOUNT);
-}
-
 void insertCheque(const Form &form, const QString &amount, qint64 id)
 {
     const QString user = Login::getLoginUserName();
@@ -135,14 +130,14 @@ Check check(Form &form)
     }
     // Whole units count; below one, or below 0, is no amount. Compared exactly: an amount past
     // the 64-bit range is an amount too.
-    if (Test::tDecimal(storedAmount(form)) < Decimal::fromInt(1))
+    if (Test::tDecimal(ChequeTables::storedAmount(form)) < Decimal::fromInt(1))
         return {QStringLiteral("مبلغ چک وارد نشده است.")};
     return {};
 }
 
 qint64 write(const Form &form)
 {
-    const QString amount = storedAmount(form);
+    const QString amount = ChequeTables::storedAmount(form);
     return TreasuryForms::writeInUnit(
         form.recordId, Cheque::TABLE,
         [&] {

@@ -25,11 +25,6 @@ namespace {
 
 using PayReciveTables = TreasuryForms::DraftTables<Pay_Recive, Pay_Recive_Draft>;
 
-QString storedAmount(const Form &form)
-{
-    return TreasuryForms::storedAmountOf(form, PayReciveTables::table(form.draft), Pay_Recive::AMOUNT);
-}
-
 void insertRecord(const Form &form, const QString &amount, qint64 id)
 {
     const bool shopSide = form.payer < 1 || form.receiver < 1;
@@ -135,7 +130,7 @@ QString refusal(const Form &form)
             return typed;
     }
     // A negative amount would post a movement the wrong way: refused like 0.
-    if (Test::tDecimal(storedAmount(form)).sign() <= 0)
+    if (Test::tDecimal(PayReciveTables::storedAmount(form)).sign() <= 0)
         return QStringLiteral("مبلغ وارد نشده است");
     return {};
 }
@@ -186,7 +181,7 @@ void flagPersons(const Form &form)
 
 qint64 write(const Form &form)
 {
-    const QString amount = storedAmount(form);
+    const QString amount = PayReciveTables::storedAmount(form);
     const qint64 id = TreasuryForms::writeInUnit(
         form.recordId, Pay_Recive::TABLE, [&] { flagPersons(form); },
         [&](qint64 newId) { insertRecord(form, amount, newId); }, [&] { updateRecord(form, amount); });

@@ -39,14 +39,15 @@ struct DraftTables
 {
     static const QString &table(bool draft) { return draft ? Draft::TABLE : Record::TABLE; }
     static const QString &key(bool draft) { return draft ? Draft::ID : Record::ID; }
+    // storedAmount for a form with recordId, amount, openedAmount and draft, of the record's
+    // AMOUNT in its table.
+    template <class Form>
+    static QString storedAmount(const Form &form)
+    {
+        return TreasuryForms::storedAmount(form.recordId < 1, form.amount, form.openedAmount, table(form.draft),
+                                           Record::AMOUNT, form.recordId);
+    }
 };
-
-// storedAmount for a form with recordId, amount and openedAmount.
-template <class Form>
-QString storedAmountOf(const Form &form, const QString &table, const QString &column)
-{
-    return storedAmount(form.recordId < 1, form.amount, form.openedAmount, table, column, form.recordId);
-}
 
 // The save's unit of a treasury record: what must hold inside it (inside throws to refuse),
 // then a new record (recordId below 1) inserted under an id drawn for idTable, or the stored

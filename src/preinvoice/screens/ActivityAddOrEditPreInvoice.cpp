@@ -87,14 +87,12 @@ QWidget *ActivityAddOrEditPreInvoice::buildForm()
 {
     ActivityAddOrEditPreInvoiceState &s = *m_state;
     const int width = screenWidth();
-    QVBoxLayout *col = nullptr;
-    QWidget *page = DocumentEditorFrame::formPage(QStringLiteral("preInvoiceForm"), &col);
-
     MyAppBar::Options bar;
     bar.title = s.title();
     // The back control leaves without asking; Esc asks.
     bar.onClose = PageLook::closer(this);
-    col->addWidget(new MyAppBar(bar));
+    QVBoxLayout *col = nullptr;
+    QWidget *page = DocumentEditorFrame::formPage(QStringLiteral("preInvoiceForm"), bar, &col);
 
     const DocumentEditorFrame::Body body = DocumentEditorFrame::scrolledBody(QStringLiteral("preInvoiceBody"));
     QVBoxLayout *fc = body.column;

@@ -16,12 +16,10 @@
 #include "ui/MyPopup.h"
 #include "ui/PageLook.h"
 #include "ui/RecordListFrame.h"
-#include "ui/PullToRefresh.h"
 #include "ui/RowTiles.h"
 
 #include <QLineEdit>
 #include <QListView>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -93,11 +91,7 @@ void PreInvoiceListDelegate::paint(QPainter *p, const QStyleOptionViewItem &opti
 
 ActivityPreInvoiceList::ActivityPreInvoiceList(qint64 personId, QWidget *parent) : QWidget(parent), m_personId(personId)
 {
-    PageLook::prepare(this, QStringLiteral("ActivityPreInvoiceList"));
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    QPointer<ActivityPreInvoiceList> self(this);
+    QVBoxLayout *col = RecordListFrame::pageColumn(this, QStringLiteral("ActivityPreInvoiceList"));
     MyAppBar::Options bar;
     bar.title = title();
     bar.hintText = QStringLiteral("جستجو در پیش‌فاکتورها");
@@ -108,30 +102,31 @@ ActivityPreInvoiceList::ActivityPreInvoiceList(qint64 personId, QWidget *parent)
     col->addWidget(m_bar);
 
     m_model = new PreInvoiceListModel(this);
-    m_list = new MyList(m_model, new PreInvoiceListDelegate(this), {});
-    m_list->view()->viewport()->installEventFilter(this);
-    QPalette listPal = m_list->view()->palette();
+    RecordListFrame::Options rows;
+    rows.model = m_model;
+    rows.delegate = new PreInvoiceListDelegate(this);
+    rows.paged = MyList::Options{};
+    // The rows stand on the light colour through the view's palette, not the lists' style sheet.
+    rows.pageLook = false;
+    // A click on the dots (or a right click) opens the row's sheet, anywhere else the row.
+    rows.onOpen = RecordListFrame::onRow(this, &ActivityPreInvoiceList::openRow);
+    rows.onSheet = RecordListFrame::onRow(this, &ActivityPreInvoiceList::openBottomSheet);
+    rows.sheetSpot = PreInvoiceListDelegate::moreRect;
+    rows.onPull = RecordListFrame::on(this, &ActivityPreInvoiceList::pullToRefresh);
+    m_rows = new RecordListFrame(this, std::move(rows));
+    QListView *view = m_rows->view();
+    QPalette listPal = view->palette();
     listPal.setColor(QPalette::Base, MyColors::bg_light());
-    m_list->view()->setPalette(listPal);
-    m_list->view()->viewport()->setAutoFillBackground(true);
-    m_empty = Common::emptyUi();
-    m_stack = new QStackedLayout;
-    m_stack->addWidget(m_list);
-    m_stack->addWidget(m_empty);
-    col->addLayout(m_stack, 1);
-    PullToRefresh::watch(m_list->view(), [self] {
-        if (self)
-            self->pullToRefresh();
-    });
-    PullToRefresh::watch(m_empty, [self] {
-        if (self)
-            self->pullToRefresh();
-    });
+    view->setPalette(listPal);
+    view->viewport()->setAutoFillBackground(true);
+    col->addLayout(m_rows->rows(), 1);
+
     m_add = PageLook::addButton(this, QStringLiteral("پیش‌فاکتور جدید"),
                                 QStringLiteral("newPreInvoiceButton"));
     // The plus in the colour that reads on the button's fill in both themes.
     m_add->setIcon(MyIcons::icon(MyIcons::Kind::Add, MyColors::textOn(MyColors::color_attention()), 24));
     connect(m_add, &QPushButton::clicked, this, [this] { addPreInvoice(); });
+    m_rows->holdFloatingButton(m_add);
     loadData();
 }
 
@@ -155,7 +150,7 @@ void ActivityPreInvoiceList::show(QList<qsizetype> at)
 {
     m_shown.show(std::move(at));
     m_model->setRows(&m_all, m_shown.at());
-    m_stack->setCurrentWidget(m_shown.isEmpty() ? m_empty : static_cast<QWidget *>(m_list));
+    m_rows->showRows(!m_shown.isEmpty());
 }
 
 const QList<PreInvoiceList::Row> &ActivityPreInvoiceList::shownRows() const { return m_shown.rows(m_all); }
@@ -165,7 +160,9 @@ const PreInvoiceList::Row *ActivityPreInvoiceList::shownRow(int shownRow) const
     return shownRow >= 0 && shownRow < m_shown.size() ? &m_shown.row(m_all, shownRow) : nullptr;
 }
 
-bool ActivityPreInvoiceList::showsEmpty() const { return m_stack->currentWidget() == m_empty; }
+bool ActivityPreInvoiceList::showsEmpty() const { return m_rows->showsEmpty(); }
+
+MyList *ActivityPreInvoiceList::list() const { return m_rows->list(); }
 
 void ActivityPreInvoiceList::pullToRefresh()
 {
@@ -223,7 +220,7 @@ void ActivityPreInvoiceList::openBottomSheet(int shownRow)
     QPointer<ActivityPreInvoiceList> self(this);
     auto redraw = [self] {
         if (self)
-            self->m_list->view()->viewport()->update();
+            self->m_rows->view()->viewport()->update();
     };
     QList<BottomSheetStruct> rows;
     rows << BottomSheetStruct{
@@ -259,28 +256,4 @@ void ActivityPreInvoiceList::openBottomSheet(int shownRow)
             MyPopup::dialogAlert(QStringLiteral("حذف پیش‌فاکتور"), o);
         }};
     MyBottomSheet(this, rows).show();
-}
-
-bool ActivityPreInvoiceList::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_list->view()->viewport() && event->type() == QEvent::MouseButtonRelease) {
-        auto *me = static_cast<QMouseEvent *>(event);
-        const QModelIndex index = m_list->view()->indexAt(me->position().toPoint());
-        if (index.isValid()) {
-            const QRect r = m_list->view()->visualRect(index);
-            if (me->button() == Qt::RightButton
-                || PreInvoiceListDelegate::moreRect(r).contains(me->position().toPoint()))
-                openBottomSheet(index.row());
-            else if (me->button() == Qt::LeftButton)
-                openRow(index.row());
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void ActivityPreInvoiceList::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    PageLook::placeAddButton(m_add);
 }

@@ -11,7 +11,6 @@
 class MyAppBar;
 class MyList;
 class QPushButton;
-class QStackedLayout;
 
 // The live pre-invoices, all of them or one person's, the last entered first, with a search,
 // a button for a new one and each row's sheet of actions.
@@ -38,12 +37,8 @@ public:
     const QList<PreInvoiceList::Row> &shownRows() const;
     bool showsEmpty() const;
     MyAppBar *appBar() const { return m_bar; }
-    MyList *list() const { return m_list; }
+    MyList *list() const;
     QPushButton *newButton() const { return m_add; }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     // Shows the loaded rows at `at` (their places in m_all), in that order.
@@ -55,9 +50,7 @@ private:
     ShownRows<PreInvoiceList::Row> m_shown; // of m_all
     MyAppBar *m_bar = nullptr;
     class PreInvoiceListModel *m_model = nullptr;
-    MyList *m_list = nullptr;
-    QWidget *m_empty = nullptr;
-    QStackedLayout *m_stack = nullptr;
+    RecordListFrame *m_rows = nullptr;
     QPushButton *m_add = nullptr;
 };
 

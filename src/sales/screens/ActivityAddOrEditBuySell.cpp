@@ -297,9 +297,6 @@ QWidget *ActivityAddOrEditBuySell::buildForm()
 {
     ActivityAddOrEditBuySellState &s = *m_state;
     const int width = screenWidth();
-    QVBoxLayout *col = nullptr;
-    QWidget *page = DocumentEditorFrame::formPage(QStringLiteral("buySellForm"), &col);
-
     MyAppBar::Options bar;
     bar.title = s.title();
     bar.onClose = [this] { m_state->askForClose(); };
@@ -320,7 +317,8 @@ QWidget *ActivityAddOrEditBuySell::buildForm()
         gear->setObjectName(QStringLiteral("settingsBtn"));
         bar.btns << gear;
     }
-    col->addWidget(new MyAppBar(bar));
+    QVBoxLayout *col = nullptr;
+    QWidget *page = DocumentEditorFrame::formPage(QStringLiteral("buySellForm"), bar, &col);
 
     // The body: the form, and the quick panel beside it on wide screens.
     auto *bodyRow = new QWidget;

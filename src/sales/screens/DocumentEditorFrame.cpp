@@ -149,13 +149,14 @@ int DocumentEditorFrame::screenWidth() const
     return w ? w->width() : m_page->width();
 }
 
-QWidget *DocumentEditorFrame::formPage(const QString &name, QVBoxLayout **column)
+QWidget *DocumentEditorFrame::formPage(const QString &name, const MyAppBar::Options &bar, QVBoxLayout **column)
 {
     auto *page = new QWidget;
     page->setObjectName(name);
     auto *col = new QVBoxLayout(page);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
+    col->addWidget(new MyAppBar(bar));
     *column = col;
     return page;
 }

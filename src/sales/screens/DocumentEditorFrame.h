@@ -12,6 +12,7 @@
 
 #include "core/MyIcons.h"
 #include "lineitems/screens/ListMakerView.h"
+#include "ui/MyAppBar.h"
 #include "ui/UnsavedWork.h"
 
 #include <QWidget>
@@ -89,8 +90,8 @@ public:
     void setForcedWidth(int width) { m_forcedWidth = width; }
     int builtWidth() const { return m_builtWidth; }
 
-    // The form's page: a column with no margins, named.
-    static QWidget *formPage(const QString &name, QVBoxLayout **column);
+    // The form's page: a column with no margins, named, the app bar of `bar` at its top.
+    static QWidget *formPage(const QString &name, const MyAppBar::Options &bar, QVBoxLayout **column);
     // The scrolled body of the form: its widget (named) with 8 pixels of margin and spacing;
     // the editor fills the column, then sets the widget into the scroll area.
     struct Body

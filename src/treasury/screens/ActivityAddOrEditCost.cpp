@@ -31,13 +31,12 @@ ActivityAddOrEditCost::ActivityAddOrEditCost(qint64 costId, QWidget *parent)
     : QWidget(parent), m_form(CostEditing::open(costId))
 {
     m_col = TreasuryPage::prepare(this, QStringLiteral("ActivityAddOrEditCost"));
-    for (const QString &c : {kCostName, kCostGroup, kCostAmount, kCostHolder, kCostInfo})
-        m_fields.insert(c, new TextController({}, this));
-    m_fields[kCostName]->setText(m_form.name);
-    m_fields[kCostGroup]->setText(Cost_Group::getName(m_form.groupId));
-    m_fields[kCostAmount]->setText(m_form.amount);
-    m_fields[kCostHolder]->setText(m_form.holder > 0 ? FundAcc::getName(m_form.holder) : QString());
-    m_fields[kCostInfo]->setText(m_form.info);
+    m_fields =
+        TreasuryPage::texts(this, {{kCostName, m_form.name},
+                                   {kCostGroup, Cost_Group::getName(m_form.groupId)},
+                                   {kCostAmount, m_form.amount},
+                                   {kCostHolder, m_form.holder > 0 ? FundAcc::getName(m_form.holder) : QString()},
+                                   {kCostInfo, m_form.info}});
     build();
 }
 

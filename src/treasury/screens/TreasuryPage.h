@@ -71,7 +71,7 @@ BottomSheetStruct removalRow(Removal removal);
 bool refusedOn(const QString &right, qint64 id);
 
 // The cheque and payment editors' parts.
-// A text holder owned by `page` for each field name, holding its first text.
+// A text holder owned by `page` for each field name, holding its first text (the cost editor's too).
 QHash<QString, TextController *> texts(QObject *page, const QList<QPair<QString, QString>> &start);
 // Whether the user lacks the right `right` on the record `id`; a refused editor shows only the
 // no-permission page in its column.
