@@ -12,6 +12,7 @@ class TestFileLock : public QObject
 private slots:
     void oneHolderAtATimeAndNothingLeftBehind();
     void aHolderThatDiesLeavesNoLock();
+    void aFileThatCannotBeMadeFailsAtOnce();
 };
 
 void TestFileLock::oneHolderAtATimeAndNothingLeftBehind()
@@ -47,6 +48,18 @@ void TestFileLock::aHolderThatDiesLeavesNoLock()
     QVERIFY(holder.waitForFinished(30000));
     QVERIFY(QFileInfo::exists(path));
     QVERIFY(mine.tryLock(0));
+}
+
+void TestFileLock::aFileThatCannotBeMadeFailsAtOnce()
+{
+    // No holder to wait for: the folder is missing, so the whole wait would change nothing.
+    TempEnv env;
+    FileLock lock(env.path(QStringLiteral("missing/p.json.lock")));
+    QElapsedTimer took;
+    took.start();
+    QVERIFY(!lock.tryLock(15000));
+    QVERIFY2(took.elapsed() < 1000, qPrintable(QString::number(took.elapsed())));
+    QVERIFY(!lock.isLocked());
 }
 
 int main(int argc, char *argv[])

@@ -25,11 +25,19 @@ bool FileLock::tryLock(int timeoutMs)
     waited.start();
     int pause = 1;
     for (;;) {
+        // Only another holder is waited for: a missing folder, a file system without locks or
+        // any other failure answers at once, as waiting would not change it.
         const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != ENOENT)
+        if (fd < 0 && errno != EINTR)
             return false;
         if (fd >= 0) {
-            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+                const int error = errno;
+                if (error != EWOULDBLOCK && error != EINTR) {
+                    ::close(fd);
+                    return false;
+                }
+            } else {
                 // The holder before this one removes the file as it lets go: a lock taken on a
                 // file removed meanwhile guards nothing, and the next try opens the new one.
                 struct stat held

@@ -88,6 +88,12 @@ void OrderListDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
     p->restore();
 }
 
+ActivityOrderList::~ActivityOrderList()
+{
+    if (m_model)
+        m_model->setRows(nullptr);
+}
+
 ActivityOrderList::ActivityOrderList(QWidget *parent) : RecordListPage(parent)
 {
     QVBoxLayout *col = RecordListFrame::pageColumn(this, QStringLiteral("ActivityOrderList"));

@@ -19,6 +19,8 @@ class ActivityOrderList : public RecordListPage
     Q_OBJECT
 public:
     explicit ActivityOrderList(QWidget *parent = nullptr);
+    // The list's model reads the state's rows in place: it lets go of them before they go.
+    ~ActivityOrderList() override;
 
     void readData();
     void filter();

@@ -89,6 +89,12 @@ void PreInvoiceListDelegate::paint(QPainter *p, const QStyleOptionViewItem &opti
     p->restore();
 }
 
+ActivityPreInvoiceList::~ActivityPreInvoiceList()
+{
+    if (m_model)
+        m_model->setRows(QList<PreInvoiceList::Row>());
+}
+
 ActivityPreInvoiceList::ActivityPreInvoiceList(qint64 personId, QWidget *parent) : QWidget(parent), m_personId(personId)
 {
     QVBoxLayout *col = RecordListFrame::pageColumn(this, QStringLiteral("ActivityPreInvoiceList"));

@@ -19,6 +19,8 @@ class ActivityPreInvoiceList : public QWidget
     Q_OBJECT
 public:
     explicit ActivityPreInvoiceList(qint64 personId, QWidget *parent = nullptr);
+    // The list's model reads the loaded rows in place: it lets go of them before they go.
+    ~ActivityPreInvoiceList() override;
 
     // The screen's state (`MState`): every loaded row and the rows shown.
     void loadData();
