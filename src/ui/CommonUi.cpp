@@ -8,6 +8,7 @@
 #include "core/Markup.h"
 #include "core/UrlCheck.h"
 #include "ui/AssetPicture.h"
+#include "ui/Boxes.h"
 #include "ui/MyNavi.h"
 #include "ui/MyBottomSheet.h"
 #include "ui/MyBtn.h"
@@ -80,8 +81,7 @@ QWidget *titledPage(const QString &title, const QColor &bg, QVBoxLayout **body, 
     page->setAttribute(Qt::WA_StyledBackground);
     page->setObjectName(QStringLiteral("standardPage"));
     page->setStyleSheet(QStringLiteral("#standardPage{background:%1;}").arg(bg.name()));
-    auto *col = new QVBoxLayout(page);
-    col->setContentsMargins(0, 0, 0, 0);
+    auto *col = Boxes::column(page, {0, 0, 0, 0});
     auto *bar = new QWidget;
     bar->setAttribute(Qt::WA_StyledBackground);
     bar->setObjectName(QStringLiteral("appBar"));
@@ -265,8 +265,7 @@ void showSnackBar(const QString &text, MyIcons::Kind icon)
         bar->setLayoutDirection(Qt::RightToLeft);
         bar->setStyleSheet(
             QStringLiteral("#snackBar{background:%1;border-radius:6px;}").arg(MyColors::color_primary().name()));
-        auto *row = new QHBoxLayout(bar);
-        row->setContentsMargins(14, 8, 8, 8);
+        auto *row = Boxes::row(bar, {14, 8, 8, 8});
         auto *ic = new QLabel;
         ic->setObjectName(QStringLiteral("snackIcon"));
         ic->setProperty("iconKind", int(icon));
@@ -376,10 +375,7 @@ QLabel *boldLabel(const QString &text, int pointSize, QWidget *parent)
 
 QWidget *emptyUi(const QString &title, QWidget *extraWidget)
 {
-    auto *w = new QWidget;
-    w->setObjectName(QStringLiteral("emptyUi"));
-    auto *col = new QVBoxLayout(w);
-    col->setContentsMargins(10, 10, 10, 10);
+    auto [w, col] = Boxes::namedColumn(QStringLiteral("emptyUi"), {10, 10, 10, 10});
     col->addStretch();
     col->addWidget(picture(QStringLiteral("not_found"), 180));
     MyText::Options o;
@@ -456,9 +452,7 @@ QWidget *tryAgain(const QString &text, std::function<void()> retry, std::optiona
     shadow->setOffset(0, 3);
     shadow->setColor(QColor(0, 0, 0, 40));
     card->setGraphicsEffect(shadow);
-    auto *col = new QVBoxLayout(card);
-    col->setContentsMargins(20, 24, 20, 24);
-    col->setSpacing(14);
+    auto *col = Boxes::column(card, {20, 24, 20, 24}, 14);
     auto *ic = new QLabel;
     ic->setFixedSize(76, 76);
     ic->setAlignment(Qt::AlignCenter);
@@ -484,8 +478,7 @@ QWidget *tryAgain(const QString &text, std::function<void()> retry, std::optiona
             retry();
     });
     col->addWidget(btn, 0, Qt::AlignHCenter);
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(24, 0, 24, 0);
+    auto *row = Boxes::row(nullptr, {24, 0, 24, 0});
     row->addWidget(card);
     body->addLayout(row);
     body->addStretch();
@@ -554,8 +547,7 @@ namespace MyPadding {
 QWidget *padding_all(QWidget *child, int amount)
 {
     auto *w = new QWidget;
-    auto *l = new QVBoxLayout(w);
-    l->setContentsMargins(amount, amount, amount, amount);
+    auto *l = Boxes::column(w, {amount, amount, amount, amount});
     l->addWidget(child);
     return w;
 }
@@ -563,8 +555,7 @@ QWidget *padding_all(QWidget *child, int amount)
 QWidget *centred(QWidget *child, int sides, int middle)
 {
     auto *w = new QWidget;
-    auto *h = new QHBoxLayout(w);
-    h->setContentsMargins(0, 0, 0, 0);
+    auto *h = Boxes::row(w, {0, 0, 0, 0});
     h->addStretch(sides);
     h->addWidget(child, middle);
     h->addStretch(sides);

@@ -9,6 +9,7 @@
 #include "db/TableRegistry.h"
 #include "db/Tables.h"
 #include "db/Year.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/FilledButton.h"
 #include "ui/MyPopup.h"
@@ -85,11 +86,7 @@ QLabel *iconLabel(MyIcons::Kind kind, const QColor &color)
 
 QWidget *row(MyIcons::Kind kind, const QColor &iconColor, const QList<QWidget *> &texts, const QString &name)
 {
-    auto *w = new QWidget;
-    w->setObjectName(name);
-    auto *h = new QHBoxLayout(w);
-    h->setContentsMargins(0, 2, 0, 2);
-    h->setSpacing(0);
+    auto [w, h] = Boxes::namedRow(name, {0, 2, 0, 2}, 0);
     h->addWidget(iconLabel(kind, iconColor), 0, Qt::AlignVCenter);
     h->addSpacing(5);
     for (QWidget *t : texts)
@@ -115,9 +112,7 @@ DocInformation::DocInformation(const QString &table, qint64 id, QWidget *parent)
     setObjectName(QStringLiteral("docInformation"));
     setLayoutDirection(Qt::RightToLeft);
     setMaximumWidth(400);
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(0);
+    m_column = Boxes::column(this, {0, 0, 0, 0}, 0);
     rebuild();
 }
 
@@ -158,8 +153,7 @@ void DocInformation::rebuild()
         restore->setObjectName(QStringLiteral("docRestore"));
         connect(restore, &QPushButton::clicked, this, &DocInformation::askRestore);
         auto *around = new QWidget;
-        auto *l = new QVBoxLayout(around);
-        l->setContentsMargins(8, 8, 8, 8);
+        auto *l = Boxes::column(around, {8, 8, 8, 8});
         l->addWidget(restore);
         m_column->addWidget(around);
     }
@@ -168,9 +162,7 @@ void DocInformation::rebuild()
     card->setObjectName(QStringLiteral("docCard"));
     card->setAttribute(Qt::WA_StyledBackground);
     card->setStyleSheet(QStringLiteral("#docCard{background:%1;border-radius:8px;}").arg(MyColors::bg_white().name()));
-    auto *rows = new QVBoxLayout(card);
-    rows->setContentsMargins(8, 8, 8, 8);
-    rows->setSpacing(2);
+    auto *rows = Boxes::column(card, {8, 8, 8, 8}, 2);
 
     QList<QWidget *> idTexts{grey(QStringLiteral("شناسه:  ") + Test::bold(QString::number(m_id)))};
     if (!yearName.isEmpty()) {
@@ -196,8 +188,7 @@ void DocInformation::rebuild()
         rows->addWidget(row(MyIcons::Kind::Cloud, MyColors::red(), {t}, QStringLiteral("docNotSynced")));
     }
     auto *cardAround = new QWidget;
-    auto *c = new QVBoxLayout(cardAround);
-    c->setContentsMargins(8, 8, 8, 8);
+    auto *c = Boxes::column(cardAround, {8, 8, 8, 8});
     c->addWidget(card);
     m_column->addWidget(cardAround);
     m_column->addSpacing(140);

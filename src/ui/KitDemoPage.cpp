@@ -9,6 +9,7 @@
 #include "core/Test.h"
 #include "core/TextController.h"
 #include "db/RecordKind.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/MyBottomSheet.h"
 #include "ui/MyBtn.h"
@@ -78,9 +79,7 @@ KitDemoPage::KitDemoPage(QWidget *parent) : QWidget(parent)
     setLayoutDirection(Qt::RightToLeft);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#kitDemo{background:%1;}").arg(MyColors::bg_white().name()));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    auto *outer = Boxes::column(this, {0, 0, 0, 0}, 0);
     MyAppBar::Options bar;
     bar.title = QStringLiteral("نمونه کنترل‌ها");
     bar.hintText = QStringLiteral("جستجو در نمونه‌ها");
@@ -278,8 +277,7 @@ KitDemoPage::KitDemoPage(QWidget *parent) : QWidget(parent)
     picture->setPixmap(MyIcons::icon(MyIcons::Kind::Star, MyColors::color_attention_text(), 40).pixmap(40, 40));
     picture->setAlignment(Qt::AlignCenter);
     auto *productTexts = new QWidget;
-    auto *productCol = new QVBoxLayout(productTexts);
-    productCol->setContentsMargins(0, 0, 0, 0);
+    auto *productCol = Boxes::column(productTexts, {0, 0, 0, 0});
     productCol->addWidget(new MyText(QStringLiteral("<bold>چای سبز<//bold>")));
     productCol->addWidget(new MyText(QStringLiteral("<small>موجودی: ۱۲ عدد<//small>")));
     c->addWidget(new MyGridTitleBar(MyColors::bg_gray(), picture, productTexts, new MyIconButtonSmall({})));

@@ -4,6 +4,7 @@
 #include "core/G.h"
 #include "core/MyColors.h"
 #include "core/Test.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/MyCheckBox.h"
 #include "ui/MyText.h"
@@ -207,8 +208,7 @@ QWidget *MyBottomSheet::createRow(const BottomSheetStruct &row)
         auto *holder = new QWidget;
         holder->setObjectName(QStringLiteral("sheetRow"));
         holder->setMinimumHeight(44);
-        auto *l = new QHBoxLayout(holder);
-        l->setContentsMargins(8, 2, 8, 2);
+        auto *l = Boxes::row(holder, {8, 2, 8, 2});
         MyCheckBox::Options o = row.checkBox->options();
         o.text = row.title;
         o.color = QColor(Qt::white);
@@ -234,9 +234,7 @@ QWidget *MyBottomSheet::createRow(const BottomSheetStruct &row)
                          .arg(bg.name(QColor::HexArgb), MyColors::hint().name(), w->objectName()));
     w->setProperty("rowBackground", bg);
     w->setProperty("rowForeground", fg);
-    auto *l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 2, 8, 2);
-    l->setSpacing(0);
+    auto *l = Boxes::row(w, {0, 2, 8, 2}, 0);
     auto *bar = new QWidget;
     bar->setFixedWidth(3);
     bar->setAttribute(Qt::WA_StyledBackground);
@@ -260,9 +258,7 @@ QWidget *MyBottomSheet::createRow(const BottomSheetStruct &row)
     if (row.subtitle.isEmpty()) {
         l->addWidget(title, 1);
     } else {
-        auto *lines = new QVBoxLayout;
-        lines->setContentsMargins(0, 4, 0, 4);
-        lines->setSpacing(0);
+        auto *lines = Boxes::column(nullptr, {0, 4, 0, 4}, 0);
         lines->addWidget(title);
         MyText::Options small;
         small.color = QColor(fg.red(), fg.green(), fg.blue(), 190);
@@ -314,9 +310,7 @@ QWidget *MyBottomSheet::show()
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("bottomSheetBody"));
     body->setLayoutDirection(Qt::RightToLeft);
-    auto *rows = new QVBoxLayout(body);
-    rows->setContentsMargins(0, 8, 0, 8);
-    rows->setSpacing(0);
+    auto *rows = Boxes::column(body, {0, 8, 0, 8}, 0);
     for (const BottomSheetStruct &item : std::as_const(m_items)) {
         rows->addWidget(createRow(item));
         auto *div = new QWidget;

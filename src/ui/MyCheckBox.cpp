@@ -5,6 +5,7 @@
 #include "core/MyColors.h"
 #include "core/Test.h"
 #include "core/MyIcons.h"
+#include "ui/Boxes.h"
 #include "ui/MyText.h"
 
 #include <QMouseEvent>
@@ -42,9 +43,7 @@ MyCheckBox::MyCheckBox(const Options &options, QWidget *parent) : QWidget(parent
     setLayoutDirection(Qt::RightToLeft);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
+    auto *row = Boxes::row(this, {0, 0, 0, 0}, 4);
     m_box = new CheckSquare(this);
     row->addWidget(m_box);
     m_text = new MyText;
@@ -124,16 +123,14 @@ void MyCheckBox::mouseReleaseEvent(QMouseEvent *e)
 MyTextView::MyTextView(const Options &options, QWidget *parent) : QWidget(parent), m_opt(options)
 {
     setLayoutDirection(Qt::RightToLeft);
-    auto *outer = new QHBoxLayout(this);
-    outer->setContentsMargins(8, 8, 8, 8);
+    auto *outer = Boxes::row(this, {8, 8, 8, 8});
     auto *surface = new QWidget;
     surface->setObjectName(QStringLiteral("textViewSurface"));
     surface->setAttribute(Qt::WA_StyledBackground);
     surface->setStyleSheet(
         QStringLiteral("#textViewSurface{background:%1;border-radius:6px;}").arg(MyColors::bg_gray().name()));
     outer->addWidget(surface);
-    auto *row = new QHBoxLayout(surface);
-    row->setContentsMargins(4, 6, 4, 6);
+    auto *row = Boxes::row(surface, {4, 6, 4, 6});
     if (m_opt.prefixIcon)
         row->addWidget(m_opt.prefixIcon);
     auto *col = new QVBoxLayout;
@@ -169,8 +166,7 @@ void MyTextView::mouseReleaseEvent(QMouseEvent *e)
 MyHelpBox::MyHelpBox(const QString &text, const QStringList &lines, QWidget *parent) : QWidget(parent)
 {
     setLayoutDirection(Qt::RightToLeft);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(6, 6, 6, 6);
+    auto *outer = Boxes::column(this, {6, 6, 6, 6});
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("helpBox"));
     box->setAttribute(Qt::WA_StyledBackground);
@@ -178,8 +174,7 @@ MyHelpBox::MyHelpBox(const QString &text, const QStringList &lines, QWidget *par
     tint.setAlphaF(0.10f);
     box->setStyleSheet(QStringLiteral("#helpBox{background:%1;border-radius:10px;}").arg(tint.name(QColor::HexArgb)));
     outer->addWidget(box);
-    auto *col = new QVBoxLayout(box);
-    col->setContentsMargins(8, 8, 8, 8);
+    auto *col = Boxes::column(box, {8, 8, 8, 8});
     // With neither text nor lines the box stays, empty, so the layout of the screen holds.
     const QStringList shown = lines.isEmpty() ? (text.isEmpty() ? QStringList() : QStringList{text}) : lines;
     for (const QString &line : shown) {

@@ -4,6 +4,7 @@
 #include "core/ImageDecode.h"
 #include "core/MyColors.h"
 #include "ui/AppFonts.h"
+#include "ui/Boxes.h"
 #include "ui/ColorPickerDialog.h"
 #include "ui/CommonUi.h"
 #include "ui/ImageEditorCanvas.h"
@@ -368,9 +369,7 @@ MyCrop::MyCrop(Params params, QWidget *parent) : QWidget(parent), m_params(std::
     if (!inBackground)
         m_source = decode(m_params.imageBytes);
 
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
+    auto *v = Boxes::column(this, {0, 0, 0, 0}, 0);
 
     m_tops = new QStackedWidget(this);
     m_tops->addWidget(buildTopBar(Tool::None));
@@ -391,8 +390,7 @@ MyCrop::MyCrop(Params params, QWidget *parent) : QWidget(parent), m_params(std::
     // What can be done with the selected layer.
     m_layerBar = new QWidget(this);
     m_layerBar->setObjectName(QStringLiteral("editorLayerBar"));
-    auto *lb = new QHBoxLayout(m_layerBar);
-    lb->setContentsMargins(8, 2, 8, 2);
+    auto *lb = Boxes::row(m_layerBar, {8, 2, 8, 2});
     lb->addStretch();
     m_editLayer = tool(
         QStringLiteral("ویرایش"), MyIcons::Kind::Edit, [this] { editSelected(); }, m_layerBar);
@@ -513,8 +511,7 @@ QWidget *MyCrop::buildTopBar(Tool t)
 {
     auto *top = new QWidget(this);
     top->setObjectName(t == Tool::None ? QStringLiteral("cropTopBar") : QStringLiteral("editorTopBar%1").arg(int(t)));
-    auto *h = new QHBoxLayout(top);
-    h->setContentsMargins(8, 6, 8, 6);
+    auto *h = Boxes::row(top, {8, 6, 8, 6});
     if (t == Tool::None) {
         h->addWidget(tool(
             QStringLiteral("انصراف"), MyIcons::Kind::Close, [this] { askClose(); }, top));
@@ -553,8 +550,7 @@ QWidget *MyCrop::buildMainBar()
 {
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("editorMainBar"));
-    auto *h = new QHBoxLayout(bar);
-    h->setContentsMargins(8, 6, 8, 10);
+    auto *h = Boxes::row(bar, {8, 6, 8, 10});
     h->addStretch();
     for (int i = 0; i < mainTools().size(); ++i)
         h->addWidget(tool(
@@ -572,9 +568,7 @@ QWidget *MyCrop::buildPaintBar()
 {
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("editorPaintBar"));
-    auto *v = new QVBoxLayout(bar);
-    v->setContentsMargins(8, 4, 8, 8);
-    v->setSpacing(2);
+    auto *v = Boxes::column(bar, {8, 4, 8, 8}, 2);
 
     auto *settings = new QHBoxLayout;
     settings->addStretch();
@@ -616,9 +610,7 @@ QWidget *MyCrop::buildPaintBar()
 
     auto *tools = new QWidget(bar);
     tools->setObjectName(QStringLiteral("editorPaintTools"));
-    auto *h = new QHBoxLayout(tools);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(0);
+    auto *h = Boxes::row(tools, {0, 0, 0, 0}, 0);
     auto *group = new QButtonGroup(bar);
     for (int i = 0; i < paintTools().size(); ++i) {
         auto *b = tool(
@@ -637,8 +629,7 @@ QWidget *MyCrop::buildTextBar()
 {
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("editorTextBar"));
-    auto *v = new QVBoxLayout(bar);
-    v->setContentsMargins(8, 4, 8, 8);
+    auto *v = Boxes::column(bar, {8, 4, 8, 8});
     m_textInput = new QPlainTextEdit(bar);
     m_textInput->setObjectName(QStringLiteral("editorTextInput"));
     m_textInput->setPlaceholderText(QStringLiteral("متن را وارد کنید"));
@@ -695,8 +686,7 @@ QWidget *MyCrop::buildCropBar()
 {
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("editorCropBar"));
-    auto *b = new QHBoxLayout(bar);
-    b->setContentsMargins(8, 6, 8, 10);
+    auto *b = Boxes::row(bar, {8, 6, 8, 10});
     b->addStretch();
     b->addWidget(tool(
         QStringLiteral("چرخش"), MyIcons::Kind::Rotate, [this] { rotate(); }, bar));
@@ -719,8 +709,7 @@ QWidget *MyCrop::buildTuneBar()
 {
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("editorTuneBar"));
-    auto *v = new QVBoxLayout(bar);
-    v->setContentsMargins(8, 4, 8, 8);
+    auto *v = Boxes::column(bar, {8, 4, 8, 8});
     auto *row = new QHBoxLayout;
     row->addStretch();
     m_tuneSlider = slider(-100, 100, 0, bar);
@@ -742,8 +731,7 @@ QWidget *MyCrop::buildTuneBar()
 
     auto *options = new QWidget(bar);
     options->setObjectName(QStringLiteral("editorTuneOptions"));
-    auto *h = new QHBoxLayout(options);
-    h->setContentsMargins(0, 0, 0, 0);
+    auto *h = Boxes::row(options, {0, 0, 0, 0});
     h->addStretch();
     auto *group = new QButtonGroup(bar);
     for (int i = 0; i < tuneLabels().size(); ++i) {
@@ -769,12 +757,10 @@ QWidget *MyCrop::buildFilterBar()
 {
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("editorFilterBar"));
-    auto *v = new QVBoxLayout(bar);
-    v->setContentsMargins(8, 4, 8, 8);
+    auto *v = Boxes::column(bar, {8, 4, 8, 8});
     auto *row = new QWidget(bar);
     row->setObjectName(QStringLiteral("editorFilters"));
-    auto *h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 0, 0, 0);
+    auto *h = Boxes::row(row, {0, 0, 0, 0});
     auto *group = new QButtonGroup(bar);
     for (int i = 0; i < ImageTune::filterNames().size(); ++i) {
         auto *b = new QToolButton(row);
@@ -797,8 +783,7 @@ QWidget *MyCrop::buildBlurBar()
 {
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("editorBlurBar"));
-    auto *h = new QHBoxLayout(bar);
-    h->setContentsMargins(8, 10, 8, 14);
+    auto *h = Boxes::row(bar, {8, 10, 8, 14});
     h->addStretch();
     m_blurSlider = slider(0, 20, 0, bar);
     m_blurSlider->setObjectName(QStringLiteral("editorBlurSlider"));
@@ -821,8 +806,7 @@ QWidget *MyCrop::buildEmojiBar()
 {
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("editorEmojiBar"));
-    auto *v = new QVBoxLayout(bar);
-    v->setContentsMargins(0, 0, 0, 0);
+    auto *v = Boxes::column(bar, {0, 0, 0, 0});
     MyEmojiPicker::Options o;
     o.appBar = false;
     o.closeOnChoose = false;

@@ -3,6 +3,7 @@
 #include "core/MyColors.h"
 #include "core/MyIcons.h"
 #include "ui/AnimatedClipRect.h"
+#include "ui/Boxes.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -63,9 +64,7 @@ MyExpandLayout::MyExpandLayout(const QList<QWidget *> &children, const QString &
         }
     }
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(8, 8, 8, 8);
-    outer->setSpacing(0);
+    auto *outer = Boxes::column(this, {8, 8, 8, 8}, 0);
 
     m_header = new QWidget(this);
     m_header->setObjectName(QStringLiteral("sectionHeader"));
@@ -107,9 +106,7 @@ MyExpandLayout::MyExpandLayout(const QList<QWidget *> &children, const QString &
     m_content = new SectionContent(bg, m_opt.radios - 1);
     m_content->setObjectName(QStringLiteral("sectionContent"));
     m_content->setLayoutDirection(Qt::RightToLeft);
-    auto *cl = new QVBoxLayout(m_content);
-    cl->setContentsMargins(0, 2, 0, 10);
-    cl->setSpacing(0);
+    auto *cl = Boxes::column(m_content, {0, 2, 0, 10}, 0);
     for (int i = 0; i < children.size(); ++i) {
         QWidget *child = children[i];
         QColor c;

@@ -1,5 +1,7 @@
 #include "ui/MyGridTitleBar.h"
 
+#include "ui/Boxes.h"
+
 #include <QBoxLayout>
 
 MyGridTitleBar::MyGridTitleBar(const QColor &color, QWidget *pictureBox, QWidget *body, QWidget *trailing,
@@ -11,9 +13,7 @@ MyGridTitleBar::MyGridTitleBar(const QColor &color, QWidget *pictureBox, QWidget
     QPalette p = palette();
     p.setColor(QPalette::Window, color);
     setPalette(p);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(6, 6, 6, 6);
-    row->setSpacing(0);
+    auto *row = Boxes::row(this, {6, 6, 6, 6}, 0);
     row->addWidget(pictureBox);
     row->addSpacing(8);
     row->addWidget(body, 1, Qt::AlignVCenter | Qt::AlignLeading);

@@ -1,5 +1,6 @@
 #include "ui/MyScaffold.h"
 
+#include "ui/Boxes.h"
 #include "ui/MyImageView.h"
 
 #include "core/G.h"
@@ -79,9 +80,7 @@ QWidget *column(QScrollArea *scroll, bool centred)
 {
     auto *content = new QWidget;
     content->setLayoutDirection(Qt::RightToLeft);
-    auto *col = new QVBoxLayout(content);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    auto *col = Boxes::column(content, {0, 0, 0, 0}, 0);
     col->setAlignment(centred ? Qt::AlignHCenter | Qt::AlignTop : Qt::AlignTop);
     scroll->setWidget(content);
     scroll->setWidgetResizable(true);
@@ -222,9 +221,7 @@ QWidget *MyScaffold::getAddEditUi(std::function<void()> save, const QList<QWidge
     auto *frame = new ScaffoldFrame(ScaffoldFrame::Kind::AddEdit, context);
     if (!options.key.isEmpty())
         frame->setObjectName(options.key);
-    auto *outer = new QVBoxLayout(frame);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    auto *outer = Boxes::column(frame, {0, 0, 0, 0}, 0);
     MyAppBar::Options bar;
     bar.type = 1;
     bar.desc = title;
@@ -280,8 +277,7 @@ QWidget *MyScaffold::getAddEditUi(std::function<void()> save, const QList<QWidge
         if (save)
             save();
     });
-    auto *fabRow = new QHBoxLayout;
-    fabRow->setContentsMargins(16, 0, 16, 16);
+    auto *fabRow = Boxes::row(nullptr, {16, 0, 16, 16});
     fabRow->addStretch();
     fabRow->addWidget(saveBtn);
     outer->addLayout(fabRow);
@@ -299,9 +295,7 @@ QWidget *MyScaffold::getViewUi(std::function<void()> edit, const QList<QWidget *
                                const QString &title, const ViewOptions &options)
 {
     auto *frame = new ScaffoldFrame(ScaffoldFrame::Kind::View, context);
-    auto *outer = new QVBoxLayout(frame);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    auto *outer = Boxes::column(frame, {0, 0, 0, 0}, 0);
 
     auto *bar = new QWidget(frame);
     bar->setFixedHeight(56);
@@ -354,9 +348,7 @@ QWidget *MyScaffold::getViewUi(std::function<void()> edit, const QList<QWidget *
             }
             auto *rowW = new QWidget(content);
             rowW->setObjectName(QStringLiteral("sectionRow"));
-            auto *rl = new QHBoxLayout(rowW);
-            rl->setContentsMargins(0, 0, 0, 0);
-            rl->setSpacing(0);
+            auto *rl = Boxes::row(rowW, {0, 0, 0, 0}, 0);
             // The row spans the column, so its height is worked out for the width its sections
             // really get (a row as narrow as its hint was measured at the column's width, and its
             // wrapped lines ran under what follows); the sections share it up to their limit and
@@ -424,8 +416,7 @@ QWidget *MyScaffold::getViewUi(std::function<void()> edit, const QList<QWidget *
         bb->addStretch();
         outer->addWidget(bottom);
     } else if (editBtn) {
-        auto *fabRow = new QHBoxLayout;
-        fabRow->setContentsMargins(16, 0, 16, 16);
+        auto *fabRow = Boxes::row(nullptr, {16, 0, 16, 16});
         fabRow->addStretch();
         fabRow->addWidget(editBtn);
         outer->addLayout(fabRow);
@@ -441,8 +432,7 @@ QWidget *MyScaffold::getViewUi(std::function<void()> edit, const QList<QWidget *
 QWidget *MyScaffold::getSimpleUi(const QList<QWidget *> &children, QWidget *context)
 {
     auto *frame = new ScaffoldFrame(ScaffoldFrame::Kind::Simple, context);
-    auto *outer = new QVBoxLayout(frame);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = Boxes::column(frame, {0, 0, 0, 0});
     MyAppBar::Options bar;
     bar.type = 1;
     bar.desc = QStringLiteral("تبدیل رقم به متن");

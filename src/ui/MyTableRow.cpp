@@ -3,6 +3,7 @@
 #include "core/Formater.h"
 #include "core/KitRules.h"
 #include "core/MyColors.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/LabelHeights.h"
 #include "ui/MyText.h"
@@ -356,9 +357,7 @@ QWidget *MyTableRow::myTable(const QList<Ptr> &rows, QWidget *parent)
 {
     auto *table = new QWidget(parent);
     table->setObjectName(QStringLiteral("myTable"));
-    auto *col = new QVBoxLayout(table);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    auto *col = Boxes::column(table, {0, 0, 0, 0}, 0);
     for (const Ptr &r : rows) {
         const int first = int(rows.indexOf(r));
         const QColor bg = KitRules::oddRow(first) ? MyColors::bg_gray() : MyColors::bg_light();
@@ -379,9 +378,7 @@ MyTableLine::MyTableLine(MyTableRow::Ptr row, const QColor &background, QWidget 
     QPalette p = palette();
     p.setColor(QPalette::Window, m_bg);
     setPalette(p);
-    auto *hl = new QHBoxLayout(this);
-    hl->setContentsMargins(0, 0, 0, 0);
-    hl->setSpacing(0);
+    auto *hl = Boxes::row(this, {0, 0, 0, 0}, 0);
     if (!m_row->icon.isNull()) {
         auto *icon = new QLabel(this);
         icon->setPixmap(m_row->icon.pixmap(18, 18));

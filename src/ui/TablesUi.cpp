@@ -11,6 +11,7 @@
 #include "core/ScreenHooks.h"
 #include "db/RecordKind.h"
 #include "db/Tables.h"
+#include "ui/Boxes.h"
 #include "ui/FilledButton.h"
 #include "ui/MyPopup.h"
 #include "ui/MyText.h"
@@ -108,11 +109,7 @@ QWidget *getCircleImageByName(qint64 personId)
     const QString persons = partyTableOfKinds();
     const QString name =
         personId == -1 ? Login::getLoginStoreName() : Tables::getStringValue(persons, QStringLiteral("name"), personId);
-    auto *row = new QWidget;
-    row->setObjectName(QStringLiteral("circleImageByName"));
-    auto *h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(4);
+    auto [row, h] = Boxes::namedRow(QStringLiteral("circleImageByName"), {0, 0, 0, 0}, 4);
     auto *picture = getCircleImage(persons, personId, 0);
     picture->setContentsMargins(0, 2, 0, 2);
     picture->setFixedHeight(kDisc + 4);
@@ -203,8 +200,7 @@ MyPopupDialog *preInvoiceDialog(const RecordKind &kind, qint64 id)
     auto *quick = extraButton(QStringLiteral("چاپ سریع"), MyIcons::Kind::Print, MyColors::main_group(),
                               QStringLiteral("quickPrint"));
     auto *extra = new QWidget;
-    auto *col = new QVBoxLayout(extra);
-    col->setContentsMargins(0, 12, 0, 0);
+    auto *col = Boxes::column(extra, {0, 12, 0, 0});
     col->addWidget(quick);
     // Over the dialog, which stays open.
     const ScreenHooks::Args atOnce = invoicePrintArgs(kind, id, true);
@@ -239,9 +235,7 @@ MyPopupDialog *saleDialog(const RecordKind &kind, qint64 id)
     auto *sms =
         extraButton(QStringLiteral("ارسال پیامک"), MyIcons::Kind::Sms, MyColors::green(), QStringLiteral("sendSms"));
     auto *extra = new QWidget;
-    auto *row = new QHBoxLayout(extra);
-    row->setContentsMargins(0, 12, 0, 0);
-    row->setSpacing(8);
+    auto *row = Boxes::row(extra, {0, 12, 0, 0}, 8);
     row->addWidget(quick, 1);
     row->addWidget(sms, 1);
     const ScreenHooks::Args atOnce = invoicePrintArgs(kind, id, true);

@@ -4,6 +4,7 @@
 #include "core/G.h"
 #include "core/MyColors.h"
 #include "core/Test.h"
+#include "ui/Boxes.h"
 #include "ui/MyText.h"
 
 #include <QHBoxLayout>
@@ -19,9 +20,7 @@ TopActionCard::TopActionCard(const QString &title, const QString &subtitle, MyIc
     setFixedWidth(width);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 14, 14, 14);
-    row->setSpacing(10);
+    auto *row = Boxes::row(this, {14, 14, 14, 14}, 10);
 
     auto *tile = new QLabel;
     tile->setFixedSize(40, 40);

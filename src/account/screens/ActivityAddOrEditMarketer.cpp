@@ -4,6 +4,7 @@
 #include "core/ConnectionErrors.h"
 #include "core/MyColors.h"
 #include "core/Test.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/MyAppBar.h"
 #include "ui/MyBtn.h"
@@ -69,9 +70,7 @@ QWidget *capped(QWidget *w)
 {
     w->setMaximumWidth(700);
     auto *box = new QWidget;
-    auto *h = new QHBoxLayout(box);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(0);
+    auto *h = Boxes::row(box, {0, 0, 0, 0}, 0);
     h->addStretch(1);
     h->addWidget(w, 100);
     h->addStretch(1);
@@ -275,9 +274,7 @@ void ActivityAddOrEditMarketer::buildPermissionBlock()
         m_block = wideTable();
     } else {
         auto *block = new QWidget;
-        auto *col = new QVBoxLayout(block);
-        col->setContentsMargins(0, 0, 0, 0);
-        col->setSpacing(0);
+        auto *col = Boxes::column(block, {0, 0, 0, 0}, 0);
         MyExpandLayout::Options o;
         o.manage_color = true;
         QList<QWidget *> adds, views, edits;
@@ -314,8 +311,7 @@ QWidget *ActivityAddOrEditMarketer::wideTable()
         frame->setObjectName(QStringLiteral("permissionCell"));
         frame->setStyleSheet(QStringLiteral("#permissionCell{border:1px solid %1;}")
                                  .arg(MyColors::withAlpha(line, 0.35).name(QColor::HexArgb)));
-        auto *l = new QVBoxLayout(frame);
-        l->setContentsMargins(0, 0, 0, 0);
+        auto *l = Boxes::column(frame, {0, 0, 0, 0});
         if (inside)
             l->addWidget(inside);
         grid->addWidget(frame, r, c);
@@ -362,12 +358,10 @@ QWidget *ActivityAddOrEditMarketer::noteBox()
     box->setObjectName(QStringLiteral("reportNote"));
     box->setAttribute(Qt::WA_StyledBackground);
     box->setStyleSheet(QStringLiteral("#reportNote{background:%1;border-radius:8px;}").arg(MyColors::bg_gray().name()));
-    auto *l = new QVBoxLayout(box);
-    l->setContentsMargins(10, 10, 10, 10);
+    auto *l = Boxes::column(box, {10, 10, 10, 10});
     l->addWidget(note);
     auto *wrap = new QWidget;
-    auto *wl = new QVBoxLayout(wrap);
-    wl->setContentsMargins(12, 4, 12, 4);
+    auto *wl = Boxes::column(wrap, {12, 4, 12, 4});
     wl->addWidget(box);
     return wrap;
 }
@@ -389,8 +383,7 @@ QWidget *ActivityAddOrEditMarketer::optionRow(const QString &title, const QStrin
     row->setObjectName(QStringLiteral("option_") + right);
     // Laid out from the left: the choices, then the title.
     row->setLayoutDirection(Qt::LeftToRight);
-    auto *h = new QHBoxLayout(row);
-    h->setContentsMargins(12, 4, 12, 4);
+    auto *h = Boxes::row(row, {12, 4, 12, 4});
     const bool three = choices.size() == 3;
     QPointer<ActivityAddOrEditMarketer> self(this);
     auto *seg = new SegmentedControl(choices, QStringLiteral("choice"), [self, right, three] {

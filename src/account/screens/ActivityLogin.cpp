@@ -12,6 +12,7 @@
 #include "core/MyColors.h"
 #include "core/MyIcons.h"
 #include "core/platform/Platform.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/MyBtn.h"
 #include "ui/MyPopup.h"
@@ -36,8 +37,7 @@ Hook<void(ActivityLogin *)> &mobileSignIn()
 QWidget *headline(const QString &big, const QString &small)
 {
     auto *w = new QWidget;
-    auto *col = new QVBoxLayout(w);
-    col->setContentsMargins(0, 8, 0, 8);
+    auto *col = Boxes::column(w, {0, 8, 0, 8});
     MyText::Options b;
     b.bold = true;
     b.size = 22;
@@ -81,8 +81,7 @@ ActivityLogin::ActivityLogin(QWidget *parent)
 QWidget *ActivityLogin::buildPage()
 {
     auto *column = new QWidget;
-    auto *col = new QVBoxLayout(column);
-    col->setContentsMargins(0, 0, 0, 0);
+    auto *col = Boxes::column(column, {0, 0, 0, 0});
     col->addWidget(new AuthHeroIcon(QStringLiteral("assets/images/sign_up.png")));
     col->addWidget(headline(QStringLiteral("خوش آمدید"), QStringLiteral("اطلاعات حساب کاربریتان را وارد کنید")));
 
@@ -274,9 +273,7 @@ MyPopupDialog *_showActiveSessionsDialog(SignInFlow *flow, const QList<SessionRe
         col->addWidget(none);
     } else {
         auto *list = new QWidget;
-        auto *lc = new QVBoxLayout(list);
-        lc->setSpacing(10);
-        lc->setContentsMargins(0, 0, 0, 0);
+        auto *lc = Boxes::column(list, {0, 0, 0, 0}, 10);
         QPointer<SignInFlow> f(flow);
         QPointer<MyPopupDialog> d(dialog);
         for (const SessionRecord &s : sessions) {

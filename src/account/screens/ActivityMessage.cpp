@@ -3,6 +3,7 @@
 #include "core/ConnectionErrors.h"
 #include "core/MyColors.h"
 #include "account/screens/StaffScreens.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/MyAppBar.h"
 #include "ui/MyText.h"
@@ -99,9 +100,7 @@ QWidget *ActivityMessage::row(const ServerMessages::Message &m)
     r->setAttribute(Qt::WA_StyledBackground);
     const QColor card = MyColors::isColorDark(MyColors::bg_light()) ? MyColors::bg_gray() : MyColors::bg_white();
     r->setStyleSheet(QStringLiteral("#messageRow{background:%1;border-radius:12px;}").arg(card.name()));
-    auto *col = new QVBoxLayout(r);
-    col->setContentsMargins(14, 10, 14, 8);
-    col->setSpacing(4);
+    auto *col = Boxes::column(r, {14, 10, 14, 8}, 4);
     MyText::Options to;
     to.bold = true;
     to.align = Qt::AlignLeading | Qt::AlignVCenter;

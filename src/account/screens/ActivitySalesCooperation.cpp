@@ -6,6 +6,7 @@
 #include "core/MyColors.h"
 #include "core/S.h"
 #include "core/Test.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/MyAppBar.h"
 #include "ui/MyBottomSheet.h"
@@ -33,8 +34,7 @@ QWidget *box(QWidget *inside, const QString &name)
     b->setAttribute(Qt::WA_StyledBackground);
     const QColor card = MyColors::isColorDark(MyColors::bg_light()) ? MyColors::bg_gray() : MyColors::bg_white();
     b->setStyleSheet(QStringLiteral("#%1{background:%2;border-radius:12px;}").arg(name, card.name()));
-    auto *l = new QHBoxLayout(b);
-    l->setContentsMargins(12, 10, 12, 10);
+    auto *l = Boxes::row(b, {12, 10, 12, 10});
     l->addWidget(inside, 1);
     return b;
 }
@@ -127,8 +127,7 @@ void ActivitySalesCooperation::build()
             .replace(u'#', S::app_name())));
 
     auto *invite = new QWidget;
-    auto *ih = new QHBoxLayout(invite);
-    ih->setContentsMargins(0, 0, 0, 0);
+    auto *ih = Boxes::row(invite, {0, 0, 0, 0});
     auto *link = text(QStringLiteral("لینک: ") + Test::bold(m_info.inviteLink), false, 0, Qt::AlignCenter);
     link->setObjectName(QStringLiteral("inviteLink"));
     link->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -164,11 +163,8 @@ void ActivitySalesCooperation::build()
         col->addWidget(Common::emptyUi());
     } else {
         for (const auto &e : m_info.entries) {
-            auto *entry = new QWidget;
-            entry->setObjectName(e.payout ? QStringLiteral("payoutEntry") : QStringLiteral("commissionEntry"));
-            auto *el = new QVBoxLayout(entry);
-            el->setContentsMargins(0, 0, 0, 0);
-            el->setSpacing(2);
+            auto [entry, el] = Boxes::namedColumn(
+                e.payout ? QStringLiteral("payoutEntry") : QStringLiteral("commissionEntry"), {0, 0, 0, 0}, 2);
             if (e.payout) {
                 el->addWidget(text(QStringLiteral("<red><bold>برداشت: ") + Formater::formater_int(e.amount)
                                    + QStringLiteral("<//bold><//red> <small>تومان<//small>")));
@@ -210,8 +206,7 @@ void ActivitySalesCooperation::openCardDialog()
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("cardDialog"));
     body->setLayoutDirection(Qt::RightToLeft);
-    auto *col = new QVBoxLayout(body);
-    col->setContentsMargins(0, 0, 0, 0);
+    auto *col = Boxes::column(body, {0, 0, 0, 0});
     auto *head = new QHBoxLayout;
     auto *badge = new QLabel;
     badge->setPixmap(MyIcons::icon(MyIcons::Kind::CreditCard, MyColors::color_attention(), 18).pixmap(18, 18));

@@ -4,6 +4,7 @@
 #include "core/ConnectionErrors.h"
 #include "core/MyColors.h"
 #include "ui/AssetPicture.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/MyAppBar.h"
 #include "ui/MyBtn.h"
@@ -54,8 +55,7 @@ ActivityVerify::ActivityVerify(QWidget *parent) : QWidget(parent)
 
     m_views.stack = new QStackedLayout(this);
     m_views.page = new QWidget;
-    auto *outer = new QVBoxLayout(m_views.page);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = Boxes::column(m_views.page, {0, 0, 0, 0});
     MyAppBar::Options bar;
     bar.type = 1;
     bar.desc = kTitle;
@@ -67,9 +67,7 @@ ActivityVerify::ActivityVerify(QWidget *parent) : QWidget(parent)
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     outer->addWidget(scroll, 1);
     auto *content = new QWidget;
-    auto *col = new QVBoxLayout(content);
-    col->setContentsMargins(20, 20, 20, 20);
-    col->setSpacing(14);
+    auto *col = Boxes::column(content, {20, 20, 20, 20}, 14);
 
     // The envelope is white: it sits on a disc of the primary colour in both themes.
     auto *picture = new QLabel;
@@ -99,8 +97,7 @@ ActivityVerify::ActivityVerify(QWidget *parent) : QWidget(parent)
     connect(m_code, &PinCodeField::completed, this, [this] { sendCodeToServer(); });
 
     m_countdownBox = new QWidget;
-    auto *cd = new QVBoxLayout(m_countdownBox);
-    cd->setContentsMargins(0, 0, 0, 0);
+    auto *cd = Boxes::column(m_countdownBox, {0, 0, 0, 0});
     cd->addWidget(centred(QStringLiteral("ارسال دوباره کد بعد از ")));
     m_countdown = centred(QString(), true);
     m_countdown->setObjectName(QStringLiteral("verifyCountdown"));

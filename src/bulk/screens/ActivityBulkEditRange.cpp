@@ -8,6 +8,7 @@
 #include "core/grid/GridHistory.h"
 #include "core/grid/GridModel.h"
 #include "core/grid/GridTsv.h"
+#include "ui/Boxes.h"
 #include "ui/MyPopup.h"
 #include "ui/grid/GridBulkHead.h"
 #include "ui/grid/GridBulkStrip.h"
@@ -59,8 +60,7 @@ void ActivityBulkEdit::setupRange()
     bar->setAutoFillBackground(true);
     bar->setStyleSheet(
         QStringLiteral("#selection_bar{border-top:1px solid %1;}").arg(MyColors::color_primary().name()));
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(10, 4, 10, 4);
+    auto *row = Boxes::row(bar, {10, 4, 10, 4});
     m_selSize = new QLabel;
     m_selSize->setObjectName(QStringLiteral("selection_size"));
     QFont sizeFont = m_selSize->font();
@@ -267,10 +267,7 @@ void ActivityBulkEdit::_pasteInto(int row, int col)
     QStringList targets;
     for (int i = 0; i < 3; ++i)
         targets << (row + i < rows.size() ? rows[row + i]->name : QStringLiteral("—"));
-    auto *preview = new QWidget;
-    preview->setObjectName(QStringLiteral("paste_preview"));
-    auto *box = new QVBoxLayout(preview);
-    box->setContentsMargins(0, 0, 0, 0);
+    auto [preview, box] = Boxes::namedColumn(QStringLiteral("paste_preview"), {0, 0, 0, 0});
     for (const QString &line : BEClipboard::previewLines(plan, targets)) {
         auto *label = new QLabel(line);
         label->setTextFormat(Qt::PlainText);

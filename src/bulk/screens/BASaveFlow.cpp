@@ -8,6 +8,7 @@
 #include "core/MyColors.h"
 #include "core/MyIcons.h"
 #include "core/grid/BPText.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/MyPopup.h"
 #include "ui/grid/GridView.h"
@@ -131,9 +132,7 @@ QWidget *BASaveFlow::_savePreview(ActivityBulkAdd *page, const QList<BARow *> &r
     list->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(MyColors::text_always_white().name()));
     list->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
-    auto *lines = new QVBoxLayout(list);
-    lines->setContentsMargins(4, 4, 4, 4);
-    lines->setSpacing(4);
+    auto *lines = Boxes::column(list, {4, 4, 4, 4}, 4);
     const auto label = [](const QString &text, bool bold) {
         auto *l = new QLabel(text);
         l->setTextFormat(Qt::PlainText);
@@ -145,10 +144,7 @@ QWidget *BASaveFlow::_savePreview(ActivityBulkAdd *page, const QList<BARow *> &r
     const int shown = int(qMin<qsizetype>(rows.size(), 15));
     for (int i = 0; i < shown; ++i) {
         const BARow &r = *rows[i];
-        auto *line = new QWidget;
-        line->setObjectName(QStringLiteral("bulkAddSavePreviewLine"));
-        auto *h = new QHBoxLayout(line);
-        h->setContentsMargins(0, 0, 0, 0);
+        auto [line, h] = Boxes::namedRow(QStringLiteral("bulkAddSavePreviewLine"), {0, 0, 0, 0});
         auto *name = new BASaveElidedLabel;
         const QString full = r.isSku && s->_raw(r, s->_nameColumn).trimmed().isEmpty() && s->_parentOf(r)
                                  ? BASave::skuName(*s, r, *s->_parentOf(r))

@@ -4,6 +4,7 @@
 #include "core/MyColors.h"
 #include "core/Test.h"
 #include "core/grid/BulkNumPadTools.h"
+#include "ui/Boxes.h"
 #include "ui/MyBtn.h"
 #include "ui/MyPopup.h"
 #include "ui/PlainLabel.h"
@@ -88,11 +89,7 @@ MyPopupDialog *beColumnDialogsAsk(const QString &title, const QString &initial,
                                   std::function<void(const QString &)> action, const QString &desc, const QString &hint,
                                   MyPopup::Glyph glyph)
 {
-    auto *body = new QWidget;
-    body->setObjectName(QStringLiteral("beFormulaBody"));
-    auto *v = new QVBoxLayout(body);
-    v->setContentsMargins(8, 4, 8, 0);
-    v->setSpacing(10);
+    auto [body, v] = Boxes::namedColumn(QStringLiteral("beFormulaBody"), {8, 4, 8, 0}, 10);
     v->addWidget(beColumnDialogsText(desc, 13));
     QLineEdit *field = beColumnDialogsLine(initial, hint, false);
     field->setObjectName(QStringLiteral("beFormulaField"));
@@ -121,9 +118,7 @@ QWidget *BEColumnDialogs::_popupField(const QString &label, const QString &initi
                                       const QString &key)
 {
     auto *box = new QWidget;
-    auto *v = new QVBoxLayout(box);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(4);
+    auto *v = Boxes::column(box, {0, 0, 0, 0}, 4);
     v->addWidget(beColumnDialogsText(label, 12, false, true));
     QLineEdit *field = beColumnDialogsLine(initial, hint, numberKeyboard);
     field->setObjectName(key);
@@ -150,9 +145,7 @@ MyPopupDialog *BEColumnDialogs::_askCodeGen(const CodeGenOptions &options)
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("beCodeGenBody"));
     body->setLayoutDirection(Qt::RightToLeft);
-    auto *v = new QVBoxLayout(body);
-    v->setContentsMargins(12, 4, 12, 8);
-    v->setSpacing(12);
+    auto *v = Boxes::column(body, {12, 4, 12, 8}, 12);
     v->addWidget(beColumnDialogsText(options.description, 13));
 
     QLabel *sample = beColumnDialogsText(QString(), 13, true);

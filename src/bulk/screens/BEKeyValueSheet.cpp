@@ -4,6 +4,7 @@
 #include "core/MyColors.h"
 #include "core/MyIcons.h"
 #include "ui/AppFonts.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/MyText.h"
 
@@ -172,9 +173,7 @@ BEKeyValueLayer::BEKeyValueLayer(QWidget *host, const QString &current, const QS
     m_panel->setStyleSheet(QStringLiteral("#keyValuePanel { background: %1; border-top-left-radius: 18px;"
                                           " border-top-right-radius: 18px; }")
                                .arg(MyColors::css(MyColors::bg_white())));
-    auto *column = new QVBoxLayout(m_panel);
-    column->setContentsMargins(16, 8, 16, 14);
-    column->setSpacing(10);
+    auto *column = Boxes::column(m_panel, {16, 8, 16, 14}, 10);
 
     auto *handle = new QFrame;
     handle->setFixedSize(40, 4);
@@ -230,9 +229,7 @@ BEKeyValueLayer::BEKeyValueLayer(QWidget *host, const QString &current, const QS
     m_park = new QWidget(this);
     m_park->hide();
     m_rowsHolder = new QWidget;
-    m_rowsLayout = new QVBoxLayout(m_rowsHolder);
-    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
-    m_rowsLayout->setSpacing(6);
+    m_rowsLayout = Boxes::column(m_rowsHolder, {0, 0, 0, 0}, 6);
     m_scroll->setWidget(m_rowsHolder);
     column->addWidget(m_scroll, 1);
 
@@ -406,11 +403,7 @@ void BEKeyValueLayer::rebuildRows()
     int number = 0;
     for (auto &row : m_rows) {
         ++number;
-        auto *frame = new QFrame;
-        frame->setObjectName(QStringLiteral("kvRow"));
-        auto *outer = new QVBoxLayout(frame);
-        outer->setContentsMargins(6, 4, 6, 4);
-        outer->setSpacing(2);
+        auto [frame, outer] = Boxes::namedColumn<QFrame>(QStringLiteral("kvRow"), {6, 4, 6, 4}, 2);
         auto *line = new QHBoxLayout;
         line->setSpacing(6);
         QLabel *num = kvLabel(QString::number(number), 11, true, MyColors::text_gray());

@@ -7,6 +7,7 @@
 #include "core/MyIcons.h"
 #include "core/grid/BPText.h"
 #include "ui/AppFonts.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/MyCheckBox.h"
 #include "ui/MyPopup.h"
@@ -232,9 +233,7 @@ MyPopupDialog *BPContacts::_showPicker(QWidget *context, const QList<BPContact> 
     };
 
     auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto *column = Boxes::column(body, {0, 0, 0, 0}, 8);
     auto *search = new QLineEdit;
     search->setObjectName(QStringLiteral("contactsSearch"));
     search->setPlaceholderText(QStringLiteral("جست‌وجو در مخاطبین…"));

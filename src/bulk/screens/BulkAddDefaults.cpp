@@ -9,6 +9,7 @@
 #include "core/Test.h"
 #include "records/Store.h"
 #include "ui/AppFonts.h"
+#include "ui/Boxes.h"
 #include "ui/MyCheckBox.h"
 #include "ui/MyPopup.h"
 #include "ui/MyText.h"
@@ -70,9 +71,7 @@ QWidget *BulkAddDefaults::_field(const QString &title, const QString &text,
                                  std::function<void(const QString &)> onChange, const FieldOptions &options)
 {
     auto *box = new QWidget;
-    auto *v = new QVBoxLayout(box);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(4);
+    auto *v = Boxes::column(box, {0, 0, 0, 0}, 4);
     v->addWidget(bulkAddDefaultsLabel(title, 11.5, 0.75));
     auto *row = new QHBoxLayout;
     row->setSpacing(4);
@@ -116,9 +115,7 @@ QWidget *BulkAddDefaults::_picker(const QString &title, const QString &value, My
     button->setFocusPolicy(Qt::StrongFocus);
     button->setAttribute(Qt::WA_Hover);
     button->setMinimumHeight(44);
-    auto *row = new QHBoxLayout(button);
-    row->setContentsMargins(10, 4, 10, 4);
-    row->setSpacing(8);
+    auto *row = Boxes::row(button, {10, 4, 10, 4}, 8);
     auto *mark = new QLabel;
     mark->setPixmap(MyIcons::icon(icon, bulkAddDefaultsDim(0.75), 18).pixmap(18, 18));
     row->addWidget(mark);
@@ -173,12 +170,9 @@ MyPopupDialog *BulkAddDefaults::show(QWidget *context, const BADefaults &current
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("bulkAddDefaults"));
     body->setLayoutDirection(Qt::RightToLeft);
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto *column = Boxes::column(body, {0, 0, 0, 0}, 10);
     auto *holder = new QWidget;
-    auto *holderBox = new QVBoxLayout(holder);
-    holderBox->setContentsMargins(0, 0, 0, 0);
+    auto *holderBox = Boxes::column(holder, {0, 0, 0, 0});
     column->addWidget(holder);
 
     // The rows are made again from the copy whenever a picker or the calendar changes it; a
@@ -201,9 +195,7 @@ MyPopupDialog *BulkAddDefaults::show(QWidget *context, const BADefaults &current
         QWidget *over = once->dialog ? static_cast<QWidget *>(once->dialog.data()) : hold.data();
         QPointer<QWidget> host(over);
         auto *content = new QWidget;
-        auto *v = new QVBoxLayout(content);
-        v->setContentsMargins(0, 0, 0, 0);
-        v->setSpacing(10);
+        auto *v = Boxes::column(content, {0, 0, 0, 0}, 10);
         BADefaults &d = work->copy;
 
         // Unit with its sheet, beside the tax.
@@ -284,9 +276,7 @@ MyPopupDialog *BulkAddDefaults::show(QWidget *context, const BADefaults &current
 
         // The calendar of the expiry dates; changing it empties the default date.
         auto *calendar = new QWidget;
-        auto *calendarRow = new QHBoxLayout(calendar);
-        calendarRow->setContentsMargins(0, 0, 0, 0);
-        calendarRow->setSpacing(6);
+        auto *calendarRow = Boxes::row(calendar, {0, 0, 0, 0}, 6);
         calendarRow->addWidget(bulkAddDefaultsLabel(QStringLiteral("نوع تاریخ انقضا"), 12.5, 0.85));
         calendarRow->addStretch(1);
         const QList<std::pair<QString, int>> calendars = {{QStringLiteral("شمسی"), 0}, {QStringLiteral("میلادی"), 1}};

@@ -6,6 +6,7 @@
 #include "core/MyIcons.h"
 #include "db/DB.h"
 #include "ui/AppFonts.h"
+#include "ui/Boxes.h"
 #include "ui/FlowLayout.h"
 #include "ui/MyPopup.h"
 #include "ui/MyText.h"
@@ -89,9 +90,7 @@ MyPopupDialog *BulkAddUnits::show(QWidget *, const QString &current, const QStri
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("bulkAddUnits"));
     body->setLayoutDirection(Qt::RightToLeft);
-    auto *v = new QVBoxLayout(body);
-    v->setContentsMargins(14, 6, 14, 12);
-    v->setSpacing(10);
+    auto *v = Boxes::column(body, {14, 6, 14, 12}, 10);
 
     auto *fieldRow = new QHBoxLayout;
     auto *field = new QLineEdit(current);

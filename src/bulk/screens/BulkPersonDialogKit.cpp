@@ -5,6 +5,7 @@
 #include "core/MyColors.h"
 #include "core/MyIcons.h"
 #include "ui/AppFonts.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/MyPopup.h"
 #include "ui/MyText.h"
@@ -19,11 +20,7 @@ namespace BulkDialogKit {
 
 QWidget *titleRow(int iconKind, const QString &title, const QString &subtitle, QWidget *trailing)
 {
-    auto *row = new QWidget;
-    row->setObjectName(QStringLiteral("popupTitle"));
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
+    auto [row, layout] = Boxes::namedRow(QStringLiteral("popupTitle"), {0, 0, 0, 0}, 10);
     auto *badge = new QLabel;
     badge->setFixedSize(32, 32);
     badge->setAlignment(Qt::AlignCenter);
@@ -83,9 +80,7 @@ QPushButton *confirmButton()
 QWidget *footer(const QList<QPushButton *> &buttons, int top)
 {
     auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, top, 0, 0);
-    layout->setSpacing(8);
+    auto *layout = Boxes::row(row, {0, top, 0, 0}, 8);
     layout->addStretch(1);
     for (QPushButton *b : buttons)
         layout->addWidget(b);

@@ -8,6 +8,7 @@
 #include "product/screens/ActivitySelectProduct.h"
 #include "product/screens/EditorParts.h"
 #include "records/Catalog.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/MyAppBar.h"
 #include "ui/FilledButton.h"
@@ -48,9 +49,7 @@ ActivityAddOrEditCatalog::ActivityAddOrEditCatalog(qint64 catalogId, QWidget *pa
         PageLook::titledBar(this, m_edit ? QStringLiteral("ویرایش کاتالوگ") : QStringLiteral("کاتالوگ جدید"))));
 
     auto *panel = new RoundPanel(MyColors::bg_white(), 10);
-    auto *pc = new QVBoxLayout(panel);
-    pc->setContentsMargins(12, 10, 12, 10);
-    pc->setSpacing(4);
+    auto *pc = Boxes::column(panel, {12, 10, 12, 10}, 4);
     MyEditText::Options to;
     to.controller = m_title;
     to.labelText = QStringLiteral("عنوان کاتالوگ");
@@ -99,8 +98,7 @@ ActivityAddOrEditCatalog::ActivityAddOrEditCatalog(qint64 catalogId, QWidget *pa
     });
     pc->addWidget(pick);
     auto *panelHolder = new QWidget;
-    auto *ph = new QVBoxLayout(panelHolder);
-    ph->setContentsMargins(8, 8, 8, 8);
+    auto *ph = Boxes::column(panelHolder, {8, 8, 8, 8});
     ph->addWidget(panel);
     col->addWidget(panelHolder);
 

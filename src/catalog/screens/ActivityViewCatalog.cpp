@@ -9,6 +9,7 @@
 #include "core/ScreenHooks.h"
 #include "product/ProductOnlineLink.h"
 #include "ui/AssetPicture.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/LinkDialog.h"
 #include "ui/MyAppBar.h"
@@ -44,12 +45,8 @@ ActivityViewCatalog::ActivityViewCatalog(qint64 catalogId, QWidget *parent) : QW
     col->addWidget(new MyAppBar(PageLook::titledBar(this, QStringLiteral("مشاهده کاتالوگ"))));
 
     auto *header = new QWidget;
-    auto *hc = new QVBoxLayout(header);
-    hc->setContentsMargins(8, 4, 8, 4);
-    hc->setSpacing(0);
-    m_fields = new QVBoxLayout;
-    m_fields->setContentsMargins(0, 0, 0, 0);
-    m_fields->setSpacing(0);
+    auto *hc = Boxes::column(header, {8, 4, 8, 4}, 0);
+    m_fields = Boxes::column(nullptr, {0, 0, 0, 0}, 0);
     hc->addLayout(m_fields);
     MyText::Options bold;
     bold.bold = true;

@@ -13,6 +13,7 @@
 #include "fiscal/screens/ActivityAddOrEditYear.h"
 #include "shell/screens/ActivityPassword.h"
 #include "shell/screens/AppDrawer.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/MyBottomSheet.h"
 #include "ui/MyBtn.h"
@@ -49,8 +50,7 @@ ActivityYear::ActivityYear(QWidget *parent) : QWidget(parent)
     setLayoutDirection(Qt::RightToLeft);
     // The page lies on the theme's background, whatever the window paints.
     Common::lightPage(this);
-    m_col = new QVBoxLayout(this);
-    m_col->setContentsMargins(0, 0, 0, 0);
+    m_col = Boxes::column(this, {0, 0, 0, 0});
     build();
 }
 
@@ -111,10 +111,7 @@ void ActivityYear::build()
     currentSection->setObjectName(QStringLiteral("currentYear"));
 
     // The other years.
-    auto *others = new QWidget;
-    others->setObjectName(QStringLiteral("otherYears"));
-    auto *ol = new QVBoxLayout(others);
-    ol->setContentsMargins(8, 8, 8, 0);
+    auto [others, ol] = Boxes::namedColumn(QStringLiteral("otherYears"), {8, 8, 8, 0});
     if (m_others.isEmpty()) {
         auto *none = cellText(QStringLiteral("موردی یافت نشد."), Qt::AlignCenter);
         none->setObjectName(QStringLiteral("noOtherYears"));
@@ -161,8 +158,7 @@ void ActivityYear::build()
     help->setObjectName(QStringLiteral("help"));
     help->setFixedWidth(100);
     auto *helpRow = new QWidget;
-    auto *hl = new QHBoxLayout(helpRow);
-    hl->setContentsMargins(0, 0, 0, 0);
+    auto *hl = Boxes::row(helpRow, {0, 0, 0, 0});
     hl->addStretch(1);
     hl->addWidget(help);
     hl->addStretch(1);

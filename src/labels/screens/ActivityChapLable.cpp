@@ -17,6 +17,7 @@
 #include "product/Product.h"
 #include "product/screens/ActivitySelectProduct.h"
 #include "product/screens/ActivityViewProduct_normal.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/FlowLayout.h"
 #include "ui/Intents.h"
@@ -249,11 +250,7 @@ void ActivityChapLable::build()
 
 QWidget *ActivityChapLable::bottomBar()
 {
-    auto *host = new QWidget;
-    host->setObjectName(QStringLiteral("chapLableBottomBar"));
-    auto *outer = new QVBoxLayout(host);
-    outer->setContentsMargins(8, 6, 8, 8);
-    outer->setSpacing(6);
+    auto [host, outer] = Boxes::namedColumn(QStringLiteral("chapLableBottomBar"), {8, 6, 8, 8}, 6);
     QPointer<ActivityChapLable> self(this);
 
     // The first row scrolls sideways when the window is too narrow for it.
@@ -266,9 +263,7 @@ QWidget *ActivityChapLable::bottomBar()
     rowScroll->viewport()->setAutoFillBackground(false);
     auto *rowHost = new QWidget;
     rowHost->setAutoFillBackground(false);
-    auto *row = new QHBoxLayout(rowHost);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    auto *row = Boxes::row(rowHost, {0, 0, 0, 0}, 8);
     MyBtn::Options two;
     two.type = 2;
     two.icon = MyIcons::Kind::Cart;

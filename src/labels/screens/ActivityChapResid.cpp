@@ -8,6 +8,7 @@
 #include "core/Test.h"
 #include "printing/PdfPages.h"
 #include "printing/screens/ActivityInvoiceA4.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/FlowLayout.h"
 #include "ui/Intents.h"
@@ -157,11 +158,7 @@ void ActivityChapResid::build()
 
 QWidget *ActivityChapResid::bottomBar()
 {
-    auto *host = new QWidget;
-    host->setObjectName(QStringLiteral("residBottomBar"));
-    auto *outer = new QVBoxLayout(host);
-    outer->setContentsMargins(8, 0, 8, 8);
-    outer->setSpacing(0);
+    auto [host, outer] = Boxes::namedColumn(QStringLiteral("residBottomBar"), {8, 0, 8, 8}, 0);
     auto *flowHost = new QWidget;
     auto *flow = new FlowLayout(flowHost, 8, 8);
     flow->setCentered(true);
@@ -184,11 +181,7 @@ QWidget *ActivityChapResid::bottomBar()
     flow->addWidget(gap);
 
     if (residLargePaper(type)) {
-        auto *marginBox = new QWidget;
-        marginBox->setObjectName(QStringLiteral("marginControl"));
-        auto *row = new QHBoxLayout(marginBox);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(4);
+        auto [marginBox, row] = Boxes::namedRow(QStringLiteral("marginControl"), {0, 0, 0, 0}, 4);
         MyText::Options o;
         o.color = MyColors::text_black();
         row->addWidget(new MyText(QStringLiteral("حاشیه: "), o));

@@ -7,6 +7,7 @@
 #include "labels/screens/ActivityChapLable.h"
 #include "lists/screens/ActivitySelect.h"
 #include "product/screens/ActivitySelectProduct.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/FlowLayout.h"
 #include "ui/MyAppBar.h"
@@ -191,9 +192,7 @@ ActivityChapkhane::ActivityChapkhane(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#ActivityChapkhane{background:%1;}").arg(MyColors::bg_light().name()));
     setLayoutDirection(Qt::RightToLeft);
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    auto *col = Boxes::column(this, {0, 0, 0, 0}, 0);
     auto *page = new ActivityChapkhaneState;
     QPointer<ActivityChapkhane> self(this);
     MyAppBar::Options bar;
@@ -259,9 +258,7 @@ QWidget *ActivityChapkhaneState::_sectionHeader(const QString &title, const QStr
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("chapkhaneSection"));
     box->setProperty("sectionTitle", title);
-    auto *col = new QVBoxLayout(box);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(8);
+    auto *col = Boxes::column(box, {0, 0, 0, 0}, 8);
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
     row->addWidget(new ChapkhaneHeaderTile(icon, MyColors::text_black()), 0, Qt::AlignTop);
@@ -298,8 +295,7 @@ QWidget *ActivityChapkhaneState::createItem(const QString &title, const QString 
 void ActivityChapkhaneState::build()
 {
     // The cards stand in a column at most four cards wide, centred in a wide window.
-    auto *outer = new QHBoxLayout(this);
-    outer->setContentsMargins(16, 16, 16, 24);
+    auto *outer = Boxes::row(this, {16, 16, 16, 24});
     outer->addStretch(1);
     auto *column = new QWidget;
     column->setObjectName(QStringLiteral("chapkhaneColumn"));
@@ -307,9 +303,7 @@ void ActivityChapkhaneState::build()
     column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     outer->addWidget(column, 100);
     outer->addStretch(1);
-    auto *col = new QVBoxLayout(column);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(12);
+    auto *col = Boxes::column(column, {0, 0, 0, 0}, 12);
 
     QPointer<ActivityChapkhaneState> self(this);
     const auto section = [&](const QString &title, const QString &subtitle, MyIcons::Kind icon,

@@ -10,6 +10,7 @@
 #include "db/DbError.h"
 #include "labels/PaperPresets.h"
 #include "labels/screens/LabelCanvas.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/FlowLayout.h"
 #include "ui/Intents.h"
@@ -127,9 +128,7 @@ ActivityLabelDesigner::ActivityLabelDesigner(qint64 settingId, QWidget *parent)
     _paddingController = new TextController({}, this);
     load();
 
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    auto *col = Boxes::column(this, {0, 0, 0, 0}, 0);
     QPointer<ActivityLabelDesigner> self(this);
     MyAppBar::Options bar;
     bar.type = 1;
@@ -664,11 +663,7 @@ QWidget *ActivityLabelDesigner::_sectionTitle(const QString &text, MyIcons::Kind
 
 QWidget *ActivityLabelDesigner::_preview()
 {
-    auto *panel = new QWidget;
-    panel->setObjectName(QStringLiteral("labelDesignerPreview"));
-    auto *col = new QVBoxLayout(panel);
-    col->setContentsMargins(12, 10, 12, 10);
-    col->setSpacing(8);
+    auto [panel, col] = Boxes::namedColumn(QStringLiteral("labelDesignerPreview"), {12, 10, 12, 10}, 8);
     col->addWidget(_sectionTitle(
         QStringLiteral("پیش‌نمایش — برای جابه‌جایی، مورد را بکشید."),
         MyIcons::Kind::Expand));
@@ -755,17 +750,12 @@ QWidget *ActivityLabelDesigner::_controls()
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *inner = new QWidget;
-    inner->setObjectName(QStringLiteral("labelDesignerControlsInner"));
-    auto *col = new QVBoxLayout(inner);
-    col->setContentsMargins(12, 10, 12, 80);
-    col->setSpacing(8);
+    auto [inner, col] = Boxes::namedColumn(QStringLiteral("labelDesignerControlsInner"), {12, 10, 12, 80}, 8);
 
     // 1. The template.
     col->addWidget(_sectionTitle(QStringLiteral("مشخصات قالب"), MyIcons::Kind::Tune));
     auto *first = new QWidget;
-    auto *fc = new QVBoxLayout(first);
-    fc->setContentsMargins(0, 0, 0, 0);
+    auto *fc = Boxes::column(first, {0, 0, 0, 0});
     {
         MyEditText::Options o;
         o.controller = _nameController;
@@ -786,8 +776,7 @@ QWidget *ActivityLabelDesigner::_controls()
         _dimensionField(QStringLiteral("ارتفاع لیبل (میلی‌متر)"), _heightController);
     m_templateFields[2]->setObjectName(QStringLiteral("templateHeight"));
     auto *sizeRow = new QWidget;
-    auto *sr = new QHBoxLayout(sizeRow);
-    sr->setContentsMargins(0, 0, 0, 0);
+    auto *sr = Boxes::row(sizeRow, {0, 0, 0, 0});
     sr->addWidget(m_templateFields[1], 1);
     sr->addWidget(m_templateFields[2], 1);
     fc->addWidget(sizeRow);
@@ -843,8 +832,7 @@ QWidget *ActivityLabelDesigner::_controls()
     col->addWidget(
         _sectionTitle(QStringLiteral("تنظیمات مورد انتخاب‌شده"), MyIcons::Kind::Settings));
     auto *third = new QWidget;
-    m_inspectorBox = new QVBoxLayout(third);
-    m_inspectorBox->setContentsMargins(0, 0, 0, 0);
+    m_inspectorBox = Boxes::column(third, {0, 0, 0, 0});
     col->addWidget(_card(third));
     col->addStretch(1);
     scroll->setWidget(inner);
@@ -994,14 +982,11 @@ QWidget *ActivityLabelDesigner::sliderRow(const QString &name, int min, int max,
 QWidget *ActivityLabelDesigner::_elementInspector(const LabelTemplateElement &element)
 {
     auto *panel = new QWidget;
-    auto *col = new QVBoxLayout(panel);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(8);
+    auto *col = Boxes::column(panel, {0, 0, 0, 0}, 8);
 
     // 1. The field and its delete button.
     auto *head = new QWidget;
-    auto *hh = new QHBoxLayout(head);
-    hh->setContentsMargins(0, 0, 0, 0);
+    auto *hh = Boxes::row(head, {0, 0, 0, 0});
     auto *title = labelDesignerText(fieldLabel(element.field), true, 14);
     title->setObjectName(QStringLiteral("inspectorTitle"));
     hh->addWidget(title, 1);
@@ -1070,8 +1055,7 @@ QWidget *ActivityLabelDesigner::_elementInspector(const LabelTemplateElement &el
     // 6. The text's size and weight.
     if (element.field != LabelField::barcode && element.field != LabelField::qr) {
         auto *fontRow = new QWidget;
-        auto *fr = new QHBoxLayout(fontRow);
-        fr->setContentsMargins(0, 0, 0, 0);
+        auto *fr = Boxes::row(fontRow, {0, 0, 0, 0});
         auto *fontText = labelDesignerText(QStringLiteral("اندازهٔ متن: ") + QString::number(element.fontSize, 'f', 1));
         m_sliderTexts.insert(QStringLiteral("fontSize"), fontText);
         fr->addWidget(fontText, 1);

@@ -8,6 +8,7 @@
 #include "db/DbError.h"
 #include "labels/PaperPresets.h"
 #include "labels/screens/LablePreview.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/Intents.h"
 #include "ui/MyAppBar.h"
@@ -138,9 +139,7 @@ ActivityLableSetting::ActivityLableSetting(qint64 settingId, QWidget *parent) : 
     setFocusPolicy(Qt::StrongFocus);
     initState();
 
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    auto *col = Boxes::column(this, {0, 0, 0, 0}, 0);
     QPointer<ActivityLableSetting> self(this);
     MyAppBar::Options bar;
     bar.type = 1;
@@ -326,11 +325,7 @@ void ActivityLableSetting::arrange()
 
 QWidget *ActivityLableSetting::_previewCard()
 {
-    auto *panel = new QWidget;
-    panel->setObjectName(QStringLiteral("lablePreviewCard"));
-    auto *col = new QVBoxLayout(panel);
-    col->setContentsMargins(12, 10, 12, 10);
-    col->setSpacing(8);
+    auto [panel, col] = Boxes::namedColumn(QStringLiteral("lablePreviewCard"), {12, 10, 12, 10}, 8);
     auto *title = _sectionTitle(QStringLiteral("پیش‌نمایش"), MyIcons::Kind::Eye);
     col->addWidget(title);
     m_preview = new LablePreview(_currentPaper(), QStringLiteral("نام کالا"), QStringLiteral("1234567890123"),
@@ -341,11 +336,7 @@ QWidget *ActivityLableSetting::_previewCard()
 
 QWidget *ActivityLableSetting::_settingsBody()
 {
-    auto *panel = new QWidget;
-    panel->setObjectName(QStringLiteral("lableSettingsPanel"));
-    auto *col = new QVBoxLayout(panel);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    auto [panel, col] = Boxes::namedColumn(QStringLiteral("lableSettingsPanel"), {0, 0, 0, 0}, 0);
     _tab = new QTabBar;
     _tab->setObjectName(QStringLiteral("lableSettingTabs"));
     _tab->setExpanding(true);
@@ -371,20 +362,15 @@ QWidget *ActivityLableSetting::_settingsBody()
 QWidget *ActivityLableSetting::_paperTab()
 {
     auto *sizeCard = new QWidget;
-    auto *sizeCol = new QVBoxLayout(sizeCard);
-    sizeCol->setContentsMargins(0, 0, 0, 0);
-    sizeCol->setSpacing(10);
+    auto *sizeCol = Boxes::column(sizeCard, {0, 0, 0, 0}, 10);
     sizeCol->addWidget(_sizeDropdown());
     m_orientationRow = new QWidget;
-    auto *orow = new QHBoxLayout(m_orientationRow);
-    orow->setContentsMargins(0, 0, 0, 0);
+    auto *orow = Boxes::row(m_orientationRow, {0, 0, 0, 0});
     orow->addWidget(lableSettingText(QStringLiteral("جهت کاغذ:"), true));
     orow->addWidget(_orientation(), 1);
     sizeCol->addWidget(m_orientationRow);
     m_customSize = new QWidget;
-    auto *ccol = new QVBoxLayout(m_customSize);
-    ccol->setContentsMargins(0, 0, 0, 0);
-    ccol->setSpacing(6);
+    auto *ccol = Boxes::column(m_customSize, {0, 0, 0, 0}, 6);
     ccol->addWidget(_grid({_numField(QStringLiteral("عرض"), MyIcons::Kind::CompareArrows, F::PaperWidth, 3),
                            _numField(QStringLiteral("ارتفاع"), MyIcons::Kind::SortArrows, F::PaperHeight, 5)}));
     auto *note = lableSettingText(QStringLiteral("* برای نامحدود کردن ارتفاع، آن را ۰ قرار دهید."), false, 12);
@@ -421,9 +407,7 @@ QWidget *ActivityLableSetting::_lableTab()
 QWidget *ActivityLableSetting::_contentTab()
 {
     auto *names = new QWidget;
-    auto *ncol = new QVBoxLayout(names);
-    ncol->setContentsMargins(0, 0, 0, 0);
-    ncol->setSpacing(8);
+    auto *ncol = Boxes::column(names, {0, 0, 0, 0}, 8);
     MyEditText::Options no;
     no.controller = _liveControllers[F::Name];
     no.labelText = QStringLiteral("عنوان قالب چاپ");
@@ -468,8 +452,7 @@ QWidget *ActivityLableSetting::_contentTab()
         3, 190);
 
     auto *count = new QWidget;
-    auto *crow = new QHBoxLayout(count);
-    crow->setContentsMargins(0, 0, 0, 0);
+    auto *crow = Boxes::row(count, {0, 0, 0, 0});
     crow->addWidget(lableSettingText(QStringLiteral("تعداد در صفحه:"), true));
     MyNumberPicker::Options po;
     po.isHorizontal = true;
@@ -543,8 +526,7 @@ QWidget *ActivityLableSetting::_toggle(const QString &label, bool value, std::fu
     const QString tint = QStringLiteral("#%1{background:%2;border:1px solid %3;border-radius:10px;}")
                              .arg(frame->objectName(), QStringLiteral("%1"),
                                   MyColors::withAlpha(MyColors::hint(), 0.4).name(QColor::HexArgb));
-    auto *h = new QHBoxLayout(frame);
-    h->setContentsMargins(8, 4, 8, 4);
+    auto *h = Boxes::row(frame, {8, 4, 8, 4});
     MyCheckBox::Options o;
     o.text = label;
     o.value = value;

@@ -2,6 +2,7 @@
 
 #include "core/MyColors.h"
 #include "core/MyIcons.h"
+#include "ui/Boxes.h"
 #include "ui/MyText.h"
 
 #include <QFrame>
@@ -51,8 +52,7 @@ inline QWidget *card(QWidget *child, const QString &name)
     card->setStyleSheet(
         QStringLiteral("#%3{background:%1;border:1px solid %2;border-radius:12px;}")
             .arg(MyColors::bg_white().name(), MyColors::withAlpha(MyColors::hint(), 0.35).name(QColor::HexArgb), name));
-    auto *col = new QVBoxLayout(card);
-    col->setContentsMargins(12, 12, 12, 12);
+    auto *col = Boxes::column(card, {12, 12, 12, 12});
     col->addWidget(child);
     return card;
 }
@@ -61,9 +61,7 @@ inline QWidget *card(QWidget *child, const QString &name)
 inline QWidget *sectionTitle(const QString &title, MyIcons::Kind icon)
 {
     auto *row = new QWidget;
-    auto *h = new QHBoxLayout(row);
-    h->setContentsMargins(4, 6, 4, 0);
-    h->setSpacing(6);
+    auto *h = Boxes::row(row, {4, 6, 4, 0}, 6);
     auto *glyph = new QLabel;
     glyph->setPixmap(MyIcons::icon(icon, MyColors::text_black(), 18).pixmap(18, 18));
     h->addWidget(glyph);

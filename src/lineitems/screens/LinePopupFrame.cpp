@@ -9,6 +9,7 @@
 #include "product/Product.h"
 #include "product/SKU.h"
 #include "records/Store.h"
+#include "ui/Boxes.h"
 #include "ui/MyBtn.h"
 #include "ui/MyEditText.h"
 #include "ui/MyPopup.h"
@@ -23,9 +24,7 @@ namespace LinePopupFrame {
 QVBoxLayout *column(QWidget *body)
 {
     body->setLayoutDirection(Qt::RightToLeft);
-    auto *v = new QVBoxLayout(body);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(6);
+    auto *v = Boxes::column(body, {0, 0, 0, 0}, 6);
     return v;
 }
 
@@ -92,10 +91,7 @@ void showRowSum(MyText *label, const LinePopupForm &form)
 
 QWidget *buttons(const Buttons &b)
 {
-    auto *box = new QWidget;
-    box->setObjectName(QStringLiteral("popupButtons"));
-    auto *v = new QVBoxLayout(box);
-    v->setContentsMargins(0, 8, 0, 0);
+    auto [box, v] = Boxes::namedColumn(QStringLiteral("popupButtons"), {0, 8, 0, 0});
     auto *row = new QHBoxLayout;
     row->addStretch(1);
     row->addWidget(new MyBtn(b.onSave, b.saveText, {.icon = MyIcons::Kind::Save}));

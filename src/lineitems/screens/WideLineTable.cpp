@@ -16,6 +16,7 @@
 #include "product/SKU.h"
 #include "records/InvoiceCost.h"
 #include "records/Service.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/MyBottomSheet.h"
 #include "ui/MyBtn.h"
@@ -114,9 +115,7 @@ QVBoxLayout *LineTableLook::column(QWidget *table, const QString &objectName, in
 {
     table->setObjectName(objectName);
     table->setLayoutDirection(Qt::RightToLeft);
-    auto *v = new QVBoxLayout(table);
-    v->setContentsMargins(margin, margin, margin, margin);
-    v->setSpacing(0);
+    auto *v = Boxes::column(table, {margin, margin, margin, margin}, 0);
     return v;
 }
 
@@ -1256,10 +1255,7 @@ MyPopupDialog *WideLineTable::askRemove(const std::shared_ptr<ListStruct> &line)
 MyPopupDialog *LineRowActions::changeRowIdPopup(ListMaker &maker, const std::shared_ptr<ListStruct> &line,
                                                 std::function<void()> refresh)
 {
-    auto *body = new QWidget;
-    body->setObjectName(QStringLiteral("changeRowIdPopup"));
-    auto *v = new QVBoxLayout(body);
-    v->setContentsMargins(12, 4, 12, 12);
+    auto [body, v] = Boxes::namedColumn(QStringLiteral("changeRowIdPopup"), {12, 4, 12, 12});
     v->addWidget(new MyText(QStringLiteral("لطفا شماره ردیف را وارد کنید."), {.color = QColor(Qt::white)}));
     auto dialog = std::make_shared<QPointer<MyPopupDialog>>();
     MyEditText::Options fo;

@@ -3,6 +3,7 @@
 #include "core/MyColors.h"
 #include "core/ScreenHooks.h"
 #include "core/TextController.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/FilledButton.h"
 #include "ui/MyAppBar.h"
@@ -24,9 +25,7 @@ ActivityAddOrEditOrder::ActivityAddOrEditOrder(qint64 orderId, qint64 buyerId, s
     : QWidget(parent), m_state(orderId, buyerId), m_onDone(std::move(onDone))
 {
     PageLook::prepare(this, QStringLiteral("ActivityAddOrEditOrder"));
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    auto *col = Boxes::column(this, {0, 0, 0, 0}, 0);
     if (m_state.denied()) {
         m_noAccess = true;
         col->addWidget(Common::noPermissionUi());
@@ -40,11 +39,7 @@ ActivityAddOrEditOrder::ActivityAddOrEditOrder(qint64 orderId, qint64 buyerId, s
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
-    auto *form = new QWidget;
-    form->setObjectName(QStringLiteral("orderStartBody"));
-    auto *fc = new QVBoxLayout(form);
-    fc->setContentsMargins(12, 10, 12, 80);
-    fc->setSpacing(6);
+    auto [form, fc] = Boxes::namedColumn(QStringLiteral("orderStartBody"), {12, 10, 12, 80}, 6);
     scroll->setWidget(form);
     col->addWidget(scroll, 1);
 
@@ -103,9 +98,7 @@ ActivityAddOrEditOrder::ActivityAddOrEditOrder(qint64 orderId, qint64 buyerId, s
     fc->addWidget(m_all);
 
     m_pickRow = new QWidget;
-    auto *pick = new QVBoxLayout(m_pickRow);
-    pick->setContentsMargins(0, 0, 0, 0);
-    pick->setSpacing(6);
+    auto *pick = Boxes::column(m_pickRow, {0, 0, 0, 0}, 6);
     m_products = new MyBtn(
         [self] {
             if (self)

@@ -10,6 +10,7 @@
 #include "product/Product.h"
 #include "product/ProductCategory.h"
 #include "records/Inventory.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/MyPopup.h"
 #include "ui/PageLook.h"
@@ -156,9 +157,7 @@ ActivityCatalog::ActivityCatalog(bool orderUnavailable, int position, bool unlim
     setFocusPolicy(Qt::StrongFocus);
     m_pictures = new PictureLoader(32ll * 1024 * 1024, this);
     m_current = m_lines.isEmpty() ? 0 : std::clamp(position, 0, int(m_lines.size()) - 1);
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(0);
+    m_column = Boxes::column(this, {0, 0, 0, 0}, 0);
     if (!m_lines.isEmpty()) {
         buildCountBar();
         m_column->addWidget(m_bar);
@@ -228,8 +227,7 @@ void ActivityCatalog::buildCountBar()
             "#detailCountBar { background: %1; } QLineEdit { background: transparent; color: %2; border: none;"
             " border-bottom: 1px solid %2; font-size: 18px; font-weight: bold; } QLabel { color: %2; }")
             .arg(MyColors::color_primary().name(), MyColors::textOn(MyColors::color_primary()).name()));
-    auto *row = new QHBoxLayout(m_bar);
-    row->setContentsMargins(16, 8, 16, 8);
+    auto *row = Boxes::row(m_bar, {16, 8, 16, 8});
     const QColor on = MyColors::textOn(MyColors::color_primary());
     m_plus = new QToolButton;
     m_plus->setObjectName(QStringLiteral("detailPlus"));
@@ -319,9 +317,7 @@ void ActivityCatalog::typeCount(const QString &text)
 QWidget *ActivityCatalog::getRow(const QString &text, MyIcons::Kind icon)
 {
     auto *row = new QWidget;
-    auto *h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 2, 0, 2);
-    h->setSpacing(8);
+    auto *h = Boxes::row(row, {0, 2, 0, 2}, 8);
     auto *mark = new QLabel;
     mark->setPixmap(MyIcons::icon(icon, MyColors::color_attention(), 20).pixmap(20, 20));
     h->addWidget(mark);
@@ -358,9 +354,7 @@ QWidget *ActivityCatalog::getPage(int index)
     auto *price = new QWidget;
     price->setObjectName(QStringLiteral("detailPrice"));
     {
-        auto *h = new QHBoxLayout(price);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->setSpacing(0);
+        auto *h = Boxes::row(price, {0, 0, 0, 0}, 0);
         auto *label = new QLabel(QStringLiteral("قیمت "));
         label->setStyleSheet(
             QStringLiteral("background: %1; color: %2; padding: 6px 10px; font-size: 14px;")
@@ -414,8 +408,7 @@ QWidget *ActivityCatalog::getPage(int index)
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("detailPage"));
     if (W > H) {
-        auto *col = new QVBoxLayout(page);
-        col->setContentsMargins(24, 16, 24, 16);
+        auto *col = Boxes::column(page, {24, 16, 24, 16});
         col->addWidget(nav);
         auto *row = new QHBoxLayout;
         row->setSpacing(24);
@@ -429,19 +422,16 @@ QWidget *ActivityCatalog::getPage(int index)
         row->addLayout(text, 1);
         col->addLayout(row, 1);
     } else {
-        auto *outer = new QVBoxLayout(page);
-        outer->setContentsMargins(0, 0, 0, 0);
+        auto *outer = Boxes::column(page, {0, 0, 0, 0});
         auto *scroll = new QScrollArea;
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setStyleSheet(
             QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
         auto *inner = new QWidget;
-        auto *col = new QVBoxLayout(inner);
-        col->setContentsMargins(16, 12, 16, 12);
+        auto *col = Boxes::column(inner, {16, 12, 16, 12});
         auto *backdrop = new Backdrop(this);
-        auto *b = new QVBoxLayout(backdrop);
-        b->setContentsMargins(0, 24, 0, 8);
+        auto *b = Boxes::column(backdrop, {0, 24, 0, 8});
         b->addWidget(picture, 0, Qt::AlignHCenter);
         col->addWidget(backdrop);
         col->addWidget(nav);

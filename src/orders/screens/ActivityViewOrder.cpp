@@ -6,6 +6,7 @@
 #include "core/SectionLayout.h"
 #include "orders/OrderContact.h"
 #include "person/Person.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/FilledButton.h"
 #include "ui/MyAppBar.h"
@@ -36,9 +37,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_StyledBackground);
         setStyleSheet(QStringLiteral("#orderLine{background:%1;border-radius:8px;}").arg(MyColors::bg_white().name()));
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(10, 6, 10, 6);
-        row->setSpacing(10);
+        auto *row = Boxes::row(this, {10, 6, 10, 6}, 10);
         auto *pic = new QLabel;
         pic->setFixedSize(48, 48);
         pic->setAlignment(Qt::AlignCenter);
@@ -113,9 +112,7 @@ void openOrderStart(qint64 id, std::function<void()> onClose)
 ActivityViewOrder::ActivityViewOrder(qint64 orderId, QWidget *parent) : QWidget(parent), m_id(orderId)
 {
     PageLook::prepare(this, QStringLiteral("ActivityViewOrder"));
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    auto *col = Boxes::column(this, {0, 0, 0, 0}, 0);
     if (Access::isDeny(QStringLiteral("view_order"), orderId)) {
         m_noAccess = true;
         col->addWidget(Common::noPermissionUi());
@@ -129,9 +126,7 @@ ActivityViewOrder::ActivityViewOrder(qint64 orderId, QWidget *parent) : QWidget(
     col->addWidget(scroll, 1);
     m_body = new QWidget;
     m_body->setObjectName(QStringLiteral("orderBody"));
-    m_bodyLayout = new QVBoxLayout(m_body);
-    m_bodyLayout->setContentsMargins(8, 8, 8, 8);
-    m_bodyLayout->setSpacing(8);
+    m_bodyLayout = Boxes::column(m_body, {8, 8, 8, 8}, 8);
     // On a wide window the order reads in the forms' one column, in the middle, its values
     // beside their titles.
     m_body->setMaximumWidth(SectionLayout::formMaxWidth + 16);

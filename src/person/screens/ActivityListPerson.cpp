@@ -17,6 +17,7 @@
 #include "person/PersonGroup.h"
 #include "person/PersonList.h"
 #include "person/screens/PersonGroupTags.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/MarkupPainter.h"
 #include "ui/MyAppBar.h"
@@ -256,9 +257,7 @@ ActivityListPerson::ActivityListPerson(std::function<void()> refresh, bool birth
     setObjectName(QStringLiteral("ActivityListPerson"));
     setLayoutDirection(Qt::RightToLeft);
     Common::lightPage(this);
-    m_col = new QVBoxLayout(this);
-    m_col->setContentsMargins(0, 0, 0, 0);
-    m_col->setSpacing(0);
+    m_col = Boxes::column(this, {0, 0, 0, 0}, 0);
 
     if (Access::getValue(QStringLiteral("view_person")) == 0) {
         m_noAccess = true;
@@ -276,8 +275,7 @@ ActivityListPerson::ActivityListPerson(std::function<void()> refresh, bool birth
     m_refreshBar = PullToRefresh::indicator();
     listCol->addWidget(m_refreshBar);
     m_summary = new QWidget;
-    auto *sum = new QHBoxLayout(m_summary);
-    sum->setContentsMargins(10, 4, 10, 4);
+    auto *sum = Boxes::row(m_summary, {10, 4, 10, 4});
     m_summaryCount = new QLabel;
     m_summaryTotal = new QLabel;
     m_summaryCount->setObjectName(QStringLiteral("summaryCount"));
@@ -508,8 +506,7 @@ void ActivityListPerson::rebuild()
         m_chip->setStyleSheet(
             QStringLiteral("#filterChip{background:%1;border-radius:10px;}").arg(MyColors::bg_gray().name()));
         m_chip->setAttribute(Qt::WA_StyledBackground);
-        auto *h = new QHBoxLayout(m_chip);
-        h->setContentsMargins(8, 4, 8, 4);
+        auto *h = Boxes::row(m_chip, {8, 4, 8, 4});
         if (m_birthdayMode) {
             h->addWidget(new MyText(Test::bold(QStringLiteral("هشدار تولد: ")) + Formater::formater_int(m_shown.size())
                                     + QStringLiteral(" مورد")));
@@ -607,8 +604,7 @@ QWidget *ActivityListPerson::panelSection(const QString &title, const QColor &he
         entry->setCursor(Qt::PointingHandCursor);
         entry->setStyleSheet(QStringLiteral("QPushButton{text-align:right;border:none;padding:4px;background:%1;}")
                                  .arg(n % 2 == 0 ? MyColors::bg_white().name() : QStringLiteral("transparent")));
-        auto *v = new QVBoxLayout(entry);
-        v->setContentsMargins(4, 2, 4, 2);
+        auto *v = Boxes::column(entry, {4, 2, 4, 2});
         v->addWidget(new MyText(Test::bold(Person::getName(person)) + Common::ageNoteOfMilli(st.text(3).toLongLong())));
         // A stored amount with more digits than a double holds shows every digit, and breaks
         // after a group separator where the panel is too narrow for it.
@@ -666,8 +662,7 @@ void ActivityListPerson::buildSidePanel()
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *inner = new QWidget;
-    auto *v = new QVBoxLayout(inner);
-    v->setContentsMargins(2, 4, 2, 4);
+    auto *v = Boxes::column(inner, {2, 4, 2, 4});
     const auto q = [](const QString &where, const QString &person, const QString &table, const QString &idColumn) {
         return QStringLiteral(
                    "SELECT %1, %2, amount, insert_time_milli FROM %3 WHERE remove = 0 AND %4 ORDER BY id DESC LIMIT 5")
@@ -695,9 +690,7 @@ void ActivityListPerson::buildSidePanel()
     divider->setFixedWidth(2);
     divider->setStyleSheet(QStringLiteral("background:%1;").arg(MyColors::bg_gray().name()));
     auto *holder = new QWidget;
-    auto *h = new QHBoxLayout(holder);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(0);
+    auto *h = Boxes::row(holder, {0, 0, 0, 0}, 0);
     h->addWidget(divider);
     h->addWidget(scroll);
     m_side = holder;

@@ -10,6 +10,7 @@
 #include "core/Test.h"
 #include "person/PersonList.h"
 #include "person/screens/PersonGroupTags.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/FlowLayout.h"
 #include "ui/MyBottomSheet.h"
@@ -53,9 +54,7 @@ MyText *text(const QString &t, const MyText::Options &o = {})
 QWidget *valueWithNote(const QString &value, const QString &note)
 {
     auto *w = new QWidget;
-    auto *col = new QVBoxLayout(w);
-    col->setContentsMargins(8, 2, 8, 2);
-    col->setSpacing(0);
+    auto *col = Boxes::column(w, {8, 2, 8, 2}, 0);
     auto *v = text(value);
     v->setObjectName(QStringLiteral("valueText"));
     col->addWidget(v);
@@ -83,8 +82,7 @@ ActivityViewPerson::ActivityViewPerson(qint64 personId, QWidget *parent) : QWidg
     setObjectName(QStringLiteral("ActivityViewPerson"));
     setLayoutDirection(Qt::RightToLeft);
     Common::lightPage(this);
-    m_col = new QVBoxLayout(this);
-    m_col->setContentsMargins(0, 0, 0, 0);
+    m_col = Boxes::column(this, {0, 0, 0, 0});
 
     updatePerson({});
     loadCounts();
@@ -221,12 +219,10 @@ QWidget *ActivityViewPerson::header(const Person_i &p)
 {
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("personHeader"));
-    auto *col = new QVBoxLayout(box);
-    col->setContentsMargins(16, 4, 16, 4);
+    auto *col = Boxes::column(box, {16, 4, 16, 4});
     const auto line = [col](MyIcons::Kind icon, const QString &t, bool bold, const QString &name) {
         auto *w = new QWidget;
-        auto *h = new QHBoxLayout(w);
-        h->setContentsMargins(0, 0, 0, 0);
+        auto *h = Boxes::row(w, {0, 0, 0, 0});
         auto *ic = new QLabel;
         ic->setPixmap(MyIcons::icon(icon, MyColors::text_gray(), 18).pixmap(18, 18));
         h->addWidget(ic);
@@ -319,8 +315,7 @@ QWidget *ActivityViewPerson::summary(const Person_i &p)
             value = valueWithNote(signedAmount(*m_profit), {});
         } else {
             value = new QWidget;
-            auto *h = new QHBoxLayout(value);
-            h->setContentsMargins(8, 2, 8, 2);
+            auto *h = Boxes::row(value, {8, 2, 8, 2});
             auto *circle = new QProgressBar;
             circle->setObjectName(QStringLiteral("profitProgress"));
             circle->setRange(0, 0);

@@ -18,6 +18,7 @@
 #include "printing/screens/InvoiceDisplayOptions.h"
 #include "printing/screens/ThermalPrint.h"
 #include "records/Buy_Sell.h"
+#include "ui/Boxes.h"
 #include "ui/SaveDialog.h"
 #include "ui/ColorPickerDialog.h"
 #include "ui/CommonUi.h"
@@ -117,9 +118,7 @@ QWidget *bottomControl(QWidget *control, MyIcons::Kind icon, const QString &labe
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("bottomControl"));
     box->setFixedHeight(42);
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(6, 0, 6, 0);
-    row->setSpacing(4);
+    auto *row = Boxes::row(box, {6, 0, 6, 0}, 4);
     auto *symbol = new QLabel;
     symbol->setPixmap(MyIcons::icon(icon, MyColors::text_gray(), 18).pixmap(18, 18));
     row->addWidget(symbol);
@@ -180,9 +179,7 @@ InvoicePreview::InvoicePreview(QWidget *parent) : QScrollArea(parent)
     m_column->setObjectName(QStringLiteral("previewPages"));
     m_column->setAttribute(Qt::WA_StyledBackground);
     m_column->setStyleSheet(QStringLiteral("#previewPages{background:%1;}").arg(MyColors::bg_gray().name()));
-    auto *col = new QVBoxLayout(m_column);
-    col->setContentsMargins(20, 12, 20, 12);
-    col->setSpacing(12);
+    Boxes::column(m_column, {20, 12, 20, 12}, 12);
     setWidget(m_column);
 }
 
@@ -264,9 +261,7 @@ ActivityInvoiceA4::ActivityInvoiceA4(const ScreenHooks::Args &args, QWidget *par
     m_state->showWait = [this](const QString &text) { Common::wait(this, text, false); };
     m_state->dismissWait = [] { Common::dismissWait(); };
 
-    m_col = new QVBoxLayout(this);
-    m_col->setContentsMargins(0, 0, 0, 0);
-    m_col->setSpacing(0);
+    m_col = Boxes::column(this, {0, 0, 0, 0}, 0);
 
     if (m_printNow) {
         if (m_state->havale)
@@ -411,9 +406,7 @@ void ActivityInvoiceA4::build()
     panel->setObjectName(QStringLiteral("printPanel"));
     panel->setAttribute(Qt::WA_StyledBackground);
     panel->setStyleSheet(QStringLiteral("#printPanel{background:%1;}").arg(MyColors::bg_light().name()));
-    auto *col = new QVBoxLayout(panel);
-    col->setContentsMargins(8, 8, 8, 8);
-    col->setSpacing(8);
+    auto *col = Boxes::column(panel, {8, 8, 8, 8}, 8);
     if (QWidget *notice = sellerNotice())
         col->addWidget(notice);
     col->addWidget(paperRow());
@@ -444,9 +437,7 @@ QWidget *ActivityInvoiceA4::sellerNotice()
     strip->setAttribute(Qt::WA_StyledBackground);
     strip->setStyleSheet(
         QStringLiteral("#sellerNotice{background:%1;border-radius:8px;}").arg(MyColors::bg_white().name()));
-    auto *row = new QHBoxLayout(strip);
-    row->setContentsMargins(10, 6, 6, 6);
-    row->setSpacing(8);
+    auto *row = Boxes::row(strip, {10, 6, 6, 6}, 8);
     auto *text = new QLabel(QStringLiteral("نام، تلفن و نشانی فروشگاه در تنظیمات فاکتور ثبت نشده است و در "
                                            "فاکتور خالی چاپ می‌شود."));
     text->setTextFormat(Qt::PlainText);
@@ -501,9 +492,7 @@ QWidget *ActivityInvoiceA4::paperRow()
     area->setWidgetResizable(true);
     area->setFixedHeight(50);
     auto *host = new QWidget;
-    auto *row = new QHBoxLayout(host);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    auto *row = Boxes::row(host, {0, 0, 0, 0}, 6);
     row->addStretch();
     QPointer<ActivityInvoiceA4> self(this);
 
@@ -540,9 +529,7 @@ QWidget *ActivityInvoiceA4::paperRow()
 
         if (m_state->selectedTheme != 0) {
             auto *circles = new QWidget;
-            auto *pair = new QHBoxLayout(circles);
-            pair->setContentsMargins(0, 0, 0, 0);
-            pair->setSpacing(4);
+            auto *pair = Boxes::row(circles, {0, 0, 0, 0}, 4);
             pair->addWidget(colorCircle(QStringLiteral("color1"), m_state->themeColor1, [self] {
                 if (self)
                     self->pickThemeColor(1);

@@ -11,6 +11,7 @@
 #include "printing/InvoicePrefKeys.h"
 #include "printing/InvoiceSettingsKeys.h"
 #include "printing/SaleNumbering.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/FlowLayout.h"
 #include "ui/MyBtn.h"
@@ -110,8 +111,7 @@ QScrollArea *invoiceSettingsScroll(QWidget *page)
 ActivityInvoiceSettings::ActivityInvoiceSettings(const ScreenHooks::Args &, QWidget *parent) : QWidget(parent)
 {
     PageLook::prepare(this, QStringLiteral("ActivityInvoiceSettings"));
-    m_col = new QVBoxLayout(this);
-    m_col->setContentsMargins(0, 0, 0, 0);
+    m_col = Boxes::column(this, {0, 0, 0, 0});
     initState();
     build();
 }
@@ -190,8 +190,7 @@ void ActivityInvoiceSettings::build()
 QWidget *ActivityInvoiceSettings::tabPage(int tab, QWidget *top)
 {
     auto *page = invoiceSettingsPage();
-    auto *col = new QVBoxLayout(page);
-    col->setContentsMargins(16, 16, 16, 100);
+    auto *col = Boxes::column(page, {16, 16, 16, 100});
     if (top)
         col->addWidget(top);
     const QList<InvoiceSettingsKeys::Field> &all = InvoiceSettingsKeys::fields();
@@ -244,8 +243,7 @@ QWidget *ActivityInvoiceSettings::moreSettings()
     QPointer<ActivityInvoiceSettings> self(this);
     const auto row = [](const QString &sentence, const char *name, std::function<void()> action) {
         auto *w = new QWidget;
-        auto *l = new QHBoxLayout(w);
-        l->setContentsMargins(0, 8, 0, 8);
+        auto *l = Boxes::row(w, {0, 8, 0, 8});
         MyText::Options o;
         o.color = MyColors::text_black();
         auto *t = new MyText(sentence, o);
@@ -260,8 +258,7 @@ QWidget *ActivityInvoiceSettings::moreSettings()
         return w;
     };
     auto *page = invoiceSettingsPage();
-    auto *col = new QVBoxLayout(page);
-    col->setContentsMargins(16, 16, 16, 16);
+    auto *col = Boxes::column(page, {16, 16, 16, 16});
     col->addWidget(row(QStringLiteral("ویرایش شماره فاکتور های فروش، به ترتیب زمان ثبت. شروع از عدد ")
                            + Settings::getString(QStringLiteral("invoice_number"), QStringLiteral("1")),
                        "renumber", [self] {
@@ -304,8 +301,7 @@ QWidget *ActivityInvoiceSettings::pictureSection(const QString &title, const QSt
             self->build();
     };
     auto *body = new QWidget;
-    auto *col = new QVBoxLayout(body);
-    col->setContentsMargins(8, 8, 8, 8);
+    auto *col = Boxes::column(body, {8, 8, 8, 8});
     MyImageView::Options io;
     io.edit_mode = true;
     io.size = 150;

@@ -5,6 +5,7 @@
 #include "db/Settings.h"
 #include "printing/MState.h"
 #include "printing/screens/ActivityInvoiceA4.h"
+#include "ui/Boxes.h"
 #include "ui/MyCheckBox.h"
 #include "ui/MyPopup.h"
 #include "ui/MyText.h"
@@ -34,9 +35,7 @@ struct Switch
 QWidget *sectionTitle(const QString &text, bool divider)
 {
     auto *box = new QWidget;
-    auto *col = new QVBoxLayout(box);
-    col->setContentsMargins(0, divider ? 15 : 0, 0, 4);
-    col->setSpacing(0);
+    auto *col = Boxes::column(box, {0, divider ? 15 : 0, 0, 4}, 0);
     if (divider) {
         auto *line = new QFrame;
         line->setFrameShape(QFrame::HLine);
@@ -83,9 +82,7 @@ class Redrawn : public QWidget
 public:
     explicit Redrawn(std::function<void(QVBoxLayout *)> fill) : m_fill(std::move(fill))
     {
-        m_col = new QVBoxLayout(this);
-        m_col->setContentsMargins(0, 4, 0, 4);
-        m_col->setSpacing(4);
+        m_col = Boxes::column(this, {0, 4, 0, 4}, 4);
         redraw();
     }
     void redraw()
@@ -120,9 +117,7 @@ MyPopupDialog *open(ActivityInvoiceA4 *screen)
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("displayOptions"));
     body->setLayoutDirection(Qt::RightToLeft);
-    auto *col = new QVBoxLayout(body);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(2);
+    auto *col = Boxes::column(body, {0, 0, 0, 0}, 2);
 
     const auto addSwitch = [&](const Switch &w) {
         if (w.onlyForInvoices && s->buySellId <= 0)
@@ -227,9 +222,7 @@ MyPopupDialog *open(ActivityInvoiceA4 *screen)
         MState *st = self->state();
         c->addWidget(boldLine(QStringLiteral("حالت فونت")));
         auto *row = new QWidget;
-        auto *flow = new QHBoxLayout(row);
-        flow->setContentsMargins(0, 0, 0, 0);
-        flow->setSpacing(6);
+        auto *flow = Boxes::row(row, {0, 0, 0, 0}, 6);
         for (const QString &asset : st->_invoiceFontVariants(st->_invoiceFontFamily(st->invoiceFontAsset))) {
             QPushButton *b = chip(QStringLiteral("fontWeight"), MState::_invoiceFontWeightLabel(asset),
                                   asset == st->invoiceFontAsset);
@@ -259,9 +252,7 @@ MyPopupDialog *open(ActivityInvoiceA4 *screen)
         MState *st = self->state();
         c->addWidget(boldLine(QStringLiteral("اندازه فونت")));
         auto *row = new QWidget;
-        auto *flow = new QHBoxLayout(row);
-        flow->setContentsMargins(0, 0, 0, 0);
-        flow->setSpacing(6);
+        auto *flow = Boxes::row(row, {0, 0, 0, 0}, 6);
         for (const auto &[key, label] : MState::fontSizeLabels()) {
             QPushButton *b = chip(QStringLiteral("fontSize"), label, key == st->invoiceFontSize);
             b->setProperty("key", key);
@@ -302,8 +293,7 @@ MyPopupDialog *open(ActivityInvoiceA4 *screen)
                 current = i;
         }
         auto *box = new QWidget;
-        auto *row = new QHBoxLayout(box);
-        row->setContentsMargins(0, 4, 0, 4);
+        auto *row = Boxes::row(box, {0, 4, 0, 4});
         auto *symbol = new QLabel;
         symbol->setPixmap(MyIcons::icon(MyIcons::Kind::AspectRatio, MyColors::text_always_white(), 18).pixmap(18, 18));
         row->addWidget(symbol);

@@ -6,6 +6,7 @@
 #include "db/DbError.h"
 #include "product/SKU_Value.h"
 #include "product/screens/EditorParts.h"
+#include "ui/Boxes.h"
 #include "ui/ColorPickerDialog.h"
 #include "ui/CommonUi.h"
 #include "ui/MyBtn.h"
@@ -43,8 +44,7 @@ ActivityAddOrEditAttribute::ActivityAddOrEditAttribute(qint64 attributeId, bool 
     QWidget *frame =
         MyScaffold::getAddEditUi([this] { save(); }, {new MyEditText(name), values}, this,
                                  isEdit() ? QStringLiteral("ویرایش ویژگی") : QStringLiteral("افزودن ویژگی جدید"));
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
+    auto *col = Boxes::column(this, {0, 0, 0, 0});
     col->addWidget(frame);
     redrawRows();
 }

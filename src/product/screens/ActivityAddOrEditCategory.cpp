@@ -8,6 +8,7 @@
 #include "product/CategoryEditing.h"
 #include "product/ProductCategory.h"
 #include "product/screens/EditorParts.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/MyBtn.h"
 #include "ui/MyEditText.h"
@@ -53,8 +54,7 @@ ActivityAddOrEditCategory::ActivityAddOrEditCategory(qint64 groupId, QWidget *pa
     QWidget *frame = MyScaffold::getAddEditUi([this] { save(); }, {new MyEditText(main), subs}, this,
                                               m_edit ? QStringLiteral("ویرایش گروه کالایی")
                                                      : QStringLiteral("افزودن گروه کالایی جدید"));
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
+    auto *col = Boxes::column(this, {0, 0, 0, 0});
     col->addWidget(frame);
     redrawRows();
 }

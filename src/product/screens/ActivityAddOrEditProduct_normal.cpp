@@ -8,6 +8,7 @@
 #include "product/screens/ProductFormParts.h"
 #include "product/screens/ProductGroupField.h"
 #include "product/screens/ProductSaveChecks.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/MyCheckBox.h"
 #include "ui/MyEditText.h"
@@ -81,9 +82,7 @@ MyEditText *ActivityAddOrEditProduct_normal::makeField(Field f, const QString &l
 QWidget *ActivityAddOrEditProduct_normal::buildFirstSection()
 {
     auto *body = new QWidget;
-    auto *col = new QVBoxLayout(body);
-    col->setContentsMargins(8, 8, 8, 8);
-    col->setSpacing(0);
+    auto *col = Boxes::column(body, {8, 8, 8, 8}, 0);
     col->addWidget(makeField(F::Name, QStringLiteral("نام کالا"), false, 100, 1, true));
     col->addWidget(makeField(F::Code, QStringLiteral("کد کالا")));
 
@@ -129,9 +128,7 @@ QWidget *ActivityAddOrEditProduct_normal::buildFirstSection()
 QWidget *ActivityAddOrEditProduct_normal::buildSecondSection()
 {
     auto *body = new QWidget;
-    auto *col = new QVBoxLayout(body);
-    col->setContentsMargins(8, 8, 8, 8);
-    col->setSpacing(0);
+    auto *col = Boxes::column(body, {8, 8, 8, 8}, 0);
     col->addWidget(makeField(F::Info, QStringLiteral("اطلاعات بیشتر"), false, 5000, 2));
     col->addWidget(makeField(F::InvoiceInfo, QStringLiteral("شرح در فاکتور"), false, 1000, 2));
 

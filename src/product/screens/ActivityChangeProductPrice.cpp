@@ -12,6 +12,7 @@
 #include "core/TextController.h"
 #include "product/Product.h"
 #include "product/SKU.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/FlowLayout.h"
 #include "ui/MarkupPainter.h"
@@ -233,9 +234,7 @@ QWidget *PriceRowDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
     const Change::Struct &r = c.rows().at(row);
     auto *editor = new QWidget(parent);
     editor->setObjectName(QStringLiteral("rowEditor"));
-    auto *line = new QHBoxLayout(editor);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(8);
+    auto *line = Boxes::row(editor, {0, 0, 0, 0}, 8);
     QPointer<ActivityChangeProductPrice> screen(m_screen);
     const auto field = [&](const QString &label, const std::optional<double> &value, bool sub) {
         MyEditText::Options o;
@@ -287,9 +286,7 @@ void PriceRowDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionV
 ActivityChangeProductPrice::ActivityChangeProductPrice(QWidget *parent) : QWidget(parent)
 {
     PageLook::prepare(this, QStringLiteral("ActivityChangeProductPrice"));
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    auto *col = Boxes::column(this, {0, 0, 0, 0}, 0);
     if (!Access::isAdmin()) {
         m_noPermission = true;
         col->addWidget(Common::noPermissionUi(), 1);
@@ -299,9 +296,7 @@ ActivityChangeProductPrice::ActivityChangeProductPrice(QWidget *parent) : QWidge
     col->addWidget(new MyAppBar(PageLook::titledBar(this, QStringLiteral("تغییر گروهی قیمت کالاها"))));
 
     auto *controls = new QWidget;
-    auto *cl = new QVBoxLayout(controls);
-    cl->setContentsMargins(12, 6, 12, 6);
-    cl->setSpacing(6);
+    auto *cl = Boxes::column(controls, {12, 6, 12, 6}, 6);
     auto *notice = new MyText(QStringLiteral("قبل از اعمال تغییرات، راهنمای این بخش را مطالعه نمایید.")
                                   + Test::blue(QStringLiteral(" مشاهده راهنما ")),
                               {.color = MyColors::text_black()});
@@ -315,8 +310,7 @@ ActivityChangeProductPrice::ActivityChangeProductPrice(QWidget *parent) : QWidge
     flow->setContentsMargins(0, 0, 0, 0);
     const auto chooser = [&](const QString &title, const QStringList &names, const QString &prefix) {
         auto *block = new QWidget;
-        auto *bl = new QHBoxLayout(block);
-        bl->setContentsMargins(0, 0, 0, 0);
+        auto *bl = Boxes::row(block, {0, 0, 0, 0});
         bl->addWidget(new MyText(title, {.bold = true, .color = MyColors::text_black()}));
         auto *seg = new SegmentedControl(names, prefix, [] { return MyColors::color_primary(); });
         bl->addWidget(seg);

@@ -22,6 +22,7 @@
 #include "product/screens/ProductRowDelegate.h"
 #include "records/InOut.h"
 #include "records/Store.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/FlowLayout.h"
 #include "ui/MyAppBar.h"
@@ -168,9 +169,7 @@ void ActivityListProduct::build(std::function<void()> openSideMenu)
 {
     setObjectName(QStringLiteral("ActivityListProduct"));
     setLayoutDirection(Qt::RightToLeft);
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    auto *col = Boxes::column(this, {0, 0, 0, 0}, 0);
     if (m_data.viewRight() == 0) {
         col->addWidget(Common::noPermissionUi());
         return;
@@ -188,8 +187,7 @@ void ActivityListProduct::build(std::function<void()> openSideMenu)
     // The stock alerts' button: shown by the alert count when there is a low or expiring stock.
     // It sits in a holder of its own: the bar shows and hides its buttons with the search.
     auto *alertSlot = new QWidget(this);
-    auto *alertRow = new QHBoxLayout(alertSlot);
-    alertRow->setContentsMargins(0, 0, 0, 0);
+    auto *alertRow = Boxes::row(alertSlot, {0, 0, 0, 0});
     m_alert = barButton(MyIcons::Kind::Warning, QString(), alertSlot);
     m_alert->setObjectName(QStringLiteral("alertButton"));
     alertRow->addWidget(m_alert);
@@ -214,17 +212,14 @@ void ActivityListProduct::build(std::function<void()> openSideMenu)
     m_search.setInterval(200);
     connect(&m_search, &QTimer::timeout, this, [this] { filter(); });
 
-    auto *body = new QHBoxLayout;
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(0);
+    auto *body = Boxes::row(nullptr, {0, 0, 0, 0}, 0);
     auto *products = new QVBoxLayout;
     products->setSpacing(0);
     m_refreshBar = PullToRefresh::indicator(this);
     products->addWidget(m_refreshBar);
 
     m_countBar = new QWidget(this);
-    auto *count = new QHBoxLayout(m_countBar);
-    count->setContentsMargins(16, 4, 16, 4);
+    auto *count = Boxes::row(m_countBar, {16, 4, 16, 4});
     auto *arrow = new QLabel(m_countBar);
     arrow->setPixmap(MyIcons::icon(MyIcons::Kind::ArrowBack, MyColors::text_gray(), 12).pixmap(12, 12));
     count->addWidget(arrow);
@@ -261,8 +256,7 @@ void ActivityListProduct::build(std::function<void()> openSideMenu)
     QPalette grey = m_toolbar->palette();
     grey.setColor(QPalette::Window, MyColors::bg_gray());
     m_toolbar->setPalette(grey);
-    auto *tools = new QHBoxLayout(m_toolbar);
-    tools->setContentsMargins(8, 2, 8, 2);
+    auto *tools = Boxes::row(m_toolbar, {8, 2, 8, 2});
     const auto toolButton = [this](const QString &name, const QString &tip) {
         auto *b = new QToolButton(m_toolbar);
         b->setObjectName(name);
@@ -1060,9 +1054,7 @@ void ActivityListProduct::lastInOut()
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *inner = new QWidget;
     inner->setAutoFillBackground(false);
-    auto *col = new QVBoxLayout(inner);
-    col->setContentsMargins(4, 4, 4, 4);
-    col->setSpacing(8);
+    auto *col = Boxes::column(inner, {4, 4, 4, 4}, 8);
     const qint64 now = MyDate::now().toMSecsSinceEpoch();
     QPointer<ActivityListProduct> self(this);
     for (const bool inputs : {true, false}) {
@@ -1092,9 +1084,7 @@ void ActivityListProduct::lastInOut()
                 pal.setColor(QPalette::Window, MyColors::bg_white());
                 row->setPalette(pal);
             }
-            auto *lines = new QVBoxLayout(row);
-            lines->setContentsMargins(6, 4, 6, 4);
-            lines->setSpacing(0);
+            auto *lines = Boxes::column(row, {6, 4, 6, 4}, 0);
             for (const QString &line : texts.at(i))
                 lines->addWidget(new MyText(line, {.align = Qt::AlignLeft | Qt::AlignAbsolute, .size = 13}));
             rows << row;

@@ -11,6 +11,7 @@
 #include "product/SKU.h"
 #include "product/screens/EditorParts.h"
 #include "records/Service.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/FlowLayout.h"
 #include "ui/MyAppBar.h"
@@ -75,9 +76,7 @@ ActivityProduction::ActivityProduction(Callback callback, std::shared_ptr<QList<
       m_title(key.isEmpty() ? QStringLiteral("فرمول ساخت محصول") : QStringLiteral("تغییر فرمول ساخت"))
 {
     PageLook::prepare(this, QStringLiteral("ActivityProduction"));
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    auto *col = Boxes::column(this, {0, 0, 0, 0}, 0);
     QPointer<ActivityProduction> self(this);
     col->addWidget(new MyAppBar(PageLook::titledBar(this, m_title)));
 
@@ -90,8 +89,7 @@ ActivityProduction::ActivityProduction(Callback callback, std::shared_ptr<QList<
     body->setObjectName(QStringLiteral("productionBody"));
     body->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
-    auto *bodyCol = new QVBoxLayout(body);
-    bodyCol->setContentsMargins(12, 8, 12, 8);
+    auto *bodyCol = Boxes::column(body, {12, 8, 12, 8});
     if (m_key.isEmpty())
         bodyCol->addWidget(new MyHelpBox(
             {},
@@ -100,18 +98,13 @@ ActivityProduction::ActivityProduction(Callback callback, std::shared_ptr<QList<
              QStringLiteral(
                  "مقدار و قیمت مواد اولیه در زمان فروش هم قابل تغییر می‌باشد.")}));
     m_rowsHost = new QWidget;
-    m_rowsCol = new QVBoxLayout(m_rowsHost);
-    m_rowsCol->setContentsMargins(0, 0, 0, 0);
-    m_rowsCol->setSpacing(10);
+    m_rowsCol = Boxes::column(m_rowsHost, {0, 0, 0, 0}, 10);
     bodyCol->addWidget(m_rowsHost);
     bodyCol->addStretch();
     scroll->setWidget(body);
     col->addWidget(scroll, 1);
 
-    auto *bar = new QWidget;
-    bar->setObjectName(QStringLiteral("productionBar"));
-    auto *barCol = new QVBoxLayout(bar);
-    barCol->setContentsMargins(12, 6, 12, 10);
+    auto [bar, barCol] = Boxes::namedColumn(QStringLiteral("productionBar"), {12, 6, 12, 10});
     m_total = new TotalLine([self] {
         if (self)
             Common::copyToClipboard(Formater::formater(ProductionForm::total(*self->m_rows)));
@@ -236,8 +229,7 @@ QWidget *ActivityProduction::rowWidget(int index)
 
     auto *number = new MyText(QString::number(index + 1), {.bold = true, .color = MyColors::text_black()});
     number->setObjectName(QStringLiteral("rowNumber"));
-    auto *line = new QHBoxLayout(w);
-    line->setContentsMargins(0, 0, 0, 0);
+    auto *line = Boxes::row(w, {0, 0, 0, 0});
     line->addWidget(number, 0, m_wide ? Qt::AlignVCenter : Qt::AlignTop);
     if (m_wide) {
         line->addWidget(f.name, 2);

@@ -7,6 +7,7 @@
 #include "product/ProductCategory.h"
 #include "product/screens/ActivityAddOrEditCategory.h"
 #include "product/screens/EditorParts.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/MyAppBar.h"
 #include "ui/MyBtn.h"
@@ -46,10 +47,7 @@ QWidget *addGroupButton(std::function<void()> action)
 
 QWidget *searchOff(const QString &object)
 {
-    auto *w = new QWidget;
-    w->setObjectName(object);
-    auto *row = new QHBoxLayout(w);
-    row->setContentsMargins(0, 10, 0, 10);
+    auto [w, row] = Boxes::namedRow(object, {0, 10, 0, 10});
     auto *icon = new QLabel;
     icon->setPixmap(MyIcons::icon(MyIcons::Kind::SearchOff, MyColors::color_attention(), 22).pixmap(22, 22));
     row->addStretch();
@@ -66,9 +64,7 @@ ActivitySelectProductCategory::ActivitySelectProductCategory(Callback onSelected
     : QWidget(parent), m_onSelected(std::move(onSelected)), m_main(mainGroup), m_sub(subGroup), m_opt(options)
 {
     PageLook::prepare(this, kScreen);
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    auto *col = Boxes::column(this, {0, 0, 0, 0}, 0);
     MyAppBar::Options bar;
     bar.title = m_opt.selectMode ? QStringLiteral("انتخاب گروه کالایی") : QStringLiteral("گروه کالایی");
     bar.hintText = QStringLiteral("جستجو در گروه‌ها و تگ‌ها");
@@ -85,9 +81,7 @@ ActivitySelectProductCategory::ActivitySelectProductCategory(Callback onSelected
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     auto *host = new QWidget;
-    m_body = new QVBoxLayout(host);
-    m_body->setContentsMargins(8, 8, 8, 100);
-    m_body->setSpacing(8);
+    m_body = Boxes::column(host, {8, 8, 8, 100}, 8);
     m_body->addStretch();
     scroll->setWidget(host);
     scroll->viewport()->setAutoFillBackground(false);
@@ -206,15 +200,12 @@ QWidget *ActivitySelectProductCategory::groupTile(const Struct_Main &group, cons
     tile->setProperty("groupId", group.id);
     tile->setStyleSheet(
         QStringLiteral("#groupTile{background:%1;border-radius:10px;}").arg(MyColors::bg_white().name()));
-    auto *col = new QVBoxLayout(tile);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    auto *col = Boxes::column(tile, {0, 0, 0, 0}, 0);
 
     auto *head = new EditorParts::TapRow;
     head->setObjectName(QStringLiteral("groupTileHead"));
     head->setCursor(Qt::PointingHandCursor);
-    auto *hr = new QHBoxLayout(head);
-    hr->setContentsMargins(10, 8, 10, 8);
+    auto *hr = Boxes::row(head, {10, 8, 10, 8});
     if (!m_opt.selectMode) {
         auto *edit = new QToolButton;
         edit->setObjectName(QStringLiteral("editGroupButton"));
@@ -237,9 +228,7 @@ QWidget *ActivitySelectProductCategory::groupTile(const Struct_Main &group, cons
 
     auto *children = new QWidget;
     children->setObjectName(QStringLiteral("groupTileChildren"));
-    auto *cl = new QVBoxLayout(children);
-    cl->setContentsMargins(0, 0, 0, 6);
-    cl->setSpacing(0);
+    auto *cl = Boxes::column(children, {0, 0, 0, 6}, 0);
     for (int i = 0; i < group.subs.size(); ++i) {
         const Struct_Sub &s = group.subs.at(i);
         const bool current = s.id == m_sub;
@@ -251,8 +240,7 @@ QWidget *ActivitySelectProductCategory::groupTile(const Struct_Main &group, cons
         const QColor bg = current ? MyTag::selectionBlue() : (i % 2 == 0 ? MyColors::bg_gray() : MyColors::bg_light());
         const QColor fg = current ? QColor(QStringLiteral("#fbfbfb")) : MyColors::text_black();
         row->setStyleSheet(QStringLiteral("#subGroupRow{background:%1;}").arg(bg.name()));
-        auto *rl = new QHBoxLayout(row);
-        rl->setContentsMargins(16, 8, 16, 8);
+        auto *rl = Boxes::row(row, {16, 8, 16, 8});
         rl->addWidget(new MyText(s.name, {.color = fg, .size = 14}), 1);
         const qint64 mainId = group.id, subId = s.id;
         row->onTap = [this, mainId, subId] { chooseSub(mainId, subId); };
@@ -307,9 +295,7 @@ void ActivitySelectProductCategory::redraw()
             groupContent.append(addGroupButton(newGroup));
     }
     auto *inner = new QWidget;
-    auto *il = new QVBoxLayout(inner);
-    il->setContentsMargins(4, 4, 4, 4);
-    il->setSpacing(6);
+    auto *il = Boxes::column(inner, {4, 4, 4, 4}, 6);
     for (QWidget *w : groupContent)
         il->addWidget(w);
     m_groupSection = new MyExpandLayout({inner}, QStringLiteral("گروه کالایی"));

@@ -14,6 +14,7 @@
 #include "records/Benefit.h"
 #include "records/InOut.h"
 #include "records/Inventory.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/DocInformation.h"
 #include "ui/LinkDialog.h"
@@ -61,9 +62,7 @@ public:
         pal.setColor(QPalette::Window, MyColors::bg_white());
         setPalette(pal);
         setAutoFillBackground(true);
-        auto *col = new QVBoxLayout(this);
-        col->setContentsMargins(8, 4, 8, 4);
-        col->setSpacing(0);
+        auto *col = Boxes::column(this, {8, 4, 8, 4}, 0);
         MyText::Options small;
         small.size = 10;
         small.color = MyColors::text_gray();
@@ -243,14 +242,11 @@ void ActivityViewProduct_normal::build()
     scroll->setWidgetResizable(true);
     auto *content = new QWidget;
     content->setLayoutDirection(Qt::RightToLeft);
-    auto *outer = new QHBoxLayout(content);
-    outer->setContentsMargins(8, 8, 8, 0);
+    auto *outer = Boxes::row(content, {8, 8, 8, 0});
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("productViewColumn"));
     body->setMaximumWidth(1000);
-    auto *col = new QVBoxLayout(body);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(12);
+    auto *col = Boxes::column(body, {0, 0, 0, 0}, 12);
     m_body = body;
     outer->addStretch(0);
     outer->addWidget(body, 1);
@@ -320,11 +316,7 @@ void ActivityViewProduct_normal::build()
 QWidget *ActivityViewProduct_normal::header()
 {
     const Product_i &p = m_product;
-    auto *w = new QWidget;
-    w->setObjectName(QStringLiteral("productHeader"));
-    auto *row = new QHBoxLayout(w);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    auto [w, row] = Boxes::namedRow(QStringLiteral("productHeader"), {0, 0, 0, 0}, 12);
     const int side = std::clamp(Common::getScreenWidth(this) / 4, 60, 200);
     const QString dir = G::imgDir();
     const QString picture = dir.isEmpty()

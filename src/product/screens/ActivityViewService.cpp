@@ -7,6 +7,7 @@
 #include "core/ScreenHooks.h"
 #include "product/screens/CatalogRows.h"
 #include "product/screens/EditorParts.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/MyBottomSheet.h"
 #include "ui/MyExpandLayout.h"
@@ -42,8 +43,7 @@ QString amount(double value, const QString &longText)
 ActivityViewService::ActivityViewService(qint64 serviceId, QWidget *parent) : QWidget(parent), m_id(serviceId)
 {
     PageLook::prepare(this, QStringLiteral("ActivityViewService"));
-    m_col = new QVBoxLayout(this);
-    m_col->setContentsMargins(0, 0, 0, 0);
+    m_col = Boxes::column(this, {0, 0, 0, 0});
     refresh();
 }
 
@@ -90,12 +90,10 @@ void ActivityViewService::refresh()
         new MyText(QStringLiteral("برای مشاهده لیست خدمات دریافت شده و ارائه شده روی این قسمت کلیک کنید."), to);
     reportText->setWordWrap(true);
     reportText->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *reportInner = new QVBoxLayout(report);
-    reportInner->setContentsMargins(14, 6, 14, 6);
+    auto *reportInner = Boxes::column(report, {14, 6, 14, 6});
     reportInner->addWidget(reportText);
     auto *reportRow = new QWidget;
-    auto *reportLayout = new QVBoxLayout(reportRow);
-    reportLayout->setContentsMargins(0, 10, 0, 10);
+    auto *reportLayout = Boxes::column(reportRow, {0, 10, 0, 10});
     reportLayout->addWidget(report);
 
     PageLook::replace(m_col, m_frame,

@@ -8,6 +8,7 @@
 #include "core/TextController.h"
 #include "db/DbError.h"
 #include "records/InOut.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/MyBtn.h"
 #include "ui/MyDateView.h"
@@ -230,10 +231,7 @@ void pickEmoji(TextController *field) { MyEmojiPicker::openFor(field); }
 QWidget *rowsSection(const QString &title, const char *objectName, std::function<void()> onAdd, int bottomSpace,
                      QVBoxLayout **rows)
 {
-    auto *section = new QWidget;
-    section->setObjectName(QString::fromLatin1(objectName));
-    auto *col = new QVBoxLayout(section);
-    col->setContentsMargins(8, 16, 8, bottomSpace);
+    auto [section, col] = Boxes::namedColumn(QString::fromLatin1(objectName), {8, 16, 8, bottomSpace});
     col->addWidget(new MyText(title, {.bold = true}));
     auto *line = new QFrame;
     line->setFrameShape(QFrame::HLine);

@@ -22,6 +22,7 @@
 #include "reports/ReportRuns.h"
 #include "reports/screens/ReportDetails.h"
 #include "reports/screens/ReportsScreens.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/FlowLayout.h"
 #include "ui/MyCheckBox.h"
@@ -87,8 +88,7 @@ QWidget *centreChooserBox(const QString &label, QComboBox *combo)
     box->setAttribute(Qt::WA_StyledBackground);
     box->setStyleSheet(
         QStringLiteral("#chooserBox{background:%1;border-radius:8px;}").arg(MyColors::bg_white().name()));
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(10, 4, 10, 4);
+    auto *row = Boxes::row(box, {10, 4, 10, 4});
     row->addWidget(centreBoldLabel(label));
     row->addWidget(combo);
     return box;
@@ -113,9 +113,7 @@ ReportCentre::ReportCentre(OpenDrawerWith openDrawerWith, QWidget *parent)
     setObjectName(QStringLiteral("Report"));
     setLayoutDirection(Qt::RightToLeft);
     Report::resetChoices();
-    m_root = new QVBoxLayout(this);
-    m_root->setContentsMargins(0, 0, 0, 0);
-    m_root->setSpacing(0);
+    m_root = Boxes::column(this, {0, 0, 0, 0}, 0);
     if (Access::isDeny(QStringLiteral("view_report_part"), 0)) {
         m_noAccess = true;
         m_root->addWidget(Access::noPermissionUiSmall());
@@ -133,8 +131,7 @@ ReportCentre::ReportCentre(OpenDrawerWith openDrawerWith, QWidget *parent)
     bar->setAttribute(Qt::WA_StyledBackground);
     bar->setStyleSheet(QStringLiteral("#reportBar{background:%1;}").arg(MyColors::color_primary().name()));
     bar->setFixedHeight(56);
-    auto *barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(8, 0, 16, 0);
+    auto *barRow = Boxes::row(bar, {8, 0, 16, 0});
     if (m_openDrawerWith) {
         auto *menu = new QToolButton;
         menu->setObjectName(QStringLiteral("menuButton"));
@@ -408,9 +405,7 @@ void ReportCentre::rebuild()
         }
         delete old;
     }
-    auto *col = new QVBoxLayout(m_body);
-    col->setContentsMargins(10, 10, 10, 10);
-    col->setSpacing(10);
+    auto *col = Boxes::column(m_body, {10, 10, 10, 10}, 10);
     buildChoosers(col);
     if (!m_label.isEmpty() && m_shown) {
         auto *label = centreBoldLabel(m_label);
@@ -502,8 +497,7 @@ void ReportCentre::buildFilterSheet(QVBoxLayout *col)
     sheet->setAttribute(Qt::WA_StyledBackground);
     sheet->setStyleSheet(
         QStringLiteral("#filterSheet{background:%1;border-radius:10px;}").arg(MyColors::bg_gray().name()));
-    auto *sheetCol = new QVBoxLayout(sheet);
-    sheetCol->setContentsMargins(10, 6, 10, 6);
+    auto *sheetCol = Boxes::column(sheet, {10, 6, 10, 6});
     auto *boxes = new FlowLayout(nullptr, 12, 4);
     sheetCol->addLayout(boxes);
     auto *buttons = new FlowLayout(nullptr, 8, 8);
@@ -617,8 +611,7 @@ QWidget *ReportCentre::line(int index, const QString &label, const QString &valu
     row->setAttribute(Qt::WA_StyledBackground);
     row->setStyleSheet(QStringLiteral("#totalLine{background:%1;}")
                            .arg((index % 2 == 0 ? MyColors::bg_light() : MyColors::bg_gray()).name()));
-    auto *h = new QHBoxLayout(row);
-    h->setContentsMargins(10, 6, 6, 6);
+    auto *h = Boxes::row(row, {10, 6, 6, 6});
     MyText::Options o;
     o.color = MyColors::text_black();
     auto *l = new MyText(label, o);
@@ -627,9 +620,7 @@ QWidget *ReportCentre::line(int index, const QString &label, const QString &valu
     h->addWidget(v, 1);
     auto *btns = new QWidget;
     btns->setFixedWidth(80);
-    auto *bh = new QHBoxLayout(btns);
-    bh->setContentsMargins(0, 0, 0, 0);
-    bh->setSpacing(4);
+    auto *bh = Boxes::row(btns, {0, 0, 0, 0}, 4);
     if (!key.isEmpty()) {
         QPointer<ReportCentre> self(this);
         if (key.contains(QLatin1String("most"))) {

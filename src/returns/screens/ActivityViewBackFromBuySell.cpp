@@ -8,6 +8,7 @@
 #include "core/TimeAgo.h"
 #include "person/Person.h"
 #include "sales/screens/BuyListView.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/MyBottomSheet.h"
 #include "ui/MyExpandLayout.h"
@@ -73,8 +74,7 @@ ActivityViewBackFromBuySell::ActivityViewBackFromBuySell(qint64 back_buy_sell_id
     setObjectName(QStringLiteral("ActivityViewBackFromBuySell"));
     setLayoutDirection(Qt::RightToLeft);
     Common::lightPage(this);
-    m_col = new QVBoxLayout(this);
-    m_col->setContentsMargins(0, 0, 0, 0);
+    m_col = Boxes::column(this, {0, 0, 0, 0});
     build();
 }
 

@@ -21,6 +21,7 @@
 #include "records/Cheque.h"
 #include "records/FundAcc.h"
 #include "sales/screens/DocumentEditorFrame.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/FlowLayout.h"
 #include "ui/MyAppBar.h"
@@ -56,9 +57,7 @@ QWidget *row(const QList<QWidget *> &children) { return DocumentEditorFrame::row
 QWidget *column(const QList<QWidget *> &children)
 {
     auto *w = new QWidget;
-    auto *l = new QVBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(6);
+    auto *l = Boxes::column(w, {0, 0, 0, 0}, 6);
     for (QWidget *c : children)
         l->addWidget(c);
     return w;
@@ -322,9 +321,7 @@ QWidget *ActivityAddOrEditBuySell::buildForm()
 
     // The body: the form, and the quick panel beside it on wide screens.
     auto *bodyRow = new QWidget;
-    auto *bodyLayout = new QHBoxLayout(bodyRow);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
-    bodyLayout->setSpacing(0);
+    auto *bodyLayout = Boxes::row(bodyRow, {0, 0, 0, 0}, 0);
     s.showSpeedPanel = width >= 700 && pref(QStringLiteral("showSpeedPanell"), QString()) == QLatin1String("1");
     if (s.showSpeedPanel) {
         m_speedPanel = speedPanel();
@@ -732,11 +729,7 @@ void ActivityAddOrEditBuySell::tapSpeedItem(const SpeedItem &item)
 
 QWidget *ActivityAddOrEditBuySell::speedPanel()
 {
-    auto *panel = new QWidget;
-    panel->setObjectName(QStringLiteral("speedPanel"));
-    auto *col = new QVBoxLayout(panel);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(4);
+    auto [panel, col] = Boxes::namedColumn(QStringLiteral("speedPanel"), {0, 0, 0, 0}, 4);
     auto *header = new QWidget;
     header->setAutoFillBackground(true);
     QPalette hp = header->palette();
@@ -778,8 +771,7 @@ QWidget *ActivityAddOrEditBuySell::speedPanel()
         MyIcons::icon(MyIcons::Kind::Edit, MyColors::text_always_white()));
     edit->setToolTip(QStringLiteral("ویرایش کالاهای لیست دسترسی سریع"));
     edit->setObjectName(QStringLiteral("speedPanelEdit"));
-    auto *hl = new QHBoxLayout(header);
-    hl->setContentsMargins(4, 4, 4, 4);
+    auto *hl = Boxes::row(header, {4, 4, 4, 4});
     hl->addWidget(close);
     hl->addWidget(title, 1);
     hl->addWidget(edit);

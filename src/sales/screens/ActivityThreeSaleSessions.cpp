@@ -3,6 +3,7 @@
 #include "core/MyColors.h"
 #include "records/Buy_Sell.h"
 #include "sales/screens/ActivityAddOrEditBuySell.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 
 #include <QStackedLayout>
@@ -21,10 +22,7 @@ ActivityThreeSaleSessions::ActivityThreeSaleSessions(qint64 buyer_id, QWidget *p
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < ThreeSaleSessionController::slotCount; ++i) {
-        auto *box = new QWidget;
-        box->setObjectName(QStringLiteral("saleSlot_") + QString::number(i));
-        auto *l = new QVBoxLayout(box);
-        l->setContentsMargins(0, 0, 0, 0);
+        auto [box, l] = Boxes::namedColumn(QStringLiteral("saleSlot_") + QString::number(i), {0, 0, 0, 0});
         m_boxes[size_t(i)] = box;
         m_stack->addWidget(box);
     }

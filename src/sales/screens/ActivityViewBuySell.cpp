@@ -23,6 +23,7 @@
 #include "records/Pay_Recive.h"
 #include "sales/InvoiceLink.h"
 #include "sales/screens/BuyListView.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/LinkDialog.h"
 #include "ui/MyBottomSheet.h"
@@ -118,8 +119,7 @@ ActivityViewBuySell::ActivityViewBuySell(qint64 buySellId, QWidget *parent) : QW
     setObjectName(QStringLiteral("ActivityViewBuySell"));
     setLayoutDirection(Qt::RightToLeft);
     Common::lightPage(this);
-    m_col = new QVBoxLayout(this);
-    m_col->setContentsMargins(0, 0, 0, 0);
+    m_col = Boxes::column(this, {0, 0, 0, 0});
     load();
 }
 
@@ -192,10 +192,7 @@ void ActivityViewBuySell::build()
     QList<QWidget *> sections;
 
     if (!buy) {
-        auto *status = new QWidget;
-        status->setObjectName(QStringLiteral("sendStatusRow"));
-        auto *h = new QHBoxLayout(status);
-        h->setContentsMargins(12, 4, 12, 4);
+        auto [status, h] = Boxes::namedRow(QStringLiteral("sendStatusRow"), {12, 4, 12, 4});
         MyText::Options bold;
         bold.bold = true;
         h->addWidget(new MyText(QStringLiteral("وضعیت ارسال: "), bold));
@@ -268,10 +265,7 @@ void ActivityViewBuySell::build()
             });
             rows << invoiceRow(trackingTitle, edit);
         } else {
-            auto *code = new QWidget;
-            code->setObjectName(QStringLiteral("trackingCode"));
-            auto *ch = new QHBoxLayout(code);
-            ch->setContentsMargins(0, 0, 0, 0);
+            auto [code, ch] = Boxes::namedRow(QStringLiteral("trackingCode"), {0, 0, 0, 0});
             MyText::Options o;
             o.bold = true;
             o.maxLines = 1;
@@ -307,10 +301,7 @@ void ActivityViewBuySell::build()
     lines->setObjectName(QStringLiteral("invoiceLines"));
     sections << lines;
 
-    auto *centre = new QWidget;
-    centre->setObjectName(QStringLiteral("remaining"));
-    auto *ch = new QHBoxLayout(centre);
-    ch->setContentsMargins(0, 0, 0, 0);
+    auto [centre, ch] = Boxes::namedRow(QStringLiteral("remaining"), {0, 0, 0, 0});
     MyText::Options co;
     co.size = 13;
     if (s.remaining == 0) {

@@ -12,6 +12,7 @@
 #include "records/Buy_Sell.h"
 #include "records/InvoiceCost.h"
 #include "records/Service.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/MyBtn.h"
 #include "ui/MyText.h"
@@ -31,8 +32,7 @@ public:
     BuyListCell(const QString &text, Qt::Alignment align, const QColor &background, std::function<void()> onTap)
         : m_background(background), m_onTap(std::move(onTap))
     {
-        auto *l = new QVBoxLayout(this);
-        l->setContentsMargins(6, 4, 6, 4);
+        auto *l = Boxes::column(this, {6, 4, 6, 4});
         MyText::Options o;
         o.align = align | Qt::AlignVCenter | Qt::AlignAbsolute;
         o.color = MyColors::legibleOn(MyColors::text_black(), background);
@@ -104,10 +104,7 @@ QWidget *getBuyListAsView(qint64 buySellId, qint64 backBuySellId, QWidget *conte
         empty->setObjectName(QStringLiteral("buyListEmpty"));
         return empty;
     }
-    auto *box = new QWidget;
-    box->setObjectName(QStringLiteral("buyList"));
-    auto *col = new QVBoxLayout(box);
-    col->setContentsMargins(0, 0, 0, 0);
+    auto [box, col] = Boxes::namedColumn(QStringLiteral("buyList"), {0, 0, 0, 0});
 
     auto *grid = new QWidget;
     grid->setObjectName(QStringLiteral("buyListTable"));

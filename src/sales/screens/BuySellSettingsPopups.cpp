@@ -11,6 +11,7 @@
 #include "db/Settings.h"
 #include "lists/screens/ActivitySelect.h"
 #include "person/Person.h"
+#include "ui/Boxes.h"
 #include "ui/MyBtn.h"
 #include "ui/MyCheckBox.h"
 #include "ui/MyPopup.h"
@@ -78,11 +79,7 @@ void setUserPref(const QString &suffix, const QString &value)
 
 QWidget *boxed(const QList<QWidget *> &children, const QString &name)
 {
-    auto *box = new QWidget;
-    box->setObjectName(name);
-    auto *l = new QVBoxLayout(box);
-    l->setContentsMargins(10, 8, 10, 8);
-    l->setSpacing(6);
+    auto [box, l] = Boxes::namedColumn(name, {10, 8, 10, 8}, 6);
     for (QWidget *c : children)
         l->addWidget(c);
     return box;
@@ -125,9 +122,7 @@ void openSettings(const QString &title, const QString &name,
     auto *body = new QWidget;
     body->setObjectName(name);
     body->setLayoutDirection(Qt::RightToLeft);
-    auto *col = new QVBoxLayout(body);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(8);
+    auto *col = Boxes::column(body, {0, 0, 0, 0}, 8);
     QPointer<QWidget> guard(body);
     auto redraw = std::make_shared<std::function<void()>>();
     // The function reaches itself through a weak pointer and the body holds it: it goes with
@@ -180,9 +175,7 @@ QList<QWidget *> ActivityAddOrEditBuySell::_saleSessionButtons()
 QWidget *ActivityAddOrEditBuySell::editorOptions(const std::function<void()> &redraw)
 {
     auto *w = new QWidget;
-    auto *l = new QVBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(8);
+    auto *l = Boxes::column(w, {0, 0, 0, 0}, 8);
     QPointer<ActivityAddOrEditBuySell> self(this);
     // Each shows what is stored now, and a tap stores the opposite of what it showed.
     auto option = [&](const QString &text, const QString &key, const QString &name,
@@ -254,8 +247,7 @@ void ActivityAddOrEditBuySell::sellSettingsPopup()
                 return;
             // The default buyer.
             auto *buyerRow = new QWidget;
-            auto *br = new QHBoxLayout(buyerRow);
-            br->setContentsMargins(0, 0, 0, 0);
+            auto *br = Boxes::row(buyerRow, {0, 0, 0, 0});
             br->addWidget(panelText(QStringLiteral("خریدار پیش‌فرض: ")));
             auto *pick = new MyBtn(
                 [v, redraw] {
@@ -309,8 +301,7 @@ void ActivityAddOrEditBuySell::sellSettingsPopup()
                 segments->setChosen(index);
             });
             auto *priceRow = new QWidget;
-            auto *pr = new QHBoxLayout(priceRow);
-            pr->setContentsMargins(0, 0, 0, 0);
+            auto *pr = Boxes::row(priceRow, {0, 0, 0, 0});
             pr->addWidget(panelText(QStringLiteral("قیمت فروش پیش‌فرض: ")));
             pr->addWidget(segments, 1);
             col->addWidget(boxed(

@@ -2,6 +2,7 @@
 
 #include "core/MyColors.h"
 #include "lineitems/ListMaker.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/FlowLayout.h"
 #include "ui/MyBtn.h"
@@ -62,9 +63,7 @@ void DocumentEditorPrompts::choose(const QString &title, const QString &text, co
 DocumentEditorFrame::DocumentEditorFrame(QWidget *page, std::function<void()> build)
     : QObject(page), m_page(page), m_build(std::move(build))
 {
-    m_col = new QVBoxLayout(page);
-    m_col->setContentsMargins(0, 0, 0, 0);
-    m_col->setSpacing(0);
+    m_col = Boxes::column(page, {0, 0, 0, 0}, 0);
 }
 
 std::function<void()> DocumentEditorFrame::rebuilder(std::function<QString()> signature)
@@ -151,11 +150,7 @@ int DocumentEditorFrame::screenWidth() const
 
 QWidget *DocumentEditorFrame::formPage(const QString &name, const MyAppBar::Options &bar, QVBoxLayout **column)
 {
-    auto *page = new QWidget;
-    page->setObjectName(name);
-    auto *col = new QVBoxLayout(page);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    auto [page, col] = Boxes::namedColumn(name, {0, 0, 0, 0}, 0);
     col->addWidget(new MyAppBar(bar));
     *column = col;
     return page;
@@ -170,9 +165,7 @@ DocumentEditorFrame::Body DocumentEditorFrame::scrolledBody(const QString &name)
     b.scroll->setFrameShape(QFrame::NoFrame);
     b.widget = new QWidget;
     b.widget->setObjectName(name);
-    b.column = new QVBoxLayout(b.widget);
-    b.column->setContentsMargins(8, 8, 8, 8);
-    b.column->setSpacing(8);
+    b.column = Boxes::column(b.widget, {8, 8, 8, 8}, 8);
     return b;
 }
 
@@ -223,8 +216,7 @@ QWidget *DocumentEditorFrame::bottomBar(QWidget *text, QWidget *buttons)
     QPalette bp = bar->palette();
     bp.setColor(QPalette::Window, MyColors::color_primary_dark());
     bar->setPalette(bp);
-    auto *bl = new QHBoxLayout(bar);
-    bl->setContentsMargins(12, 6, 12, 6);
+    auto *bl = Boxes::row(bar, {12, 6, 12, 6});
     bl->addWidget(text, 1);
     if (buttons)
         bl->addWidget(buttons);
@@ -279,9 +271,7 @@ MyEditText *DocumentEditorFrame::textField(TextController *controller, const QSt
 QWidget *DocumentEditorFrame::row(const QList<QWidget *> &children, int spacing)
 {
     auto *w = new QWidget;
-    auto *l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(spacing);
+    auto *l = Boxes::row(w, {0, 0, 0, 0}, spacing);
     for (QWidget *c : children)
         l->addWidget(c);
     return w;

@@ -8,6 +8,7 @@
 #include "db/LOAD_DB.h"
 #include "schema/DbRepair.h"
 #include "schema/screens/TitledPage.h"
+#include "ui/Boxes.h"
 #include "ui/MyBtn.h"
 #include "ui/MyPopup.h"
 #include "ui/MyText.h"
@@ -86,8 +87,7 @@ void ActivityErrorHandelling::closeLater()
 void ActivityErrorHandelling::build()
 {
     auto *content = new QWidget;
-    auto *col = new QVBoxLayout(content);
-    col->setContentsMargins(8, 8, 8, 8);
+    auto *col = Boxes::column(content, {8, 8, 8, 8});
     col->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
     m_progress = nullptr;
     if (m_checking) {
@@ -104,9 +104,7 @@ QWidget *ActivityErrorHandelling::uiDBError()
 {
     auto *section = new QWidget;
     section->setObjectName(QStringLiteral("dbError"));
-    auto *col = new QVBoxLayout(section);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(12);
+    auto *col = Boxes::column(section, {0, 0, 0, 0}, 12);
     col->addWidget(new MyText(QStringLiteral(
         "به نظر می‌رسد فایل دیتابیس تخریب شده است. برای احتیاط فایل پشتیبان بگیرید. "
         "سپس دیتابیس را حذف کنید تا مجدد ایجاد شود.")));

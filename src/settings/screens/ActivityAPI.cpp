@@ -8,6 +8,7 @@
 #include "core/MyIcons.h"
 #include "settings/HelpRequests.h"
 #include "settings/screens/HelpPages.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/MyAppBar.h"
 #include "ui/MyBtn.h"
@@ -137,9 +138,7 @@ void ActivityAPI::build()
 {
     auto *page = new QWidget;
     PageLook::prepare(page, QStringLiteral("apiPage"));
-    auto *col = new QVBoxLayout(page);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    auto *col = Boxes::column(page, {0, 0, 0, 0}, 0);
     QPointer<ActivityAPI> self(this);
     col->addWidget(new MyAppBar(PageLook::titledBar(this, kApiTitle)));
     if (!Access::isAPI()) {
@@ -149,9 +148,7 @@ void ActivityAPI::build()
     }
     auto *body = new QWidget;
     body->setMaximumWidth(560);
-    auto *rows = new QVBoxLayout(body);
-    rows->setContentsMargins(20, 20, 20, 20);
-    rows->setSpacing(12);
+    auto *rows = Boxes::column(body, {20, 20, 20, 20}, 12);
     auto *copy = new QToolButton;
     copy->setObjectName(QStringLiteral("copyKey"));
     copy->setToolTip(QStringLiteral("کپی"));

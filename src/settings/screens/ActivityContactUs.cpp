@@ -7,6 +7,7 @@
 #include "settings/screens/ActivityFAQ.h"
 #include "settings/screens/HelpPages.h"
 #include "settings/screens/ActivityHelpVideo.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/MyAppBar.h"
 #include "ui/MyBottomSheet.h"
@@ -21,16 +22,12 @@
 ActivityContactUs::ActivityContactUs(QWidget *parent) : QWidget(parent)
 {
     PageLook::prepare(this, QStringLiteral("ActivityContactUs"));
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    auto *col = Boxes::column(this, {0, 0, 0, 0}, 0);
     col->addWidget(new MyAppBar(PageLook::titledBar(this, S::contact_suport())));
     QPointer<ActivityContactUs> self(this);
     auto *body = new QWidget;
     body->setMaximumWidth(560);
-    auto *rows = new QVBoxLayout(body);
-    rows->setContentsMargins(20, 24, 20, 24);
-    rows->setSpacing(14);
+    auto *rows = Boxes::column(body, {20, 24, 20, 24}, 14);
     MyText::Options to;
     to.bold = true;
     to.align = Qt::AlignHCenter | Qt::AlignVCenter;

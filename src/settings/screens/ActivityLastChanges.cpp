@@ -8,6 +8,7 @@
 #include "core/ScreenHooks.h"
 #include "core/Test.h"
 #include "core/TimeAgo.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/MarkupPainter.h"
 #include "ui/MyAppBar.h"
@@ -145,9 +146,7 @@ void LastChangesDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
 ActivityLastChanges::ActivityLastChanges(const QString &userName, QWidget *parent) : QWidget(parent), m_state(userName)
 {
     PageLook::prepare(this, QStringLiteral("ActivityLastChanges"));
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    auto *col = Boxes::column(this, {0, 0, 0, 0}, 0);
     QPointer<ActivityLastChanges> self(this);
     MyAppBar::Options bar;
     bar.title = QStringLiteral("لیست آخرین تغییرات");
@@ -201,15 +200,11 @@ QWidget *ActivityLastChanges::filterPanel()
 {
     auto *panel = new QWidget;
     panel->setObjectName(QStringLiteral("lastChangesFilters"));
-    auto *rows = new QVBoxLayout(panel);
-    rows->setContentsMargins(8, 8, 8, 4);
-    rows->setSpacing(6);
+    auto *rows = Boxes::column(panel, {8, 8, 8, 4}, 6);
     const auto addRow = [this, rows](const QString &title,
                                      const QList<std::tuple<QString, bool *, std::optional<QColor>, bool>> &boxes) {
         auto *box = new PanelBox;
-        auto *line = new QHBoxLayout(box);
-        line->setContentsMargins(12, 6, 12, 6);
-        line->setSpacing(12);
+        auto *line = Boxes::row(box, {12, 6, 12, 6}, 12);
         MyText::Options o;
         o.bold = true;
         line->addWidget(new MyText(title, o));

@@ -20,6 +20,7 @@
 #include "settings/screens/ActivitySettings.h"
 #include "settings/screens/ActivitySettingsState.h"
 #include "settings/screens/RemovalCountdown.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/MyPopup.h"
 #include "ui/MyText.h"
@@ -247,11 +248,7 @@ void dataRemoveWithServer(QPointer<ActivitySettings> screen, Removal degree)
 
 QWidget *ActivitySettingsState::sync_ui()
 {
-    auto *box = new QWidget;
-    box->setObjectName(QStringLiteral("syncSection"));
-    auto *v = new QVBoxLayout(box);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(10);
+    auto [box, v] = Boxes::namedColumn(QStringLiteral("syncSection"), {0, 0, 0, 0}, 10);
     QPointer<ActivitySettingsState> self(this);
     const QString account = dataAccountLine();
     v->addWidget(row(QStringLiteral("دریافت مجدد اطلاعات از سرور"), account, MyIcons::Kind::CloudSync, [self] {
@@ -381,11 +378,7 @@ QWidget *ActivitySettingsState::remove_data_ui()
 {
     if (!Access::isAdmin())
         return Access::noPermissionUiSmall();
-    auto *box = new QWidget;
-    box->setObjectName(QStringLiteral("removalSection"));
-    auto *v = new QVBoxLayout(box);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(10);
+    auto [box, v] = Boxes::namedColumn(QStringLiteral("removalSection"), {0, 0, 0, 0}, 10);
     v->addWidget(dataRemovalRow(
         this, QStringLiteral("صفر کردن اطلاعات"),
         QStringLiteral(

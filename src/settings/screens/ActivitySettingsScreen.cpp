@@ -20,6 +20,7 @@
 #include "settings/screens/ActivitySettings.h"
 #include "settings/screens/ActivitySettingsState.h"
 #include "ui/AppFonts.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/MyAppBar.h"
 #include "ui/MyBtn.h"
@@ -105,9 +106,7 @@ QWidget *settingsCard(QVBoxLayout **column, QWidget *parent = nullptr)
     card->setAttribute(Qt::WA_StyledBackground, true);
     card->setStyleSheet(
         QStringLiteral("#settingsCard { background: %1; border-radius: 12px; }").arg(MyColors::bg_white().name()));
-    auto *v = new QVBoxLayout(card);
-    v->setContentsMargins(16, 14, 16, 14);
-    v->setSpacing(10);
+    auto *v = Boxes::column(card, {16, 14, 16, 14}, 10);
     *column = v;
     return card;
 }
@@ -151,9 +150,7 @@ SettingsRowCard::SettingsRowCard(const QString &title, const QString &subtitle, 
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(title);
-    auto *h = new QHBoxLayout(this);
-    h->setContentsMargins(14, 12, 14, 12);
-    h->setSpacing(12);
+    auto *h = Boxes::row(this, {14, 12, 14, 12}, 12);
     const QColor tint = red ? MyColors::legibleOn(MyColors::red(), MyColors::bg_white()) : MyColors::color_primary();
     h->addWidget(settingsIconTile(icon, tint, 42), 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
@@ -378,8 +375,7 @@ void DashboardPicturePreview::paintEvent(QPaintEvent *)
 ActivitySettings::ActivitySettings(QWidget *parent) : QWidget(parent)
 {
     PageLook::prepare(this, QStringLiteral("ActivitySettings"));
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 0);
+    auto *v = Boxes::column(this, {0, 0, 0, 0});
     m_state = new ActivitySettingsState(this);
     v->addWidget(m_state);
 }
@@ -431,9 +427,7 @@ ActivitySettingsState::ActivitySettingsState(ActivitySettings *screen) : QWidget
     setObjectName(QStringLiteral("settingsState"));
     m_title = S::settings();
     m_calendar = int(Test::tInt(MyPreferences::getString(QStringLiteral("selected_lang"))));
-    m_layout = new QVBoxLayout(this);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(0);
+    m_layout = Boxes::column(this, {0, 0, 0, 0}, 0);
     build();
     loadDashboardBackground();
 }
@@ -468,17 +462,11 @@ void ActivitySettingsState::build()
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *host = new QWidget;
-    host->setObjectName(QStringLiteral("settingsHost"));
-    auto *centre = new QHBoxLayout(host);
-    centre->setContentsMargins(12, 16, 12, 24);
-    centre->setSpacing(0);
+    auto [host, centre] = Boxes::namedRow(QStringLiteral("settingsHost"), {12, 16, 12, 24}, 0);
     m_column = new QWidget;
     m_column->setObjectName(QStringLiteral("settingsContent"));
     m_column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto *col = new QVBoxLayout(m_column);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(12);
+    auto *col = Boxes::column(m_column, {0, 0, 0, 0}, 12);
     QWidget *shown = nullptr;
     switch (m_section) {
     case Section::List:
@@ -567,11 +555,7 @@ void ActivitySettingsState::back()
 
 QWidget *ActivitySettingsState::root()
 {
-    auto *list = new QWidget;
-    list->setObjectName(QStringLiteral("settingsList"));
-    auto *v = new QVBoxLayout(list);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(18);
+    auto [list, v] = Boxes::namedColumn(QStringLiteral("settingsList"), {0, 0, 0, 0}, 18);
     QPointer<ActivitySettingsState> self(this);
     const auto show = [self](Section s, const QString &title) {
         return [self, s, title] {
@@ -621,9 +605,7 @@ QWidget *ActivitySettingsState::_settingsSection(const QString &title, MyIcons::
     auto *group = new QWidget;
     group->setObjectName(QStringLiteral("settingsGroup"));
     group->setProperty("groupTitle", title);
-    auto *v = new QVBoxLayout(group);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(8);
+    auto *v = Boxes::column(group, {0, 0, 0, 0}, 8);
     auto *head = new QHBoxLayout;
     head->setSpacing(8);
     auto *mark = new QLabel;
@@ -651,11 +633,7 @@ QWidget *ActivitySettingsState::backup_ui()
 {
     if (!Access::isAdmin())
         return Access::noPermissionUiSmall();
-    auto *box = new QWidget;
-    box->setObjectName(QStringLiteral("backupSection"));
-    auto *v = new QVBoxLayout(box);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(10);
+    auto [box, v] = Boxes::namedColumn(QStringLiteral("backupSection"), {0, 0, 0, 0}, 10);
     QPointer<ActivitySettingsState> self(this);
     v->addWidget(row(QStringLiteral("دریافت فایل پشتیبان"), QString(), MyIcons::Kind::Download, [self] {
         if (self)
@@ -751,11 +729,7 @@ void ActivitySettingsState::askRestore()
 
 QWidget *ActivitySettingsState::securty_ui()
 {
-    auto *box = new QWidget;
-    box->setObjectName(QStringLiteral("securitySection"));
-    auto *v = new QVBoxLayout(box);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(10);
+    auto [box, v] = Boxes::namedColumn(QStringLiteral("securitySection"), {0, 0, 0, 0}, 10);
     v->addWidget(row(QStringLiteral("تنظیم رمز ورود به برنامه"), QString(), MyIcons::Kind::Lock,
                      [] { MyPopup::enter_password_popup(); }));
     QVBoxLayout *c = nullptr;
@@ -792,11 +766,7 @@ void ActivitySettingsState::setRequestIntroPass(bool on)
 
 QWidget *ActivitySettingsState::view_ui()
 {
-    auto *box = new QWidget;
-    box->setObjectName(QStringLiteral("viewSection"));
-    auto *v = new QVBoxLayout(box);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(10);
+    auto [box, v] = Boxes::namedColumn(QStringLiteral("viewSection"), {0, 0, 0, 0}, 10);
     QPointer<ActivitySettingsState> self(this);
 
     QComboBox *font = settingsCombo(QStringLiteral("fontChoice"));
@@ -1001,11 +971,7 @@ void ActivitySettingsState::removeDashboardBackground()
 
 QWidget *ActivitySettingsState::currency_ashaar_ui()
 {
-    auto *box = new QWidget;
-    box->setObjectName(QStringLiteral("currencySection"));
-    auto *v = new QVBoxLayout(box);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(10);
+    auto [box, v] = Boxes::namedColumn(QStringLiteral("currencySection"), {0, 0, 0, 0}, 10);
     QVBoxLayout *c = nullptr;
     QWidget *card = settingsCard(&c);
     MyEditText::Options currency;
@@ -1094,11 +1060,7 @@ QString ActivitySettingsState::_daysBeforeLabel(int days)
 
 QWidget *ActivitySettingsState::alerts_ui()
 {
-    auto *box = new QWidget;
-    box->setObjectName(QStringLiteral("alertsSection"));
-    auto *v = new QVBoxLayout(box);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(10);
+    auto [box, v] = Boxes::namedColumn(QStringLiteral("alertsSection"), {0, 0, 0, 0}, 10);
     QVBoxLayout *c = nullptr;
     QWidget *head = settingsCard(&c);
     auto *hh = new QHBoxLayout;
@@ -1153,11 +1115,7 @@ QWidget *ActivitySettingsState::_alertSettingCard(const QString &key, const QStr
 void ActivitySettingsState::_showAlertDaysPicker(const QString &key, const QString &title, MyIcons::Kind icon,
                                                  int value)
 {
-    auto *body = new QWidget;
-    body->setObjectName(QStringLiteral("alertDaysPicker"));
-    auto *v = new QVBoxLayout(body);
-    v->setContentsMargins(4, 4, 4, 4);
-    v->setSpacing(10);
+    auto [body, v] = Boxes::namedColumn(QStringLiteral("alertDaysPicker"), {4, 4, 4, 4}, 10);
     const QColor panelInk = MyColors::textOn(MyColors::color_primary_dark());
     auto *head = new QHBoxLayout;
     auto *mark = new QLabel;

@@ -4,6 +4,7 @@
 #include "core/MyIcons.h"
 #include "settings/screens/ExportFlow.h"
 #include "ui/AppFonts.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/FlowLayout.h"
 #include "ui/MyPopup.h"
@@ -86,9 +87,7 @@ QFrame *divider()
 ExportDialogHeader::ExportDialogHeader(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("exportDialogHeader"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    auto *row = Boxes::row(this, {0, 0, 0, 0}, 10);
     auto *icon = new QLabel;
     icon->setPixmap(MyIcons::icon(MyIcons::Kind::Download, MyColors::color_attention(), 26).pixmap(26, 26));
     icon->setFixedSize(30, 30);
@@ -146,9 +145,7 @@ void ExportDialogHeader::refreshBadge()
 
 ExportDropdown::ExportDropdown(const QString &text, QWidget *parent) : QWidget(parent)
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    auto *column = Boxes::column(this, {0, 0, 0, 0}, 6);
     column->addWidget(label(text, 11, false, kSubText));
     m_combo = new QComboBox;
     m_combo->setFont(AppFonts::font(12));
@@ -284,18 +281,12 @@ ExportDialog *ExportDialog::current()
 
 QWidget *ExportDialog::buildBody()
 {
-    auto *body = new QWidget;
-    body->setObjectName(QStringLiteral("exportBody"));
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 4, 0, 4);
-    column->setSpacing(12);
+    auto [body, column] = Boxes::namedColumn(QStringLiteral("exportBody"), {0, 4, 0, 4}, 12);
 
     auto *info = new QFrame;
     info->setObjectName(QStringLiteral("exportInfo"));
     info->setStyleSheet(QStringLiteral("#exportInfo { background: %1; border-radius: 10px; }").arg(kField.name()));
-    auto *infoRow = new QHBoxLayout(info);
-    infoRow->setContentsMargins(12, 10, 12, 10);
-    infoRow->setSpacing(8);
+    auto *infoRow = Boxes::row(info, {12, 10, 12, 10}, 8);
     auto *infoIcon = new QLabel;
     infoIcon->setPixmap(MyIcons::icon(MyIcons::Kind::Info, MyColors::color_attention(), 20).pixmap(20, 20));
     infoRow->addWidget(infoIcon, 0, Qt::AlignTop);
@@ -387,9 +378,7 @@ QWidget *ExportDialog::buildBody()
 QWidget *ExportDialog::buildButtons()
 {
     auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 4, 0, 0);
-    layout->setSpacing(10);
+    auto *layout = Boxes::row(row, {0, 4, 0, 0}, 10);
     m_cancel = actionButton(QStringLiteral("انصراف"), QStringLiteral("exportCancel"), kField, true);
     m_excel = actionButton(QStringLiteral("دریافت Excel"), QStringLiteral("exportExcel"), kExcel);
     m_pdf = actionButton(QStringLiteral("دریافت PDF"), QStringLiteral("exportPdf"), kPdf);

@@ -2,6 +2,7 @@
 
 #include "core/MyColors.h"
 #include "core/Test.h"
+#include "ui/Boxes.h"
 #include "ui/MyBtn.h"
 #include "ui/MyPopup.h"
 #include "ui/MyText.h"
@@ -46,11 +47,7 @@ void RemovalCountdown::start()
     m_count = startCount;
     m_running = true;
     const QColor ink = MyColors::textOn(MyColors::color_primary_dark());
-    auto *body = new QWidget;
-    body->setObjectName(QStringLiteral("removalCountdown"));
-    auto *v = new QVBoxLayout(body);
-    v->setContentsMargins(4, 4, 4, 4);
-    v->setSpacing(14);
+    auto [body, v] = Boxes::namedColumn(QStringLiteral("removalCountdown"), {4, 4, 4, 4}, 14);
     // The sentence in three pieces, so that the count takes a red that reads on the dark panel.
     const int at = m_pattern.indexOf(QStringLiteral("٪"));
     const auto piece = [&](const QString &t, bool red) {

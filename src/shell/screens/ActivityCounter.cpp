@@ -24,6 +24,7 @@
 #include "shell/screens/AppDrawer.h"
 #include "shell/screens/DashboardClock.h"
 #include "ui/AppFonts.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/MyImageView.h"
 #include "ui/MyPopup.h"
@@ -121,9 +122,7 @@ ActivityCounter::ActivityCounter(const MainTabContext &host, QWidget *parent) : 
     showChart = m_prefs.showChart;
     showAlerts = m_prefs.showAlerts;
     monthlyChart = m_prefs.monthlyChart;
-    m_root = new QVBoxLayout(this);
-    m_root->setContentsMargins(0, 0, 0, 0);
-    m_root->setSpacing(0);
+    m_root = Boxes::column(this, {0, 0, 0, 0}, 0);
 
     // The work of every arrival; none of it waits for the step before.
     calculateChart();
@@ -309,11 +308,7 @@ void ActivityCounter::pullToRefresh()
 
 QWidget *ActivityCounter::get_account_view(const QString &userName, const QString &storeName)
 {
-    auto *view = new QWidget;
-    view->setObjectName(QStringLiteral("accountView_") + userName);
-    auto *v = new QVBoxLayout(view);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
+    auto [view, v] = Boxes::namedColumn(QStringLiteral("accountView_") + userName, {0, 0, 0, 0}, 0);
     MyText::Options white;
     white.color = MyColors::text_always_white();
     white.height = 1.2;
@@ -398,8 +393,7 @@ QWidget *ActivityCounter::buildProfileAvatar()
     disc->setFixedSize(44, 44);
     disc->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 22px; }")
                             .arg(MyColors::color_attention().name()));
-    auto *l = new QHBoxLayout(disc);
-    l->setContentsMargins(0, 0, 0, 0);
+    auto *l = Boxes::row(disc, {0, 0, 0, 0});
     if (QFile::exists(G::PROFILE())) {
         auto *picture = new MyImageView(
             G::PROFILE(), {.accept_drop = false, .circle_mode = true, .icon = MyIcons::Kind::Person, .size = 44}, disc);
@@ -455,9 +449,7 @@ QWidget *ActivityCounter::buildAppBar()
     bar->setAttribute(Qt::WA_StyledBackground);
     bar->setStyleSheet(QStringLiteral("#dashboardAppBar { background: %1; }").arg(MyColors::color_primary().name()));
     bar->setFixedHeight(60);
-    auto *h = new QHBoxLayout(bar);
-    h->setContentsMargins(6, 4, 6, 4);
-    h->setSpacing(6);
+    auto *h = Boxes::row(bar, {6, 4, 6, 4}, 6);
 
     auto *menu = barButton(MyIcons::Kind::Menu, QStringLiteral("منو"), bar);
     menu->setObjectName(QStringLiteral("menuButton"));
@@ -511,9 +503,7 @@ QWidget *ActivityCounter::buildDashboardToolbar(int width)
     strip->viewport()->setAutoFillBackground(false);
     auto *row = new QWidget;
     row->setAutoFillBackground(false);
-    auto *r = new QHBoxLayout(row);
-    r->setContentsMargins(4, 4, 4, 4);
-    r->setSpacing(8);
+    auto *r = Boxes::row(row, {4, 4, 4, 4}, 8);
 
     auto *year = new QPushButton(row);
     year->setObjectName(QStringLiteral("fiscalYearButton"));
@@ -523,9 +513,7 @@ QWidget *ActivityCounter::buildDashboardToolbar(int width)
                                        "QPushButton:pressed { background: %2; }")
                             .arg(MyColors::withAlpha(MyColors::bg_gray(), 0.45).name(QColor::HexArgb),
                                  MyColors::withAlpha(MyColors::bg_gray(), 0.8).name(QColor::HexArgb)));
-    auto *yl = new QHBoxLayout(year);
-    yl->setContentsMargins(12, 4, 12, 4);
-    yl->setSpacing(6);
+    auto *yl = Boxes::row(year, {12, 4, 12, 4}, 6);
     auto *calendar = new QLabel(year);
     calendar->setPixmap(MyIcons::icon(MyIcons::Kind::Calendar, MyColors::text_black(), 18).pixmap(18, 18));
     yl->addWidget(calendar);
@@ -556,8 +544,7 @@ QWidget *ActivityCounter::buildDashboardToolbar(int width)
     clockBox->setAttribute(Qt::WA_StyledBackground);
     clockBox->setStyleSheet(QStringLiteral("#clockBox { background: %1; border-radius: 6px; }")
                                 .arg(MyColors::withAlpha(MyColors::bg_gray(), 0.35).name(QColor::HexArgb)));
-    auto *cl = new QHBoxLayout(clockBox);
-    cl->setContentsMargins(8, 2, 8, 2);
+    auto *cl = Boxes::row(clockBox, {8, 2, 8, 2});
     cl->addWidget(new DashboardClock(clockBox));
     h->addWidget(clockBox, 0, Qt::AlignVCenter);
     m_toolbar = card;
@@ -588,25 +575,19 @@ void ActivityCounter::build()
 
     auto *content = new QWidget(this);
     content->setObjectName(QStringLiteral("dashboardContent"));
-    auto *v = new QVBoxLayout(content);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
+    auto *v = Boxes::column(content, {0, 0, 0, 0}, 0);
     v->addWidget(buildAppBar());
 
     auto *body = new DashboardBackdrop(content);
     body->setPicture(m_backgroundPicture);
     m_backdrop = body;
-    auto *bv = new QVBoxLayout(body);
-    bv->setContentsMargins(0, 0, 0, 0);
-    bv->setSpacing(0);
+    auto *bv = Boxes::column(body, {0, 0, 0, 0}, 0);
     auto *refresh = PullToRefresh::indicator(body);
     refresh->setVisible(m_refreshing);
     m_refreshBar = refresh;
     bv->addWidget(refresh);
 
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    auto *row = Boxes::row(nullptr, {0, 0, 0, 0}, 0);
     bv->addLayout(row, 1);
 
     auto *scroll = new QScrollArea(body);
@@ -626,13 +607,10 @@ void ActivityCounter::build()
     scroll->setWidget(column);
     column->setAutoFillBackground(false); // setWidget turned it on
     m_column = column;
-    auto *cv = new QVBoxLayout(column);
-    cv->setContentsMargins(8, 8, 8, 8);
-    cv->setSpacing(0);
+    auto *cv = Boxes::column(column, {8, 8, 8, 8}, 0);
     // The cards grow to their widest and stay centred.
     auto centred = [cv](QWidget *card) {
-        auto *h = new QHBoxLayout;
-        h->setContentsMargins(0, 0, 0, 0);
+        auto *h = Boxes::row(nullptr, {0, 0, 0, 0});
         h->addStretch(0);
         card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         h->addWidget(card, 1);

@@ -15,6 +15,7 @@
 #include "lists/screens/DashboardSalesChart.h"
 #include "lists/screens/DashboardTapTile.h"
 #include "ui/AppFonts.h"
+#include "ui/Boxes.h"
 #include "ui/MyPopup.h"
 #include "ui/MyText.h"
 #include "ui/WrappedLabel.h"
@@ -89,9 +90,7 @@ QWidget *buildMetricTile(const QColor &color, MyIcons::Kind icon, const QString 
     tile->setObjectName(QStringLiteral("metricTile"));
     tile->setStyleSheet(QStringLiteral("#metricTile { background: %1; border: 1px solid %2; border-radius: 10px; }")
                             .arg(tileTint(color).name(), MyColors::withAlpha(color, 0.45).name(QColor::HexArgb)));
-    auto *v = new QVBoxLayout(tile);
-    v->setContentsMargins(10, 8, 10, 8);
-    v->setSpacing(4);
+    auto *v = Boxes::column(tile, {10, 8, 10, 8}, 4);
     auto *head = new QHBoxLayout;
     head->setSpacing(6);
     auto *i = new QLabel(tile);
@@ -153,11 +152,7 @@ MyPopupDialog *ActivityCounter::viewSummury(const SalesData &point)
         qWarning() << "reading the day's documents failed:" << e.what();
         return nullptr;
     }
-    auto *table = new QWidget;
-    table->setObjectName(QStringLiteral("daySummary"));
-    auto *v = new QVBoxLayout(table);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(2);
+    auto [table, v] = Boxes::namedColumn(QStringLiteral("daySummary"), {0, 0, 0, 0}, 2);
     const QColor white = MyColors::text_always_white();
     for (const DaySummary::Line &line : lines) {
         auto *row = new QFrame(table);
@@ -165,8 +160,7 @@ MyPopupDialog *ActivityCounter::viewSummury(const SalesData &point)
         row->setStyleSheet(
             line.shaded ? QStringLiteral("#summaryLine { background: rgba(255,255,255,0.10); border-radius: 6px; }")
                         : QStringLiteral("#summaryLine { background: transparent; }"));
-        auto *h = new QHBoxLayout(row);
-        h->setContentsMargins(8, 4, 8, 4);
+        auto *h = Boxes::row(row, {8, 4, 8, 4});
         auto *label = new MyText(line.label, {.color = white, .size = 12}, row);
         label->setObjectName(QStringLiteral("summaryLabel"));
         auto *value = new MyText(
@@ -387,9 +381,7 @@ QWidget *ActivityCounter::_dashboardAlertRow(int count, const QString &subtitle,
     row->setCursor(Qt::PointingHandCursor);
     row->setStyleSheet(QStringLiteral("#alertRow { background: %1; border-radius: 8px; }")
                            .arg(MyColors::withAlpha(MyColors::bg_gray(), 0.22).name(QColor::HexArgb)));
-    auto *h = new QHBoxLayout(row);
-    h->setContentsMargins(8, 6, 8, 6);
-    h->setSpacing(8);
+    auto *h = Boxes::row(row, {8, 6, 8, 6}, 8);
     h->addWidget(new AlertIcon(MyIcons::Kind(icon), count, row), 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);

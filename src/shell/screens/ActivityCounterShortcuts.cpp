@@ -11,6 +11,7 @@
 #include "lists/screens/DashboardAddOnTile.h"
 #include "lists/screens/DashboardListTile.h"
 #include "ui/AppFonts.h"
+#include "ui/Boxes.h"
 #include "ui/MyBottomSheet.h"
 #include "ui/MyGrid.h"
 #include "ui/MyPopup.h"
@@ -62,11 +63,7 @@ QScrollArea *sideScroll(QWidget *inner, int width)
 
 QWidget *ActivityCounter::buildSectionTitle()
 {
-    auto *row = new QWidget;
-    row->setObjectName(QStringLiteral("sectionTitle"));
-    auto *h = new QHBoxLayout(row);
-    h->setContentsMargins(8, 8, 8, 8);
-    h->setSpacing(8);
+    auto [row, h] = Boxes::namedRow(QStringLiteral("sectionTitle"), {8, 8, 8, 8}, 8);
     auto *square = new QLabel(row);
     square->setFixedSize(30, 30);
     square->setAlignment(Qt::AlignCenter);
@@ -215,11 +212,7 @@ QWidget *ActivityCounter::listTilesGrid(bool twoPerRow)
 
 QWidget *ActivityCounter::addOnsColumn()
 {
-    auto *box = new QWidget;
-    box->setObjectName(QStringLiteral("addOns"));
-    auto *v = new QVBoxLayout(box);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(4);
+    auto [box, v] = Boxes::namedColumn(QStringLiteral("addOns"), {0, 0, 0, 0}, 4);
     v->addWidget(boldTitle(QStringLiteral("افزونه‌ها:"), 12));
     for (const DashboardMenu::AddOn &a : DashboardMenu::addOns(Login::isLogAsMarketer())) {
         const DashboardMenu::Target target = a.target;
@@ -235,11 +228,7 @@ QWidget *ActivityCounter::getList(int width)
 {
     switch (DashboardMenu::listsLayout(width)) {
     case DashboardMenu::ListsLayout::BelowTiles: {
-        auto *box = new QWidget;
-        box->setObjectName(QStringLiteral("listsMenu"));
-        auto *v = new QVBoxLayout(box);
-        v->setContentsMargins(8, 8, 8, 8);
-        v->setSpacing(0);
+        auto [box, v] = Boxes::namedColumn(QStringLiteral("listsMenu"), {8, 8, 8, 8}, 0);
         v->addWidget(boldTitle(QStringLiteral("لیست‌ها:"), 12));
         v->addSpacing(12);
         v->addWidget(listTilesGrid(true));
@@ -250,9 +239,7 @@ QWidget *ActivityCounter::getList(int width)
     }
     case DashboardMenu::ListsLayout::OneColumn: {
         auto *inner = new QWidget;
-        auto *v = new QVBoxLayout(inner);
-        v->setContentsMargins(4, 8, 4, 8);
-        v->setSpacing(0);
+        auto *v = Boxes::column(inner, {4, 8, 4, 8}, 0);
         v->addWidget(listTilesGrid(false));
         v->addWidget(greyDivider());
         v->addWidget(addOnsColumn());
@@ -262,15 +249,9 @@ QWidget *ActivityCounter::getList(int width)
         return scroll;
     }
     case DashboardMenu::ListsLayout::TwoColumns: {
-        auto *box = new QWidget;
-        box->setObjectName(QStringLiteral("listsMenu"));
-        auto *h = new QHBoxLayout(box);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->setSpacing(0);
+        auto [box, h] = Boxes::namedRow(QStringLiteral("listsMenu"), {0, 0, 0, 0}, 0);
         auto *first = new QWidget;
-        auto *fv = new QVBoxLayout(first);
-        fv->setContentsMargins(4, 8, 4, 8);
-        fv->setSpacing(0);
+        auto *fv = Boxes::column(first, {4, 8, 4, 8}, 0);
         fv->addWidget(boldTitle(QStringLiteral("لیست‌ها:"), 12));
         fv->addSpacing(8);
         fv->addWidget(listTilesGrid(false));
@@ -282,8 +263,7 @@ QWidget *ActivityCounter::getList(int width)
         bar->setStyleSheet(QStringLiteral("background: %1;").arg(MyColors::bg_gray().name()));
         h->addWidget(bar);
         auto *second = new QWidget;
-        auto *sv = new QVBoxLayout(second);
-        sv->setContentsMargins(4, 8, 4, 8);
+        auto *sv = Boxes::column(second, {4, 8, 4, 8});
         sv->addWidget(addOnsColumn());
         sv->addStretch();
         h->addWidget(sideScroll(second, 220));

@@ -5,6 +5,7 @@
 #include "core/MyIcons.h"
 #include "shell/screens/AppDrawer.h"
 #include "shell/screens/ShellPages.h"
+#include "ui/Boxes.h"
 #include "ui/Intents.h"
 #include "ui/AppFonts.h"
 #include "ui/CommonUi.h"
@@ -34,10 +35,7 @@ const QStringList kLabels = {QStringLiteral("پیشخوان"), QStringLiteral("�
 // Until a part registers its tab screen: its name in an app bar with the side menu button.
 QWidget *placeholderTab(int index, const MainTabContext &ctx)
 {
-    auto *page = new QWidget();
-    page->setObjectName(QStringLiteral("placeholderTab"));
-    auto *v = new QVBoxLayout(page);
-    v->setContentsMargins(0, 0, 0, 0);
+    auto [page, v] = Boxes::namedColumn(QStringLiteral("placeholderTab"), {0, 0, 0, 0});
     auto *bar = new QWidget(page);
     bar->setObjectName(QStringLiteral("tabAppBar"));
     bar->setAutoFillBackground(true);
@@ -75,9 +73,7 @@ ActivityMain::ActivityMain(int firstTab, DoubleBack::Clock clock, QWidget *paren
     setLayoutDirection(Qt::RightToLeft);
     setAutoFillBackground(true);
 
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
+    auto *v = Boxes::column(this, {0, 0, 0, 0}, 0);
     m_body = new QVBoxLayout();
     v->addLayout(m_body, 1);
 
@@ -85,9 +81,7 @@ ActivityMain::ActivityMain(int firstTab, DoubleBack::Clock clock, QWidget *paren
     m_bar->setObjectName(QStringLiteral("mainTabBar"));
     m_bar->setAutoFillBackground(true);
     Common::keepNoticesClear(m_bar); // the double-back notice sits above the tab labels
-    auto *h = new QHBoxLayout(m_bar);
-    h->setContentsMargins(4, 2, 4, 2);
-    h->setSpacing(0);
+    auto *h = Boxes::row(m_bar, {4, 2, 4, 2}, 0);
     for (int i = 0; i < kLabels.size(); ++i) {
         auto *b = new QToolButton(m_bar);
         b->setObjectName(QStringLiteral("tab_%1").arg(i));

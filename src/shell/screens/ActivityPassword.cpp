@@ -6,6 +6,7 @@
 #include "core/MyIcons.h"
 #include "core/ScreenHooks.h"
 #include "ui/AssetPicture.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/MyBtn.h"
 #include "ui/MyText.h"
@@ -29,8 +30,7 @@ ActivityPassword::ActivityPassword(std::function<void()> onSuccess, bool cancela
     pal.setColor(QPalette::Window, MyColors::bg_gray());
     setPalette(pal);
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = Boxes::column(this, {0, 0, 0, 0});
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -65,8 +65,7 @@ ActivityPassword::ActivityPassword(std::function<void()> onSuccess, bool cancela
 
     m_code = new PinCodeField(4, true, column);
     m_code->setObjectName(QStringLiteral("passwordCode"));
-    auto *fieldRow = new QHBoxLayout();
-    fieldRow->setContentsMargins(30, 0, 30, 0);
+    auto *fieldRow = Boxes::row(nullptr, {30, 0, 30, 0});
     fieldRow->addWidget(m_code);
     v->addLayout(fieldRow);
     connect(m_code, &PinCodeField::completed, this, &ActivityPassword::checkEntry);

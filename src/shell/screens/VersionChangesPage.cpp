@@ -6,6 +6,7 @@
 #include "core/platform/Platform.h"
 #include "ui/AnimatedClipRect.h"
 #include "ui/AppFonts.h"
+#include "ui/Boxes.h"
 #include "ui/MyNavi.h"
 #include "ui/RoundPanel.h"
 
@@ -77,13 +78,10 @@ public:
     ChangeRow(int position, const QString &text, QWidget *parent) : QWidget(parent)
     {
         setObjectName(QStringLiteral("_ChangeRow"));
-        auto *h = new QHBoxLayout(this);
-        h->setContentsMargins(0, 4, 0, 4);
-        h->setSpacing(10);
+        auto *h = Boxes::row(this, {0, 4, 0, 4}, 10);
         auto *dot = new RoundPanel(kGold, 4, this);
         dot->setFixedSize(8, 8);
-        auto *dotColumn = new QVBoxLayout;
-        dotColumn->setContentsMargins(0, 8, 0, 0);
+        auto *dotColumn = Boxes::column(nullptr, {0, 8, 0, 0});
         dotColumn->addWidget(dot);
         dotColumn->addStretch();
         h->addLayout(dotColumn);
@@ -103,9 +101,7 @@ public:
     CurrentVersionCard(const Version &v, QWidget *parent) : RoundPanel(Qt::white, 28, parent)
     {
         setObjectName(QStringLiteral("_CurrentVersionCard"));
-        auto *col = new QVBoxLayout(this);
-        col->setContentsMargins(22, 20, 22, 18);
-        col->setSpacing(6);
+        auto *col = Boxes::column(this, {22, 20, 22, 18}, 6);
 
         auto *top = new QHBoxLayout;
         auto *names = new QVBoxLayout;
@@ -121,9 +117,7 @@ public:
         top->addStretch();
         auto *chip = new RoundPanel(QColor(0xE8, 0xF6, 0xEC), 14, this);
         chip->setObjectName(QStringLiteral("stableChip"));
-        auto *ch = new QHBoxLayout(chip);
-        ch->setContentsMargins(12, 5, 12, 5);
-        ch->setSpacing(6);
+        auto *ch = Boxes::row(chip, {12, 5, 12, 5}, 6);
         const QColor green(0x1E, 0x7B, 0x3A);
         ch->addWidget(iconLabel(MyIcons::Kind::Check, green, 16, chip));
         ch->addWidget(label(QStringLiteral("پایدار"), 11, QFont::Bold, green, chip));
@@ -144,8 +138,7 @@ public:
         titleRow->setSpacing(10);
         auto *square = new RoundPanel(kInk, 10, this);
         square->setFixedSize(34, 34);
-        auto *sq = new QHBoxLayout(square);
-        sq->setContentsMargins(8, 8, 8, 8);
+        auto *sq = Boxes::row(square, {8, 8, 8, 8});
         sq->addWidget(iconLabel(MyIcons::Kind::Sparkle, QColor(0xFF, 0xD1, 0x5C), 18, square));
         titleRow->addWidget(square);
         titleRow->addWidget(label(QStringLiteral("چه چیزهایی تازه شده؟"), 15, QFont::ExtraBold, kInk, this), 1);
@@ -171,15 +164,11 @@ public:
     OlderVersionCard(const Version &v, QWidget *parent) : RoundPanel(QColor(255, 255, 255, 215), 22, parent)
     {
         setObjectName(QStringLiteral("_OlderVersionCard"));
-        auto *h = new QHBoxLayout(this);
-        h->setContentsMargins(14, 14, 14, 14);
-        h->setSpacing(14);
+        auto *h = Boxes::row(this, {14, 14, 14, 14}, 14);
         auto *badge = new RoundPanel(kInk, 16, this);
         badge->setFixedWidth(70);
         badge->setMinimumHeight(64);
-        auto *bv = new QVBoxLayout(badge);
-        bv->setContentsMargins(4, 8, 4, 8);
-        bv->setSpacing(0);
+        auto *bv = Boxes::column(badge, {4, 8, 4, 8}, 0);
         bv->addStretch();
         auto *word = label(QStringLiteral("نسخه"), 10, QFont::Normal, QColor(255, 255, 255, 190), badge);
         word->setAlignment(Qt::AlignCenter);
@@ -198,8 +187,7 @@ public:
             auto *row = new QHBoxLayout;
             row->setSpacing(6);
             auto *chevron = iconLabel(MyIcons::Kind::ArrowForward, kGold, 14, this);
-            auto *chevronColumn = new QVBoxLayout;
-            chevronColumn->setContentsMargins(0, 5, 0, 0);
+            auto *chevronColumn = Boxes::column(nullptr, {0, 5, 0, 0});
             chevronColumn->addWidget(chevron);
             chevronColumn->addStretch();
             row->addLayout(chevronColumn);
@@ -222,9 +210,7 @@ public:
     OlderVersionsList(const QList<Version> &older, QWidget *parent) : QWidget(parent)
     {
         setObjectName(QStringLiteral("_OlderVersionsList"));
-        auto *v = new QVBoxLayout(this);
-        v->setContentsMargins(0, 16, 0, 0);
-        v->setSpacing(12);
+        auto *v = Boxes::column(this, {0, 16, 0, 0}, 12);
         for (const Version &version : older)
             v->addWidget(new OlderVersionCard(version, this));
     }
@@ -481,17 +467,14 @@ VersionChangesPage::VersionChangesPage(Source source, QWidget *parent)
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("versionContent"));
     content->setAutoFillBackground(false);
-    auto *row = new QHBoxLayout(content);
-    row->setContentsMargins(20, 76, 20, 34);
+    auto *row = Boxes::row(content, {20, 76, 20, 34});
     auto *column = new QWidget(content);
     column->setObjectName(QStringLiteral("versionColumn"));
     column->setMaximumWidth(720);
     row->addStretch();
     row->addWidget(column, 1000);
     row->addStretch();
-    m_column = new QVBoxLayout(column);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(0);
+    m_column = Boxes::column(column, {0, 0, 0, 0}, 0);
 
     const QList<Version> history = m_source();
     const Version current = history.value(0);
@@ -521,15 +504,11 @@ QWidget *VersionChangesPage::buildIntro(const Version &current, QWidget *parent)
 {
     auto *intro = new QWidget(parent);
     intro->setObjectName(QStringLiteral("_buildIntro"));
-    auto *v = new QVBoxLayout(intro);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(8);
+    auto *v = Boxes::column(intro, {0, 0, 0, 0}, 8);
 
     auto *pill = new RoundPanel(QColor(255, 255, 255, 70), 16, intro);
     pill->setObjectName(QStringLiteral("introPill"));
-    auto *ph = new QHBoxLayout(pill);
-    ph->setContentsMargins(12, 6, 12, 6);
-    ph->setSpacing(6);
+    auto *ph = Boxes::row(pill, {12, 6, 12, 6}, 6);
     ph->addWidget(iconLabel(MyIcons::Kind::Sparkle, kInk, 16, pill));
     auto *story = label(QStringLiteral("داستان رشد ") + S::app_name(), 11, QFont::Bold, kInk, pill);
     story->setWordWrap(false);
@@ -559,8 +538,7 @@ QWidget *VersionChangesPage::buildOlderVersionsButton(QWidget *parent)
                        "QPushButton:hover { background: #22334a; }"
                        // A style sheet overrides the palettes under it: the text's colour is set here.
                        "QLabel { color: white; background: transparent; }"));
-    auto *h = new QHBoxLayout(m_olderButton);
-    h->setContentsMargins(20, 0, 18, 0);
+    auto *h = Boxes::row(m_olderButton, {20, 0, 18, 0});
     m_olderText = label(QStringLiteral("مشاهدهٔ تغییرات نسخه\u200cهای قبلی"), 13, QFont::Bold, Qt::white, m_olderButton);
     m_olderText->setObjectName(QStringLiteral("olderVersionsText"));
     m_olderText->setWordWrap(false);
@@ -583,9 +561,7 @@ QWidget *VersionChangesPage::buildFooter(const Version &current, QWidget *parent
 {
     auto *footer = new QWidget(parent);
     footer->setObjectName(QStringLiteral("_buildFooter"));
-    auto *h = new QHBoxLayout(footer);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(6);
+    auto *h = Boxes::row(footer, {0, 0, 0, 0}, 6);
     h->addStretch();
     h->addWidget(iconLabel(MyIcons::Kind::Verified, kInk, 16, footer));
     auto *text = label(QStringLiteral("نسخهٔ ") + current.versionName + QStringLiteral(" • کد ساخت ")

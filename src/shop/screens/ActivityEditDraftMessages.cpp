@@ -5,6 +5,7 @@
 #include "core/S.h"
 #include "db/DB.h"
 #include "shop/DraftMessages.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/MyCheckBox.h"
 #include "ui/MyEditText.h"
@@ -75,8 +76,7 @@ MyText *draftMessagesText(const QString &text, bool bold, std::optional<double> 
 ActivityEditDraftMessages::ActivityEditDraftMessages(QWidget *parent) : QWidget(parent)
 {
     PageLook::prepare(this, QStringLiteral("ActivityEditDraftMessages"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = Boxes::column(this, {0, 0, 0, 0});
 
     QList<QWidget *> children;
     // One row a line: a single label of five lines is laid out too short inside the box.
@@ -159,9 +159,7 @@ QWidget *ActivityEditDraftMessages::card(const QString &title, const QString &su
     auto *c = new DraftMessagesCard;
     c->setObjectName(QStringLiteral("card"));
     c->setProperty("cardTitle", title);
-    auto *col = new QVBoxLayout(c);
-    col->setContentsMargins(14, 12, 14, 12);
-    col->setSpacing(8);
+    auto *col = Boxes::column(c, {14, 12, 14, 12}, 8);
     auto *head = new QHBoxLayout;
     head->setSpacing(10);
     auto *tile = new QLabel;
@@ -190,9 +188,7 @@ QWidget *ActivityEditDraftMessages::operationCard(const QString &title, const QS
 {
     field_ = field(QStringLiteral("متن ابتدای پیام"), int(MyIcons::Kind::Edit), 3, QStringLiteral("edt") + name);
     auto *box = new DraftMessagesTint(tone);
-    auto *v = new QVBoxLayout(box);
-    v->setContentsMargins(10, 6, 10, 8);
-    v->setSpacing(2);
+    auto *v = Boxes::column(box, {10, 6, 10, 8}, 2);
     balance = new MyCheckBox({.text = QStringLiteral("مانده کل در پیام درج شود؟")});
     balance->setObjectName(QStringLiteral("balance") + name);
     v->addWidget(balance);

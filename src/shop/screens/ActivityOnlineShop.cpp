@@ -12,6 +12,7 @@
 #include "product/screens/ActivitySelectProduct.h"
 #include "shop/OnlineShopSettingsForm.h"
 #include "shop/screens/OnlineShopViews.h"
+#include "ui/Boxes.h"
 #include "ui/ColorPickerDialog.h"
 #include "ui/CommonUi.h"
 #include "ui/FlowLayout.h"
@@ -57,13 +58,10 @@ QWidget *activityOnlineShopPage(const QString &name, QVBoxLayout *&col)
     scroll->setFrameShape(QFrame::NoFrame);
     auto *outer = new QWidget;
     outer->setAutoFillBackground(false);
-    auto *h = new QHBoxLayout(outer);
-    h->setContentsMargins(8, 12, 8, 24);
+    auto *h = Boxes::row(outer, {8, 12, 8, 24});
     auto *content = new QWidget(outer);
     content->setMaximumWidth(kActivityOnlineShopReadingWidth);
-    col = new QVBoxLayout(content);
-    col->setContentsMargins(8, 0, 8, 0);
-    col->setSpacing(10);
+    col = Boxes::column(content, {8, 0, 8, 0}, 10);
     h->addStretch(0);
     h->addWidget(content, 1);
     h->addStretch(0);
@@ -92,9 +90,7 @@ QComboBox *activityOnlineShopCombo(const QString &name, const QStringList &items
 QWidget *activityOnlineShopRow(const QList<QWidget *> &items)
 {
     auto *row = new QWidget;
-    auto *h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(8);
+    auto *h = Boxes::row(row, {0, 0, 0, 0}, 8);
     for (QWidget *w : items)
         h->addWidget(w);
     h->addStretch(1);
@@ -337,8 +333,7 @@ QWidget *ActivityOnlineShop::tabShop(const ShopSettings &v)
 
     m_siteLine = new QWidget;
     m_siteLine->setObjectName(QStringLiteral("siteAddress"));
-    auto *sl = new QHBoxLayout(m_siteLine);
-    sl->setContentsMargins(0, 0, 0, 0);
+    auto *sl = Boxes::row(m_siteLine, {0, 0, 0, 0});
     m_siteText = activityOnlineShopText(QString());
     m_siteText->setObjectName(QStringLiteral("siteAddressText"));
     sl->addWidget(m_siteText, 1);

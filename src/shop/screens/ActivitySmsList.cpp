@@ -16,6 +16,7 @@
 #include "shop/SmsBulkSend.h"
 #include "shop/screens/ActivitySmsPanelDraft.h"
 #include "shop/screens/SmsPanel.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/FlowLayout.h"
 #include "ui/MyAppBar.h"
@@ -197,9 +198,7 @@ MyText *smsListDialogText(const QString &text, bool bold, bool plain)
 QWidget *smsListLine(const QString &label, QWidget *value)
 {
     auto *w = new QWidget;
-    auto *row = new QHBoxLayout(w);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
+    auto *row = Boxes::row(w, {0, 0, 0, 0}, 4);
     row->addWidget(smsListDialogText(label, true, true), 0);
     row->addWidget(value, 1);
     return w;
@@ -211,11 +210,7 @@ QString smsListDateTime(qint64 seconds) { return MyDate::convertTimeMilliToDateT
 
 void ActivitySmsList::showGroupSummary(const QList<SmsBulkSend::Outcome> &outcomes)
 {
-    auto *list = new QWidget;
-    list->setObjectName(QStringLiteral("groupSummary"));
-    auto *col = new QVBoxLayout(list);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(6);
+    auto [list, col] = Boxes::namedColumn(QStringLiteral("groupSummary"), {0, 0, 0, 0}, 6);
     bool draftMissing = false;
     for (const SmsBulkSend::Outcome &o : outcomes) {
         const QString name = Person::getName(o.personId);
@@ -228,11 +223,7 @@ void ActivitySmsList::showGroupSummary(const QList<SmsBulkSend::Outcome> &outcom
                 draftMissing
                 || SmsPanelRequests::readSend(o.reply).outcome == SmsPanelRequests::SendOutcome::DraftNotInit;
         }
-        auto *entry = new QWidget;
-        entry->setObjectName(QStringLiteral("summaryEntry"));
-        auto *v = new QVBoxLayout(entry);
-        v->setContentsMargins(0, 0, 0, 0);
-        v->setSpacing(0);
+        auto [entry, v] = Boxes::namedColumn(QStringLiteral("summaryEntry"), {0, 0, 0, 0}, 0);
         MyText *who = smsListDialogText(name, true, true);
         who->setObjectName(QStringLiteral("summaryName"));
         MyText *what = smsListDialogText(text, false, true);
@@ -386,18 +377,14 @@ QWidget *ActivitySmsList::buildPage()
     v->addWidget(cards);
 
     auto *heading = new QWidget;
-    auto *h = new QHBoxLayout(heading);
-    h->setContentsMargins(4, 0, 4, 0);
-    h->setSpacing(6);
+    auto *h = Boxes::row(heading, {4, 0, 4, 0}, 6);
     h->addWidget(smsListIcon(MyIcons::Kind::History, MyColors::text_black(), 20));
     h->addWidget(smsListText(QStringLiteral("سوابق پیامک‌های ارسالی"), true, true), 1);
     v->addWidget(heading);
 
     auto *box = new SmsListBox;
     box->setObjectName(QStringLiteral("rowsBox"));
-    m_box = new QVBoxLayout(box);
-    m_box->setContentsMargins(6, 6, 6, 6);
-    m_box->setSpacing(0);
+    m_box = Boxes::column(box, {6, 6, 6, 6}, 0);
     m_empty = Common::emptyUi();
     m_empty->setObjectName(QStringLiteral("empty"));
     m_box->addWidget(m_empty);
@@ -449,9 +436,7 @@ QWidget *ActivitySmsList::rowView(int index)
         if (self)
             self->focusRow(index + step);
     };
-    auto *h = new QHBoxLayout(row);
-    h->setContentsMargins(8, 6, 8, 6);
-    h->setSpacing(10);
+    auto *h = Boxes::row(row, {8, 6, 8, 6}, 10);
     MyImageView::Options io;
     io.accept_drop = false;
     io.circle_mode = true;
@@ -568,11 +553,7 @@ void ActivitySmsList::showDelivery(const SmsPanelRequests::Delivery &d)
 {
     // The panel's texts (the message, its state) are shown as they stand; only the labels
     // are bold.
-    auto *body = new QWidget;
-    body->setObjectName(QStringLiteral("delivery"));
-    auto *col = new QVBoxLayout(body);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(4);
+    auto [body, col] = Boxes::namedColumn(QStringLiteral("delivery"), {0, 0, 0, 0}, 4);
     col->addWidget(smsListDialogText(QStringLiteral("متن پیام: "), true, true));
     MyText *text = smsListDialogText(d.messageText, false, true);
     text->setObjectName(QStringLiteral("deliveryMessageText"));

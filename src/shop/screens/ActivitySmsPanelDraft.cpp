@@ -6,6 +6,7 @@
 #include "core/MyColors.h"
 #include "core/S.h"
 #include "core/ScreenHooks.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/MyCheckBox.h"
 #include "ui/MyEditText.h"
@@ -63,9 +64,7 @@ ActivitySmsPanelDraft::ActivitySmsPanelDraft(const std::optional<SmsPanelRequest
     setObjectName(QStringLiteral("ActivitySmsPanelDraft"));
     setLayoutDirection(Qt::RightToLeft);
     Common::lightPage(this);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    auto *outer = Boxes::column(this, {0, 0, 0, 0}, 0);
     m_refreshBar = PullToRefresh::indicator(this);
     outer->addWidget(m_refreshBar);
     m_stack = new QStackedLayout;
@@ -232,9 +231,7 @@ QWidget *ActivitySmsPanelDraft::kindBlock(Kind kind, const QString &title)
     KindViews &k = m_kinds[kind];
     auto *fields = new QWidget;
     fields->setObjectName(QStringLiteral("fields%1").arg(int(kind)));
-    auto *fieldCol = new QVBoxLayout(fields);
-    fieldCol->setContentsMargins(0, 0, 0, 0);
-    fieldCol->setSpacing(4);
+    auto *fieldCol = Boxes::column(fields, {0, 0, 0, 0}, 4);
     const auto field = [this, kind](const QString &label, const QString &start, const QString &name) {
         MyEditText::Options o;
         o.labelText = label;
@@ -276,9 +273,7 @@ QWidget *ActivitySmsPanelDraft::kindBlock(Kind kind, const QString &title)
     QPalette pal = previewBox->palette();
     pal.setColor(QPalette::Window, MyColors::bg_gray());
     previewBox->setPalette(pal);
-    auto *previewCol = new QVBoxLayout(previewBox);
-    previewCol->setContentsMargins(10, 8, 10, 8);
-    previewCol->setSpacing(2);
+    auto *previewCol = Boxes::column(previewBox, {10, 8, 10, 8}, 2);
     previewCol->addWidget(smsDraftText(QString::fromUtf8(headings[kind]), true));
     // The panel's middle part is its own text: shown as it comes, never styled by it.
     k.previewView = smsDraftText(QString(), false, std::nullopt, true);
@@ -299,8 +294,7 @@ QWidget *ActivitySmsPanelDraft::kindBlock(Kind kind, const QString &title)
     k.reviewView->setObjectName(QStringLiteral("review%1").arg(int(kind)));
 
     auto *block = new QWidget;
-    auto *blockCol = new QVBoxLayout(block);
-    blockCol->setContentsMargins(8, 8, 8, 8);
+    auto *blockCol = Boxes::column(block, {8, 8, 8, 8});
     blockCol->addWidget(rowHost);
     blockCol->addWidget(smsDraftDivider());
     blockCol->addWidget(k.reviewView);

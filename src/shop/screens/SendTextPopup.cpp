@@ -8,6 +8,7 @@
 #include "records/Buy_Sell.h"
 #include "records/Pay_Recive.h"
 #include "shop/SendTextComposer.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/MyBottomSheet.h"
 #include "ui/MyBtn.h"
@@ -42,9 +43,7 @@ MyPopupDialog *openDialog(QWidget *context, const QString &text, const QString &
 {
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("sendTextBody"));
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 8, 0, 0);
-    column->setSpacing(8);
+    auto *column = Boxes::column(body, {0, 8, 0, 0}, 8);
 
     auto *controller = new TextController(text, body);
     MyEditText::Options field;

@@ -13,6 +13,7 @@
 #include "records/Service.h"
 #include "records/Store.h"
 #include "stock/InOutForm.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/MyBottomSheet.h"
 #include "ui/MyBtn.h"
@@ -48,8 +49,7 @@ void openEditor(qint64 movementId, std::function<void()> onClose)
 ActivityViewInOut::ActivityViewInOut(qint64 movementId, QWidget *parent) : QWidget(parent), m_id(movementId)
 {
     PageLook::prepare(this, QStringLiteral("ActivityViewInOut"));
-    m_col = new QVBoxLayout(this);
-    m_col->setContentsMargins(0, 0, 0, 0);
+    m_col = Boxes::column(this, {0, 0, 0, 0});
     refresh();
 }
 

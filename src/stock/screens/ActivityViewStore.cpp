@@ -3,6 +3,7 @@
 #include "account/Access.h"
 #include "core/MyColors.h"
 #include "core/ScreenHooks.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/MyBottomSheet.h"
 #include "ui/MyBtn.h"
@@ -33,8 +34,7 @@ void openStoreEditor(qint64 storeId, std::function<void()> onClose)
 ActivityViewStore::ActivityViewStore(qint64 storeId, QWidget *parent) : QWidget(parent), m_id(storeId)
 {
     PageLook::prepare(this, QStringLiteral("ActivityViewStore"));
-    m_col = new QVBoxLayout(this);
-    m_col->setContentsMargins(0, 0, 0, 0);
+    m_col = Boxes::column(this, {0, 0, 0, 0});
     refresh();
 }
 

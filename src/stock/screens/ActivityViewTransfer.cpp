@@ -10,6 +10,7 @@
 #include "records/Store.h"
 #include "stock/TransferForm.h"
 #include "stock/screens/ActivityViewInOut.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/MyBottomSheet.h"
 #include "ui/MyExpandLayout.h"
@@ -35,8 +36,7 @@ void openTransferEditor(qint64 transferId, std::function<void()> onClose)
 ActivityViewTransfer::ActivityViewTransfer(qint64 transferId, QWidget *parent) : QWidget(parent), m_id(transferId)
 {
     PageLook::prepare(this, QStringLiteral("ActivityViewTransfer"));
-    m_col = new QVBoxLayout(this);
-    m_col->setContentsMargins(0, 0, 0, 0);
+    m_col = Boxes::column(this, {0, 0, 0, 0});
     refresh();
 }
 

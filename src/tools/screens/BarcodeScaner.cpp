@@ -10,6 +10,7 @@
 #include "core/TextController.h"
 #include "db/Settings.h"
 #include "tools/BarcodeScannerController.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/MyAppBar.h"
 #include "ui/MyBtn.h"
@@ -293,9 +294,7 @@ ScanRowHolder::ScanRowHolder(std::shared_ptr<ScanStruct> item, BarcodeScaner *sc
                              .arg(MyColors::bg_white().name())
                              .arg(kScanerRowRadius)
                              .arg(MyColors::color_primary().name()));
-    auto *line = new QHBoxLayout(m_row);
-    line->setContentsMargins(10, 8, 10, 8);
-    line->setSpacing(2);
+    auto *line = Boxes::row(m_row, {10, 8, 10, 8}, 2);
     m_plus =
         scanerButton(scanerIcon(ScanerGlyph::PlusCircle, MyColors::green()), QStringLiteral("افزایش تعداد"), 26, m_row);
     m_plus->setObjectName(QStringLiteral("plusButton"));
@@ -446,9 +445,7 @@ _ScanDelaySettingsDialog::_ScanDelaySettingsDialog(int initialSeconds, std::func
     setFixedWidth(320);
     setStyleSheet(QStringLiteral("#scanDelaySettings{background:%1;border-radius:20px;}")
                       .arg(MyColors::color_primary_dark().name()));
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(16, 16, 16, 16);
-    col->setSpacing(0);
+    auto *col = Boxes::column(this, {16, 16, 16, 16}, 0);
     MyText::Options title;
     title.size = 16;
     title.bold = true;
@@ -541,9 +538,7 @@ BarcodeScaner::BarcodeScaner(OnScan onScan, bool multi, bool useBuyPrice, QWidge
     m_state._delaySeconds = int(std::clamp<qint64>(Settings::getInt(_scanDelaySettingKey(), 1), 0, 60));
     m_state._controller = new BarcodeScannerController(VideoSource::service(), this);
 
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    auto *col = Boxes::column(this, {0, 0, 0, 0}, 0);
     MyAppBar::Options bar = PageLook::titledBar(this, QStringLiteral("اسکن بارکد"));
     bar.onClose = [this] { leave(); };
     m_settingsBtn = scanerButton(MyIcons::icon(MyIcons::Kind::Settings, MyColors::text_black(), 22),
@@ -568,8 +563,7 @@ BarcodeScaner::BarcodeScaner(OnScan onScan, bool multi, bool useBuyPrice, QWidge
         m_listArea->setObjectName(QStringLiteral("scannerList"));
         m_listArea->setAttribute(Qt::WA_StyledBackground);
         m_listArea->setStyleSheet(QStringLiteral("#scannerList{background:%1;}").arg(MyColors::bg_light().name()));
-        auto *area = new QVBoxLayout(m_listArea);
-        area->setContentsMargins(0, 0, 0, 0);
+        auto *area = Boxes::column(m_listArea, {0, 0, 0, 0});
         MyText::Options centred;
         centred.align = Qt::AlignCenter;
         centred.color = MyColors::text_gray();
@@ -585,9 +579,7 @@ BarcodeScaner::BarcodeScaner(OnScan onScan, bool multi, bool useBuyPrice, QWidge
         inner->setObjectName(QStringLiteral("scannerRows"));
         inner->setAutoFillBackground(false);
         m_state._listKey = inner;
-        m_rows = new QVBoxLayout(inner);
-        m_rows->setContentsMargins(12, 12, 12, 12);
-        m_rows->setSpacing(8);
+        m_rows = Boxes::column(inner, {12, 12, 12, 12}, 8);
         m_rows->addSpacing(kScanerListFreeSpace);
         m_rows->addStretch(1);
         m_scroll->setWidget(inner);

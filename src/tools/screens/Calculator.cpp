@@ -5,6 +5,7 @@
 #include "core/MyIcons.h"
 #include "tools/CalculatorState.h"
 #include "ui/AppFonts.h"
+#include "ui/Boxes.h"
 #include "ui/MyBtn.h"
 
 #include <QGridLayout>
@@ -68,9 +69,7 @@ Calculator::Calculator(TextController *bound, std::function<void()> submitAction
     setFocusPolicy(Qt::StrongFocus);
     m_state = new CalculatorState(bound ? bound->text() : QString(), G::minDecimal(), this);
 
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    auto *column = Boxes::column(this, {0, 0, 0, 0}, 4);
 
     const QColor white = MyColors::text_always_white();
     m_operation = new QLabel;
@@ -135,9 +134,7 @@ QWidget *Calculator::buildKeypad()
     pad->setFixedHeight(kPadHeight);
 
     auto *block = new QWidget;
-    auto *col = new QVBoxLayout(block);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(kGap);
+    auto *col = Boxes::column(block, {0, 0, 0, 0}, kGap);
     col->addWidget(pad);
     auto *last = new QHBoxLayout;
     last->setSpacing(8);

@@ -5,6 +5,7 @@
 #include "tools/MapLinks.h"
 #include "tools/screens/MapMarks.h"
 #include "tools/screens/MapView.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/MyAppBar.h"
 #include "ui/PageLook.h"
@@ -20,9 +21,7 @@ LocationDisplay::LocationDisplay(const GeoPoint &location, const QString &title,
     setLayoutDirection(Qt::RightToLeft);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#LocationDisplay{background:%1;}").arg(MyColors::bg_white().name()));
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    auto *col = Boxes::column(this, {0, 0, 0, 0}, 0);
     col->addWidget(new MyAppBar(PageLook::titledBar(this, title)));
 
     m_body = new QWidget;

@@ -4,6 +4,7 @@
 #include "tools/LocationManager.h"
 #include "tools/screens/MapMarks.h"
 #include "tools/screens/MapView.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/MyAppBar.h"
 #include "ui/MyBtn.h"
@@ -64,9 +65,7 @@ LocationPickerWidget::LocationPickerWidget(std::optional<GeoPoint> initialLocati
     setLayoutDirection(Qt::RightToLeft);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#LocationPickerWidget{background:%1;}").arg(MyColors::bg_white().name()));
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    auto *col = Boxes::column(this, {0, 0, 0, 0}, 0);
     MyAppBar::Options bar = PageLook::titledBar(this, QStringLiteral("انتخاب موقعیت مکانی"));
     bar.onClose = [this] { leave(); };
     col->addWidget(new MyAppBar(bar));
@@ -201,8 +200,7 @@ QWidget *LocationPickerWidget::buildBottomButton(const QString &buttonText)
 {
     auto *bar = new QWidget(m_body);
     bar->setObjectName(QStringLiteral("pickerBottomBar"));
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(16, 0, 16, 0);
+    auto *row = Boxes::row(bar, {16, 0, 16, 0});
     MyBtn::Options o;
     o.type = 3;
     m_confirm = new MyBtn([this] { confirmLocation(); }, buttonText, o);

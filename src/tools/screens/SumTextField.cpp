@@ -6,6 +6,7 @@
 #include "tools/SumEngine.h"
 #include "tools/SumFormat.h"
 #include "tools/SumTask.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/FlowLayout.h"
 #include "ui/MyBtn.h"
@@ -783,9 +784,7 @@ public:
     _Tape(SumTextField *field) : QWidget(field)
     {
         setObjectName(QStringLiteral("sumTape"));
-        auto *l = new QVBoxLayout(this);
-        l->setContentsMargins(0, 6, 0, 0);
-        l->setSpacing(4);
+        auto *l = Boxes::column(this, {0, 6, 0, 0}, 4);
         view = new SumTapeTable;
         view->setVerticalScrollBar(new SumTapeScrollBar);
         view->setObjectName(QStringLiteral("sumTapeList"));
@@ -924,11 +923,7 @@ SumTextField::SumTextField(Config config, QWidget *parent) : QWidget(parent), m_
     connect(m_sortBtn, &QToolButton::clicked, this, [this] { _askSort(); });
     connect(m_pasteBtn, &QToolButton::clicked, this, [this] { _paste(); });
     connect(m_clearBtn, &QToolButton::clicked, this, [this] { _clear(); });
-    auto *status = new QWidget;
-    status->setObjectName(QStringLiteral("sumStatusRow"));
-    auto *sl = new QHBoxLayout(status);
-    sl->setContentsMargins(0, 6, 0, 6);
-    sl->setSpacing(6);
+    auto [status, sl] = Boxes::namedRow(QStringLiteral("sumStatusRow"), {0, 6, 0, 6}, 6);
     sl->addWidget(m_calc);
     sl->addWidget(m_modeChip);
     sl->addWidget(m_lengthChip);
@@ -938,9 +933,7 @@ SumTextField::SumTextField(Config config, QWidget *parent) : QWidget(parent), m_
     sl->addWidget(m_clearBtn);
 
     auto *inputColumn = new QWidget;
-    auto *il = new QVBoxLayout(inputColumn);
-    il->setContentsMargins(0, 0, 0, 0);
-    il->setSpacing(0);
+    auto *il = Boxes::column(inputColumn, {0, 0, 0, 0}, 0);
     il->addWidget(m_input);
     il->addWidget(status);
     il->addStretch(1);
@@ -948,9 +941,7 @@ SumTextField::SumTextField(Config config, QWidget *parent) : QWidget(parent), m_
     // The result card.
     m_card = new SumCardFrame;
     m_card->setObjectName(QStringLiteral("sumCard"));
-    auto *cl = new QVBoxLayout(m_card);
-    cl->setContentsMargins(14, 10, 14, 12);
-    cl->setSpacing(8);
+    auto *cl = Boxes::column(m_card, {14, 10, 14, 12}, 8);
     auto *head = new QHBoxLayout;
     m_sumTitle = new QLabel(t.sum);
     m_sumTitle->setObjectName(QStringLiteral("sumTitle"));
@@ -1014,8 +1005,7 @@ SumTextField::SumTextField(Config config, QWidget *parent) : QWidget(parent), m_
     cl->addWidget(m_tapeBox);
 
     auto *cardColumn = new QWidget;
-    auto *kl = new QVBoxLayout(cardColumn);
-    kl->setContentsMargins(0, 0, 0, 0);
+    auto *kl = Boxes::column(cardColumn, {0, 0, 0, 0});
     kl->addWidget(m_card);
     kl->addStretch(1);
 

@@ -2,6 +2,7 @@
 
 #include "core/MyColors.h"
 #include "ui/AppStyle.h"
+#include "ui/Boxes.h"
 #include "ui/FlowLayout.h"
 
 #include <algorithm>
@@ -45,8 +46,7 @@ GridColumnChooser::GridColumnChooser(const QList<GridColumn> &catalogue, const Q
     setAutoFillBackground(true);
     resize(620, 640);
 
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(16, 16, 16, 12);
+    auto *v = Boxes::column(this, {16, 16, 16, 12});
     auto *head = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     QLabel *title = plainLabel(options.title);
@@ -88,8 +88,7 @@ GridColumnChooser::GridColumnChooser(const QList<GridColumn> &catalogue, const Q
         strip->viewport()->setAutoFillBackground(false);
         auto *chips = new QWidget;
         chips->setAutoFillBackground(false);
-        auto *row = new QHBoxLayout(chips);
-        row->setContentsMargins(0, 0, 0, 0);
+        auto *row = Boxes::row(chips, {0, 0, 0, 0});
         for (const Preset &p : options.presets) {
             auto *b = new QPushButton(p.title);
             connect(b, &QPushButton::clicked, this, [this, keys = p.keys] {
@@ -122,8 +121,7 @@ GridColumnChooser::GridColumnChooser(const QList<GridColumn> &catalogue, const Q
     scroll->setFrameShape(QFrame::NoFrame);
     m_groups = new QWidget;
     m_groups->setAutoFillBackground(false);
-    m_groupsLayout = new QVBoxLayout(m_groups);
-    m_groupsLayout->setContentsMargins(0, 0, 0, 0);
+    m_groupsLayout = Boxes::column(m_groups, {0, 0, 0, 0});
     scroll->setWidget(m_groups);
     scroll->viewport()->setAutoFillBackground(false);
     v->addWidget(scroll, 1);
@@ -180,10 +178,7 @@ void GridColumnChooser::refresh()
         m_groupsLayout->addWidget(empty);
     }
     for (const GridColumnChoice::Group &g : groups) {
-        auto *card = new QWidget;
-        card->setObjectName(QStringLiteral("chooserGroup"));
-        auto *cv = new QVBoxLayout(card);
-        cv->setContentsMargins(0, 8, 0, 8);
+        auto [card, cv] = Boxes::namedColumn(QStringLiteral("chooserGroup"), {0, 8, 0, 8});
         auto *line = new QHBoxLayout;
         QLabel *gt = plainLabel(g.title.isEmpty() ? QStringLiteral("سایر") : g.title);
         QFont bf = gt->font();

@@ -3,6 +3,7 @@
 #include "core/MyColors.h"
 #include "core/grid/GridHistory.h"
 #include "core/grid/GridNoticeQueue.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/MyBottomSheet.h"
 #include "ui/MyPopup.h"
@@ -93,26 +94,20 @@ GridPage::GridPage(const Options &options, QWidget *parent) : QWidget(parent), m
     setLayoutDirection(Qt::RightToLeft);
     setAutoFillBackground(true);
     setFocusPolicy(Qt::StrongFocus);
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    auto *col = Boxes::column(this, {0, 0, 0, 0}, 0);
 
     // App bar.
     m_bar = new QWidget(this);
     m_bar->setObjectName(QStringLiteral("gridPageBar"));
     m_bar->setAutoFillBackground(true);
     m_bar->setFixedHeight(56);
-    auto *row = new QHBoxLayout(m_bar);
-    row->setContentsMargins(4, 0, 4, 0);
-    row->setSpacing(0);
+    auto *row = Boxes::row(m_bar, {4, 0, 4, 0}, 0);
     m_back = barButton(MyIcons::Kind::ArrowBack, QStringLiteral("بازگشت"));
     m_back->setIcon(gridPageBarIcon(MyIcons::Kind::ArrowForward));
     connect(m_back, &QToolButton::clicked, this, &GridPage::requestLeave);
     row->addWidget(m_back);
     row->addSpacing(4);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(0);
-    titles->setContentsMargins(0, 2, 0, 2);
+    auto *titles = Boxes::column(nullptr, {0, 2, 0, 2}, 0);
     m_title = new QLabel(options.title, m_bar);
     m_title->setObjectName(QStringLiteral("gridPageTitle"));
     m_title->setTextFormat(Qt::PlainText);
@@ -186,8 +181,7 @@ GridPage::GridPage(const Options &options, QWidget *parent) : QWidget(parent), m
     m_searchStrip = new QWidget(this);
     m_searchStrip->setObjectName(QStringLiteral("gridSearchStrip"));
     m_searchStrip->setAutoFillBackground(true);
-    auto *strip = new QHBoxLayout(m_searchStrip);
-    strip->setContentsMargins(8, 6, 8, 6);
+    auto *strip = Boxes::row(m_searchStrip, {8, 6, 8, 6});
     m_field = new QLineEdit(m_searchStrip);
     m_field->setObjectName(QStringLiteral("gridSearchField"));
     m_field->setPlaceholderText(options.searchHint);
@@ -620,13 +614,10 @@ MyPopupDialog *GridPage::openSettings(const QString &title, const QList<Settings
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("gridSettings"));
     body->setLayoutDirection(Qt::RightToLeft);
-    auto *col = new QVBoxLayout(body);
-    col->setContentsMargins(0, 4, 0, 8);
-    col->setSpacing(2);
+    auto *col = Boxes::column(body, {0, 4, 0, 8}, 2);
     for (const SettingsEntry &e : entries) {
         auto *row = new QWidget(body);
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(4, 6, 4, 6);
+        auto *line = Boxes::row(row, {4, 6, 4, 6});
         if (e.icon) {
             auto *ic = new QLabel(row);
             ic->setPixmap(MyIcons::icon(*e.icon, e.iconColor.isValid() ? e.iconColor : faint, 19).pixmap(19, 19));

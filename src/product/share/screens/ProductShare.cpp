@@ -6,6 +6,7 @@
 #include "product/share/screens/ShareGlyphs.h"
 #include "product/share/screens/ShareProductPage.h"
 #include "ui/AssetPicture.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/MyBottomSheet.h"
 #include "ui/MyBtn.h"
@@ -103,9 +104,7 @@ void showFields(int form, qint64 productId, QWidget *context, std::function<void
     auto choices = std::make_shared<ShareChoices>(ShareChoices::read());
     auto *body = new QWidget;
     body->setLayoutDirection(Qt::RightToLeft);
-    auto *l = new QVBoxLayout(body);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(4);
+    auto *l = Boxes::column(body, {0, 0, 0, 0}, 4);
     l->addWidget(new MyText(
         QStringLiteral(
             "در قسمت زیر اطلاعاتی که می‌خواهید به اشتراک بگذارید را انتخاب کنید."),
@@ -192,17 +191,11 @@ void shareProduct(int form, qint64 productId, QWidget *context) { openShare(form
 
 QWidget *cardFrame(const ProductModel &model)
 {
-    auto *frame = new CardFrame;
-    frame->setObjectName(QStringLiteral("shareCardFrame"));
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(4, 4, 4, 6);
-    column->setSpacing(6);
+    auto [frame, column] = Boxes::namedColumn<CardFrame>(QStringLiteral("shareCardFrame"), {4, 4, 4, 6}, 6);
     column->addWidget(new ShareProductPage(model));
 
     auto *mark = new QWidget;
-    auto *row = new QHBoxLayout(mark);
-    row->setContentsMargins(6, 0, 6, 0);
-    row->setSpacing(6);
+    auto *row = Boxes::row(mark, {6, 0, 6, 0}, 6);
     auto *logo = new QLabel;
     // 20 high, drawn from twice as many pixels for the capture.
     QPixmap mark2x = AssetPicture::toHeight(QStringLiteral("assets/images/kestrova.png"), 20 * int(kPixelRatio));

@@ -5,6 +5,7 @@
 #include "core/ImageDecode.h"
 #include "product/share/screens/PriceCard.h"
 #include "product/share/screens/ShareGlyphs.h"
+#include "ui/Boxes.h"
 #include "ui/MyText.h"
 
 #include <QHBoxLayout>
@@ -129,9 +130,7 @@ ShareProductPage::ShareProductPage(const ProductModel &model, QWidget *parent) :
 {
     setObjectName(QStringLiteral("shareProductPage"));
     setLayoutDirection(Qt::RightToLeft);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 24, 20, 20);
-    column->setSpacing(12);
+    auto *column = Boxes::column(this, {20, 24, 20, 20}, 12);
     column->addWidget(_imageCard());
     column->addWidget(_title());
     column->addSpacing(10);
@@ -232,9 +231,7 @@ QWidget *ShareProductPage::_imageCard()
 QWidget *ShareProductPage::_title()
 {
     auto *box = new QWidget;
-    auto *l = new QVBoxLayout(box);
-    l->setContentsMargins(0, 6, 0, 0);
-    l->setSpacing(8);
+    auto *l = Boxes::column(box, {0, 6, 0, 0}, 8);
     MyText *name = text(m_model.name, 28, kNavy, true);
     name->setObjectName(QStringLiteral("shareName"));
     l->addWidget(name);
@@ -264,11 +261,7 @@ QWidget *ShareProductPage::_codeCard()
 
 QWidget *ShareProductPage::_codeItem(const QPixmap &icon, const QString &label, const QString &value)
 {
-    auto *item = new QWidget;
-    item->setObjectName(QStringLiteral("shareCodeItem"));
-    auto *l = new QVBoxLayout(item);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(2);
+    auto [item, l] = Boxes::namedColumn(QStringLiteral("shareCodeItem"), {0, 0, 0, 0}, 2);
     auto *glyph = new QLabel;
     glyph->setPixmap(icon);
     glyph->setAlignment(Qt::AlignCenter);
