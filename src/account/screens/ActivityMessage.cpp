@@ -34,37 +34,37 @@ void ActivityMessage::readData()
         if (self)
             self->readData();
     };
-    ServerMessages::readMessages(
-        this, [self, again](const ApiResponse &r, std::optional<QList<ServerMessages::Message>> list) {
-            if (!self)
-                return;
-            if (r.status == ApiStatus::noInternet) {
-                self->showRetry(QStringLiteral("اتصال به اینترنت یافت نشد."), MyIcons::Kind::WifiOff, kMessagesTitle,
-                                again);
-                return;
-            }
-            if (r.untrustedCertificate) {
-                self->showRetry(ApiResponse::untrustedCertificateMessage(), MyIcons::Kind::Warning, kTitle, again);
-                return;
-            }
-            if (r.status == ApiStatus::timeout) {
-                self->showRetry(QStringLiteral("پاسخی دریافت نشد. دوباره تلاش کنید."), MyIcons::Kind::Warning,
-                                kMessagesTitle, again);
-                return;
-            }
-            self->arrayAll.clear();
-            if (!list) {
-                // Any other failure also ends in the retry view, never in a waiting view for good.
-                if (r.statusCode && *r.statusCode != 200)
-                    Common::handel_connection_error(*r.statusCode);
-                self->showRetry(QStringLiteral("خطا. لطفا دقایقی بعد دوباره تلاش کنید."), MyIcons::Kind::Warning,
-                                kMessagesTitle, again);
-                return;
-            }
-            self->arrayAll = *list;
-            self->m_loaded = true;
-            self->build();
-        });
+    ServerMessages::readMessages(this, [self, again](const ApiResponse &r,
+                                                     std::optional<QList<ServerMessages::Message>> list) {
+        if (!self)
+            return;
+        if (r.status == ApiStatus::noInternet) {
+            self->showRetry(QStringLiteral("اتصال به اینترنت یافت نشد."), MyIcons::Kind::WifiOff, kMessagesTitle,
+                            again);
+            return;
+        }
+        if (r.untrustedCertificate) {
+            self->showRetry(ApiResponse::untrustedCertificateMessage(), MyIcons::Kind::Warning, kMessagesTitle, again);
+            return;
+        }
+        if (r.status == ApiStatus::timeout) {
+            self->showRetry(QStringLiteral("پاسخی دریافت نشد. دوباره تلاش کنید."), MyIcons::Kind::Warning,
+                            kMessagesTitle, again);
+            return;
+        }
+        self->arrayAll.clear();
+        if (!list) {
+            // Any other failure also ends in the retry view, never in a waiting view for good.
+            if (r.statusCode && *r.statusCode != 200)
+                Common::handel_connection_error(*r.statusCode);
+            self->showRetry(QStringLiteral("خطا. لطفا دقایقی بعد دوباره تلاش کنید."), MyIcons::Kind::Warning,
+                            kMessagesTitle, again);
+            return;
+        }
+        self->arrayAll = *list;
+        self->m_loaded = true;
+        self->build();
+    });
 }
 
 void ActivityMessage::build()
