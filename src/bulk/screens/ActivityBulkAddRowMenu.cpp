@@ -3,10 +3,13 @@
 #include "bulk/screens/ActivityBulkAdd.h"
 #include "bulk/screens/BulkAddLongText.h"
 #include "bulk/screens/BulkAddUnits.h"
+#include "core/grid/GridModel.h"
 #include "ui/MyBottomSheet.h"
 #include "ui/MyPopup.h"
+#include "ui/grid/GridView.h"
 
 #include <QPointer>
+#include <QTableView>
 
 QWidget *ActivityBulkAdd::_rowMenu(BARow *row)
 {

@@ -2,11 +2,11 @@
 
 #include "lineitems/FreeRowForm.h"
 #include "lineitems/ListMakerState.h"
+#include "ui/MyPopup.h"
 
 #include <QPointer>
 #include <QWidget>
 
-class MyPopupDialog;
 class MyText;
 
 // The free-row popup (FreeRowForm holds its rules).
