@@ -373,7 +373,11 @@ private slots:
         InvoiceFixture::write();
         DB::db().exec("UPDATE person SET sell = '999'");
         ActivitySettings *s = openSection(Section::Sync, QStringLiteral("همگام‌سازی"));
-        QVERIFY(tap(s, QStringLiteral("تصحیح دیتابیس")));
+        // The overlay is up as the work starts (asked before the loop runs: a quick recomputation
+        // may end within the passes a tap settles for).
+        SettingsRowCard *card = entry(s, QStringLiteral("تصحیح دیتابیس"));
+        QVERIFY(card);
+        card->activate();
         QVERIFY(Waiting::_shared().isShown());
         QTRY_COMPARE_WITH_TIMEOUT(drive::dialogText(), kSuccess, 30000);
         QVERIFY(!Waiting::_shared().isShown());
