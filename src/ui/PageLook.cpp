@@ -2,6 +2,7 @@
 
 #include "core/MyColors.h"
 #include "core/MyIcons.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/Intents.h"
 #include "ui/MyBtn.h"
@@ -32,9 +33,7 @@ void prepare(QWidget *page, const QString &objectName)
 QVBoxLayout *column(QWidget *page, const QString &objectName)
 {
     prepare(page, objectName);
-    auto *col = new QVBoxLayout(page);
-    col->setContentsMargins(0, 0, 0, 0);
-    return col;
+    return Boxes::column(page, {0, 0, 0, 0});
 }
 
 void replace(QBoxLayout *layout, QWidget *&current, QWidget *next)

@@ -3,6 +3,7 @@
 #include "core/MyColors.h"
 #include "core/MyIcons.h"
 #include "core/SyncHooks.h"
+#include "ui/Boxes.h"
 #include "ui/CommonUi.h"
 #include "ui/MarkupPainter.h"
 #include "ui/MyAppBar.h"
@@ -153,10 +154,7 @@ bool RecordListFrame::eventFilter(QObject *watched, QEvent *event)
 QVBoxLayout *RecordListFrame::pageColumn(QWidget *page, const QString &name)
 {
     PageLook::prepare(page, name);
-    auto *col = new QVBoxLayout(page);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    return col;
+    return Boxes::column(page, {0, 0, 0, 0}, 0);
 }
 
 MyAppBar *RecordListFrame::searchBar(QWidget *page, const QString &title, const QString &hint,
